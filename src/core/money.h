@@ -1,0 +1,27 @@
+// Rounding and display of money: every rounded or shown amount goes through these helpers.
+#pragma once
+#include <QString>
+
+namespace orva {
+
+// Rounds the exact value of the stored double to `decimals` places, ties to even
+// (0.125 -> 0.12, 2.675 -> 2.67 because 2.675 is stored as 2.67499...).
+double round_to(double value, int decimals);
+inline double round2(double value) { return round_to(value, 2); }
+
+// The value with exactly `decimals` decimals, correctly rounded, no separators ("1180.00").
+QString fixed(double value, int decimals = 2);
+inline QString fmt2(double value) { return fixed(value, 2); }
+
+// "1,234,567.50": a comma every three digits, two decimals.
+QString grouped(double value, int decimals = 2);
+
+// "₹1,234,567.50"; negative amounts put the minus after the sign: "₹-500.00".
+QString money_text(double value);
+// "₹1180.00": rupee sign, two decimals, no separators (audit details, print documents).
+QString money_plain(double value);
+
+// Parses a typed number; accepts surrounding blanks and thousands commas. Returns false for anything else.
+bool parse_number(const QString& text, double* out);
+
+}  // namespace orva

@@ -1,0 +1,4 @@
+#include "views/main_window.h"
+namespace orva::views {
+MainWindow::MainWindow() { setWindowTitle("Orva System"); }
+}
