@@ -577,3 +577,6 @@ QList<qint64> area_ids_of(const User& u);
 QList<qint64> beat_ids_of(const User& u);
 
 }  // namespace orva
+
+#include <QMetaType>
+Q_DECLARE_METATYPE(orva::User)

@@ -1,0 +1,54 @@
+// The one seam through which pages ask the user: message boxes, questions and file pickers.
+// Tests install answers so no test ever waits on a modal dialog.
+#pragma once
+#include <QMessageBox>
+#include <QString>
+#include <functional>
+
+class QWidget;
+class QDialog;
+
+namespace orva::views::dialogs {
+
+enum class Kind { Information, Warning, Critical, Question };
+
+struct Shown {
+    Kind kind;
+    QString title;
+    QString text;
+};
+
+// Shows a message box with an OK button.
+void information(QWidget* parent, const QString& title, const QString& text);
+void warning(QWidget* parent, const QString& title, const QString& text);
+void critical(QWidget* parent, const QString& title, const QString& text);
+// Asks a Yes/No question; true for Yes.
+bool question(QWidget* parent, const QString& title, const QString& text);
+
+// File pickers; an empty text when the user cancels.
+QString open_file(QWidget* parent, const QString& caption, const QString& filter);
+QString save_file(QWidget* parent, const QString& caption, const QString& suggested_name, const QString& filter);
+
+// Runs a page's own modal dialog and returns its result code (QDialog::Accepted or Rejected).
+int exec(QDialog* dialog);
+
+// ---- test seam
+// While a recorder is installed no dialog opens: every message is recorded, questions get
+// `answer_yes`, file pickers return the given paths.
+struct Recorder {
+    Recorder();
+    ~Recorder();
+    std::vector<Shown> shown;
+    bool answer_yes = true;
+    QString open_path;
+    QString save_path;
+    // The texts shown so far, in order.
+    QStringList texts() const;
+    // Any dialog may run a hook when it would open (a test can change state there).
+    std::function<void(const Shown&)> on_show;
+    // Stands in for a page's own modal dialog: fill its fields and return its result. Without it,
+    // such dialogs are rejected at once.
+    std::function<int(QDialog*)> on_exec;
+};
+
+}  // namespace orva::views::dialogs
