@@ -37,6 +37,9 @@ struct SignedSums {
     double negative_magnitude = 0.0;
 };
 
+// The whole-history sums below read their tables straight through (NOT INDEXED): when most rows
+// are the company's, hopping through the company index row by row costs several times a plain scan.
+
 // Splits the party balances of one side into what is owed to the company and what it owes.
 SignedSums split_balances(Session& s, const QString& balances_sql, const QVariantList& params) {
     QSqlQuery q = s.exec(QStringLiteral("SELECT COALESCE(SUM(CASE WHEN b > 0 THEN b ELSE 0 END), 0), "
@@ -56,12 +59,12 @@ SignedSums customer_balances(Session& s, qint64 cid) {
         "SELECT COALESCE(c.opening_balance, 0) + COALESCE(inv.t, 0) + COALESCE(n.dn, 0) - COALESCE(r.t, 0) "
         "       - COALESCE(n.cn, 0) AS b "
         "FROM customer c "
-        "LEFT JOIN (SELECT customer_id AS pid, SUM(total) AS t FROM invoice WHERE company_id = ? "
+        "LEFT JOIN (SELECT customer_id AS pid, SUM(total) AS t FROM invoice NOT INDEXED WHERE company_id = ? "
         "           GROUP BY customer_id) inv ON inv.pid = c.id "
         "LEFT JOIN (SELECT party_id AS pid, SUM(CASE WHEN voucher_type = ? THEN net_amount ELSE 0 END) AS dn, "
         "                  SUM(CASE WHEN voucher_type = ? THEN net_amount ELSE 0 END) AS cn "
-        "           FROM creditnote WHERE company_id = ? AND party_type = ? GROUP BY party_id) n ON n.pid = c.id "
-        "LEFT JOIN (SELECT party_id AS pid, SUM(amount) AS t FROM payment "
+        "           FROM creditnote NOT INDEXED WHERE company_id = ? AND party_type = ? GROUP BY party_id) n ON n.pid = c.id "
+        "LEFT JOIN (SELECT party_id AS pid, SUM(amount) AS t FROM payment NOT INDEXED "
         "           WHERE company_id = ? AND voucher_type = ? AND party_type = ? GROUP BY party_id) r ON r.pid = c.id "
         "WHERE c.company_id = ?");
     return split_balances(s, sql, {cid, DEBIT_NOTE, CREDIT_NOTE, cid, CUSTOMER, cid, RECEIPT, CUSTOMER, cid});
@@ -72,11 +75,11 @@ SignedSums supplier_balances(Session& s, qint64 cid) {
     const QString sql = QStringLiteral(
         "SELECT COALESCE(su.opening_balance, 0) + COALESCE(pi.t, 0) - COALESCE(p.t, 0) - COALESCE(n.t, 0) AS b "
         "FROM supplier su "
-        "LEFT JOIN (SELECT supplier_id AS pid, SUM(total) AS t FROM purchaseinvoice WHERE company_id = ? "
+        "LEFT JOIN (SELECT supplier_id AS pid, SUM(total) AS t FROM purchaseinvoice NOT INDEXED WHERE company_id = ? "
         "           GROUP BY supplier_id) pi ON pi.pid = su.id "
-        "LEFT JOIN (SELECT party_id AS pid, SUM(amount) AS t FROM payment "
+        "LEFT JOIN (SELECT party_id AS pid, SUM(amount) AS t FROM payment NOT INDEXED "
         "           WHERE company_id = ? AND voucher_type = ? AND party_type = ? GROUP BY party_id) p ON p.pid = su.id "
-        "LEFT JOIN (SELECT party_id AS pid, SUM(net_amount) AS t FROM creditnote "
+        "LEFT JOIN (SELECT party_id AS pid, SUM(net_amount) AS t FROM creditnote NOT INDEXED "
         "           WHERE company_id = ? AND party_type = ? GROUP BY party_id) n ON n.pid = su.id "
         "WHERE su.company_id = ?");
     return split_balances(s, sql, {cid, cid, PAYMENT, SUPPLIER, cid, SUPPLIER, cid});
@@ -92,12 +95,12 @@ std::vector<AccountBalance> account_balances(Session& s, qint64 cid) {
             "FROM cashbank a "
             "LEFT JOIN (SELECT cash_bank_id AS aid, SUM(CASE WHEN voucher_type = ? THEN amount ELSE 0 END) AS rin, "
             "                  SUM(CASE WHEN voucher_type = ? THEN amount ELSE 0 END) AS pout "
-            "           FROM payment WHERE company_id = ? GROUP BY cash_bank_id) p ON p.aid = a.id "
-            "LEFT JOIN (SELECT to_account_id AS aid, SUM(amount) AS t FROM fundtransfer WHERE company_id = ? "
+            "           FROM payment NOT INDEXED WHERE company_id = ? GROUP BY cash_bank_id) p ON p.aid = a.id "
+            "LEFT JOIN (SELECT to_account_id AS aid, SUM(amount) AS t FROM fundtransfer NOT INDEXED WHERE company_id = ? "
             "           GROUP BY to_account_id) tin ON tin.aid = a.id "
-            "LEFT JOIN (SELECT from_account_id AS aid, SUM(amount) AS t FROM fundtransfer WHERE company_id = ? "
+            "LEFT JOIN (SELECT from_account_id AS aid, SUM(amount) AS t FROM fundtransfer NOT INDEXED WHERE company_id = ? "
             "           GROUP BY from_account_id) tout ON tout.aid = a.id "
-            "LEFT JOIN (SELECT paid_from_account_id AS aid, SUM(net_amount) AS t FROM expense WHERE company_id = ? "
+            "LEFT JOIN (SELECT paid_from_account_id AS aid, SUM(net_amount) AS t FROM expense NOT INDEXED WHERE company_id = ? "
             "           GROUP BY paid_from_account_id) e ON e.aid = a.id "
             "WHERE a.company_id = ? ORDER BY a.id"),
         {RECEIPT, PAYMENT, cid, cid, cid, cid, cid});
@@ -127,7 +130,7 @@ std::vector<CustomerRevenue> top_customers(Session& s, qint64 cid) {
     // Equal revenues keep the order in which the customers first appear among the invoices.
     QSqlQuery q = s.exec(
         QStringLiteral("SELECT r.customer_id, r.revenue, c.name, c.id IS NOT NULL "
-                       "FROM (SELECT customer_id, SUM(total) AS revenue, MIN(id) AS first_id FROM invoice "
+                       "FROM (SELECT customer_id, SUM(total) AS revenue, MIN(id) AS first_id FROM invoice NOT INDEXED "
                        "      WHERE company_id = ? GROUP BY customer_id) r "
                        "LEFT JOIN customer c ON c.id = r.customer_id AND c.company_id = ? "
                        "ORDER BY r.revenue DESC, r.first_id ASC LIMIT ?"),
@@ -166,34 +169,35 @@ std::vector<RecentSale> recent_sales(Session& s, qint64 cid) {
 }
 
 // Closing stock in base units of every product of the company: opening stock plus purchases and
-// credit notes, less sales and debit notes, each line converted by its unit's rate. One grouped
-// statement per line table rather than a walk over the documents.
+// credit notes, less sales and debit notes, each converted by its unit's rate. The lines are summed
+// per product and unit first, so the rate is looked up once per pair rather than once per line.
+// Each line table is read straight through in storage order and its header found by id: CROSS JOIN
+// fixes that order and NOT INDEXED keeps the planner off the product index, whose row-by-row jumps
+// through a million lines cost several times the plain scan.
 std::map<qint64, double> closing_stock(Session& s, qint64 cid) {
-    // Of several conversion rows for one product and unit the latest one counts.
-    const QString conv = QStringLiteral(
-        "(SELECT product_id, unit_id, conversion_rate, MAX(id) FROM productmultiunit "
-        " WHERE company_id = ? OR company_id IS NULL GROUP BY product_id, unit_id)");
     const QString sql = QStringLiteral(
+        "WITH conv AS ("
+        // Of several conversion rows for one product and unit the latest one counts.
+        "  SELECT product_id, unit_id, conversion_rate, MAX(id) FROM productmultiunit "
+        "  WHERE company_id = ? OR company_id IS NULL GROUP BY product_id, unit_id), "
+        "lines AS ("
+        "  SELECT it.product_id AS pid, it.unit_id AS uid, -SUM(it.quantity) AS q "
+        "  FROM invoiceitem it NOT INDEXED CROSS JOIN invoice h ON h.id = it.invoice_id "
+        "  WHERE h.company_id = ? GROUP BY it.product_id, it.unit_id "
+        "  UNION ALL "
+        "  SELECT it.product_id, it.unit_id, SUM(it.quantity) "
+        "  FROM purchaseinvoiceitem it NOT INDEXED CROSS JOIN purchaseinvoice h ON h.id = it.pi_id "
+        "  WHERE h.company_id = ? GROUP BY it.product_id, it.unit_id "
+        "  UNION ALL "
+        "  SELECT it.product_id, it.unit_id, SUM(CASE WHEN h.voucher_type = ? THEN it.quantity ELSE -it.quantity END) "
+        "  FROM creditnoteitem it NOT INDEXED CROSS JOIN creditnote h ON h.id = it.cn_id "
+        "  WHERE h.company_id = ? AND h.note_type = ? GROUP BY it.product_id, it.unit_id), "
+        "moves AS ("
+        "  SELECT l.pid, SUM(l.q * COALESCE(cv.conversion_rate, 1.0)) AS q FROM lines l "
+        "  LEFT JOIN conv cv ON cv.product_id = l.pid AND cv.unit_id = l.uid GROUP BY l.pid) "
         "SELECT p.id, COALESCE(p.opening_stock_qty, 0) + COALESCE(m.q, 0) FROM product p "
-        "LEFT JOIN (SELECT pid, SUM(q) AS q FROM ("
-        "  SELECT it.product_id AS pid, -SUM(it.quantity * COALESCE(cv.conversion_rate, 1.0)) AS q "
-        "  FROM invoiceitem it JOIN invoice h ON h.id = it.invoice_id "
-        "  LEFT JOIN %1 cv ON cv.product_id = it.product_id AND cv.unit_id = it.unit_id "
-        "  WHERE h.company_id = ? GROUP BY it.product_id "
-        "  UNION ALL "
-        "  SELECT it.product_id, SUM(it.quantity * COALESCE(cv.conversion_rate, 1.0)) "
-        "  FROM purchaseinvoiceitem it JOIN purchaseinvoice h ON h.id = it.pi_id "
-        "  LEFT JOIN %1 cv ON cv.product_id = it.product_id AND cv.unit_id = it.unit_id "
-        "  WHERE h.company_id = ? GROUP BY it.product_id "
-        "  UNION ALL "
-        "  SELECT it.product_id, SUM(CASE WHEN h.voucher_type = ? THEN 1.0 ELSE -1.0 END "
-        "                            * it.quantity * COALESCE(cv.conversion_rate, 1.0)) "
-        "  FROM creditnoteitem it JOIN creditnote h ON h.id = it.cn_id "
-        "  LEFT JOIN %1 cv ON cv.product_id = it.product_id AND cv.unit_id = it.unit_id "
-        "  WHERE h.company_id = ? AND h.note_type = ? GROUP BY it.product_id"
-        ") GROUP BY pid) m ON m.pid = p.id "
-        "WHERE p.company_id = ?").arg(conv);
-    QSqlQuery q = s.exec(sql, {cid, cid, cid, cid, CREDIT_NOTE, cid, cid, PRODUCTS_NOTE, cid});
+        "LEFT JOIN moves m ON m.pid = p.id WHERE p.company_id = ?");
+    QSqlQuery q = s.exec(sql, {cid, cid, cid, CREDIT_NOTE, cid, PRODUCTS_NOTE, cid});
     std::map<qint64, double> out;
     while (q.next()) out[q.value(0).toLongLong()] = q.value(1).toDouble();
     return out;

@@ -1,11 +1,11 @@
 #include "views/dashboard_content_view.h"
 
 #include "core/clock.h"
-#include "core/database.h"
 #include "core/money.h"
 #include "core/user_permission.h"
 #include "views/icons.h"
 
+#include <QFutureWatcher>
 #include <QGraphicsSimpleTextItem>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -17,6 +17,7 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
@@ -230,7 +231,9 @@ void KPICard::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
 }
 
-DashboardContentView::DashboardContentView(QWidget* parent) : QWidget(parent) {
+DashboardContentView::DashboardContentView(QWidget* parent)
+    : QWidget(parent), watcher_(new QFutureWatcher<Loaded>(this)) {
+    connect(watcher_, &QFutureWatcher<Loaded>::finished, this, &DashboardContentView::show_loaded);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea;
@@ -386,23 +389,55 @@ void DashboardContentView::set_user(const std::optional<orva::User>& user) {
     refresh();
 }
 
+DashboardContentView::~DashboardContentView() {
+    // No read outlives the page.
+    watcher_->waitForFinished();
+}
+
+bool DashboardContentView::is_loading() const { return watcher_->isRunning(); }
+
 void DashboardContentView::refresh() {
-    dashboard::Figures f;
-    try {
-        f = dashboard::compute(company_id, orva::clock::today());
-    } catch (const database::DbError& e) {
-        std::fprintf(stderr, "Error loading dashboard figures: %s\n", e.what());
-        error_label->show();
+    if (watcher_->isRunning()) {
+        pending_ = true;
         return;
     }
-    error_label->hide();
-    fill_cards(f);
-    draw_daily_chart(f);
-    draw_month_chart(f);
-    draw_customer_chart(f);
-    fill_recent_sales(f);
-    fill_accounts(f);
-    fill_low_stock(f);
+    refresh_btn->setEnabled(false);
+    // A large file takes a while to sum up, so the read runs on a worker with its own connection.
+    const qint64 cid = company_id;
+    const QDate today = orva::clock::today();
+    watcher_->setFuture(QtConcurrent::run([cid, today] {
+        Loaded out;
+        try {
+            out.figures = dashboard::compute(cid, today);
+            out.ok = true;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "Error loading dashboard figures: %s\n", e.what());
+        }
+        return out;
+    }));
+}
+
+void DashboardContentView::show_loaded() {
+    if (pending_) {
+        // The page's company or the day changed meanwhile: this result is already stale.
+        pending_ = false;
+        refresh();
+        return;
+    }
+    refresh_btn->setEnabled(true);
+    const Loaded loaded = watcher_->result();
+    error_label->setVisible(!loaded.ok);
+    if (loaded.ok) {
+        const dashboard::Figures& f = loaded.figures;
+        fill_cards(f);
+        draw_daily_chart(f);
+        draw_month_chart(f);
+        draw_customer_chart(f);
+        fill_recent_sales(f);
+        fill_accounts(f);
+        fill_low_stock(f);
+    }
+    emit refreshed();
 }
 
 void DashboardContentView::fill_cards(const dashboard::Figures& f) {

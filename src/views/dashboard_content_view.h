@@ -15,6 +15,7 @@ class QTableWidget;
 class QGraphicsSimpleTextItem;
 class QChart;
 class QChartView;
+template <class T> class QFutureWatcher;
 
 namespace orva::views {
 
@@ -38,11 +39,14 @@ class DashboardContentView : public QWidget {
     Q_OBJECT
 public:
     explicit DashboardContentView(QWidget* parent = nullptr);
+    ~DashboardContentView() override;
 
     // Keeps the user, takes the user's company (1 when it has none) and reads the figures again.
     void set_user(const std::optional<orva::User>& user);
-    // Reads every figure of the company and fills the cards, charts and tables.
+    // Reads every figure of the company on a worker and then fills the cards, charts and tables.
+    // A refresh asked for while one runs follows it.
     void refresh();
+    bool is_loading() const;
 
     qint64 company_id = 1;
     std::optional<orva::User> current_user;
@@ -67,8 +71,15 @@ signals:
     void product_edit_requested(qint64 product_id);
     // A workspace page index that a card summarises; the workspace opens it through its gate.
     void navigate_requested(int page_index);
+    // The figures of a refresh are on the page (or the read failed and the page says so).
+    void refreshed();
 
 private:
+    struct Loaded {
+        bool ok = false;
+        dashboard::Figures figures;
+    };
+    void show_loaded();
     void fill_cards(const dashboard::Figures& f);
     void draw_daily_chart(const dashboard::Figures& f);
     void draw_month_chart(const dashboard::Figures& f);
@@ -79,6 +90,9 @@ private:
     void place_customer_empty_text();
     void on_recent_double_clicked(int row);
     void on_low_stock_double_clicked(int row);
+
+    QFutureWatcher<Loaded>* watcher_;
+    bool pending_ = false;
 };
 
 }  // namespace orva::views

@@ -112,6 +112,13 @@ QStringList card_values(const DashboardContentView& v) {
 
 QString text_at(QTableWidget* t, int row, int col) { return t->item(row, col) ? t->item(row, col)->text() : QString(); }
 
+// Hands the page a user and waits for the worker's figures to be on the page.
+void load(DashboardContentView& v, const std::optional<User>& user) {
+    QSignalSpy done(&v, &DashboardContentView::refreshed);
+    v.set_user(user);
+    ASSERT_TRUE(done.wait(10000));
+}
+
 void double_click_row(QTableWidget* t, int row) {
     const QRect r = t->visualItemRect(t->item(row, 0));
     // A widget double-click event alone is no double-click to an item view: the press comes first.
@@ -136,8 +143,13 @@ TEST_F(DashboardPage, StartsWithZeroTextsAndReadsNothing) {
 TEST_F(DashboardPage, ShowsTheCompanysFigures) {
     const Shop shop = make_shop();
     DashboardContentView v;
+    QSignalSpy done(&v, &DashboardContentView::refreshed);
     v.set_user(shop.owner);
     EXPECT_EQ(v.company_id, *shop.owner.company_id);
+    // The read runs on a worker; Refresh waits for it.
+    EXPECT_FALSE(v.refresh_btn->isEnabled());
+    ASSERT_TRUE(done.wait(10000));
+    EXPECT_TRUE(v.refresh_btn->isEnabled());
     EXPECT_EQ(v.welcome_label->text(), "Welcome back, Owner!");
 
     EXPECT_EQ(card_values(v), (QStringList{"₹1,234.50", "₹1,334.50", "₹834.50", "₹2,000.00", "₹500.00", "1", "1", "2"}));
@@ -201,7 +213,7 @@ TEST_F(DashboardPage, RefreshReadsAgainAndEmptyCompanyShowsPlaceholders) {
     stranger.company_id = 777;  // a company with no records at all
     stranger.full_name = "  ";
     DashboardContentView v;
-    v.set_user(stranger);
+    load(v, stranger);
     EXPECT_EQ(v.welcome_label->text(), "Welcome back, kiran!");
     EXPECT_EQ(card_values(v), (QStringList{"₹0.00", "₹0.00", "₹0.00", "₹0.00", "₹0.00", "0", "0", "0"}));
     EXPECT_EQ(v.month_badge->text(), "Profit: ₹0.00");
@@ -213,11 +225,13 @@ TEST_F(DashboardPage, RefreshReadsAgainAndEmptyCompanyShowsPlaceholders) {
     EXPECT_EQ(v.recent_table->rowCount(), 0);
 
     // Signing out keeps the last company; the Refresh button reads it again.
-    v.set_user(std::nullopt);
+    load(v, std::nullopt);
     EXPECT_EQ(v.company_id, 777);
     EXPECT_EQ(v.welcome_label->text(), "Welcome back!");
     v.company_id = *shop.owner.company_id;
+    QSignalSpy done(&v, &DashboardContentView::refreshed);
     QTest::mouseClick(v.refresh_btn, Qt::LeftButton);
+    ASSERT_TRUE(done.wait(10000));
     EXPECT_EQ(v.kpi_cards[7]->value_label->text(), "2");
     EXPECT_EQ(v.accounts_table->columnSpan(0, 0), 1);
 }
@@ -226,7 +240,7 @@ TEST_F(DashboardPage, DoubleClicksAskTheWorkspaceOnlyWithTheRight) {
     const Shop shop = make_shop();
     DashboardContentView v;
     v.show();
-    v.set_user(shop.owner);
+    load(v, shop.owner);
     QSignalSpy previews(&v, &DashboardContentView::invoice_preview_requested);
     QSignalSpy edits(&v, &DashboardContentView::product_edit_requested);
 
@@ -241,7 +255,7 @@ TEST_F(DashboardPage, DoubleClicksAskTheWorkspaceOnlyWithTheRight) {
     User clerk = shop.owner;
     clerk.is_owner = false;
     clerk.role_id.reset();
-    v.set_user(clerk);
+    load(v, clerk);
     double_click_row(v.recent_table, 0);
     double_click_row(v.low_stock_table, 0);
     EXPECT_EQ(previews.size(), 1);
@@ -250,7 +264,7 @@ TEST_F(DashboardPage, DoubleClicksAskTheWorkspaceOnlyWithTheRight) {
     // Placeholder rows carry no id.
     User empty_owner = shop.owner;
     empty_owner.company_id = 777;
-    v.set_user(empty_owner);
+    load(v, empty_owner);
     double_click_row(v.low_stock_table, 0);
     EXPECT_EQ(edits.size(), 1);
 }
@@ -263,4 +277,18 @@ TEST_F(DashboardPage, CardsAskForTheListTheySummarise) {
     for (int i = 0; i < 8; ++i) QTest::mouseClick(v.kpi_cards[i], Qt::LeftButton);
     ASSERT_EQ(nav.size(), 8);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(nav.at(i).at(0).toInt(), expected[i]) << i;
+}
+
+TEST_F(DashboardPage, AHandOverDuringAReadShowsTheLatestCompany) {
+    const Shop shop = make_shop();
+    User stranger = shop.owner;
+    stranger.company_id = 777;
+    DashboardContentView v;
+    QSignalSpy done(&v, &DashboardContentView::refreshed);
+    v.set_user(stranger);
+    v.set_user(shop.owner);
+    ASSERT_TRUE(done.wait(10000));
+    EXPECT_EQ(done.size(), 1);  // the first read was stale and is not shown
+    EXPECT_EQ(v.kpi_cards[7]->value_label->text(), "2");
+    EXPECT_FALSE(v.is_loading());
 }
