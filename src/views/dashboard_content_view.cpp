@@ -4,6 +4,7 @@
 #include "core/money.h"
 #include "core/user_permission.h"
 #include "views/icons.h"
+#include "views/no_focus_delegate.h"
 
 #include <QFutureWatcher>
 #include <QGraphicsSimpleTextItem>
@@ -14,7 +15,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -29,17 +29,6 @@
 
 namespace orva::views {
 namespace {
-
-// Tables draw no focus frame around the current cell.
-class NoFocusDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QStyleOptionViewItem o(option);
-        o.state &= ~QStyle::State_HasFocus;
-        QStyledItemDelegate::paint(painter, o, index);
-    }
-};
 
 const QColor CHART_BACKGROUND(0xf8, 0xfa, 0xfc);
 const QColor GRID_COLOR(100, 116, 139, 64);  // a quarter of the axis colour's strength
