@@ -46,19 +46,27 @@ QLabel* section_heading(const QString& text) {
     return l;
 }
 
-// A card frame opened by its title; the caller adds the content to the returned layout.
-QVBoxLayout* titled_card(QFrame** frame_out, QLabel** title_out, const QString& title, const QString& colour) {
+struct CardFrame {
+    QFrame* frame;
+    QVBoxLayout* body;
+    QLabel* title;  // null for a card without a title
+};
+
+// A card frame opened by its title. With `title_first` the title is the body's first widget;
+// otherwise the caller places it.
+CardFrame titled_card(const QString& title, const QString& colour, bool title_first = true) {
     auto* frame = new QFrame;
     frame->setObjectName(QStringLiteral("card"));
     auto* v = new QVBoxLayout(frame);
     v->setContentsMargins(14, 12, 14, 12);
     v->setSpacing(6);
-    *frame_out = frame;
-    if (title_out) {
-        *title_out = new QLabel(title);
-        (*title_out)->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: bold; color: %1;").arg(colour));
+    QLabel* t = nullptr;
+    if (!title.isEmpty()) {
+        t = new QLabel(title);
+        t->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: bold; color: %1;").arg(colour));
+        if (title_first) v->addWidget(t);
     }
-    return v;
+    return {frame, v, t};
 }
 
 QChartView* make_chart_view(int height) {
@@ -271,99 +279,73 @@ DashboardContentView::DashboardContentView(QWidget* parent)
     v->addWidget(section_heading(QStringLiteral("Sales Analytics")));
     auto* sales_row = new QHBoxLayout;
     sales_row->setSpacing(12);
-    {
-        QFrame* frame;
-        QLabel* title;
-        QVBoxLayout* c = titled_card(&frame, &title, QStringLiteral("Daily Sales — Last 7 Days"), "#1e3a8a");
-        c->addWidget(title);
-        daily_chart_view = make_chart_view(175);
-        c->addWidget(daily_chart_view);
-        sales_row->addWidget(frame, 3);
-    }
-    {
-        QFrame* frame;
-        QLabel* title;
-        QVBoxLayout* c = titled_card(&frame, &title, QStringLiteral("Month: Sales vs Purchases"), "#1e3a8a");
-        auto* title_row = new QHBoxLayout;
-        title_row->addWidget(title);
-        title_row->addStretch();
-        month_badge = new QLabel;
-        title_row->addWidget(month_badge);
-        c->addLayout(title_row);
-        month_chart_view = make_chart_view(140);
-        c->addWidget(month_chart_view);
-        auto* totals = new QHBoxLayout;
-        month_sales_label = new QLabel(QStringLiteral("Sales: ") + money_text(0.0));
-        month_sales_label->setStyleSheet(QStringLiteral("font-size: 10px; font-weight: bold; color: #16a34a;"));
-        month_purchases_label = new QLabel(QStringLiteral("Purchases: ") + money_text(0.0));
-        month_purchases_label->setStyleSheet(QStringLiteral("font-size: 10px; font-weight: bold; color: #dc2626;"));
-        totals->addWidget(month_sales_label);
-        totals->addStretch();
-        totals->addWidget(month_purchases_label);
-        c->addLayout(totals);
-        sales_row->addWidget(frame, 2);
-    }
-    v->addLayout(sales_row);
-    month_badge->setText(QStringLiteral("Net: ") + money_text(0.0));
+    CardFrame daily = titled_card(QStringLiteral("Daily Sales — Last 7 Days"), "#1e3a8a");
+    daily_chart_view = make_chart_view(175);
+    daily.body->addWidget(daily_chart_view);
+    sales_row->addWidget(daily.frame, 3);
+
+    CardFrame month = titled_card(QStringLiteral("Month: Sales vs Purchases"), "#1e3a8a", false);
+    auto* title_row = new QHBoxLayout;
+    title_row->addWidget(month.title);
+    title_row->addStretch();
+    month_badge = new QLabel(QStringLiteral("Net: ") + money_text(0.0));
     month_badge->setStyleSheet(QStringLiteral("font-size: 10px; font-weight: bold; border-radius: 4px; "
                                               "padding: 2px 7px; color: #15803d; background-color: #dcfce7;"));
+    title_row->addWidget(month_badge);
+    month.body->addLayout(title_row);
+    month_chart_view = make_chart_view(140);
+    month.body->addWidget(month_chart_view);
+    auto* totals = new QHBoxLayout;
+    month_sales_label = new QLabel(QStringLiteral("Sales: ") + money_text(0.0));
+    month_sales_label->setStyleSheet(QStringLiteral("font-size: 10px; font-weight: bold; color: #16a34a;"));
+    month_purchases_label = new QLabel(QStringLiteral("Purchases: ") + money_text(0.0));
+    month_purchases_label->setStyleSheet(QStringLiteral("font-size: 10px; font-weight: bold; color: #dc2626;"));
+    totals->addWidget(month_sales_label);
+    totals->addStretch();
+    totals->addWidget(month_purchases_label);
+    month.body->addLayout(totals);
+    sales_row->addWidget(month.frame, 2);
+    v->addLayout(sales_row);
 
     // Real-time analytics
     v->addWidget(section_heading(QStringLiteral("Real-Time Analytics & Alerts")));
     auto* alerts_row = new QHBoxLayout;
     alerts_row->setSpacing(12);
-    {
-        QFrame* frame;
-        QLabel* title;
-        QVBoxLayout* c = titled_card(&frame, &title, QStringLiteral("Top 5 Customers by Revenue"), "#1e293b");
-        c->addWidget(title);
-        customer_chart_view = make_chart_view(160);
-        c->addWidget(customer_chart_view);
-        customer_empty_text = new QGraphicsSimpleTextItem(QStringLiteral("No sales data yet"),
-                                                          customer_chart_view->chart());
-        customer_empty_text->setBrush(QColor(0x94, 0xa3, 0xb8));
-        customer_empty_text->hide();
-        connect(customer_chart_view->chart(), &QChart::plotAreaChanged, this,
-                &DashboardContentView::place_customer_empty_text);
-        alerts_row->addWidget(frame, 1);
-    }
-    {
-        QFrame* frame;
-        QLabel* title;
-        QVBoxLayout* c = titled_card(&frame, &title, QStringLiteral("Account Balances"), "#1e293b");
-        c->addWidget(title);
-        accounts_table = make_table({QStringLiteral("Account"), QStringLiteral("Type"), QStringLiteral("Balance")},
-                                    {0, 55, 95}, 165);
-        c->addWidget(accounts_table);
-        alerts_row->addWidget(frame, 1);
-    }
-    {
-        QFrame* frame;
-        QLabel* title;
-        QVBoxLayout* c = titled_card(&frame, &title, QStringLiteral("Low Stock Alerts"), "#b91c1c");
-        c->addWidget(title);
-        low_stock_table = make_table({QStringLiteral("Product"), QStringLiteral("Code"), QStringLiteral("Stock")},
-                                     {0, 85, 80}, 165);
-        connect(low_stock_table, &QTableWidget::cellDoubleClicked, this,
-                [this](int row, int) { on_low_stock_double_clicked(row); });
-        c->addWidget(low_stock_table);
-        alerts_row->addWidget(frame, 1);
-    }
+    CardFrame customers = titled_card(QStringLiteral("Top 5 Customers by Revenue"), "#1e293b");
+    customer_chart_view = make_chart_view(160);
+    customers.body->addWidget(customer_chart_view);
+    customer_empty_text = new QGraphicsSimpleTextItem(QStringLiteral("No sales data yet"), customer_chart_view->chart());
+    customer_empty_text->setBrush(QColor(0x94, 0xa3, 0xb8));
+    customer_empty_text->hide();
+    connect(customer_chart_view->chart(), &QChart::plotAreaChanged, this,
+            &DashboardContentView::place_customer_empty_text);
+    alerts_row->addWidget(customers.frame, 1);
+
+    CardFrame accounts = titled_card(QStringLiteral("Account Balances"), "#1e293b");
+    accounts_table = make_table({QStringLiteral("Account"), QStringLiteral("Type"), QStringLiteral("Balance")},
+                                {0, 55, 95}, 165);
+    accounts.body->addWidget(accounts_table);
+    alerts_row->addWidget(accounts.frame, 1);
+
+    CardFrame low = titled_card(QStringLiteral("Low Stock Alerts"), "#b91c1c");
+    low_stock_table = make_table({QStringLiteral("Product"), QStringLiteral("Code"), QStringLiteral("Stock")},
+                                 {0, 85, 80}, 165);
+    connect(low_stock_table, &QTableWidget::cellDoubleClicked, this,
+            [this](int row, int) { on_low_stock_double_clicked(row); });
+    low.body->addWidget(low_stock_table);
+    alerts_row->addWidget(low.frame, 1);
     v->addLayout(alerts_row);
 
     // Recent sales
     v->addWidget(section_heading(QStringLiteral("Recent Sales")));
-    {
-        QFrame* frame;
-        QVBoxLayout* c = titled_card(&frame, nullptr, QString(), "#1e293b");
-        recent_table = make_table({QStringLiteral("Invoice No."), QStringLiteral("Customer"), QStringLiteral("Date"),
-                                   QStringLiteral("Amount"), QStringLiteral("Items")},
-                                  {120, 0, 110, 110, 75}, 215);
-        connect(recent_table, &QTableWidget::cellDoubleClicked, this,
-                [this](int row, int) { on_recent_double_clicked(row); });
-        c->addWidget(recent_table);
-        v->addWidget(frame);
-    }
+    CardFrame recent = titled_card(QString(), QString());
+    recent_table = make_table({QStringLiteral("Invoice No."), QStringLiteral("Customer"), QStringLiteral("Date"),
+                               QStringLiteral("Amount"), QStringLiteral("Items")},
+                              {120, 0, 110, 110, 75}, 215);
+    connect(recent_table, &QTableWidget::cellDoubleClicked, this,
+            [this](int row, int) { on_recent_double_clicked(row); });
+    recent.body->addWidget(recent_table);
+    v->addWidget(recent.frame);
     v->addStretch();
 }
 

@@ -49,6 +49,16 @@ struct Builder {
     qint64 account(const QString& name) {
         return database::first<CashBank>(s, "company_id = ? AND name = ?", {cid, name})->id.value();
     }
+    // A document line of `qty` in the unit, on the parent record that `parent` names.
+    template <class Line>
+    void line(qint64 Line::*parent, qint64 parent_id, qint64 product_id, qint64 unit_id, double qty) {
+        Line it;
+        it.*parent = parent_id;
+        it.product_id = product_id;
+        it.unit_id = unit_id;
+        it.quantity = qty;
+        database::insert(s, it);
+    }
     qint64 invoice(qint64 customer_id, const QDateTime& date, double total) {
         Invoice i;
         i.invoice_number = QStringLiteral("INV-%1").arg(database::count<Invoice>(s) + 1);
@@ -58,14 +68,6 @@ struct Builder {
         i.company_id = cid;
         return database::insert(s, i);
     }
-    void invoice_line(qint64 invoice_id, qint64 product_id, qint64 unit_id, double qty) {
-        InvoiceItem it;
-        it.invoice_id = invoice_id;
-        it.product_id = product_id;
-        it.unit_id = unit_id;
-        it.quantity = qty;
-        database::insert(s, it);
-    }
     qint64 purchase(qint64 supplier_id, const QDateTime& date, double total) {
         PurchaseInvoice p;
         p.pi_number = QStringLiteral("PUR-%1").arg(database::count<PurchaseInvoice>(s) + 1);
@@ -74,14 +76,6 @@ struct Builder {
         p.total = total;
         p.company_id = cid;
         return database::insert(s, p);
-    }
-    void purchase_line(qint64 pi_id, qint64 product_id, qint64 unit_id, double qty) {
-        PurchaseInvoiceItem it;
-        it.pi_id = pi_id;
-        it.product_id = product_id;
-        it.unit_id = unit_id;
-        it.quantity = qty;
-        database::insert(s, it);
     }
     qint64 note(const QString& voucher_type, const QString& note_type, const QString& party_type, qint64 party_id,
                 double net) {
@@ -95,14 +89,6 @@ struct Builder {
         n.net_amount = net;
         n.company_id = cid;
         return database::insert(s, n);
-    }
-    void note_line(qint64 cn_id, qint64 product_id, qint64 unit_id, double qty) {
-        CreditNoteItem it;
-        it.cn_id = cn_id;
-        it.product_id = product_id;
-        it.unit_id = unit_id;
-        it.quantity = qty;
-        database::insert(s, it);
     }
     void payment(const QString& voucher_type, const QString& party_type, qint64 party_id, qint64 account_id,
                  double amount) {
@@ -155,8 +141,8 @@ Fixture build_company() {
     database::insert(b.s, box_of_12);
 
     fx.inv_today = b.invoice(fx.asha, at(2026, 12, 15, 10), 1000);
-    b.invoice_line(fx.inv_today, fx.soap, box, 2);     // 24 base units
-    b.invoice_line(fx.inv_today, fx.loose, pcs, 1.5);
+    b.line(&InvoiceItem::invoice_id, fx.inv_today, fx.soap, box, 2);     // 24 base units
+    b.line(&InvoiceItem::invoice_id, fx.inv_today, fx.loose, pcs, 1.5);
     fx.inv_yesterday = b.invoice(fx.bharat, at(2026, 12, 14, 18, 30), 500);
     fx.inv_tomorrow = b.invoice(fx.asha, at(2026, 12, 16, 0, 0), 300);    // first moment after today
     fx.inv_november = b.invoice(fx.chetan, at(2026, 11, 20), 2000);
@@ -164,7 +150,7 @@ Fixture build_company() {
     fx.inv_orphan = b.invoice(9999, at(2026, 12, 9, 8), 50);               // oldest day of the daily chart
 
     const qint64 p_dec = b.purchase(prime, at(2026, 12, 1, 0, 0), 400);   // the month's first moment
-    b.purchase_line(p_dec, fx.soap, pcs, 3);
+    b.line(&PurchaseInvoiceItem::pi_id, p_dec, fx.soap, pcs, 3);
     b.purchase(quick, at(2026, 11, 30, 23, 59, 59), 100);
     b.purchase(prime, at(2027, 1, 1, 0, 0), 250);                          // the next month's first moment
 
@@ -185,9 +171,9 @@ Fixture build_company() {
     b.note("Credit Note", "Amount", "Supplier", prime, 40);
     b.note("Debit Note", "Amount", "Supplier", prime, 60);
     const qint64 return_in = b.note("Credit Note", "Products", "Customer", fx.asha, 0);
-    b.note_line(return_in, fx.soap, pcs, 1);
+    b.line(&CreditNoteItem::cn_id, return_in, fx.soap, pcs, 1);
     const qint64 return_out = b.note("Debit Note", "Products", "Supplier", prime, 0);
-    b.note_line(return_out, fx.soap, pcs, 2);
+    b.line(&CreditNoteItem::cn_id, return_out, fx.soap, pcs, 2);
 
     FundTransfer t;
     t.voucher_number = "CTR-1";
