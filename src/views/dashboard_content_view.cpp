@@ -97,9 +97,12 @@ void style_axis(QAbstractAxis* axis, bool grid) {
     axis->setGridLineColor(GRID_COLOR);
 }
 
-QValueAxis* value_axis(double min, double max, bool grid) {
+// Whole rupees on the tick labels once the range is large enough for them to differ.
+QValueAxis* value_axis(double min, double max, bool grid, int ticks = 5) {
     auto* a = new QValueAxis;
     a->setRange(min, max);
+    a->setTickCount(ticks);
+    a->setLabelFormat(max - min >= 10 ? QStringLiteral("%.0f") : QStringLiteral("%.2f"));
     style_axis(a, grid);
     return a;
 }
@@ -491,7 +494,8 @@ void DashboardContentView::draw_customer_chart(const dashboard::Figures& f) {
     std::vector<std::pair<QString, double>> labels;
     for (int place = 0; place < n; ++place)
         labels.push_back({dashboard::customer_label(f.top_customers[n - 1 - place]), double(place)});
-    auto* x = value_axis(0.0, dashboard::customer_axis_max(f), true);
+    // Three ticks leave room for large amounts under a narrow card.
+    auto* x = value_axis(0.0, dashboard::customer_axis_max(f), true, 3);
     auto* y = label_axis(-0.5, n - 0.5, labels, false);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
