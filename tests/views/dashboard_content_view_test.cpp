@@ -292,3 +292,21 @@ TEST_F(DashboardPage, AHandOverDuringAReadShowsTheLatestCompany) {
     EXPECT_EQ(v.kpi_cards[7]->value_label->text(), "2");
     EXPECT_FALSE(v.is_loading());
 }
+
+TEST_F(DashboardPage, AFailedReadSaysSoAndKeepsTheLastFigures) {
+    const Shop shop = make_shop();
+    DashboardContentView v;
+    load(v, shop.owner);
+    EXPECT_TRUE(v.error_label->isHidden());
+    {
+        Session s;
+        s.exec("DROP TABLE invoiceitem");  // a damaged file
+        s.commit();
+    }
+    QSignalSpy done(&v, &DashboardContentView::refreshed);
+    v.refresh();
+    ASSERT_TRUE(done.wait(10000));
+    EXPECT_FALSE(v.error_label->isHidden());
+    EXPECT_EQ(v.kpi_cards[7]->value_label->text(), "2");
+    EXPECT_TRUE(v.refresh_btn->isEnabled());
+}
