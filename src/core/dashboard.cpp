@@ -3,6 +3,7 @@
 #include "core/database.h"
 #include "core/money.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
@@ -174,7 +175,7 @@ std::vector<RecentSale> recent_sales(Session& s, qint64 cid) {
 // Each line table is read straight through in storage order and its header found by id: CROSS JOIN
 // fixes that order and NOT INDEXED keeps the planner off the product index, whose row-by-row jumps
 // through a million lines cost several times the plain scan.
-std::map<qint64, double> closing_stock(Session& s, qint64 cid) {
+QHash<qint64, double> closing_stock(Session& s, qint64 cid) {
     const QString sql = QStringLiteral(
         "WITH conv AS ("
         // Of several conversion rows for one product and unit the latest one counts.
@@ -198,15 +199,16 @@ std::map<qint64, double> closing_stock(Session& s, qint64 cid) {
         "SELECT p.id, COALESCE(p.opening_stock_qty, 0) + COALESCE(m.q, 0) FROM product p "
         "LEFT JOIN moves m ON m.pid = p.id WHERE p.company_id = ?");
     QSqlQuery q = s.exec(sql, {cid, cid, cid, CREDIT_NOTE, cid, PRODUCTS_NOTE, cid});
-    std::map<qint64, double> out;
-    while (q.next()) out[q.value(0).toLongLong()] = q.value(1).toDouble();
+    QHash<qint64, double> out;
+    while (q.next()) out.insert(q.value(0).toLongLong(), q.value(1).toDouble());
     return out;
 }
 
 std::vector<LowStockProduct> low_stock(Session& s, qint64 cid) {
     std::vector<std::pair<double, qint64>> low;
-    for (const auto& [id, stock] : closing_stock(s, cid))
-        if (stock <= LOW_STOCK_LIMIT) low.push_back({stock, id});
+    const QHash<qint64, double> all = closing_stock(s, cid);
+    for (auto it = all.cbegin(); it != all.cend(); ++it)
+        if (*it <= LOW_STOCK_LIMIT) low.push_back({*it, it.key()});
     std::sort(low.begin(), low.end());
     if (low.size() > size_t(LOW_STOCK_ROWS)) low.resize(LOW_STOCK_ROWS);
     if (low.empty()) return {};
