@@ -13,7 +13,6 @@ class QLabel;
 class QPushButton;
 class QTableWidget;
 class QGraphicsSimpleTextItem;
-class QChart;
 class QChartView;
 template <class T> class QFutureWatcher;
 
