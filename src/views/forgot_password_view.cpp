@@ -17,9 +17,11 @@ using auth_widgets::label;
 namespace {
 const QString kStartSubtitle = QStringLiteral("Verify your identity with SMS OTP");
 
-QWidget* stage_box(QWidget* parent, QVBoxLayout*& layout) {
+QWidget* stage_box(QWidget* parent, const char* name, QVBoxLayout*& layout) {
     auto* box = new QWidget(parent);
-    box->setStyleSheet(QStringLiteral("background: transparent;"));
+    box->setObjectName(QLatin1String(name));
+    // Only the box itself: a bare rule would reach its buttons and hide their colours.
+    box->setStyleSheet(QStringLiteral("QWidget#%1 { background: transparent; }").arg(QLatin1String(name)));
     layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
@@ -41,7 +43,9 @@ ForgotPasswordView::ForgotPasswordView(QWidget* parent) : QWidget(parent) {
     layout->addSpacing(10);
 
     auto field = [](QVBoxLayout* box, QWidget* parent, const QString& caption, const QString& placeholder, bool masked) {
-        box->addWidget(label(caption, "form_label", parent));
+        QLabel* caption_label = label(caption, "form_label", parent);
+        caption_label->setWordWrap(true);
+        box->addWidget(caption_label);
         auto* edit = new QLineEdit(parent);
         edit->setPlaceholderText(placeholder);
         if (masked) edit->setEchoMode(QLineEdit::Password);
@@ -56,7 +60,7 @@ ForgotPasswordView::ForgotPasswordView(QWidget* parent) : QWidget(parent) {
     };
 
     QVBoxLayout* box = nullptr;
-    req_container = stage_box(card, box);
+    req_container = stage_box(card, "req_container", box);
     username_input = field(box, req_container, QStringLiteral("Username"), QStringLiteral("Enter your username"), false);
     phone_input = field(box, req_container,
                         QStringLiteral("Mobile Number (with country code, e.g. %1)").arg(QString::fromLatin1(kExampleMobile)),
@@ -64,12 +68,12 @@ ForgotPasswordView::ForgotPasswordView(QWidget* parent) : QWidget(parent) {
     req_btn = button(box, req_container, QStringLiteral("Send OTP"));
     layout->addWidget(req_container);
 
-    otp_container = stage_box(card, box);
+    otp_container = stage_box(card, "otp_container", box);
     otp_input = field(box, otp_container, QStringLiteral("Enter OTP Code"), QStringLiteral("Enter verification code"), false);
     verify_btn = button(box, otp_container, QStringLiteral("Verify Code"));
     layout->addWidget(otp_container);
 
-    reset_container = stage_box(card, box);
+    reset_container = stage_box(card, "reset_container", box);
     pass_input = field(box, reset_container, QStringLiteral("New Password"), QStringLiteral("Enter new password"), true);
     confirm_input = field(box, reset_container, QStringLiteral("Confirm New Password"),
                           QStringLiteral("Confirm new password"), true);

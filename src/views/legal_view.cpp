@@ -38,7 +38,8 @@ LegalView::LegalView(QWidget* parent) : QWidget(parent) {
         " padding: 15px; font-size: 13px; }"));
     layout->addWidget(text_browser);
 
-    back_btn = new QPushButton(QStringLiteral("I Understand & Go Back"), card);
+    // "&&" shows one "&" (a single one would be a mnemonic).
+    back_btn = new QPushButton(QStringLiteral("I Understand && Go Back"), card);
     back_btn->setObjectName(QStringLiteral("primary_btn"));
     back_btn->setCursor(Qt::PointingHandCursor);
     layout->addWidget(back_btn);

@@ -64,7 +64,8 @@ SignupView::SignupView(QWidget* parent) : QWidget(parent) {
     agree_row->setAlignment(Qt::AlignLeft);
     agree_checkbox = new QCheckBox(QStringLiteral("I agree to the"), card);
     agree_checkbox->setStyleSheet(QStringLiteral("QCheckBox { font-size: 12px; color: #475569; }"));
-    terms_link = new QPushButton(QStringLiteral("Terms & Privacy Policy"), card);
+    // "&&" shows one "&": a single one would turn the next letter into a keyboard mnemonic.
+    terms_link = new QPushButton(QStringLiteral("Terms && Privacy Policy"), card);
     terms_link->setCursor(Qt::PointingHandCursor);
     terms_link->setStyleSheet(QStringLiteral(
         "QPushButton { color: #1e3a8a; font-weight: bold; text-decoration: underline; background: transparent;"

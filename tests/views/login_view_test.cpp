@@ -143,6 +143,13 @@ TEST_F(LoginViewTest, TheRememberedSignInRoundTripsAndSignsInAfterStart) {
     QSignalSpy success(&again, &LoginView::login_success);
     ASSERT_TRUE(QTest::qWaitFor([&] { return success.count() == 1; }, 10000));
 
+    // After a logout the main window fills the fields again; no second automatic sign-in follows.
+    again.load_settings();
+    EXPECT_EQ(again.username_input->text(), "ravi");
+    QTest::qWait(400);
+    EXPECT_FALSE(again._auth_future);
+    EXPECT_EQ(success.count(), 1);
+
     // The next sign-in without the box removes both items; a logout then finds nothing.
     sign_in(again, "ravi", "secret", false);
     EXPECT_TRUE(remembered_name().isEmpty());
