@@ -574,7 +574,8 @@ std::pair<QString, QString> register_company_in_firebase(const CompanyProfile& p
         profile.registration_id.trimmed().isEmpty() ? generate_registration_id() : profile.registration_id.trimmed();
     const QString now = utc_stamp_now();
 
-    if (code.isEmpty()) {
+    const bool drawn = code.isEmpty();
+    if (drawn) {
         for (int attempt = 0; attempt < 10 && code.isEmpty(); ++attempt) {
             const QString candidate = generate_company_code();
             if (!_get_doc(codes, candidate)) code = candidate;
@@ -606,7 +607,11 @@ std::pair<QString, QString> register_company_in_firebase(const CompanyProfile& p
     fields += FieldList{{QStringLiteral("created_at"), now}, {QStringLiteral("app_version"), QString::fromLatin1(APP_VERSION)}};
 
     _patch_doc(registrations, registration_id, fields);
-    _patch_doc(codes, code, fields);
+    // A freshly drawn code is written only if nobody took it since it was found free, so two
+    // installations registering at the same moment cannot both end up under one code.
+    QString code_address = _doc_url(codes, code);
+    if (drawn) code_address += QStringLiteral("&currentDocument.exists=false");
+    patch(code_address, fields, "Firebase write error");
     return {registration_id, code};
 }
 
