@@ -249,6 +249,15 @@ TEST_F(TransportTest, LateAnswerSaysTimedOut) {
               QStringLiteral("Firebase request timed out."));
 }
 
+// A service that cannot even be connected to in time counts as no connection, not as a late answer.
+TEST_F(TransportTest, ConnectTimeOutSaysNoConnection) {
+    set_timeout_scale_for_tests(0.02);
+    auto settings = fake.settings();
+    settings.firestore_endpoint = QStringLiteral("https://10.255.255.1:9");  // routed nowhere
+    set_firebase_settings(settings);
+    EXPECT_EQ(message_of([] { _get_doc("c", "d"); }), QString(NO_CONNECTION_MESSAGE));
+}
+
 TEST_F(TransportTest, ReadTimeOutIsEightSeconds) {
     fake.fail(Failure::NoAnswer);
     QElapsedTimer clock;
