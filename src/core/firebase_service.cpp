@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <atomic>
+#include <initializer_list>
 
 namespace orva::firebase {
 
@@ -801,6 +802,21 @@ std::optional<SharedInvoice> fetch_invoice_from_firebase(const QString& supplier
 
 // ---- products, masters and schemes
 
+namespace {
+// One catalogue write: counted when it succeeds, one error line when it fails; the upload goes on.
+bool catalogue_write(UploadResult& result, const char* collection, const QString& company_code, const QString& key,
+                     const FieldList& fields, const QString& error_lead) {
+    try {
+        _patch_doc(QString::fromLatin1(collection), clean_doc_id(company_code + QLatin1Char('_') + key), fields);
+    } catch (const FirebaseError& e) {
+        result.errors << error_lead + e.message();
+        return false;
+    }
+    ++result.uploaded;
+    return true;
+}
+}  // namespace
+
 UploadResult upload_products_to_firebase(const QVariantList& products, const QString& company_code) {
     const QString now = utc_stamp_now();
     UploadResult result;
@@ -831,14 +847,9 @@ UploadResult upload_products_to_firebase(const QVariantList& products, const QSt
                             {QStringLiteral("multi_unit_count"), qint64(multi_units.size())},
                             {QStringLiteral("updated_at"), updated_at.isEmpty() ? now : updated_at},
                             {QStringLiteral("uploaded_at"), now}};
-        try {
-            _patch_doc(QString::fromLatin1(PRODUCTS_COLLECTION), clean_doc_id(company_code + QLatin1Char('_') + code),
-                       fields);
-        } catch (const FirebaseError& e) {
-            result.errors << QStringLiteral("Product '") + shown_name + QStringLiteral("': ") + e.message();
+        if (!catalogue_write(result, PRODUCTS_COLLECTION, company_code, code, fields,
+                             QStringLiteral("Product '") + shown_name + QStringLiteral("': ")))
             continue;
-        }
-        ++result.uploaded;
         const qint64 id = p.value(QStringLiteral("id")).toLongLong();
         if (id != 0) result.uploaded_ids << id;
     }
@@ -850,13 +861,9 @@ UploadResult upload_master_data_to_firebase(const QString& company_code, const Q
                                             const QVariantList& tax_rates) {
     const QString now = utc_stamp_now();
     UploadResult result;
-    auto write = [&](const char* collection, const char* label, const QString& name, FieldList fields) {
-        try {
-            _patch_doc(QString::fromLatin1(collection), clean_doc_id(company_code + QLatin1Char('_') + name), fields);
-            ++result.uploaded;
-        } catch (const FirebaseError& e) {
-            result.errors << QString::fromLatin1(label) + QStringLiteral(" '") + name + QStringLiteral("': ") + e.message();
-        }
+    auto write = [&](const char* collection, const char* label, const QString& name, const FieldList& fields) {
+        catalogue_write(result, collection, company_code, name, fields,
+                        QString::fromLatin1(label) + QStringLiteral(" '") + name + QStringLiteral("': "));
     };
     auto named = [&](const QString& name) {
         return FieldList{{QStringLiteral("company_code"), company_code},
@@ -906,16 +913,21 @@ UploadResult upload_schemes_to_firebase(const QVariantList& schemes, const QStri
             {QStringLiteral("discount_value"), s.value(QStringLiteral("discount_value")).toDouble()},
             {QStringLiteral("product_codes_json"), codes.isEmpty() ? QStringLiteral("[]") : to_json_text(codes)},
             {QStringLiteral("uploaded_at"), now}};
-        try {
-            _patch_doc(QString::fromLatin1(SCHEMES_COLLECTION), clean_doc_id(company_code + QLatin1Char('_') + name),
-                       fields);
-            ++result.uploaded;
-        } catch (const FirebaseError& e) {
-            result.errors << QStringLiteral("Scheme '") + name + QStringLiteral("': ") + e.message();
-        }
+        catalogue_write(result, SCHEMES_COLLECTION, company_code, name, fields,
+                        QStringLiteral("Scheme '") + name + QStringLiteral("': "));
     }
     return result;
 }
+
+namespace {
+// Downloaded texts are the stored values as text; numbers are doubles whatever kind they were stored as.
+void put_texts(QVariantMap& out, const QVariantMap& flat, std::initializer_list<const char*> names) {
+    for (const char* n : names) out.insert(QString::fromLatin1(n), flat.value(QString::fromLatin1(n)).toString());
+}
+void put_numbers(QVariantMap& out, const QJsonObject& fields, std::initializer_list<const char*> names) {
+    for (const char* n : names) out.insert(QString::fromLatin1(n), number_field(fields, QString::fromLatin1(n)));
+}
+}  // namespace
 
 QList<QVariantMap> fetch_products_from_firebase(const QString& company_code) {
     QList<QVariantMap> out;
@@ -923,11 +935,9 @@ QList<QVariantMap> fetch_products_from_firebase(const QString& company_code) {
         const QJsonObject fields = fields_of(doc);
         const QVariantMap flat = _extract_fields(doc);
         QVariantMap product;
-        for (const char* n : {"name", "code", "category_name", "base_unit_name", "product_company_name", "hsn_code"})
-            product.insert(QString::fromLatin1(n), flat.value(QString::fromLatin1(n)).toString());
-        for (const char* n :
-             {"sale_rate", "sale_rate_ex_gst", "purchase_rate", "purchase_rate_ex_gst", "mrp", "tax_percentage"})
-            product.insert(QString::fromLatin1(n), number_field(fields, QString::fromLatin1(n)));
+        put_texts(product, flat, {"name", "code", "category_name", "base_unit_name", "product_company_name", "hsn_code"});
+        put_numbers(product, fields,
+                    {"sale_rate", "sale_rate_ex_gst", "purchase_rate", "purchase_rate_ex_gst", "mrp", "tax_percentage"});
         product.insert(QStringLiteral("multi_units"), json_list_field(fields, QStringLiteral("multi_units_json")));
         out << product;
     }
@@ -955,13 +965,11 @@ QList<QVariantMap> fetch_schemes_from_firebase(const QString& company_code) {
         const QJsonObject fields = fields_of(doc);
         const QVariantMap flat = _extract_fields(doc);
         QVariantMap scheme;
-        for (const char* n : {"name", "category_name", "customer_type_name"})
-            scheme.insert(QString::fromLatin1(n), flat.value(QString::fromLatin1(n)).toString());
+        put_texts(scheme, flat, {"name", "category_name", "customer_type_name"});
         scheme.insert(QStringLiteral("is_active"), flat.contains(QStringLiteral("is_active"))
                                                        ? flat.value(QStringLiteral("is_active")).toBool()
                                                        : true);
-        scheme.insert(QStringLiteral("min_invoice_value"), number_field(fields, QStringLiteral("min_invoice_value")));
-        scheme.insert(QStringLiteral("discount_value"), number_field(fields, QStringLiteral("discount_value")));
+        put_numbers(scheme, fields, {"min_invoice_value", "discount_value"});
         scheme.insert(QStringLiteral("discount_type"), flat.contains(QStringLiteral("discount_type"))
                                                            ? flat.value(QStringLiteral("discount_type")).toString()
                                                            : QStringLiteral("percentage"));

@@ -9,6 +9,7 @@ using namespace orva;
 using namespace orva::firebase;
 using orva::testing::FakeFirestore;
 using Failure = FakeFirestore::Failure;
+using orva::testing::cloud_error;
 
 namespace {
 
@@ -16,23 +17,10 @@ class AccountsCloudTest : public orva::testing::FakeFirestoreTest {
 protected:
     void SetUp() override {
         FakeFirestoreTest::SetUp();
-        clock::set_fixed_now(QDateTime(QDate(2026, 12, 21), QTime(8, 15, 0)));
+        fix_clock(QDateTime(QDate(2026, 12, 21), QTime(8, 15, 0)));
     }
-    void TearDown() override {
-        clock::set_fixed_now({});
-        FakeFirestoreTest::TearDown();
-    }
-    QString stamp() const { return utc_stamp(clock::now_utc()); }
 };
 
-QString error_of(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const FirebaseError& e) {
-        return e.message();
-    }
-    return "<no error>";
-}
 
 SalesmanProfile ravi(const QString& uid) {
     SalesmanProfile p;
@@ -66,11 +54,11 @@ TEST_F(AccountsCloudTest, SignUpSendsFourMembersAndReturnsTheUid) {
 
 TEST_F(AccountsCloudTest, SignUpFailuresCarryTheServicesMessage) {
     fake.add_account("ravi@acme.in");
-    EXPECT_EQ(error_of([] { create_firebase_auth_user("ravi@acme.in", "secret12"); }), "Firebase Auth error: EMAIL_EXISTS");
-    EXPECT_EQ(error_of([] { create_firebase_auth_user("new@acme.in", "abc"); }),
+    EXPECT_EQ(cloud_error([] { create_firebase_auth_user("ravi@acme.in", "secret12"); }), "Firebase Auth error: EMAIL_EXISTS");
+    EXPECT_EQ(cloud_error([] { create_firebase_auth_user("new@acme.in", "abc"); }),
               "Firebase Auth error: WEAK_PASSWORD : Password should be at least 6 characters");
     fake.fail(Failure::Http500);
-    EXPECT_EQ(error_of([] { create_firebase_auth_user("new@acme.in", "secret12"); }),
+    EXPECT_EQ(cloud_error([] { create_firebase_auth_user("new@acme.in", "secret12"); }),
               "Firebase Auth error: Internal Server Error");
     EXPECT_EQ(fake.accounts().size(), 1);
 }
@@ -96,7 +84,7 @@ TEST_F(AccountsCloudTest, RewritingAProfileDropsForeignFields) {
 TEST_F(AccountsCloudTest, ProfileWriteFailureKeepsTheEarlierProfile) {
     fake.seed("salesmen", "uid-1", {{"full_name", "Old"}});
     fake.fail(Failure::Http500, FakeFirestore::only("PATCH"));
-    EXPECT_EQ(error_of([] { upload_user_to_firestore(ravi("uid-1")); }), "Firebase write error (500): Internal Server Error");
+    EXPECT_EQ(cloud_error([] { upload_user_to_firestore(ravi("uid-1")); }), "Firebase write error (500): Internal Server Error");
     EXPECT_EQ(fake.values("salesmen", "uid-1")->value("full_name"), "Old");
 }
 

@@ -3,7 +3,6 @@
 #include "core/firebase_service.h"
 #include "fakes/fake_firestore.h"
 
-#include <QTcpServer>
 
 using namespace orva;
 using namespace orva::firebase;
@@ -16,13 +15,8 @@ class CatalogueCloudTest : public orva::testing::FakeFirestoreTest {
 protected:
     void SetUp() override {
         FakeFirestoreTest::SetUp();
-        clock::set_fixed_now(QDateTime(QDate(2026, 12, 21), QTime(11, 0, 0)));
+        fix_clock(QDateTime(QDate(2026, 12, 21), QTime(11, 0, 0)));
     }
-    void TearDown() override {
-        clock::set_fixed_now({});
-        FakeFirestoreTest::TearDown();
-    }
-    QString stamp() const { return utc_stamp(clock::now_utc()); }
 };
 
 QVariantMap product(qint64 id, const QString& code, const QString& name = "Biscuit") {
@@ -114,15 +108,7 @@ TEST_F(CatalogueCloudTest, BulkUploadReportsEachFailureAndGoesOn) {
 }
 
 TEST_F(CatalogueCloudTest, UploadWithoutNetworkGivesOneLinePerRecord) {
-    int closed_port = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-        closed_port = probe.serverPort();
-    }
-    auto settings = fake.settings();
-    settings.firestore_endpoint = QStringLiteral("http://127.0.0.1:%1").arg(closed_port);
-    set_firebase_settings(settings);
+    set_firebase_settings(FakeFirestore::unreachable_settings());
     const UploadResult r = upload_products_to_firebase({product(1, "A"), product(2, "B")}, "1234567");
     EXPECT_EQ(r.uploaded, 0);
     EXPECT_EQ(r.errors, (QStringList{"Product 'Biscuit': No internet connection. Please check your network.",

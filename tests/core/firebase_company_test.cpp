@@ -10,6 +10,7 @@ using namespace orva;
 using namespace orva::firebase;
 using orva::testing::FakeFirestore;
 using Failure = FakeFirestore::Failure;
+using orva::testing::cloud_error;
 
 namespace {
 
@@ -17,13 +18,8 @@ class CompanyCloudTest : public orva::testing::FakeFirestoreTest {
 protected:
     void SetUp() override {
         FakeFirestoreTest::SetUp();
-        clock::set_fixed_now(QDateTime(QDate(2026, 12, 21), QTime(10, 30, 15)));
+        fix_clock(QDateTime(QDate(2026, 12, 21), QTime(10, 30, 15)));
     }
-    void TearDown() override {
-        clock::set_fixed_now({});
-        FakeFirestoreTest::TearDown();
-    }
-    QString stamp() const { return utc_stamp(clock::now_utc()); }
 
     CompanyProfile acme() const {
         CompanyProfile p;
@@ -45,14 +41,6 @@ protected:
     }
 };
 
-QString error_of(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const FirebaseError& e) {
-        return e.message();
-    }
-    return "<no error>";
-}
 
 }  // namespace
 
@@ -119,14 +107,14 @@ TEST_F(CompanyCloudTest, CodeOfAnotherRegistrationIsRefused) {
     fake.seed("company_codes", "7654321", {{"registration_id", "ORVA20260101OTHER1"}});
     CompanyProfile p = acme();
     p.company_code = "7654321";
-    EXPECT_EQ(error_of([&] { register_company_in_firebase(p); }),
+    EXPECT_EQ(cloud_error([&] { register_company_in_firebase(p); }),
               "Company code '7654321' is already taken by another registration.\nPlease try generating again.");
     EXPECT_TRUE(fake.requests("PATCH").isEmpty());
 }
 
 TEST_F(CompanyCloudTest, TenTakenCodesFailWithoutWriting) {
     fake.fail(Failure::PretendExists, FakeFirestore::only("GET", "/company_codes/"));
-    EXPECT_EQ(error_of([&] { register_company_in_firebase(acme()); }),
+    EXPECT_EQ(cloud_error([&] { register_company_in_firebase(acme()); }),
               "Could not generate a unique Company Code. Please try again.");
     EXPECT_EQ(fake.requests("GET").size(), 10);
     EXPECT_TRUE(fake.requests("PATCH").isEmpty());
@@ -141,7 +129,7 @@ TEST_F(CompanyCloudTest, RegisteredIdIsReplacedOnceThenRefused) {
     EXPECT_EQ(fake.values("company_registrations", "ORVA20261221TAKEN1")->value("company_name"), "Old");
 
     fake.fail(Failure::PretendExists, FakeFirestore::only("GET", "/company_registrations/"));
-    EXPECT_EQ(error_of([&] { register_company_in_firebase(acme()); }),
+    EXPECT_EQ(cloud_error([&] { register_company_in_firebase(acme()); }),
               "Could not generate a unique Registration ID. Please try again.");
 }
 
@@ -157,7 +145,7 @@ TEST_F(CompanyCloudTest, DrawnCodeIsWrittenOnlyIfStillFree) {
 
 TEST_F(CompanyCloudTest, FailedReadStopsRegistration) {
     fake.fail(Failure::Http500, FakeFirestore::only("GET"));
-    EXPECT_EQ(error_of([&] { register_company_in_firebase(acme()); }),
+    EXPECT_EQ(cloud_error([&] { register_company_in_firebase(acme()); }),
               "Firebase read error (500): Internal Server Error");
     EXPECT_TRUE(fake.paths().isEmpty());
 }
@@ -165,7 +153,7 @@ TEST_F(CompanyCloudTest, FailedReadStopsRegistration) {
 TEST_F(CompanyCloudTest, UpdateChangesOnlyThePublicProfile) {
     const auto [rid, code] = register_company_in_firebase(acme());
     const QString created = stamp();
-    clock::set_fixed_now(QDateTime(QDate(2026, 12, 22), QTime(9, 0)));
+    fix_clock(QDateTime(QDate(2026, 12, 22), QTime(9, 0)));
     CompanyProfile p = acme();
     p.registration_id = rid;
     p.company_code = code;
@@ -197,7 +185,7 @@ TEST_F(CompanyCloudTest, UpdateFailureIsTheWriteError) {
     CompanyProfile p = acme();
     p.registration_id = "ORVA20261221ABCDEF";
     p.company_code = "1234567";
-    EXPECT_EQ(error_of([&] { update_company_in_firebase(p); }), "Firebase write error (400): Invalid request");
+    EXPECT_EQ(cloud_error([&] { update_company_in_firebase(p); }), "Firebase write error (400): Invalid request");
 }
 
 TEST_F(CompanyCloudTest, LookupTrimsAndReadsTextOnly) {
@@ -246,7 +234,7 @@ TEST_F(CompanyCloudTest, DirectoryOutcomes) {
     fake.fail(Failure::Http404, FakeFirestore::only("GET", "", 1));
     EXPECT_TRUE(fetch_all_companies_from_firebase().isEmpty());
     fake.fail(Failure::Http500, FakeFirestore::only("GET", "", 1));
-    EXPECT_EQ(error_of([] { fetch_all_companies_from_firebase(); }), "Firebase fetch error (500): Internal Server Error");
+    EXPECT_EQ(cloud_error([] { fetch_all_companies_from_firebase(); }), "Firebase fetch error (500): Internal Server Error");
 }
 
 TEST(CompanyCodes, ProfileFromTheCompanyRecord) {

@@ -18,11 +18,7 @@ class InvoiceCloudTest : public orva::testing::FakeFirestoreTest {
 protected:
     void SetUp() override {
         FakeFirestoreTest::SetUp();
-        clock::set_fixed_now(kNow);
-    }
-    void TearDown() override {
-        clock::set_fixed_now({});
-        FakeFirestoreTest::TearDown();
+        fix_clock(kNow);
     }
 };
 
@@ -119,12 +115,12 @@ TEST_F(InvoiceCloudTest, SharingAgainWritesWithoutDeletingFirst) {
 
 TEST_F(InvoiceCloudTest, ExpiresExactlyThreeDaysLater) {
     upload_invoice_to_firebase(invoice("INV-1"), {}, "1234567");
-    clock::set_fixed_now(kNow.addDays(3));
+    fix_clock(kNow.addDays(3));
     auto got = fetch_invoice_from_firebase("1234567", "INV-1");
     ASSERT_TRUE(got);
     EXPECT_FALSE(got->expired);
     EXPECT_EQ(got->expires_at, got->header.value("expires_at").toString());
-    clock::set_fixed_now(kNow.addDays(3).addSecs(1));
+    fix_clock(kNow.addDays(3).addSecs(1));
     EXPECT_TRUE(fetch_invoice_from_firebase("1234567", "INV-1")->expired);
 }
 

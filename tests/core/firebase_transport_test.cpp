@@ -6,7 +6,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSettings>
-#include <QTcpServer>
 #include <functional>
 #include <thread>
 
@@ -18,22 +17,8 @@ using orva::testing::FakeRequest;
 
 namespace {
 
-class TransportTest : public orva::testing::FakeFirestoreTest {
-protected:
-    void TearDown() override {
-        set_timeout_scale_for_tests(1.0);
-        FakeFirestoreTest::TearDown();
-    }
-};
-
-QString message_of(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const FirebaseError& e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
-}
+using TransportTest = orva::testing::FakeFirestoreTest;
+using orva::testing::cloud_error;
 
 FirebaseError::Kind kind_of(const std::function<void()>& call) {
     try {
@@ -202,7 +187,7 @@ TEST_F(TransportTest, StatusFailuresCarryTheirMessages) {
     for (const Row& row : rows) {
         fake.clear_failures();
         fake.fail(row.failure, FakeFirestore::only(row.method));
-        EXPECT_EQ(message_of(row.call), row.expected) << row.method;
+        EXPECT_EQ(cloud_error(row.call), row.expected) << row.method;
     }
 }
 
@@ -210,42 +195,34 @@ TEST_F(TransportTest, UnreadableSuccessIsAnError) {
     fake.fail(Failure::NotJson);
     EXPECT_EQ(kind_of([] { _get_doc("c", "d"); }), FirebaseError::Kind::BadAnswer);
     EXPECT_EQ(kind_of([] { _query_by_company_code("c", "1"); }), FirebaseError::Kind::BadAnswer);
-    EXPECT_FALSE(message_of([] { _get_doc("c", "d"); }).isEmpty());
+    EXPECT_FALSE(cloud_error([] { _get_doc("c", "d"); }).isEmpty());
 }
 
 TEST_F(TransportTest, WrongKeyIsRefused) {
     auto settings = fake.settings();
     settings.api_key = QStringLiteral("AIzaSyWRONG-key-0000000000000000000000000");
     set_firebase_settings(settings);
-    const QString message = message_of([] { _get_doc("c", "d"); });
+    const QString message = cloud_error([] { _get_doc("c", "d"); });
     EXPECT_TRUE(message.startsWith("Firebase read error (400): ")) << message.toStdString();
     EXPECT_FALSE(message.contains(settings.api_key));
 }
 
 TEST_F(TransportTest, UnreachableServiceSaysNoConnection) {
-    int closed_port = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-        closed_port = probe.serverPort();
-    }
-    auto settings = fake.settings();
-    settings.firestore_endpoint = settings.identity_endpoint = QStringLiteral("http://127.0.0.1:%1").arg(closed_port);
-    set_firebase_settings(settings);
-    EXPECT_EQ(message_of([] { _get_doc("c", "d"); }), QString(NO_CONNECTION_MESSAGE));
-    EXPECT_EQ(message_of([] { _patch_doc("c", "d", {}); }), QString(NO_CONNECTION_MESSAGE));
+    set_firebase_settings(FakeFirestore::unreachable_settings());
+    EXPECT_EQ(cloud_error([] { _get_doc("c", "d"); }), QString(NO_CONNECTION_MESSAGE));
+    EXPECT_EQ(cloud_error([] { _patch_doc("c", "d", {}); }), QString(NO_CONNECTION_MESSAGE));
     EXPECT_EQ(kind_of([] { _query_by_company_code("c", "1"); }), FirebaseError::Kind::NoConnection);
-    EXPECT_EQ(message_of([] { create_firebase_auth_user("a@b.in", "secret1"); }), QStringLiteral("No internet connection."));
+    EXPECT_EQ(cloud_error([] { create_firebase_auth_user("a@b.in", "secret1"); }), QStringLiteral("No internet connection."));
 }
 
 TEST_F(TransportTest, LateAnswerSaysTimedOut) {
     set_timeout_scale_for_tests(0.02);  // a few hundred milliseconds instead of seconds
     fake.fail(Failure::NoAnswer);
-    EXPECT_EQ(message_of([] { _get_doc("c", "d"); }), QString(TIMED_OUT_MESSAGE));
-    EXPECT_EQ(message_of([] { _patch_doc("c", "d", {}); }), QString(TIMED_OUT_MESSAGE));
-    EXPECT_EQ(message_of([] { _delete_doc("c", "d"); }), QString(TIMED_OUT_MESSAGE));
-    EXPECT_EQ(message_of([] { _query_by_company_code("c", "1"); }), QString(TIMED_OUT_MESSAGE));
-    EXPECT_EQ(message_of([] { create_firebase_auth_user("a@b.in", "secret1"); }),
+    EXPECT_EQ(cloud_error([] { _get_doc("c", "d"); }), QString(TIMED_OUT_MESSAGE));
+    EXPECT_EQ(cloud_error([] { _patch_doc("c", "d", {}); }), QString(TIMED_OUT_MESSAGE));
+    EXPECT_EQ(cloud_error([] { _delete_doc("c", "d"); }), QString(TIMED_OUT_MESSAGE));
+    EXPECT_EQ(cloud_error([] { _query_by_company_code("c", "1"); }), QString(TIMED_OUT_MESSAGE));
+    EXPECT_EQ(cloud_error([] { create_firebase_auth_user("a@b.in", "secret1"); }),
               QStringLiteral("Firebase request timed out."));
 }
 
@@ -255,14 +232,14 @@ TEST_F(TransportTest, ConnectTimeOutSaysNoConnection) {
     auto settings = fake.settings();
     settings.firestore_endpoint = QStringLiteral("https://10.255.255.1:9");  // routed nowhere
     set_firebase_settings(settings);
-    EXPECT_EQ(message_of([] { _get_doc("c", "d"); }), QString(NO_CONNECTION_MESSAGE));
+    EXPECT_EQ(cloud_error([] { _get_doc("c", "d"); }), QString(NO_CONNECTION_MESSAGE));
 }
 
 TEST_F(TransportTest, ReadTimeOutIsEightSeconds) {
     fake.fail(Failure::NoAnswer);
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(message_of([] { _get_doc("c", "d"); }), QString(TIMED_OUT_MESSAGE));
+    EXPECT_EQ(cloud_error([] { _get_doc("c", "d"); }), QString(TIMED_OUT_MESSAGE));
     EXPECT_GE(clock.elapsed(), READ_TIMEOUT_MS);
     EXPECT_LT(clock.elapsed(), READ_TIMEOUT_MS + 3000);
     EXPECT_EQ(READ_TIMEOUT_MS, 8000);

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <QTcpServer>
 #include <QTimeZone>
 #include <QUrl>
 #include <chrono>
@@ -369,6 +370,27 @@ QString FakeFirestore::origin() const { return QStringLiteral("http://127.0.0.1:
 
 firebase::FirebaseSettings FakeFirestore::settings() const {
     return {QString::fromLatin1(kProject), QString::fromLatin1(kApiKey), origin(), origin()};
+}
+
+firebase::FirebaseSettings FakeFirestore::unreachable_settings() {
+    // Bind a port, then let it go: nothing listens there afterwards.
+    int port = 0;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        port = probe.serverPort();
+    }
+    const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    return {QString::fromLatin1(kProject), QString::fromLatin1(kApiKey), origin, origin};
+}
+
+QString cloud_error(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const firebase::FirebaseError& e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
 }
 
 void FakeFirestore::install() const { firebase::set_firebase_settings(settings()); }

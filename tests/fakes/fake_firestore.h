@@ -8,7 +8,8 @@
 //   fake.values("company_codes", "1234567")->value("company_name");
 //   fake.fail(FakeFirestore::Failure::Http500, FakeFirestore::only("PATCH", "/products/"));
 #pragma once
-#include "core/firebase_config.h"
+#include "core/clock.h"
+#include "core/firebase_service.h"
 
 #include "support/qt_print.h"
 
@@ -20,6 +21,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -75,6 +77,8 @@ public:
     int port() const;
     QString origin() const;  // "http://127.0.0.1:<port>"
     firebase::FirebaseSettings settings() const;
+    // The same settings with both endpoints on a loopback port nobody listens on ("no connection").
+    static firebase::FirebaseSettings unreachable_settings();
     // Puts settings() in force for the client.
     void install() const;
 
@@ -118,11 +122,22 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-// Fixture for tests of the cloud client and of pages that call it: a fresh fake in force per test.
+// The message of the cloud error the call fails with, or "<no error>".
+QString cloud_error(const std::function<void()>& call);
+
+// Fixture for tests of the cloud client and of pages that call it: a fresh fake in force per test;
+// fix_clock() fixes "now" until the test ends.
 class FakeFirestoreTest : public ::testing::Test {
 protected:
     void SetUp() override { fake.install(); }
-    void TearDown() override { firebase::reload_firebase_settings(); }
+    void TearDown() override {
+        clock::set_fixed_now({});
+        firebase::set_timeout_scale_for_tests(1.0);
+        firebase::reload_firebase_settings();
+    }
+    void fix_clock(const QDateTime& local_now) { clock::set_fixed_now(local_now); }
+    // The cloud time stamp of the fixed "now".
+    static QString stamp() { return firebase::utc_stamp(clock::now_utc()); }
     FakeFirestore fake;
 };
 
