@@ -127,7 +127,11 @@ Answer send(const QByteArray& verb, const QString& address, const QByteArray* bo
         connected = true;
         timer.start(wait);
     });
-    QObject::connect(reply, &QNetworkReply::encrypted, &timer, [&] { timer.start(wait); });
+    // A finished TLS handshake means the connection stands, whatever the protocol does next.
+    QObject::connect(reply, &QNetworkReply::encrypted, &timer, [&] {
+        connected = true;
+        timer.start(wait);
+    });
     QObject::connect(reply, &QNetworkReply::uploadProgress, &timer, [&] { timer.start(wait); });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &timer, [&] {
         connected = true;
