@@ -106,7 +106,8 @@ Answer send(const QByteArray& verb, const QString& address, const QByteArray* bo
     ensure_usable(endpoint);
     QNetworkAccessManager nam;
     QNetworkRequest request(QUrl::fromEncoded(address.toUtf8(), QUrl::StrictMode));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // The key is in the address: a redirect would hand it to whatever host the answer names.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     if (body) request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     QNetworkReply* reply = body ? nam.sendCustomRequest(request, verb, *body) : nam.sendCustomRequest(request, verb);
 
@@ -586,14 +587,14 @@ std::pair<QString, QString> register_company_in_firebase(const CompanyProfile& p
             if (!_get_doc(codes, candidate)) code = candidate;
         }
         if (code.isEmpty())
-            fail(FirebaseError::Kind::Status,
+            fail(FirebaseError::Kind::Conflict,
                  QStringLiteral("Could not generate a unique Company Code. Please try again."));
     }
 
     if (const auto existing = _get_doc(codes, code)) {
         const QString owner = text_field(fields_of(*existing), QStringLiteral("registration_id"));
         if (owner != registration_id)
-            fail(FirebaseError::Kind::Status, QStringLiteral("Company code '") + code +
+            fail(FirebaseError::Kind::Conflict, QStringLiteral("Company code '") + code +
                                                   QStringLiteral("' is already taken by another registration.\n"
                                                                  "Please try generating again."));
     }
@@ -601,7 +602,7 @@ std::pair<QString, QString> register_company_in_firebase(const CompanyProfile& p
     if (_get_doc(registrations, registration_id)) {
         registration_id = generate_registration_id();
         if (_get_doc(registrations, registration_id))
-            fail(FirebaseError::Kind::Status,
+            fail(FirebaseError::Kind::Conflict,
                  QStringLiteral("Could not generate a unique Registration ID. Please try again."));
     }
 
@@ -780,9 +781,10 @@ QString upload_invoice_to_firebase(const QVariantMap& invoice, const QVariantLis
 bool stamp_expired(const QString& expires_at, const QDateTime& now_utc) {
     static const QRegularExpression form(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}Z$"));
     if (!form.match(expires_at).hasMatch()) return false;
-    QDateTime stamp = QDateTime::fromString(expires_at.left(19), QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
-    if (!stamp.isValid()) return false;
-    return QDateTime(now_utc.date(), now_utc.time()) > stamp;
+    const QDateTime read = QDateTime::fromString(expires_at.left(19), QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
+    if (!read.isValid()) return false;
+    // Both sides as UTC, so no daylight-saving rule of this machine takes part.
+    return QDateTime(now_utc.date(), now_utc.time(), Qt::UTC) > QDateTime(read.date(), read.time(), Qt::UTC);
 }
 
 std::optional<SharedInvoice> fetch_invoice_from_firebase(const QString& supplier_orva_code,

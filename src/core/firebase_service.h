@@ -29,7 +29,8 @@ public:
         Status,        // the service answered with a status outside the successes
         BadAnswer,     // a success status whose body is not the JSON expected
         Transport,     // any other failure of the HTTP client
-        NotConfigured  // the settings do not name a usable service
+        NotConfigured,  // the settings do not name a usable service
+        Conflict        // registration found its code or id taken
     };
     FirebaseError(Kind kind, const QString& message, int status = 0);
     Kind kind() const { return kind_; }

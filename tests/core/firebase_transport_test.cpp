@@ -198,6 +198,12 @@ TEST_F(TransportTest, UnreadableSuccessIsAnError) {
     EXPECT_FALSE(cloud_error([] { _get_doc("c", "d"); }).isEmpty());
 }
 
+TEST_F(TransportTest, RedirectsAreNotFollowed) {
+    fake.fail(Failure::Redirect);
+    EXPECT_EQ(cloud_error([] { _get_doc("c", "d"); }), "Firebase read error (302): moved");
+    EXPECT_EQ(fake.requests().size(), 1);
+}
+
 TEST_F(TransportTest, WrongKeyIsRefused) {
     auto settings = fake.settings();
     settings.api_key = QStringLiteral("AIzaSyWRONG-key-0000000000000000000000000");

@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 namespace orva::testing {
@@ -146,6 +147,9 @@ struct FakeFirestore::Impl {
                          json_text(error_object(400, QStringLiteral("Invalid request"), QStringLiteral("INVALID_ARGUMENT"))));
         case Failure::NotJson:
             return reply(res, 200, "<html><body>gateway page</body></html>", "text/html");
+        case Failure::Redirect:
+            res.set_header("Location", "http://127.0.0.2:9/elsewhere");
+            return reply(res, 302, "moved", "text/plain");
         case Failure::Http201:
             return reply(res, 201, "{}");
         case Failure::PretendExists:
@@ -351,6 +355,7 @@ FakeFirestore::FakeFirestore() : d(std::make_unique<Impl>()) {
     d->server.Patch(".*", handler);
     d->server.Delete(".*", handler);
     d->port = d->server.bind_to_any_port("127.0.0.1");
+    if (d->port <= 0) throw std::runtime_error("fake document store: no free loopback port");
     d->thread = std::thread([this] { d->server.listen_after_bind(); });
     while (!d->server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }

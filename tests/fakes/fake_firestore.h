@@ -55,6 +55,7 @@ public:
         Http400,   // status 400 with a JSON error object whose message is "Invalid request"
         NotJson,   // status 200 with a body that is not JSON
         NoAnswer,  // reads the request and never answers (until the fake is destroyed)
+        Redirect,  // status 302 pointing at another host
         // Not failures, but answers the client must also cope with:
         Http201,        // status 201 with an empty JSON object; nothing is stored
         PretendExists,  // a read answers 200 with a document of no fields, whether stored or not
