@@ -112,7 +112,7 @@ Answer send(const QByteArray& verb, const QString& address, const QByteArray* bo
     QNetworkReply* reply = body ? nam.sendCustomRequest(request, verb, *body) : nam.sendCustomRequest(request, verb);
 
     // Until the request has gone out the timer bounds the connection set-up; afterwards it bounds
-    // each wait for the next piece of the answer.
+    // each wait for more of the answer.
     const int wait = scaled(timeout_ms);
     bool connected = false;
     bool expired = false;
