@@ -124,24 +124,17 @@ Answer send(const QByteArray& verb, const QString& address, const QByteArray* bo
         expired = true;
         reply->abort();
     });
-    QObject::connect(reply, &QNetworkReply::requestSent, &timer, [&] {
+    const auto restart = [&] { timer.start(wait); };
+    const auto standing = [&] {
         connected = true;
         timer.start(wait);
-    });
+    };
     // A finished TLS handshake means the connection stands, whatever the protocol does next.
-    QObject::connect(reply, &QNetworkReply::encrypted, &timer, [&] {
-        connected = true;
-        timer.start(wait);
-    });
-    QObject::connect(reply, &QNetworkReply::uploadProgress, &timer, [&] { timer.start(wait); });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &timer, [&] {
-        connected = true;
-        timer.start(wait);
-    });
-    QObject::connect(reply, &QNetworkReply::readyRead, &timer, [&] {
-        connected = true;
-        timer.start(wait);
-    });
+    QObject::connect(reply, &QNetworkReply::encrypted, &timer, standing);
+    QObject::connect(reply, &QNetworkReply::requestSent, &timer, standing);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &timer, standing);
+    QObject::connect(reply, &QNetworkReply::readyRead, &timer, standing);
+    QObject::connect(reply, &QNetworkReply::uploadProgress, &timer, restart);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     timer.start(wait);
     if (!reply->isFinished()) loop.exec();
