@@ -1,3 +1,4 @@
+#include "support/qt_print.h"
 #include "core/sms_verify.h"
 #include "fakes/fake_sms_verify.h"
 

@@ -1,3 +1,4 @@
+#include "support/qt_print.h"
 #include "core/auth.h"
 #include "fakes/fake_sms_verify.h"
 #include "support/temp_db.h"

@@ -1,3 +1,4 @@
+#include "support/qt_print.h"
 #include "core/audit.h"
 #include "core/credential_store.h"
 #include "support/temp_db.h"

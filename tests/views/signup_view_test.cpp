@@ -1,3 +1,4 @@
+#include "support/qt_print.h"
 #include "core/auth.h"
 #include "support/temp_db.h"
 #include "views/legal_view.h"
