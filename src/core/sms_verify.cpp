@@ -57,6 +57,15 @@ QString describe(QNetworkReply::NetworkError error, bool timed_out) {
     }
 }
 
+// The credentials travel in every request: only over TLS, or in the clear to this machine alone.
+bool secure_enough(const QUrl& url) {
+    if (!url.isValid() || url.host().isEmpty()) return false;
+    if (url.scheme() == QLatin1String("https")) return true;
+    const QString host = url.host();
+    return url.scheme() == QLatin1String("http") &&
+           (host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost") || host == QLatin1String("::1"));
+}
+
 // One form POST, waiting on the calling thread at most `timeout_ms`.
 Reply post(const char* path, std::vector<std::pair<QString, QString>> fields, int timeout_ms) {
     const SmsSettings cfg = sms_settings();
@@ -70,7 +79,12 @@ Reply post(const char* path, std::vector<std::pair<QString, QString>> fields, in
 
     QString base = cfg.base_url;
     while (base.endsWith(QLatin1Char('/'))) base.chop(1);
-    QNetworkRequest req{QUrl(base + QLatin1String(path))};
+    const QUrl url(base + QLatin1String(path));
+    if (!secure_enough(url)) {
+        r.failure = QStringLiteral("The SMS verification service must be reached over a secure (https) address.");
+        return r;
+    }
+    QNetworkRequest req{url};
     req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     // A redirect would carry the credentials to another place; treat it as an answer instead.
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);

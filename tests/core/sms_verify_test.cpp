@@ -137,6 +137,18 @@ TEST_F(SmsClientTest, WithoutSettingsNothingIsSent) {
     EXPECT_TRUE(fake.requests().isEmpty());
 }
 
+TEST_F(SmsClientTest, CredentialsGoOnlyToASecureAddress) {
+    for (const char* base : {"http://sms.example.invalid", "ftp://127.0.0.1", "not an address"}) {
+        sms::SmsSettings s = fake.settings();
+        s.base_url = QString::fromLatin1(base);
+        sms::set_sms_settings(s);
+        EXPECT_EQ(sms::send_code(QStringLiteral("919876543210")).message,
+                  "Network Error: The SMS verification service must be reached over a secure (https) address.")
+            << base;
+    }
+    EXPECT_TRUE(fake.requests().isEmpty());
+}
+
 TEST(SmsSettingsTest, ReadFromTheSettingsStore) {
     QSettings store(QStringLiteral("OrvaSystem"), QStringLiteral("SmsVerify"));
     store.setValue("base_url", " https://sms.example.invalid ");
