@@ -107,6 +107,37 @@ QString filled_rate_text(const QString& sale_rate_text, const QString& conversio
     return v == std::floor(v) ? fixed(v, 0) : fmt2(v);
 }
 
+// ---------------------------------------------------------------- form reads
+
+bool warehouse_enabled(qint64 company_id) {
+    Session s;
+    const auto settings = database::first<InvoiceSettings>(s, QStringLiteral("company_id = ?"), {company_id});
+    return settings && settings->warehouse_enabled;
+}
+
+FormLookups form_lookups(qint64 company_id) {
+    FormLookups out;
+    Session s;
+    const QVariantList cid{company_id};
+    const QString mine = QStringLiteral("company_id = ?");
+    out.units = database::select<Unit>(s, mine, cid);
+    out.categories = database::select<Category>(s, mine, cid);
+    out.companies = database::select<ProductCompany>(s, mine, cid);
+    out.tax_rates = database::select<TaxRate>(s, mine, cid, QStringLiteral("percentage, id"));
+    out.warehouse_enabled = warehouse_enabled(company_id);
+    if (out.warehouse_enabled)
+        out.warehouses = database::select<Warehouse>(s, QStringLiteral("company_id = ? AND is_active = 1"), cid);
+    return out;
+}
+
+std::optional<StoredProduct> stored_product(qint64 product_id, qint64 company_id) {
+    Session s;
+    auto p = database::get_in_company<Product>(s, product_id, company_id);
+    if (!p) return std::nullopt;
+    StoredProduct out{*p, database::select<ProductMultiUnit>(s, QStringLiteral("product_id = ?"), {product_id})};
+    return out;
+}
+
 // ---------------------------------------------------------------- saving
 
 SaveResult save_product(const ProductInput& in, Id product_id, qint64 company_id, const std::optional<User>& user) {

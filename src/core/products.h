@@ -30,6 +30,27 @@ QString ex_gst_hint(const QString& rate_text, double pct, bool only_positive = f
 // decimals, others with two (10.5 x 12 -> "126", 10.33 x 3 -> "30.99").
 QString filled_rate_text(const QString& sale_rate_text, const QString& conversion_text);
 
+// ---- what the form reads
+
+struct FormLookups {
+    std::vector<Unit> units;  // identifier order
+    std::vector<Category> categories;
+    std::vector<ProductCompany> companies;
+    std::vector<TaxRate> tax_rates;  // ascending by percentage
+    bool warehouse_enabled = false;
+    std::vector<Warehouse> warehouses;  // the active ones, only while warehouses are on
+};
+FormLookups form_lookups(qint64 company_id);
+// The company's warehouse switch; no settings row means off.
+bool warehouse_enabled(qint64 company_id);
+
+struct StoredProduct {
+    Product product;
+    std::vector<ProductMultiUnit> units;  // identifier order
+};
+// A product of the company with its further units; nullopt when it is not the company's.
+std::optional<StoredProduct> stored_product(qint64 product_id, qint64 company_id);
+
 // ---- saving
 
 struct MultiUnitInput {

@@ -414,18 +414,19 @@ ProductFormView::ProductFormView(QWidget* parent) : QWidget(parent) {
 
 void ProductFormView::load_lookups(std::optional<qint64> company) {
     if (company) company_id = *company;
-    Session s;
-    const QVariantList cid{company_id};
-    const QString mine = QStringLiteral("company_id = ?");
-    units_list = database::select<Unit>(s, mine, cid);
-    categories_list = database::select<Category>(s, mine, cid);
-    companies_list = database::select<ProductCompany>(s, mine, cid);
-    tax_rates_list = database::select<TaxRate>(s, mine, cid, QStringLiteral("percentage, id"));
-    const auto settings = database::first<InvoiceSettings>(s, mine, cid);
-    warehouse_enabled = settings && settings->warehouse_enabled;
-    const auto warehouses = warehouse_enabled
-        ? database::select<Warehouse>(s, QStringLiteral("company_id = ? AND is_active = 1"), cid)
-        : std::vector<Warehouse>{};
+    products::FormLookups lookups;
+    try {
+        lookups = products::form_lookups(company_id);
+    } catch (const database::DbError& e) {
+        qWarning() << "Reading the product form's choices failed:" << e.what();
+        show_error(QStringLiteral("The choices could not be read from the database."));
+    }
+    units_list = lookups.units;
+    categories_list = lookups.categories;
+    companies_list = lookups.companies;
+    tax_rates_list = lookups.tax_rates;
+    warehouse_enabled = lookups.warehouse_enabled;
+    const auto& warehouses = lookups.warehouses;
 
     base_unit_combo->clear();
     for (const auto& u : units_list) base_unit_combo->addItem(u.name, qlonglong(*u.id));
@@ -487,9 +488,15 @@ void ProductFormView::load_product(std::optional<qint64> product_id, std::option
         return;
     }
     title_label->setText(QStringLiteral("Edit Product"));
-    Session s;
-    const auto p = database::get_in_company<Product>(s, *product_id, company_id);
-    if (!p) return;
+    std::optional<products::StoredProduct> stored;
+    try {
+        stored = products::stored_product(*product_id, company_id);
+    } catch (const database::DbError& e) {
+        qWarning() << "Reading the product failed:" << e.what();
+        show_error(QStringLiteral("The product could not be read from the database."));
+    }
+    if (!stored) return;
+    const Product* p = &stored->product;
     name_input->setText(p->name);
     code_input->setText(p->code);
     sale_rate_input->setText(products::number_text(p->sale_rate));
@@ -527,7 +534,7 @@ void ProductFormView::load_product(std::optional<qint64> product_id, std::option
     if (warehouse_enabled) select_id(warehouse_combo, p->warehouse_id);
 
     const QString base_name = base_unit_combo->currentText().trimmed();
-    for (const auto& m : database::select<ProductMultiUnit>(s, QStringLiteral("product_id = ?"), {*p->id})) {
+    for (const auto& m : stored->units) {
         auto* row = new MultiUnitRowWidget(units_list, base_name, this);
         const int unit_row = row->unit_combo->findData(qlonglong(m.unit_id));
         row->unit_combo->setCurrentIndex(unit_row >= 0 ? unit_row : 0);
