@@ -5,6 +5,7 @@
 #include "core/user_permission.h"
 #include "views/dialogs.h"
 #include "views/icons.h"
+#include "views/no_focus_delegate.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -100,6 +101,7 @@ ProductsView::ProductsView(QWidget* parent) : QWidget(parent) {
     table->setShowGrid(true);
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->verticalHeader()->setDefaultSectionSize(32);
+    table->setItemDelegate(new NoFocusDelegate(table));
     v->addWidget(table, 1);
 
     auto* paging = new QHBoxLayout;
