@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -63,6 +64,8 @@ MUIComboBox::MUIComboBox(QWidget* parent) : QComboBox(parent) {
     comp->setCompletionMode(QCompleter::PopupCompletion);
     comp->setFilterMode(Qt::MatchContains);
     comp->setCaseSensitivity(Qt::CaseInsensitive);
+    // Rows are one line each; telling the list so keeps a 10,000-row pop-up quick to lay out.
+    if (auto* list = qobject_cast<QListView*>(comp->popup())) list->setUniformItemSizes(true);
     setCompleter(comp);
     // The combo box would select the very row that was picked; a pick selects the first row of that
     // text instead, so equal texts always resolve alike.
@@ -163,20 +166,25 @@ void MUIComboBox::focusOutEvent(QFocusEvent* e) {
 }
 
 void MUIComboBox::resolve_typed_text() {
-    const QString typed = line_edit->text().trimmed().toLower();
+    const QString typed = line_edit->text().trimmed();
     int found = -1;
     if (!typed.isEmpty()) {
-        // One pass: an equal row wins at once; otherwise the first that begins with, then contains, the text.
+        // One pass: an equal row wins at once; otherwise the first that begins with, then contains, the
+        // text. Compared without case and without copying the rows' texts, as lists run to 10,000 rows.
         int begins = -1, contains = -1;
         const int n = count();
+        const QAbstractItemModel* m = model();
+        const QModelIndex root = rootModelIndex();
+        const int column = modelColumn();
         for (int i = 0; i < n; ++i) {
-            const QString row = itemText(i).trimmed().toLower();
-            if (row == typed) {
+            const QString text = m->data(m->index(i, column, root), Qt::DisplayRole).toString();
+            const QStringView row = QStringView(text).trimmed();
+            if (row.size() == typed.size() && row.compare(typed, Qt::CaseInsensitive) == 0) {
                 found = i;
                 break;
             }
-            if (begins < 0 && row.startsWith(typed)) begins = i;
-            else if (contains < 0 && row.contains(typed)) contains = i;
+            if (begins < 0 && row.startsWith(typed, Qt::CaseInsensitive)) begins = i;
+            else if (contains < 0 && row.contains(typed, Qt::CaseInsensitive)) contains = i;
         }
         if (found < 0) found = begins >= 0 ? begins : contains;
     }
