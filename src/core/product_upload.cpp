@@ -4,16 +4,12 @@
 
 #include <QDebug>
 
-#if __has_include("core/firebase_service.h")
 #include "core/firebase_service.h"
-#define ORVA_HAVE_CLOUD_CLIENT 1
-#endif
 
 namespace orva::products {
 
 UploadOutcome send_upload(const UploadSnapshot& snapshot, bool with_masters) {
     UploadOutcome out;
-#ifdef ORVA_HAVE_CLOUD_CLIENT
     try {
         QStringList master_errors;
         if (with_masters) {
@@ -35,11 +31,6 @@ UploadOutcome send_upload(const UploadSnapshot& snapshot, bool with_masters) {
     } catch (const std::exception& e) {
         out.error = QString::fromUtf8(e.what());
     }
-#else
-    Q_UNUSED(snapshot);
-    Q_UNUSED(with_masters);
-    out.error = QStringLiteral("The cloud client is not available in this build.");
-#endif
     return out;
 }
 
