@@ -30,13 +30,17 @@ void leave_for(QWidget* next) {
     QApplication::processEvents();
 }
 
-void type_and_leave(QComboBox* combo, const QString& text, QWidget* next) {
+void type_into(QComboBox* combo, const QString& text) {
     QApplication::setActiveWindow(combo->window());
     combo->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
     combo->lineEdit()->selectAll();
     QTest::keyClick(combo, Qt::Key_Backspace);
     if (!text.isEmpty()) QTest::keyClicks(combo, text);
+}
+
+void type_and_leave(QComboBox* combo, const QString& text, QWidget* next) {
+    type_into(combo, text);
     leave_for(next);
 }
 

@@ -1,4 +1,5 @@
 // The searchable combo box: typed search, resolution on leaving, the stock tail and the shared model.
+#include "support/typing.h"
 #include "views/product_form_view.h"
 
 #include <QAbstractItemView>
@@ -27,9 +28,7 @@ struct Form {
         v->addWidget(combo);
         v->addWidget(other);
         for (int i = 0; i < rows.size(); ++i) combo->addItem(rows[i], i + 1);
-        window.show();
-        QApplication::setActiveWindow(&window);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        orva::testing::show_active(&window);
         other->setFocus(Qt::OtherFocusReason);
     }
     void enter() {
@@ -37,23 +36,8 @@ struct Form {
         QApplication::processEvents();
     }
     // Types into the field as the user does: replaces what it shows.
-    void type(const QString& text) {
-        enter();
-        combo->line_edit->selectAll();
-        QTest::keyClick(combo, Qt::Key_Backspace);
-        if (!text.isEmpty()) QTest::keyClicks(combo, text);
-    }
-    // Leaves as a click elsewhere does: an open completion list closes first, then the focus moves.
-    void leave() {
-        if (combo->comp->popup()->isVisible()) {
-            combo->comp->popup()->hide();
-            QApplication::processEvents();
-        }
-        // The offscreen platform does not hand activation back to the window when a popup closes.
-        QApplication::setActiveWindow(&window);
-        other->setFocus(Qt::MouseFocusReason);
-        QApplication::processEvents();
-    }
+    void type(const QString& text) { orva::testing::type_into(combo, text); }
+    void leave() { orva::testing::leave_for(other); }
     QStringList popup_rows() const {
         QStringList out;
         auto* m = combo->comp->completionModel();
