@@ -69,6 +69,16 @@ QVariant iso_of_stored(const QVariant& raw) {
     return t;
 }
 
+// The further units of every product of the company, by product, each list in identifier order. One
+// read instead of one per product: the further-unit table has no index on its product.
+QHash<qint64, std::vector<ProductMultiUnit>> further_units_by_product(Session& s, qint64 company_id) {
+    QHash<qint64, std::vector<ProductMultiUnit>> out;
+    for (auto& m : database::select<ProductMultiUnit>(
+             s, QStringLiteral("product_id IN (SELECT id FROM product WHERE company_id = ?)"), {company_id}))
+        out[m.product_id].push_back(std::move(m));
+    return out;
+}
+
 const QString kLikeNameOrCode = QStringLiteral("(p.name LIKE ? ESCAPE '\\' OR p.code LIKE ? ESCAPE '\\')");
 
 }  // namespace
@@ -350,10 +360,7 @@ ExportResult export_products(qint64 company_id, const QString& path) {
         const auto categories = names_of<Category>(s, company_id);
         const auto units = names_of<Unit>(s, company_id);
         const auto companies = names_of<ProductCompany>(s, company_id);
-        QHash<qint64, std::vector<ProductMultiUnit>> further;
-        for (auto& m : database::select<ProductMultiUnit>(
-                 s, QStringLiteral("product_id IN (SELECT id FROM product WHERE company_id = ?)"), {company_id}))
-            further[m.product_id].push_back(m);
+        const auto further = further_units_by_product(s, company_id);
 
         workbook::Writer w(path);
         if (!w.add_sheet(QStringLiteral("Products"))) {
@@ -481,10 +488,10 @@ UploadSnapshot upload_snapshot(qint64 company_id, std::optional<qint64> only_pro
     const auto categories = names_of<Category>(s, company_id);
     const auto units = names_of<Unit>(s, company_id);
     const auto companies = names_of<ProductCompany>(s, company_id);
+    const auto further = further_units_by_product(s, company_id);
     for (const auto& p : list) {
-        const auto further = database::select<ProductMultiUnit>(s, QStringLiteral("product_id = ?"), {*p.id});
         const QVariant version = stored.value(*p.id);
-        out.products << product_map(p, categories, units, companies, further, version);
+        out.products << product_map(p, categories, units, companies, further.value(*p.id), version);
         out.versions.append({*p.id, version});
     }
     return out;

@@ -78,6 +78,15 @@ TEST(MUIComboBox, LeavingResolvesTypedTextEqualThenBeginsThenContains) {
     }
 }
 
+TEST(MUIComboBox, LeavingWithTextOfTwoRowsSelectsTheFirst) {
+    Form f({"Salt", "Sugar", "sugar "});
+    f.combo->setCurrentIndex(2);
+    f.type("SUGAR");
+    f.leave();
+    EXPECT_EQ(f.combo->currentIndex(), 1);
+    EXPECT_EQ(f.combo->currentText(), "Sugar");
+}
+
 TEST(MUIComboBox, TypedTextNeverBecomesARow) {
     Form f({"PCS", "BOX"});
     f.type("CRATE");
@@ -135,6 +144,7 @@ TEST(MUIComboBox, PickingACompletionSelectsTheFirstRowOfThatText) {
     EXPECT_EQ(f.combo->currentData().toInt(), 2);
     ASSERT_FALSE(changed.isEmpty());
     EXPECT_EQ(changed.last().at(0).toInt(), 1);
+    for (const auto& args : changed) EXPECT_NE(args.at(0).toInt(), 2);  // the picked row itself never shows
     // Leaving afterwards keeps the choice, and the closed list does not open again by itself.
     f.leave();
     QTest::qWait(80);
