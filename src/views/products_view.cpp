@@ -147,6 +147,13 @@ ProductsView::ProductsView(QWidget* parent) : QWidget(parent) {
     load_products(1);
 }
 
+ProductsView::~ProductsView() {
+    if (upload_worker) {
+        upload_worker->disconnect(this);
+        upload_worker->wait();
+    }
+}
+
 bool ProductsView::can(const char* action) const {
     return current_user && UserPermission::can(current_user, QStringLiteral("products"), QString::fromLatin1(action));
 }

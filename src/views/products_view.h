@@ -41,6 +41,8 @@ class ProductsView : public QWidget {
     Q_OBJECT
 public:
     explicit ProductsView(QWidget* parent = nullptr);
+    // Waits for a running upload: its thread must not outlive the page.
+    ~ProductsView() override;
 
     qint64 company_id = 1;
     int current_page = 1;

@@ -151,3 +151,14 @@ TEST_F(ProductUpload, OneProductFromItsRow) {
     EXPECT_EQ(rec.shown.back().text, "Error uploading product:\nProduct 'Loose Sugar' has no code — skipped.");
     EXPECT_FALSE(uploaded(nocode));
 }
+
+TEST_F(ProductUpload, ThePageMayCloseWhileItsUploadRuns) {
+    fake.fail(orva::testing::FakeFirestore::Failure::NoAnswer, orva::testing::FakeFirestore::only("PATCH", "/products/"));
+    firebase::set_timeout_scale_for_tests(0.02);
+    dialogs::Recorder rec;
+    QTest::mouseClick(page->upload_btn, Qt::LeftButton);
+    ASSERT_TRUE(page->upload_running());
+    page.reset();  // waits for the worker instead of leaving a running thread behind
+    EXPECT_TRUE(rec.shown.empty());
+    EXPECT_FALSE(uploaded(tea));
+}
