@@ -170,6 +170,22 @@ SaveResult save_product(const ProductInput& in, Id product_id, qint64 company_id
         return refuse(QStringLiteral("Opening Stock Qty must be a number."));
 
     Session s;
+    const qint64 clash = product_id
+        ? database::count<Product>(s, QStringLiteral("company_id = ? AND code = ? AND id != ?"),
+                                   {company_id, code, *product_id})
+        : database::count<Product>(s, QStringLiteral("company_id = ? AND code = ?"), {company_id, code});
+    if (clash > 0) return refuse(QStringLiteral("Product Code already exists."));
+
+    Product p;
+    if (product_id) {
+        auto stored = database::get_in_company<Product>(s, *product_id, company_id);
+        if (!stored) return refuse(QStringLiteral("Product not found."));
+        p = *stored;
+    } else {
+        p.company_id = company_id;
+        p.opening_stock_qty = opening;
+        p.warehouse_id = std::nullopt;
+    }
     auto unit_name = [&](qint64 id) {
         auto u = database::get<Unit>(s, id);
         return u ? u->name : QString::number(id);
@@ -196,22 +212,6 @@ SaveResult save_product(const ProductInput& in, Id product_id, qint64 company_id
         units.push_back({*row.unit_id, conversion, rate});
     }
 
-    const qint64 clash = product_id
-        ? database::count<Product>(s, QStringLiteral("company_id = ? AND code = ? AND id != ?"),
-                                   {company_id, code, *product_id})
-        : database::count<Product>(s, QStringLiteral("company_id = ? AND code = ?"), {company_id, code});
-    if (clash > 0) return refuse(QStringLiteral("Product Code already exists."));
-
-    Product p;
-    if (product_id) {
-        auto stored = database::get_in_company<Product>(s, *product_id, company_id);
-        if (!stored) return refuse(QStringLiteral("Product not found."));
-        p = *stored;
-    } else {
-        p.company_id = company_id;
-        p.opening_stock_qty = opening;
-        p.warehouse_id = std::nullopt;
-    }
     const double d = gst_divisor(in.tax_pct);
     p.name = name;
     p.code = code;
