@@ -4,6 +4,7 @@
 #include "core/models.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
@@ -140,6 +141,36 @@ qint64 insert(Session& s, R& rec) {
     rec.id = q.lastInsertId().toLongLong();
     return *rec.id;
 }
+
+// Many records of one type through one prepared statement (imports, generated files): the same
+// columns as insert(), without preparing the statement again for every record.
+template <class R>
+class BulkInsert {
+public:
+    explicit BulkInsert(Session& s) : query_(s.connection()) {
+        const auto& t = R::table();
+        QStringList cols, marks;
+        for (const auto& f : t.fields) {
+            if (f.column.primary_key) continue;
+            cols << f.column.name;
+            marks << QStringLiteral("?");
+        }
+        const QString sql =
+            QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(t.name, cols.join(", "), marks.join(", "));
+        if (!query_.prepare(sql)) throw DbError(query_.lastError().text().toStdString() + " in: " + sql.toStdString());
+    }
+    qint64 add(R& rec) {
+        int i = 0;
+        for (const auto& f : R::table().fields)
+            if (!f.column.primary_key) query_.bindValue(i++, f.get(rec));
+        if (!query_.exec()) throw DbError(query_.lastError().text().toStdString());
+        rec.id = query_.lastInsertId().toLongLong();
+        return *rec.id;
+    }
+
+private:
+    QSqlQuery query_;
+};
 
 template <class R>
 void update(Session& s, const R& rec) {
