@@ -5,7 +5,10 @@
 #include <QPair>
 #include <QSqlQuery>
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <limits>
+#include <unordered_map>
 
 namespace orva::batchsystem {
 namespace {
@@ -46,11 +49,16 @@ UnitRates product_rates(Session& s, qint64 product_id, qint64 company_id) {
 }
 
 ProductUnitRates company_rates(Session& s, qint64 company_id) {
+    QHash<QPair<qint64, qint64>, QPair<qint64, double>> newest;  // (product, unit) -> (row id, rate)
+    database::for_each_row(s, QStringLiteral("id, product_id, unit_id, coalesce(conversion_rate, 1.0)"),
+                           QStringLiteral("FROM productmultiunit WHERE company_id = ? OR company_id IS NULL"), {company_id},
+                           [&](const database::RowView& r) {
+                               auto& slot = newest[{r.integer(1), r.integer(2)}];
+                               if (r.integer(0) >= slot.first) slot = {r.integer(0), r.real(3)};
+                           });
     ProductUnitRates rates;
-    QSqlQuery q = s.exec(QStringLiteral("SELECT product_id, unit_id, coalesce(conversion_rate, 1.0) FROM productmultiunit "
-                                        "WHERE company_id = ? OR company_id IS NULL ORDER BY id"),
-                         {company_id});
-    while (q.next()) rates.insert({q.value(0).toLongLong(), q.value(1).toLongLong()}, q.value(2).toDouble());
+    rates.reserve(newest.size());
+    for (auto it = newest.cbegin(); it != newest.cend(); ++it) rates.insert(it.key(), it.value().second);
     return rates;
 }
 
@@ -62,7 +70,6 @@ struct LineTable {
     QLatin1String parent;
     QLatin1String header;
     QLatin1String sign;  // SQL giving +1 for lines that add stock, -1 for those that take it
-    bool sign_varies = false;
 };
 
 const LineTable PURCHASE_LINES{QLatin1String("purchaseinvoiceitem"), QLatin1String("pi_id"),
@@ -71,26 +78,163 @@ const LineTable SALES_LINES{QLatin1String("invoiceitem"), QLatin1String("invoice
                             QLatin1String("-1")};
 // Only a note whose type is exactly "Credit Note" brings goods back; every other note sends them out.
 const LineTable NOTE_LINES{QLatin1String("creditnoteitem"), QLatin1String("cn_id"), QLatin1String("creditnote"),
-                           QLatin1String("CASE WHEN h.voucher_type = 'Credit Note' THEN 1 ELSE -1 END"), true};
+                           QLatin1String("CASE WHEN h.voucher_type = 'Credit Note' THEN 1 ELSE -1 END")};
 const LineTable* const STOCK_TABLES[] = {&PURCHASE_LINES, &NOTE_LINES, &SALES_LINES};
 
-// Calls add(product_id, unit_id, signed quantity in the line unit) once per product, unit and direction,
-// over the lines of the company's documents that pass `filter`. The line table leads the join so that a
-// product filter runs on the line table's product index and the whole-company read is one scan of it.
-template <class Add>
-void sum_lines(Session& s, const LineTable& t, qint64 company_id, const QString& filter,
-               const QVariantList& filter_params, Add&& add) {
-    QString sql = QStringLiteral("SELECT li.product_id, li.unit_id, %1, sum(li.quantity) FROM \"%2\" li "
-                                 "CROSS JOIN \"%3\" h ON h.id = li.%4 WHERE h.company_id = ?")
-                      .arg(t.sign, t.lines, t.header, t.parent);
-    if (!filter.isEmpty()) sql += QStringLiteral(" AND ") + filter;
-    sql += QStringLiteral(" GROUP BY li.product_id, li.unit_id");
-    if (t.sign_varies) sql += QStringLiteral(", 3");
-    QVariantList params{company_id};
+// One product's line quantities in their own units, summed per unit and direction in line order.
+// The one-product and the whole-company figures both add these sums up the same way (in unit and
+// direction order), so they agree to the last bit.
+struct UnitSum {
+    qint64 unit;
+    int sign;
+    double qty;
+};
+using UnitSums = std::vector<UnitSum>;
+
+void add_line(UnitSums& sums, qint64 unit, int sign, double qty) {
+    for (UnitSum& e : sums) {
+        if (e.unit == unit && e.sign == sign) {
+            e.qty += qty;
+            return;
+        }
+    }
+    sums.push_back({unit, sign, qty});
+}
+
+template <class Rate>
+void add_up(UnitSums sums, Rate&& rate, double& total) {
+    std::sort(sums.begin(), sums.end(),
+              [](const UnitSum& a, const UnitSum& b) { return a.unit != b.unit ? a.unit < b.unit : a.sign < b.sign; });
+    for (const UnitSum& e : sums) total += e.sign * e.qty * rate(e.unit);
+}
+
+// Sums of one product's lines on the company's documents that pass `filter`. The line table leads the
+// join, so the product condition runs on the line table's product index.
+UnitSums product_line_sums(Session& s, const LineTable& t, qint64 product_id, qint64 company_id,
+                           const QString& filter = {}, const QVariantList& filter_params = {}) {
+    // The product index hands the lines over in record order, as the whole-company pass reads them.
+    QString from = QStringLiteral("FROM \"%1\" li CROSS JOIN \"%2\" h ON h.id = li.%3 "
+                                  "WHERE li.product_id = ? AND h.company_id = ?")
+                       .arg(t.lines, t.header, t.parent);
+    if (!filter.isEmpty()) from += QStringLiteral(" AND ") + filter;
+    QVariantList params{product_id, company_id};
     params += filter_params;
-    QSqlQuery q = s.exec(sql, params);
-    while (q.next())
-        add(q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toDouble() * q.value(3).toDouble());
+    UnitSums sums;
+    database::for_each_row(s, QStringLiteral("li.unit_id, %1, li.quantity").arg(t.sign), from, params,
+                           [&](const database::RowView& r) {
+        add_line(sums, r.integer(0), int(r.integer(1)), r.real(2));
+    });
+    return sums;
+}
+
+// The company's products by id, each with its slot in the whole-company sums: a plain table when the
+// ids lie close together (the usual case), a hash otherwise.
+class ProductSlots {
+public:
+    explicit ProductSlots(const std::vector<qint64>& ids) : count_(ids.size()) {
+        if (ids.empty()) return;
+        const auto [lo, hi] = std::minmax_element(ids.begin(), ids.end());
+        base_ = *lo;
+        const qint64 span = *hi - *lo + 1;
+        dense_ok_ = span <= qint64(ids.size()) * 16 + 4096;
+        if (dense_ok_) dense_.assign(size_t(span), -1);
+        for (size_t i = 0; i < ids.size(); ++i) {
+            if (dense_ok_) dense_[size_t(ids[i] - base_)] = int(i);
+            else sparse_.emplace(ids[i], int(i));
+        }
+    }
+    int slot(qint64 id) const {
+        if (dense_ok_) {
+            const qint64 at = id - base_;
+            return at >= 0 && at < qint64(dense_.size()) ? dense_[size_t(at)] : -1;
+        }
+        auto it = sparse_.find(id);
+        return it == sparse_.end() ? -1 : it->second;
+    }
+    size_t size() const { return count_; }
+
+private:
+    size_t count_;
+    qint64 base_ = 0;
+    bool dense_ok_ = false;
+    std::vector<int> dense_;
+    std::unordered_map<qint64, int> sparse_;
+};
+
+// The whole-company sums per product slot. A slot holds its first three (unit, direction) sums inline
+// in 40 bytes, so the table of 10,000 products stays in the processor cache while the lines stream
+// past; further pairs, and unit ids too large for the packed key, go to a side table.
+class CompanySums {
+public:
+    explicit CompanySums(size_t products) : slots_(products) {}
+
+    void add(size_t slot, qint64 unit, int sign, double q) {
+        Slot& s = slots_[slot];
+        const qint64 wide = unit * 2 + (sign > 0 ? 1 : 0);
+        if (wide >= 0 && wide <= std::numeric_limits<qint32>::max()) {
+            const auto k = qint32(wide);
+            for (qint32 i = 0; i < s.used; ++i) {
+                if (s.key[size_t(i)] == k) {
+                    s.qty[size_t(i)] += q;
+                    return;
+                }
+            }
+            if (s.used < 3) {
+                s.key[size_t(s.used)] = k;
+                s.qty[size_t(s.used)] = q;
+                ++s.used;
+                return;
+            }
+        }
+        add_line(overflow_[slot], unit, sign, q);
+    }
+
+    UnitSums of(size_t slot) const {
+        const Slot& s = slots_[slot];
+        auto it = overflow_.find(slot);
+        UnitSums out = it == overflow_.end() ? UnitSums() : it->second;
+        for (qint32 i = 0; i < s.used; ++i)
+            out.push_back({qint64(s.key[size_t(i)]) >> 1, (s.key[size_t(i)] & 1) ? 1 : -1, s.qty[size_t(i)]});
+        return out;
+    }
+
+private:
+    struct Slot {
+        std::array<qint32, 3> key{};  // unit * 2, plus 1 for lines that add stock
+        qint32 used = 0;
+        std::array<double, 3> qty{};
+    };
+    std::vector<Slot> slots_;
+    std::unordered_map<size_t, UnitSums> overflow_;
+};
+
+// Sums of every line on the company's documents, per product slot: one read of the company's headers
+// (with their direction) and one plain pass over the line table, instead of a header lookup and a
+// sort per line. Lines of products outside the company are passed over.
+CompanySums company_line_sums(Session& s, const LineTable& t, qint64 company_id, const ProductSlots& places) {
+    std::unordered_map<qint64, int> header_sign;
+    database::for_each_row(
+        s, QStringLiteral("h.id, %1").arg(t.sign), QStringLiteral("FROM \"%1\" h WHERE h.company_id = ?").arg(t.header),
+        {company_id},
+        [&](const database::RowView& r) { header_sign.emplace(r.integer(0), int(r.integer(1))); });
+    CompanySums sums(places.size());
+    qint64 last_parent = std::numeric_limits<qint64>::min();
+    int sign = 0;  // 0: not a document of the company
+    database::for_each_row(
+        s, QStringLiteral("%1, product_id, unit_id, quantity").arg(t.parent), QStringLiteral("FROM \"%1\"").arg(t.lines), {},
+        [&](const database::RowView& r) {
+            // Lines of one document lie together, so the header is looked up once per document.
+            const qint64 parent = r.integer(0);
+            if (parent != last_parent) {
+                auto it = header_sign.find(parent);
+                sign = it == header_sign.end() ? 0 : it->second;
+                last_parent = parent;
+            }
+            if (sign == 0) return;
+            const int slot = places.slot(r.integer(1));
+            if (slot >= 0) sums.add(size_t(slot), r.integer(2), sign, r.real(3));
+        });
+    return sums;
 }
 
 double product_stock(Session& s, qint64 product_id, qint64 company_id, std::optional<qint64> warehouse_id) {
@@ -99,15 +243,15 @@ double product_stock(Session& s, qint64 product_id, qint64 company_id, std::opti
     const UnitRates rates = product_rates(s, product_id, company_id);
     double total = product->opening_stock_qty;
     if (warehouse_id && product->warehouse_id != warehouse_id) total = 0.0;
-    QString filter = QStringLiteral("li.product_id = ?");
-    QVariantList params{product_id};
+    QString filter;
+    QVariantList params;
     if (warehouse_id) {
-        filter += QStringLiteral(" AND li.warehouse_id = ?");
+        filter = QStringLiteral("li.warehouse_id = ?");
         params << *warehouse_id;
     }
     for (const LineTable* t : STOCK_TABLES)
-        sum_lines(s, *t, company_id, filter, params,
-                  [&](qint64, qint64 unit, double qty) { total += qty * rates.value(unit, 1.0); });
+        add_up(product_line_sums(s, *t, product_id, company_id, filter, params),
+               [&](qint64 unit) { return rates.value(unit, 1.0); }, total);
     return total;
 }
 
@@ -265,16 +409,24 @@ QHash<qint64, double> get_all_products_stock(qint64 company_id, database::Sessio
     try {
         return in_session(session, [&](Session& s, bool) {
             // Built aside and handed over only when every table has been read.
-            QHash<qint64, double> stock;
-            QSqlQuery products = s.exec(
-                QStringLiteral("SELECT id, coalesce(opening_stock_qty, 0.0) FROM product WHERE company_id = ?"), {company_id});
-            while (products.next()) stock.insert(products.value(0).toLongLong(), products.value(1).toDouble());
-            const ProductUnitRates rates = company_rates(s, company_id);
-            for (const LineTable* t : STOCK_TABLES)
-                sum_lines(s, *t, company_id, {}, {}, [&](qint64 product, qint64 unit, double qty) {
-                    auto it = stock.find(product);
-                    if (it != stock.end()) *it += qty * rates.value({product, unit}, 1.0);
+            std::vector<qint64> ids;
+            std::vector<double> totals;
+            database::for_each_row(
+                s, QStringLiteral("id, coalesce(opening_stock_qty, 0.0)"), QStringLiteral("FROM product WHERE company_id = ?"),
+                {company_id}, [&](const database::RowView& r) {
+                    ids.push_back(r.integer(0));
+                    totals.push_back(r.real(1));
                 });
+            const ProductSlots places(ids);
+            const ProductUnitRates rates = company_rates(s, company_id);
+            for (const LineTable* t : STOCK_TABLES) {
+                const CompanySums sums = company_line_sums(s, *t, company_id, places);
+                for (size_t i = 0; i < ids.size(); ++i)
+                    add_up(sums.of(i), [&](qint64 unit) { return rates.value({ids[i], unit}, 1.0); }, totals[i]);
+            }
+            QHash<qint64, double> stock;
+            stock.reserve(qsizetype(ids.size()));
+            for (size_t i = 0; i < ids.size(); ++i) stock.insert(ids[i], totals[i]);
             return stock;
         });
     } catch (const std::exception& e) {
@@ -381,9 +533,8 @@ double get_batch_available_stock(qint64 product_id, const QString& batch_number,
             const UnitRates rates = product_rates(s, product_id, company_id);
             double available = 0.0;
             for (const LineTable* t : {&PURCHASE_LINES, &SALES_LINES})
-                sum_lines(s, *t, company_id, QStringLiteral("li.product_id = ? AND li.batch_number = ?"),
-                          {product_id, batch_number},
-                          [&](qint64, qint64 unit, double qty) { available += qty * rates.value(unit, 1.0); });
+                add_up(product_line_sums(s, *t, product_id, company_id, QStringLiteral("li.batch_number = ?"), {batch_number}),
+                       [&](qint64 unit) { return rates.value(unit, 1.0); }, available);
             return std::max(available, 0.0);
         });
     } catch (const std::exception& e) {

@@ -8,9 +8,12 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <vector>
+
+struct sqlite3_value;
 
 namespace orva::database {
 
@@ -68,6 +71,28 @@ private:
 };
 
 Session get_session();
+
+// The values of one row handed to a for_each_row() callback; valid only during the callback.
+class RowView {
+public:
+    RowView(int count, ::sqlite3_value** values) : count_(count), values_(values) {}
+    int size() const { return count_; }
+    bool is_null(int column) const;
+    qint64 integer(int column) const;
+    double real(int column) const;
+    QString text(int column) const;
+
+private:
+    int count_;
+    ::sqlite3_value** values_;
+};
+
+// Runs "SELECT <columns> <rest>" in the session and hands each row's values to `row`, in the order the
+// statement reads the rows. The rows go to the callback from inside the statement, through a function
+// every connection registers, so a pass over a million lines costs little more than the pass itself
+// (no result row, no per-value QVariant). `rest` may filter and join but not group or sort.
+void for_each_row(Session& s, const QString& columns, const QString& rest, const QVariantList& params,
+                  const std::function<void(const RowView&)>& row);
 
 // ---- generic record access
 
