@@ -552,7 +552,8 @@ std::vector<BatchListEntry> get_product_batches_with_realtime_stock(qint64 produ
         QSqlQuery wq = s.exec(QStringLiteral("SELECT id, name FROM warehouse WHERE company_id = ?"), {company_id});
         while (wq.next()) warehouses.insert(wq.value(0).toLongLong(), wq.value(1).toString());
         const std::vector<Bucket> buckets = read_buckets(s, product_id, company_id, rates);
-        const auto records = database::select<ProductBatch>(s, QStringLiteral("product_id = ? AND company_id = ?"),
+        // "+company_id" keeps the lookup on the product's index rather than on every batch of the company.
+        const auto records = database::select<ProductBatch>(s, QStringLiteral("product_id = ? AND +company_id = ?"),
                                                             {product_id, company_id});
         const auto units = units_of(s, product_id);
         auto stock_text = [&](double qty) { return units ? largest_unit_text(*units, qty) : two_decimals(qty); };
@@ -638,7 +639,7 @@ std::vector<Allocation> allocate_stock_fefo(qint64 product_id, qint64 company_id
             // Of several records of one number the last one read gives the expiry.
             QHash<QString, QString> expiry;
             QSqlQuery eq = s.exec(QStringLiteral("SELECT batch_number, expiry_date FROM productbatch "
-                                                 "WHERE product_id = ? AND company_id = ? ORDER BY id"),
+                                                 "WHERE product_id = ? AND +company_id = ? ORDER BY id"),
                                   {product_id, company_id});
             while (eq.next()) expiry.insert(eq.value(0).toString(), eq.value(1).isNull() ? QString() : eq.value(1).toString());
             auto expiry_of = [&](const Bucket& b) { return b.batch.isNull() ? QString() : expiry.value(b.batch); };

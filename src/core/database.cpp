@@ -410,6 +410,7 @@ const std::vector<std::pair<QString, QString>>& access_indexes() {
         {"creditnoteitem", "cn_id"},
         {"creditnoteitem", "product_id"},
         {"productmultiunit", "product_id, unit_id"},
+        {"productbatch", "product_id, batch_number"},
         {"paymentinvoicelink", "payment_id"},
         {"paymentinvoicelink", "invoice_type, invoice_id"},
     };

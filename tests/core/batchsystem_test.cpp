@@ -716,6 +716,6 @@ TEST_F(DbTest, AllProductsStockAgreesWithProductStockOnRandomDocuments) {
         const qint64 p = products[i];
         ASSERT_TRUE(all.contains(p));
         const double one = get_product_stock(p, s.company);
-        EXPECT_NEAR(all.value(p), one, 1e-9 * std::max(1.0, std::abs(one))) << p;
+        EXPECT_EQ(all.value(p), one) << p;  // the same sums added in the same order
     }
 }
