@@ -719,3 +719,20 @@ TEST_F(DbTest, AllProductsStockAgreesWithProductStockOnRandomDocuments) {
         EXPECT_EQ(all.value(p), one) << p;  // the same sums added in the same order
     }
 }
+
+// The streaming reader under the whole-company figure: rows in record order, and a failing callback
+// fails the statement instead of passing for a complete read.
+TEST_F(DbTest, StreamedRowsArriveInOrderAndACallbackFailureIsAnError) {
+    Shop s;
+    const qint64 a = s.unit("A"), b = s.unit("B");
+    Session session;
+    std::vector<std::pair<qint64, QString>> rows;
+    database::for_each_row(session, "id, name", "FROM unit WHERE company_id = ?", {s.company},
+                           [&](const database::RowView& r) { rows.emplace_back(r.integer(0), r.text(1)); });
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], std::make_pair(a, QString("A")));
+    EXPECT_EQ(rows[1], std::make_pair(b, QString("B")));
+    EXPECT_THROW(database::for_each_row(session, "id", "FROM unit", {},
+                                        [](const database::RowView&) { throw std::runtime_error("stop"); }),
+                 database::DbError);
+}
