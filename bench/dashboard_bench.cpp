@@ -1,7 +1,6 @@
 // The dashboard's figures on a year of a busy shop: 100,000 invoices with a million lines, 10,000
 // products, purchases, vouchers, notes, transfers and expenses. The generated file is kept in the
 // temporary folder under a versioned name and reused by later runs.
-#include "core/bulk_insert.h"
 #include "core/dashboard.h"
 #include "core/database.h"
 
@@ -76,7 +75,7 @@ void generate(const QString& path, qint64* company_id) {
             c.name = QStringLiteral("Customer %1").arg(i);
             c.opening_balance = i % 7 == 0 ? -500.0 : 250.0;
             c.company_id = cid;
-            ins.insert(c);
+            ins.add(c);
         }
     }
     {
@@ -85,7 +84,7 @@ void generate(const QString& path, qint64* company_id) {
             Supplier c;
             c.name = QStringLiteral("Supplier %1").arg(i);
             c.company_id = cid;
-            ins.insert(c);
+            ins.add(c);
         }
     }
     {
@@ -98,13 +97,13 @@ void generate(const QString& path, qint64* company_id) {
             p.opening_stock_qty = i % 3 == 0 ? 5.0 : 500.0;
             p.base_unit_id = units[0];
             p.company_id = cid;
-            const qint64 pid = ins.insert(p);
+            const qint64 pid = ins.add(p);
             if (i % 5 == 0) {
                 ProductMultiUnit m;
                 m.product_id = pid;
                 m.unit_id = units[1];
                 m.conversion_rate = 12;
-                conv.insert(m);  // without a company, as the product form saves it
+                conv.add(m);  // without a company, as the product form saves it
             }
         }
     }
@@ -121,14 +120,14 @@ void generate(const QString& path, qint64* company_id) {
             inv.invoice_date = moment(rng);
             inv.total = money(rng);
             inv.company_id = cid;
-            const qint64 id = head.insert(inv);
+            const qint64 id = head.add(inv);
             for (int l = 0; l < LINES_PER_INVOICE; ++l) {
                 InvoiceItem it;
                 it.invoice_id = id;
                 it.product_id = product(rng);
                 it.unit_id = units[unit(rng)];
                 it.quantity = qty(rng) / 10;
-                line.insert(it);
+                line.add(it);
             }
         }
     }
@@ -142,14 +141,14 @@ void generate(const QString& path, qint64* company_id) {
             pi.pi_date = moment(rng);
             pi.total = money(rng) * 4;
             pi.company_id = cid;
-            const qint64 id = head.insert(pi);
+            const qint64 id = head.add(pi);
             for (int l = 0; l < LINES_PER_PURCHASE; ++l) {
                 PurchaseInvoiceItem it;
                 it.pi_id = id;
                 it.product_id = product(rng);
                 it.unit_id = units[0];
                 it.quantity = qty(rng);
-                line.insert(it);
+                line.add(it);
             }
         }
     }
@@ -168,7 +167,7 @@ void generate(const QString& path, qint64* company_id) {
             p.amount = money(rng);
             p.payment_date = moment(rng);
             p.company_id = cid;
-            ins.insert(p);
+            ins.add(p);
         }
     }
     {
@@ -185,7 +184,7 @@ void generate(const QString& path, qint64* company_id) {
             n.cn_date = moment(rng);
             n.net_amount = money(rng) / 10;
             n.company_id = cid;
-            const qint64 id = head.insert(n);
+            const qint64 id = head.add(n);
             if (n.note_type == QLatin1String("Products")) {
                 for (int l = 0; l < 2; ++l) {
                     CreditNoteItem it;
@@ -193,7 +192,7 @@ void generate(const QString& path, qint64* company_id) {
                     it.product_id = product(rng);
                     it.unit_id = units[0];
                     it.quantity = qty(rng);
-                    line.insert(it);
+                    line.add(it);
                 }
             }
         }
@@ -210,7 +209,7 @@ void generate(const QString& path, qint64* company_id) {
             t.amount = money(rng);
             t.transfer_date = moment(rng);
             t.company_id = cid;
-            ins.insert(t);
+            ins.add(t);
         }
     }
     {
@@ -223,7 +222,7 @@ void generate(const QString& path, qint64* company_id) {
             e.net_amount = e.amount * 1.18;
             e.expense_date = moment(rng);
             e.company_id = cid;
-            ins.insert(e);
+            ins.add(e);
         }
     }
     s.commit();

@@ -1,5 +1,6 @@
 #include "core/dashboard.h"
 
+#include "core/batchsystem.h"
 #include "core/database.h"
 #include "core/money.h"
 
@@ -20,7 +21,6 @@ const QString CUSTOMER = QStringLiteral("Customer");
 const QString SUPPLIER = QStringLiteral("Supplier");
 const QString CREDIT_NOTE = QStringLiteral("Credit Note");
 const QString DEBIT_NOTE = QStringLiteral("Debit Note");
-const QString PRODUCTS_NOTE = QStringLiteral("Products");
 
 // Dates are bound as "YYYY-MM-DD": stored date-times compare as text, and a bare date sorts before
 // every time of that day, so ">= day AND < next day" is exactly that day.
@@ -169,44 +169,10 @@ std::vector<RecentSale> recent_sales(Session& s, qint64 cid) {
     return out;
 }
 
-// Closing stock in base units of every product of the company: opening stock plus purchases and
-// credit notes, less sales and debit notes, each converted by its unit's rate. The lines are summed
-// per product and unit first, so the rate is looked up once per pair rather than once per line.
-// Each line table is read straight through in storage order and its header found by id: CROSS JOIN
-// fixes that order and NOT INDEXED keeps the planner off the product index, whose row-by-row jumps
-// through a million lines cost several times the plain scan.
-QHash<qint64, double> closing_stock(Session& s, qint64 cid) {
-    const QString sql = QStringLiteral(
-        "WITH conv AS ("
-        // Of several conversion rows for one product and unit the latest one counts.
-        "  SELECT product_id, unit_id, conversion_rate, MAX(id) FROM productmultiunit "
-        "  WHERE company_id = ? OR company_id IS NULL GROUP BY product_id, unit_id), "
-        "lines AS ("
-        "  SELECT it.product_id AS pid, it.unit_id AS uid, -SUM(it.quantity) AS q "
-        "  FROM invoiceitem it NOT INDEXED CROSS JOIN invoice h ON h.id = it.invoice_id "
-        "  WHERE h.company_id = ? GROUP BY it.product_id, it.unit_id "
-        "  UNION ALL "
-        "  SELECT it.product_id, it.unit_id, SUM(it.quantity) "
-        "  FROM purchaseinvoiceitem it NOT INDEXED CROSS JOIN purchaseinvoice h ON h.id = it.pi_id "
-        "  WHERE h.company_id = ? GROUP BY it.product_id, it.unit_id "
-        "  UNION ALL "
-        "  SELECT it.product_id, it.unit_id, SUM(CASE WHEN h.voucher_type = ? THEN it.quantity ELSE -it.quantity END) "
-        "  FROM creditnoteitem it NOT INDEXED CROSS JOIN creditnote h ON h.id = it.cn_id "
-        "  WHERE h.company_id = ? AND h.note_type = ? GROUP BY it.product_id, it.unit_id), "
-        "moves AS ("
-        "  SELECT l.pid, SUM(l.q * COALESCE(cv.conversion_rate, 1.0)) AS q FROM lines l "
-        "  LEFT JOIN conv cv ON cv.product_id = l.pid AND cv.unit_id = l.uid GROUP BY l.pid) "
-        "SELECT p.id, COALESCE(p.opening_stock_qty, 0) + COALESCE(m.q, 0) FROM product p "
-        "LEFT JOIN moves m ON m.pid = p.id WHERE p.company_id = ?");
-    QSqlQuery q = s.exec(sql, {cid, cid, cid, CREDIT_NOTE, cid, PRODUCTS_NOTE, cid});
-    QHash<qint64, double> out;
-    while (q.next()) out.insert(q.value(0).toLongLong(), q.value(1).toDouble());
-    return out;
-}
-
 std::vector<LowStockProduct> low_stock(Session& s, qint64 cid) {
     std::vector<std::pair<double, qint64>> low;
-    const QHash<qint64, double> all = closing_stock(s, cid);
+    // The shared stock figures of every product, read inside this session.
+    const QHash<qint64, double> all = batchsystem::get_all_products_stock(cid, &s);
     for (auto it = all.cbegin(); it != all.cend(); ++it)
         if (*it <= LOW_STOCK_LIMIT) low.push_back({*it, it.key()});
     std::sort(low.begin(), low.end());
