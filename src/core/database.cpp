@@ -109,6 +109,8 @@ bool can_open(const QString& path) {
     return dir.isWritable();
 }
 
+}  // namespace
+
 QString resolve_db_file() {
     const QString path = get_db_path();
     if (get_custom_db_path() && !can_open(path)) {
@@ -120,8 +122,6 @@ QString resolve_db_file() {
     }
     return path;
 }
-
-}  // namespace
 
 void set_packaged_override(std::optional<bool> packaged) { g_packaged_override = packaged; }
 

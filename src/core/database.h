@@ -30,6 +30,9 @@ QString get_config_path();
 std::optional<QString> get_custom_db_path();
 void set_custom_db_path(const QString& path);
 QString get_db_path();
+// The path the run starts on: get_db_path(), or the default location when a chosen file cannot be
+// opened (a removed drive, say), which is said on the console; the location file is kept.
+QString resolve_db_file();
 // The database path in force for this run, fixed at first use.
 QString DB_FILE();
 // Points every later connection of every thread at another file (tests, benchmarks, restore checks).

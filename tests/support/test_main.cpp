@@ -1,11 +1,15 @@
-// main() of every test program: a QApplication on the offscreen platform, then GoogleTest.
+// main() of every test program: settings in a private folder, a QApplication on the offscreen
+// platform, then GoogleTest.
 #include <QApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Tests never read or write the real user's settings.
+    QTemporaryDir config_home;
+    qputenv("XDG_CONFIG_HOME", config_home.path().toLocal8Bit());
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("OrvaSystemTests"));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
