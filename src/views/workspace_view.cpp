@@ -604,6 +604,10 @@ void WorkspaceView::set_user(const std::optional<orva::User>& user) {
         show_page(0);
     }
     setFocus();
+    // The main window shows the workspace only after the hand-over; take the focus again once shown.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible()) setFocus();
+    });
     update_view->check_on_startup();
 }
 

@@ -1109,3 +1109,23 @@ TEST_F(WorkspaceTest, LogOutButtonAsksToLogOut) {
 }
 
 }  // namespace
+
+#include "views/main_window.h"
+
+namespace {
+
+TEST_F(WorkspaceTest, SignInThroughTheMainWindowOpensTheWorkspaceOnTheDashboard) {
+    MainWindow window;
+    window.on_login_success(second.owner);
+    ASSERT_NE(window.dashboard_view, nullptr);
+    EXPECT_EQ(window.stacked_widget->currentWidget(), window.dashboard_view);
+    EXPECT_EQ(window.dashboard_view->current_user->username, "owner2");
+    EXPECT_EQ(window.dashboard_view->company_id, 2);
+    EXPECT_EQ(window.dashboard_view->current_index(), 0);
+    // A later sign-in reuses the same workspace.
+    WorkspaceView* first = window.dashboard_view;
+    window.on_login_success(second.owner);
+    EXPECT_EQ(window.dashboard_view, first);
+}
+
+}  // namespace
