@@ -24,7 +24,7 @@ struct FontSet {
 
 const FontSet& fonts() {
     static const FontSet set = [] {
-        init_orva_resources();
+        init_resources();
         FontSet f;
         auto load = [](const char* path) {
             const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(path));
@@ -100,6 +100,14 @@ bool resolve(const QString& name, char32_t* code, QString* family) {
 }
 
 }  // namespace
+
+void init_resources() {
+    static const bool done = [] {
+        init_orva_resources();
+        return true;
+    }();
+    Q_UNUSED(done);
+}
 
 QIcon fa_icon(const QString& name, const QColor& color) {
     char32_t code = 0;

@@ -7,6 +7,9 @@
 
 namespace orva::views {
 
+// Registers the embedded resources (fonts, images the style sheet names); safe to call often.
+void init_resources();
+
 // An icon of the named glyph in the colour; a null icon for an unknown name.
 QIcon fa_icon(const QString& name, const QColor& color = QColor(0x1a, 0x1f, 0x2e));
 // The glyph's character and the font that draws it, for labels that show an icon as text.

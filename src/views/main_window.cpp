@@ -4,6 +4,7 @@
 #include "core/database.h"
 #include "core/gdrive.h"
 #include "views/forgot_password_view.h"
+#include "views/icons.h"
 #include "views/legal_view.h"
 #include "views/login_view.h"
 #include "views/restore_view.h"
@@ -39,6 +40,8 @@ MainWindow::MainWindow() {
     if (QFileInfo::exists(icon_path)) setWindowIcon(QIcon(icon_path));
     resize(1200, 750);
     setMinimumSize(950, 650);
+    init_resources();
+    install_font_substitutes();
     setStyleSheet(MAIN_STYLE);
 
     stacked_widget = new QStackedWidget(this);

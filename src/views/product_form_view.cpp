@@ -23,6 +23,11 @@
 namespace orva::views {
 
 namespace {
+// The sheet's button padding leaves no room for the text of these small fixed-size buttons.
+const QString kSmallButtonPadding = QStringLiteral("padding: 2px 4px;");
+}  // namespace
+
+namespace {
 
 std::optional<qint64> id_of(const QVariant& v) {
     if (!v.isValid() || v.isNull()) return std::nullopt;
@@ -250,6 +255,7 @@ MultiUnitRowWidget::MultiUnitRowWidget(const std::vector<Unit>& units, const QSt
 
     remove_btn = new QPushButton(QStringLiteral("Remove"), this);
     remove_btn->setFixedSize(65, 24);
+    remove_btn->setStyleSheet(kSmallButtonPadding);
     row->addWidget(remove_btn, 0, Qt::AlignBottom);
     row->addStretch();
 
@@ -297,6 +303,7 @@ ProductFormView::ProductFormView(QWidget* parent) : QWidget(parent) {
     auto* top = new QHBoxLayout;
     back_btn = new QPushButton(QStringLiteral("< Back"), body);
     back_btn->setFixedSize(65, 24);
+    back_btn->setStyleSheet(kSmallButtonPadding);
     title_label = new QLabel(QStringLiteral("Add Product"), body);
     title_label->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
     top->addWidget(back_btn);
@@ -369,6 +376,7 @@ ProductFormView::ProductFormView(QWidget* parent) : QWidget(parent) {
     units_title->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: bold;"));
     add_unit_btn = new QPushButton(QStringLiteral("Add Unit"), body);
     add_unit_btn->setFixedSize(75, 24);
+    add_unit_btn->setStyleSheet(kSmallButtonPadding);
     units_head->addWidget(units_title);
     units_head->addStretch();
     units_head->addWidget(add_unit_btn);

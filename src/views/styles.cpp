@@ -1,5 +1,7 @@
 #include "views/styles.h"
 
+#include <QFont>
+#include <QFontDatabase>
 #include <QStyle>
 #include <QWidget>
 
@@ -59,6 +61,7 @@ QComboBox::drop-down {
     border-left: 1px solid #c9cdd4;
     background-color: #edf0f5;
 }
+QComboBox::down-arrow { image: url(:/icons/chevron-down.png); width: 10px; height: 10px; }
 QComboBox QAbstractItemView {
     background-color: #ffffff;
     color: #1a1f2e;
@@ -262,6 +265,16 @@ QPushButton#settings_tab_btn[active="true"] {
     background-color: #ffffff;
 }
 )CSS");
+
+void install_font_substitutes() {
+    const QStringList families = QFontDatabase::families();
+    QStringList fallbacks;
+    for (const char* f : {"Liberation Sans", "Arimo", "DejaVu Sans"})
+        if (families.contains(QLatin1String(f))) fallbacks << QLatin1String(f);
+    if (fallbacks.isEmpty()) return;
+    if (!families.contains(QStringLiteral("Segoe UI"))) QFont::insertSubstitutions(QStringLiteral("Segoe UI"), fallbacks);
+    if (!families.contains(QStringLiteral("Arial"))) QFont::insertSubstitutions(QStringLiteral("Arial"), fallbacks);
+}
 
 void repolish(QWidget* widget) {
     widget->style()->unpolish(widget);
