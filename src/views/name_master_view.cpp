@@ -1,0 +1,70 @@
+#include "views/name_master_view.h"
+
+#include "views/dialogs.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orva::views {
+
+NameMasterDialog::NameMasterDialog(masters::NameKind kind, const Texts& texts, std::optional<qint64> record_id,
+                                   qint64 company_id, QWidget* parent)
+    : QDialog(parent), kind_(kind), record_id_(record_id), company_id_(company_id) {
+    setWindowTitle(record_id ? texts.edit_title : texts.add_title);
+    setFixedSize(320, 140);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(15, 15, 15, 15);
+    layout->setSpacing(8);
+    layout->addWidget(form_label(texts.field_label, this));
+    name_input = new QLineEdit(this);
+    layout->addWidget(name_input);
+    DialogFoot foot = add_dialog_foot(this, layout);
+    error_label = foot.error_label;
+    cancel_btn = foot.cancel_btn;
+    save_btn = foot.save_btn;
+    connect(save_btn, &QPushButton::clicked, this, &NameMasterDialog::save);
+
+    if (record_id) {
+        std::optional<QString> name;
+        run_guarded(this, [&] { name = masters::read_name(kind_, *record_id, company_id_); });
+        if (name) name_input->setText(*name);
+    }
+}
+
+void NameMasterDialog::save() {
+    masters::SaveOutcome outcome;
+    if (!run_guarded(this, [&] { outcome = masters::save_name(kind_, record_id_, company_id_, name_input->text()); }))
+        return;
+    if (outcome.saved) accept();
+    else show_error(error_label, outcome.error);
+}
+
+MasterListPage::Spec name_master_spec(const QString& module_key, const QString& title, const QString& add_text,
+                                      const QString& placeholder, const QString& column) {
+    MasterListPage::Spec spec;
+    spec.module_key = module_key;
+    spec.title = title;
+    spec.add_text = add_text;
+    spec.placeholder = placeholder;
+    spec.columns = {{column, QHeaderView::Stretch}};
+    return spec;
+}
+
+NameMasterView::NameMasterView(masters::NameKind kind, Spec spec, QWidget* parent)
+    : MasterListPage(std::move(spec), parent), kind_(kind) {}
+
+std::vector<MasterListPage::Row> NameMasterView::fetch_rows(qint64 company_id, const QString& search) {
+    std::vector<Row> rows;
+    for (const auto& r : masters::list_names(kind_, company_id, search)) rows.push_back({r.id, {r.name}});
+    return rows;
+}
+
+bool NameMasterView::delete_record(qint64 id) {
+    const masters::DeleteOutcome outcome = masters::delete_name(kind_, id, page_company());
+    if (outcome.refused()) dialogs::warning(this, QStringLiteral("Cannot Delete"), outcome.message);
+    return outcome.status == masters::DeleteStatus::Deleted;
+}
+
+}  // namespace orva::views
