@@ -3,15 +3,17 @@
 namespace orva::views {
 
 CategoryDialog::CategoryDialog(std::optional<qint64> record_id, qint64 company_id, QWidget* parent)
-    : NameMasterDialog(masters::NameKind::Category, {QStringLiteral("Add Category"), QStringLiteral("Edit Category"),
-                                                     QStringLiteral("Category Name *")},
-                       record_id, company_id, parent) {}
+    : NameMasterDialog(
+          masters::NameKind::Category,
+          {QStringLiteral("Add Category"), QStringLiteral("Edit Category"), QStringLiteral("Category Name *")},
+          record_id, company_id, parent) {}
 
 CategoriesView::CategoriesView(QWidget* parent)
-    : NameMasterView(masters::NameKind::Category,
-                     name_master_spec(QStringLiteral("categories"), QStringLiteral("Categories"), QStringLiteral("+ Add Category"),
-                                      QStringLiteral("Search categories..."), QStringLiteral("Category Name")),
-                     parent) {
+    : NameMasterView(
+          masters::NameKind::Category,
+          spec_of(QStringLiteral("categories"), QStringLiteral("Categories"), QStringLiteral("+ Add Category"),
+                  QStringLiteral("Search categories..."), {{QStringLiteral("Category Name"), QHeaderView::Stretch}}),
+          parent) {
     load_categories();
 }
 

@@ -3,15 +3,17 @@
 namespace orva::views {
 
 CompanyDialog::CompanyDialog(std::optional<qint64> record_id, qint64 company_id, QWidget* parent)
-    : NameMasterDialog(masters::NameKind::ProductCompany, {QStringLiteral("Add Company"), QStringLiteral("Edit Company"),
-                                                     QStringLiteral("Company Name *")},
-                       record_id, company_id, parent) {}
+    : NameMasterDialog(
+          masters::NameKind::ProductCompany,
+          {QStringLiteral("Add Company"), QStringLiteral("Edit Company"), QStringLiteral("Company Name *")}, record_id,
+          company_id, parent) {}
 
 CompaniesView::CompaniesView(QWidget* parent)
-    : NameMasterView(masters::NameKind::ProductCompany,
-                     name_master_spec(QStringLiteral("companies"), QStringLiteral("Product Companies"), QStringLiteral("+ Add Company"),
-                                      QStringLiteral("Search companies..."), QStringLiteral("Company Name")),
-                     parent) {
+    : NameMasterView(
+          masters::NameKind::ProductCompany,
+          spec_of(QStringLiteral("companies"), QStringLiteral("Product Companies"), QStringLiteral("+ Add Company"),
+                  QStringLiteral("Search companies..."), {{QStringLiteral("Company Name"), QHeaderView::Stretch}}),
+          parent) {
     load_companies();
 }
 

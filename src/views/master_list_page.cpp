@@ -83,6 +83,26 @@ void show_error(QLabel* error_label, const QString& text) {
     error_label->setVisible(!text.isEmpty());
 }
 
+void save_and_close(QDialog* dialog, QLabel* error_label, const std::function<masters::SaveOutcome()>& save) {
+    masters::SaveOutcome outcome;
+    if (!run_guarded(dialog, [&] { outcome = save(); })) return;
+    if (outcome.saved)
+        dialog->accept();
+    else
+        show_error(error_label, outcome.error);
+}
+
+MasterListPage::Spec MasterListPage::spec_of(const QString& module_key, const QString& title, const QString& add_text,
+                                             const QString& placeholder, std::vector<Column> columns) {
+    Spec spec;
+    spec.module_key = module_key;
+    spec.title = title;
+    spec.add_text = add_text;
+    spec.placeholder = placeholder;
+    spec.columns = std::move(columns);
+    return spec;
+}
+
 MasterListPage::MasterListPage(Spec spec, QWidget* parent) : QWidget(parent), spec_(std::move(spec)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);

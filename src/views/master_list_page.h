@@ -2,6 +2,7 @@
 // on every keystroke, and a table whose rows carry Edit and Delete buttons gated by the user's rights.
 // A master page says only what it lists, which dialog it opens and how it deletes.
 #pragma once
+#include "core/masters.h"
 #include "core/models.h"
 
 #include <QColor>
@@ -38,6 +39,8 @@ struct DialogFoot {
 DialogFoot add_dialog_foot(QDialog* dialog, QVBoxLayout* layout, QSize button_size = {});
 // Shows a validation message in the error line; the dialog stays open.
 void show_error(QLabel* error_label, const QString& text);
+// A dialog's Save: accepts the dialog once the record is written, else shows the refusal and stays open.
+void save_and_close(QDialog* dialog, QLabel* error_label, const std::function<masters::SaveOutcome()>& save);
 
 class MasterListPage : public QWidget {
     Q_OBJECT
@@ -69,6 +72,10 @@ public:
         qint64 id = 0;
         QStringList cells;
     };
+
+    // The texts and columns of a page; the look keeps the defaults above unless a page changes them.
+    static Spec spec_of(const QString& module_key, const QString& title, const QString& add_text,
+                        const QString& placeholder, std::vector<Column> columns);
 
     std::optional<orva::User> current_user;
     // Stores the user (null at sign-out) and applies the add right at once; the row buttons take the

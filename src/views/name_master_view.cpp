@@ -34,22 +34,8 @@ NameMasterDialog::NameMasterDialog(masters::NameKind kind, const Texts& texts, s
 }
 
 void NameMasterDialog::save() {
-    masters::SaveOutcome outcome;
-    if (!run_guarded(this, [&] { outcome = masters::save_name(kind_, record_id_, company_id_, name_input->text()); }))
-        return;
-    if (outcome.saved) accept();
-    else show_error(error_label, outcome.error);
-}
-
-MasterListPage::Spec name_master_spec(const QString& module_key, const QString& title, const QString& add_text,
-                                      const QString& placeholder, const QString& column) {
-    MasterListPage::Spec spec;
-    spec.module_key = module_key;
-    spec.title = title;
-    spec.add_text = add_text;
-    spec.placeholder = placeholder;
-    spec.columns = {{column, QHeaderView::Stretch}};
-    return spec;
+    save_and_close(this, error_label,
+                   [this] { return masters::save_name(kind_, record_id_, company_id_, name_input->text()); });
 }
 
 NameMasterView::NameMasterView(masters::NameKind kind, Spec spec, QWidget* parent)

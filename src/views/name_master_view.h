@@ -48,8 +48,4 @@ private:
     masters::NameKind kind_;
 };
 
-// Builds the page spec of a name master from its texts.
-MasterListPage::Spec name_master_spec(const QString& module_key, const QString& title, const QString& add_text,
-                                      const QString& placeholder, const QString& column);
-
 }  // namespace orva::views

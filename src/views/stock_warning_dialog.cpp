@@ -45,8 +45,10 @@ StockWarningDialog::StockWarningDialog(const QString& product_name, const QStrin
     header->addWidget(icon, 0, Qt::AlignTop);
     auto* heading = new QVBoxLayout;
     heading->setSpacing(2);
-    title_label = styled_label(QStringLiteral("Stock Warning"), QStringLiteral("font-size: 18px; font-weight: bold; color: #0f172a;"), this);
-    message_label = styled_label(stock_alert::shown_message(message), QStringLiteral("font-size: 12px; color: #64748b;"), this);
+    title_label = styled_label(QStringLiteral("Stock Warning"),
+                               QStringLiteral("font-size: 18px; font-weight: bold; color: #0f172a;"), this);
+    message_label =
+        styled_label(stock_alert::shown_message(message), QStringLiteral("font-size: 12px; color: #64748b;"), this);
     message_label->setWordWrap(true);
     heading->addWidget(title_label);
     heading->addWidget(message_label);
@@ -61,7 +63,8 @@ StockWarningDialog::StockWarningDialog(const QString& product_name, const QStrin
     auto* card_layout = new QVBoxLayout(card);
     card_layout->setContentsMargins(16, 16, 16, 16);
     card_layout->setSpacing(12);
-    product_label = styled_label(product_name, QStringLiteral("font-size: 14px; font-weight: bold; color: #1e293b;"), card);
+    product_label =
+        styled_label(product_name, QStringLiteral("font-size: 14px; font-weight: bold; color: #1e293b;"), card);
     card_layout->addWidget(product_label);
     auto* divider = new QFrame(card);
     divider->setFixedHeight(1);
@@ -72,11 +75,13 @@ StockWarningDialog::StockWarningDialog(const QString& product_name, const QStrin
     grid->setSpacing(8);
     const QString caption_style = QStringLiteral("font-size: 12px; color: #475569; font-weight: 500;");
     grid->addWidget(styled_label(QStringLiteral("Available Stock:"), caption_style, card), 0, 0);
-    available_label = styled_label(available_stock_str, QStringLiteral("font-size: 13px; color: #0f172a; font-weight: 600;"), card);
+    available_label =
+        styled_label(available_stock_str, QStringLiteral("font-size: 13px; color: #0f172a; font-weight: 600;"), card);
     grid->addWidget(available_label, 0, 1);
     if (attempted_qty_str && !attempted_qty_str->isEmpty()) {
         grid->addWidget(styled_label(QStringLiteral("Attempted to Bill:"), caption_style, card), 1, 0);
-        attempted_label = styled_label(*attempted_qty_str, QStringLiteral("font-size: 13px; color: #dc2626; font-weight: 600;"), card);
+        attempted_label = styled_label(*attempted_qty_str,
+                                       QStringLiteral("font-size: 13px; color: #dc2626; font-weight: 600;"), card);
         grid->addWidget(attempted_label, 1, 1);
     }
     grid->setColumnStretch(1, 1);

@@ -54,29 +54,19 @@ void TaxRateDialog::rename_for_percentage(double percentage) {
 }
 
 void TaxRateDialog::save() {
-    masters::SaveOutcome outcome;
-    if (!run_guarded(this, [&] {
-            outcome = masters::save_tax_rate(rate_id_, company_id_, name_input->text(), percentage_input->value());
-        }))
-        return;
-    if (outcome.saved) accept();
-    else show_error(error_label, outcome.error);
+    save_and_close(this, error_label, [this] {
+        return masters::save_tax_rate(rate_id_, company_id_, name_input->text(), percentage_input->value());
+    });
 }
 
-namespace {
-MasterListPage::Spec tax_spec() {
-    MasterListPage::Spec spec;
-    spec.module_key = QStringLiteral("tax_master");
-    spec.title = QStringLiteral("Tax Master");
-    spec.add_text = QStringLiteral("+ Add Tax Rate");
-    spec.placeholder = QStringLiteral("Search tax rates…");
-    spec.columns = {{QStringLiteral("Tax Name"), QHeaderView::Stretch},
-                    {QStringLiteral("Percentage"), QHeaderView::Interactive, 120, Qt::AlignCenter}};
-    return spec;
+TaxRatesView::TaxRatesView(QWidget* parent)
+    : MasterListPage(spec_of(QStringLiteral("tax_master"), QStringLiteral("Tax Master"),
+                             QStringLiteral("+ Add Tax Rate"), QStringLiteral("Search tax rates…"),
+                             {{QStringLiteral("Tax Name"), QHeaderView::Stretch},
+                              {QStringLiteral("Percentage"), QHeaderView::Interactive, 120, Qt::AlignCenter}}),
+                     parent) {
+    load_rates();
 }
-}  // namespace
-
-TaxRatesView::TaxRatesView(QWidget* parent) : MasterListPage(tax_spec(), parent) { load_rates(); }
 
 void TaxRatesView::load_rates(std::optional<qint64> company_id) { load(company_id); }
 

@@ -3,14 +3,14 @@
 namespace orva::views {
 
 UnitDialog::UnitDialog(std::optional<qint64> record_id, qint64 company_id, QWidget* parent)
-    : NameMasterDialog(masters::NameKind::Unit, {QStringLiteral("Add Unit"), QStringLiteral("Edit Unit"),
-                                                     QStringLiteral("Unit Name *")},
+    : NameMasterDialog(masters::NameKind::Unit,
+                       {QStringLiteral("Add Unit"), QStringLiteral("Edit Unit"), QStringLiteral("Unit Name *")},
                        record_id, company_id, parent) {}
 
 UnitsView::UnitsView(QWidget* parent)
     : NameMasterView(masters::NameKind::Unit,
-                     name_master_spec(QStringLiteral("units"), QStringLiteral("Units"), QStringLiteral("+ Add Unit"),
-                                      QStringLiteral("Search units..."), QStringLiteral("Unit Name")),
+                     spec_of(QStringLiteral("units"), QStringLiteral("Units"), QStringLiteral("+ Add Unit"),
+                             QStringLiteral("Search units..."), {{QStringLiteral("Unit Name"), QHeaderView::Stretch}}),
                      parent) {
     load_units();
 }

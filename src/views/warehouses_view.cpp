@@ -66,23 +66,18 @@ void WarehouseDialog::save() {
     fields.email = email_input->text();
     fields.is_active = active_check->isChecked();
     fields.is_default = default_check->isChecked();
-    masters::SaveOutcome outcome;
-    if (!run_guarded(this, [&] { outcome = masters::save_warehouse(warehouse_id_, company_id_, fields); })) return;
-    if (outcome.saved) accept();
-    else show_error(error_label, outcome.error);
+    save_and_close(this, error_label, [&] { return masters::save_warehouse(warehouse_id_, company_id_, fields); });
 }
 
 namespace {
 MasterListPage::Spec warehouse_spec() {
-    MasterListPage::Spec spec;
-    spec.module_key = QStringLiteral("warehouses");
-    spec.title = QStringLiteral("Warehouse Master");
-    spec.add_text = QStringLiteral("+ Add Warehouse");
-    spec.placeholder = QStringLiteral("Search warehouses...");
-    spec.columns = {{QStringLiteral("Warehouse Name"), QHeaderView::Stretch},
-                    {QStringLiteral("Address"), QHeaderView::Stretch},
-                    {QStringLiteral("Phone"), QHeaderView::ResizeToContents},
-                    {QStringLiteral("Email"), QHeaderView::ResizeToContents}};
+    MasterListPage::Spec spec =
+        MasterListPage::spec_of(QStringLiteral("warehouses"), QStringLiteral("Warehouse Master"),
+                                QStringLiteral("+ Add Warehouse"), QStringLiteral("Search warehouses..."),
+                                {{QStringLiteral("Warehouse Name"), QHeaderView::Stretch},
+                                 {QStringLiteral("Address"), QHeaderView::Stretch},
+                                 {QStringLiteral("Phone"), QHeaderView::ResizeToContents},
+                                 {QStringLiteral("Email"), QHeaderView::ResizeToContents}});
     spec.actions_mode = QHeaderView::Fixed;
     spec.button_size = 24;
     spec.button_margins = QMargins(4, 2, 4, 2);
@@ -107,7 +102,8 @@ void WarehousesView::set_company_id(qint64 company_id) { set_page_company(compan
 std::vector<MasterListPage::Row> WarehousesView::fetch_rows(qint64 company_id, const QString& search) {
     std::vector<Row> rows;
     for (const auto& w : masters::list_warehouses(company_id, search))
-        rows.push_back({*w.id, {masters::warehouse_name_cell(w), or_dash(w.address), or_dash(w.phone), or_dash(w.email)}});
+        rows.push_back(
+            {*w.id, {masters::warehouse_name_cell(w), or_dash(w.address), or_dash(w.phone), or_dash(w.email)}});
     return rows;
 }
 
