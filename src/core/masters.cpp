@@ -177,7 +177,7 @@ SaveOutcome save_name(NameKind kind, std::optional<qint64> id, qint64 company_id
         R rec;
         if (id) {
             auto found = database::get_in_company<R>(s, *id, company_id);
-            if (!found) return {false, {}, id};
+            if (!found) return {false, RECORD_GONE, id};
             rec = *found;
         } else {
             rec.company_id = company_id;
@@ -257,7 +257,7 @@ SaveOutcome save_tax_rate(std::optional<qint64> id, qint64 company_id, const QSt
     TaxRate rec;
     if (id) {
         auto found = database::get_in_company<TaxRate>(s, *id, company_id);
-        if (!found) return {false, {}, id};
+        if (!found) return {false, RECORD_GONE, id};
         rec = *found;
     } else {
         rec.company_id = company_id;

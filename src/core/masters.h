@@ -29,7 +29,7 @@ struct Usage {
 
 struct SaveOutcome {
     bool saved = false;
-    // For the dialog's error line. Empty with saved false means the record has gone and nothing is said.
+    // For the dialog's error line. Empty with saved false: a warehouse that has gone, of which nothing is said.
     QString error;
     std::optional<qint64> id;
 };
@@ -51,6 +51,8 @@ struct DeleteOutcome {
 };
 
 inline const QString NAME_REQUIRED = QStringLiteral("Name is required.");
+// A rename or edit whose record was deleted meanwhile (by another window on the same file).
+inline const QString RECORD_GONE = QStringLiteral("This record no longer exists.");
 
 // ---- categories, units and product companies
 
@@ -72,7 +74,7 @@ std::vector<NamedRow> list_names(NameKind kind, qint64 company_id, const QString
 std::optional<QString> read_name(NameKind kind, qint64 id, qint64 company_id);
 
 // Adds (no id) or renames a record. Names need not be unique. A rename of a record that has gone
-// saves nothing and reports no error.
+// saves nothing and says so.
 SaveOutcome save_name(NameKind kind, std::optional<qint64> id, qint64 company_id, const QString& typed);
 
 // Deletes the record unless products, schemes or document lines of the company still use it.

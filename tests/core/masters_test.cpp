@@ -101,11 +101,11 @@ TEST_F(DbTest, NameSaveRefusesBlankAllowsTwinsAndRenamesWithinTheCompany) {
     EXPECT_TRUE(save_name(NameKind::Category, first.id, a.company_id, QStringLiteral("Detergents")).saved);
     EXPECT_EQ(read_name(NameKind::Category, *first.id, a.company_id), QStringLiteral("Detergents"));
 
-    // Another company neither reads nor renames the record, and is told nothing.
+    // Another company neither reads nor renames the record: to it the record does not exist.
     EXPECT_FALSE(read_name(NameKind::Category, *first.id, b.company_id));
     auto foreign = save_name(NameKind::Category, first.id, b.company_id, QStringLiteral("Stolen"));
     EXPECT_FALSE(foreign.saved);
-    EXPECT_TRUE(foreign.error.isEmpty());
+    EXPECT_EQ(foreign.error, RECORD_GONE);
     EXPECT_EQ(read_name(NameKind::Category, *first.id, a.company_id), QStringLiteral("Detergents"));
 }
 
@@ -412,5 +412,10 @@ TEST_F(DbTest, WarehouseDeleteRefusesTheDefaultAndWarehousesInUse) {
     EXPECT_EQ(check_warehouse_delete(idle, a.company_id).status, DeleteStatus::Allowed);
     EXPECT_EQ(delete_warehouse(idle, a.company_id).status, DeleteStatus::Deleted);
     EXPECT_EQ(delete_warehouse(idle, a.company_id).status, DeleteStatus::Gone);
+    // Saving the deleted one writes nothing and says nothing; the dialog just stays open.
+    auto gone = save_warehouse(idle, a.company_id, fields("Idle", true));
+    EXPECT_FALSE(gone.saved);
+    EXPECT_TRUE(gone.error.isEmpty());
+    EXPECT_EQ(default_of(a.company_id), main_wh);
     EXPECT_EQ(default_warehouse_count(a.company_id), 1);
 }
