@@ -7,12 +7,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <mutex>
+#include <sqlite3.h>
 
 namespace orva::database {
 namespace {
@@ -42,6 +45,26 @@ struct ThreadConnection {
 };
 thread_local ThreadConnection t_conn;
 
+// The receiver of the rows of the for_each_row() running on this thread.
+thread_local const std::function<void(const RowView&)>* t_row_sink = nullptr;
+
+void each_step(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (!t_row_sink) return;
+    try {
+        (*t_row_sink)(RowView(argc, argv));
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+void each_final(sqlite3_context* ctx) { sqlite3_result_null(ctx); }
+
+void register_functions(QSqlDatabase& db) {
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return;
+    sqlite3* raw = *static_cast<sqlite3* const*>(handle.constData());
+    sqlite3_create_function_v2(raw, "orva_each", -1, SQLITE_UTF8, nullptr, nullptr, each_step, each_final, nullptr);
+}
+
 QSqlDatabase thread_connection() {
     const int gen = g_generation.load();
     if (t_conn.name.isEmpty() || t_conn.generation != gen) {
@@ -54,6 +77,7 @@ QSqlDatabase thread_connection() {
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!db.open()) throw DbError("cannot open database " + DB_FILE().toStdString() + ": " +
                                       db.lastError().text().toStdString());
+        register_functions(db);
     }
     return QSqlDatabase::database(t_conn.name, false);
 }
@@ -248,6 +272,25 @@ void Session::rollback() {
 
 Session get_session() { return Session(); }
 
+bool RowView::is_null(int column) const { return sqlite3_value_type(values_[column]) == SQLITE_NULL; }
+qint64 RowView::integer(int column) const { return sqlite3_value_int64(values_[column]); }
+double RowView::real(int column) const { return sqlite3_value_double(values_[column]); }
+QString RowView::text(int column) const {
+    if (is_null(column)) return {};
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(values_[column]));
+    return QString::fromUtf8(bytes, sqlite3_value_bytes(values_[column]));
+}
+
+void for_each_row(Session& s, const QString& columns, const QString& rest, const QVariantList& params,
+                  const std::function<void(const RowView&)>& row) {
+    struct Sink {
+        const std::function<void(const RowView&)>* previous;
+        explicit Sink(const std::function<void(const RowView&)>* now) : previous(t_row_sink) { t_row_sink = now; }
+        ~Sink() { t_row_sink = previous; }
+    } sink(&row);
+    s.exec(QStringLiteral("SELECT orva_each(%1) %2").arg(columns, rest), params);
+}
+
 void delete_cascading(Session& s, const db::TableSchema& table, const QString& where, const QVariantList& params) {
     for (const auto& [child, column] : table.cascades)
         s.exec(QStringLiteral("DELETE FROM \"%1\" WHERE %2 IN (SELECT id FROM \"%3\" WHERE %4)")
@@ -367,6 +410,7 @@ const std::vector<std::pair<QString, QString>>& access_indexes() {
         {"creditnoteitem", "cn_id"},
         {"creditnoteitem", "product_id"},
         {"productmultiunit", "product_id, unit_id"},
+        {"productbatch", "product_id, batch_number"},
         {"paymentinvoicelink", "payment_id"},
         {"paymentinvoicelink", "invoice_type, invoice_id"},
     };

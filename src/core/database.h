@@ -4,12 +4,16 @@
 #include "core/models.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <vector>
+
+struct sqlite3_value;
 
 namespace orva::database {
 
@@ -67,6 +71,28 @@ private:
 };
 
 Session get_session();
+
+// The values of one row handed to a for_each_row() callback; valid only during the callback.
+class RowView {
+public:
+    RowView(int count, ::sqlite3_value** values) : count_(count), values_(values) {}
+    int size() const { return count_; }
+    bool is_null(int column) const;
+    qint64 integer(int column) const;
+    double real(int column) const;
+    QString text(int column) const;
+
+private:
+    int count_;
+    ::sqlite3_value** values_;
+};
+
+// Runs "SELECT <columns> <rest>" in the session and hands each row's values to `row`, in the order the
+// statement reads the rows. The rows go to the callback from inside the statement, through a function
+// every connection registers, so a pass over a million lines costs little more than the pass itself
+// (no result row, no per-value QVariant). `rest` may filter and join but not group or sort.
+void for_each_row(Session& s, const QString& columns, const QString& rest, const QVariantList& params,
+                  const std::function<void(const RowView&)>& row);
 
 // ---- generic record access
 
@@ -140,6 +166,36 @@ qint64 insert(Session& s, R& rec) {
     rec.id = q.lastInsertId().toLongLong();
     return *rec.id;
 }
+
+// Many records of one type through one prepared statement (imports, generated files): the same
+// columns as insert(), without preparing the statement again for every record.
+template <class R>
+class BulkInsert {
+public:
+    explicit BulkInsert(Session& s) : query_(s.connection()) {
+        const auto& t = R::table();
+        QStringList cols, marks;
+        for (const auto& f : t.fields) {
+            if (f.column.primary_key) continue;
+            cols << f.column.name;
+            marks << QStringLiteral("?");
+        }
+        const QString sql =
+            QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(t.name, cols.join(", "), marks.join(", "));
+        if (!query_.prepare(sql)) throw DbError(query_.lastError().text().toStdString() + " in: " + sql.toStdString());
+    }
+    qint64 add(R& rec) {
+        int i = 0;
+        for (const auto& f : R::table().fields)
+            if (!f.column.primary_key) query_.bindValue(i++, f.get(rec));
+        if (!query_.exec()) throw DbError(query_.lastError().text().toStdString());
+        rec.id = query_.lastInsertId().toLongLong();
+        return *rec.id;
+    }
+
+private:
+    QSqlQuery query_;
+};
 
 template <class R>
 void update(Session& s, const R& rec) {

@@ -1,0 +1,49 @@
+// The remembered sign-in: the username in the settings store, the password in a protected
+// credential store reached through a small interface (the platform's store in the program, an
+// in-memory one in tests). The password is never written anywhere else.
+#pragma once
+#include <QMap>
+#include <QString>
+#include <optional>
+
+namespace orva {
+
+class CredentialStore {
+public:
+    enum class Status { Ok, NotFound, Unavailable, Failed };
+    virtual ~CredentialStore() = default;
+    virtual Status read(const QString& key, QString& secret) = 0;
+    virtual Status write(const QString& key, const QString& secret) = 0;
+    virtual Status remove(const QString& key) = 0;
+};
+
+// Stands in for the platform store; `available = false` behaves like a computer without one.
+class MemoryCredentialStore : public CredentialStore {
+public:
+    bool available = true;
+    QMap<QString, QString> entries;
+    Status read(const QString& key, QString& secret) override;
+    Status write(const QString& key, const QString& secret) override;
+    Status remove(const QString& key) override;
+};
+
+namespace remembered_login {
+
+// The one entry of this program in the credential store.
+inline constexpr const char* kPasswordKey = "remembered-sign-in";
+
+struct Remembered {
+    QString username;
+    QString password;
+};
+
+// Both items, or nothing when either is missing or cannot be read.
+std::optional<Remembered> read(CredentialStore& store);
+// Replaces the remembered sign-in. False when the password could not be stored; then nothing
+// is remembered at all.
+bool store(CredentialStore& store, const QString& username, const QString& password);
+// Removes both items.
+void forget(CredentialStore& store);
+
+}  // namespace remembered_login
+}  // namespace orva

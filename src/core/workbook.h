@@ -1,0 +1,96 @@
+// XLSX workbooks: writing styled sheets through libxlsxwriter and reading cells, styles and sheet
+// layout back through minizip and an XML stream reader. Every export and import of the program uses it.
+#pragma once
+#include <QString>
+#include <QVariant>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace orva::workbook {
+
+// The look of a cell. Colours are six hex digits ("2E4057"); empty means the default.
+// number_format empty means "General".
+struct Style {
+    bool bold = false;
+    double font_size = 0;  // 0: the default size
+    QString font_color;
+    QString fill_color;  // a solid fill
+    bool center = false;   // centred across
+    bool vcenter = false;  // centred down
+    bool border = false;   // a thin border on all four sides
+    QString border_color;
+    QString number_format;
+
+    bool operator==(const Style&) const = default;
+};
+
+// Writes one workbook. Nothing reaches the target path before close() succeeds: the file is built
+// beside it under a temporary name and moved into place at the end.
+class Writer {
+public:
+    explicit Writer(const QString& path);
+    ~Writer();
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    // Adds a sheet and makes it the one the writes below go to. False for a name the format refuses.
+    bool add_sheet(const QString& name);
+    // A style handle for the writes below; equal styles share one handle.
+    int style(const Style& s);
+
+    // Rows and columns count from 0. style -1 is the default look.
+    void write_text(int row, int col, const QString& text, int style = -1);
+    void write_number(int row, int col, double value, int style = -1);
+    void write_blank(int row, int col, int style = -1);
+    void set_row_height(int row, double height);
+    void set_column_width(int col, double width);
+    // Keeps the rows above `row` and the columns left of `col` in view.
+    void freeze_panes(int row, int col);
+
+    // Writes the file. On failure *error holds the reason and the target path is untouched.
+    bool close(QString* error = nullptr);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+struct Cell {
+    enum class Type { Empty, Number, Text, Bool, Error };
+    Type type = Type::Empty;
+    QVariant value;  // double for numbers, QString for texts and errors, bool for booleans
+    Style style;
+};
+
+struct Sheet {
+    QString name;
+    std::map<std::pair<int, int>, Cell> cells;  // (row, col) from 0
+    int row_count = 0;                          // one past the last row holding a cell
+    int col_count = 0;
+    int frozen_rows = 0;
+    int frozen_cols = 0;
+    std::map<int, double> column_widths;  // only columns the file sizes
+    std::map<int, double> row_heights;    // only rows the file sizes
+
+    const Cell* cell(int row, int col) const;
+    // A cell's value, or an invalid QVariant for an empty cell.
+    QVariant value(int row, int col) const;
+    // A cell's value as text: numbers in their shortest form (12 not 12.0), empty for none.
+    QString text(int row, int col) const;
+};
+
+struct Book {
+    std::vector<Sheet> sheets;
+    const Sheet* sheet(const QString& name) const;
+};
+
+// Reads every sheet of an XLSX file; nullopt with *error set when the file is not a readable workbook.
+std::optional<Book> read_workbook(const QString& path, QString* error = nullptr);
+
+// The text of a column letter for messages and tests: 0 -> "A", 27 -> "AB".
+QString column_name(int col);
+
+}  // namespace orva::workbook

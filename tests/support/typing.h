@@ -1,0 +1,23 @@
+// Typing into pages as a user does, with real key events, and leaving fields the way a click does.
+#pragma once
+#include <QString>
+
+class QComboBox;
+class QLineEdit;
+class QWidget;
+
+namespace orva::testing {
+
+// Shows the window and waits until it is active, so focus changes send their events.
+void show_active(QWidget* window);
+// Replaces the text of a line edit by typing: select all, erase, type.
+void retype(QLineEdit* edit, const QString& text);
+// Focuses an editable combo box as the Tab key does and replaces its text by typing.
+void type_into(QComboBox* combo, const QString& text);
+// Types into an editable combo box as type_into does and leaves it for
+// `next` as a mouse click does (an open completion list closes first).
+void type_and_leave(QComboBox* combo, const QString& text, QWidget* next);
+// Moves the focus to `next` the way a click elsewhere does.
+void leave_for(QWidget* next);
+
+}  // namespace orva::testing
