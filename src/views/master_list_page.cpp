@@ -53,6 +53,14 @@ QLabel* form_label(const QString& text, QWidget* parent) {
     return label;
 }
 
+QVBoxLayout* dialog_layout(QDialog* dialog, QSize fixed_size) {
+    dialog->setFixedSize(fixed_size);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(15, 15, 15, 15);
+    layout->setSpacing(8);
+    return layout;
+}
+
 DialogFoot add_dialog_foot(QDialog* dialog, QVBoxLayout* layout, QSize button_size) {
     DialogFoot foot;
     foot.error_label = new QLabel(dialog);

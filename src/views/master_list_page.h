@@ -31,6 +31,8 @@ bool run_guarded(QWidget* parent, const std::function<void()>& step);
 // Pieces shared by the masters' add and edit dialogs: a field label, and the foot of the dialog with
 // the hidden error line and the Cancel and Save buttons (Cancel rejects; the caller connects Save).
 QLabel* form_label(const QString& text, QWidget* parent);
+// The dialog's fixed size and its column layout (15 px margins, 8 px spacing).
+QVBoxLayout* dialog_layout(QDialog* dialog, QSize fixed_size);
 struct DialogFoot {
     QLabel* error_label = nullptr;
     QPushButton* cancel_btn = nullptr;

@@ -13,10 +13,7 @@ NameMasterDialog::NameMasterDialog(masters::NameKind kind, const Texts& texts, s
                                    qint64 company_id, QWidget* parent)
     : QDialog(parent), kind_(kind), record_id_(record_id), company_id_(company_id) {
     setWindowTitle(record_id ? texts.edit_title : texts.add_title);
-    setFixedSize(320, 140);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(15, 15, 15, 15);
-    layout->setSpacing(8);
+    QVBoxLayout* layout = dialog_layout(this, QSize(320, 140));
     layout->addWidget(form_label(texts.field_label, this));
     name_input = new QLineEdit(this);
     layout->addWidget(name_input);

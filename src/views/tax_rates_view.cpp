@@ -14,10 +14,7 @@ namespace orva::views {
 TaxRateDialog::TaxRateDialog(std::optional<qint64> rate_id, QWidget* parent, qint64 company_id)
     : QDialog(parent), rate_id_(rate_id), company_id_(company_id) {
     setWindowTitle(rate_id ? QStringLiteral("Edit Tax Rate") : QStringLiteral("Add Tax Rate"));
-    setFixedSize(340, 175);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(15, 15, 15, 15);
-    layout->setSpacing(8);
+    QVBoxLayout* layout = dialog_layout(this, QSize(340, 175));
     layout->addWidget(form_label(QStringLiteral("Tax Name *"), this));
     name_input = new QLineEdit(this);
     name_input->setPlaceholderText(QStringLiteral("e.g. GST 18%, IGST 5% …"));

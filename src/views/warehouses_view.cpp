@@ -14,10 +14,7 @@ namespace orva::views {
 WarehouseDialog::WarehouseDialog(std::optional<qint64> warehouse_id, qint64 company_id, QWidget* parent)
     : QDialog(parent), warehouse_id_(warehouse_id), company_id_(company_id) {
     setWindowTitle(warehouse_id ? QStringLiteral("Edit Warehouse") : QStringLiteral("Add Warehouse"));
-    setFixedSize(380, 420);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(15, 15, 15, 15);
-    layout->setSpacing(8);
+    QVBoxLayout* layout = dialog_layout(this, QSize(380, 420));
     auto field = [&](const QString& label) {
         layout->addWidget(form_label(label, this));
         auto* edit = new QLineEdit(this);

@@ -1,6 +1,8 @@
 #include "core/database.h"
 #include "core/masters.h"
+#include "support/qt_print.h"
 #include "support/temp_db.h"
+#include "support/typing.h"
 #include "views/categories_view.h"
 #include "views/companies_view.h"
 #include "views/dialogs.h"
@@ -20,12 +22,10 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(" | ").toStdString() << ']'; }
-
 using namespace orva;
 using namespace orva::views;
 using orva::testing::DbTest;
+using orva::testing::retype;
 using orva::testing::seed_company;
 
 namespace {
@@ -43,14 +43,6 @@ void click(QAbstractButton* b) {
     // A check box reacts only over its box and text, which sit at its left end.
     if (qobject_cast<QCheckBox*>(b)) QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
     else QTest::mouseClick(b, Qt::LeftButton);
-}
-
-// Replaces a line edit's text the way a user does: select everything, then type.
-void retype(QLineEdit* edit, const QString& text) {
-    edit->setFocus();
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, text);
 }
 
 // Answers every page dialog with `fill`, run on the shown dialog; the dialog's own result is returned.

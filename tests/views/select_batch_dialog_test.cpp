@@ -1,6 +1,7 @@
 #include "core/batch_picker.h"
 #include "core/batchsystem.h"
 #include "core/database.h"
+#include "support/qt_print.h"
 #include "support/temp_db.h"
 #include "views/dialogs.h"
 #include "views/select_batch_dialog.h"
@@ -17,7 +18,6 @@ using namespace orva::views;
 using batchsystem::BatchListEntry;
 using orva::testing::DbTest;
 
-void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(" | ").toStdString() << ']'; }
 
 namespace {
 
