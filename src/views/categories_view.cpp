@@ -11,7 +11,7 @@ CategoryDialog::CategoryDialog(std::optional<qint64> record_id, qint64 company_i
 CategoriesView::CategoriesView(QWidget* parent)
     : NameMasterView(
           masters::NameKind::Category,
-          spec_of(QStringLiteral("categories"), QStringLiteral("Categories"), QStringLiteral("+ Add Category"),
+          setup_of(QStringLiteral("categories"), QStringLiteral("Categories"), QStringLiteral("+ Add Category"),
                   QStringLiteral("Search categories..."), {{QStringLiteral("Category Name"), QHeaderView::Stretch}}),
           parent) {
     load_categories();

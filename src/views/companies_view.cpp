@@ -11,7 +11,7 @@ CompanyDialog::CompanyDialog(std::optional<qint64> record_id, qint64 company_id,
 CompaniesView::CompaniesView(QWidget* parent)
     : NameMasterView(
           masters::NameKind::ProductCompany,
-          spec_of(QStringLiteral("companies"), QStringLiteral("Product Companies"), QStringLiteral("+ Add Company"),
+          setup_of(QStringLiteral("companies"), QStringLiteral("Product Companies"), QStringLiteral("+ Add Company"),
                   QStringLiteral("Search companies..."), {{QStringLiteral("Company Name"), QHeaderView::Stretch}}),
           parent) {
     load_companies();

@@ -100,28 +100,28 @@ void save_and_close(QDialog* dialog, QLabel* error_label, const std::function<ma
         show_error(error_label, outcome.error);
 }
 
-MasterListPage::Spec MasterListPage::spec_of(const QString& module_key, const QString& title, const QString& add_text,
+MasterListPage::Setup MasterListPage::setup_of(const QString& module_key, const QString& title, const QString& add_text,
                                              const QString& placeholder, std::vector<Column> columns) {
-    Spec spec;
-    spec.module_key = module_key;
-    spec.title = title;
-    spec.add_text = add_text;
-    spec.placeholder = placeholder;
-    spec.columns = std::move(columns);
-    return spec;
+    Setup setup;
+    setup.module_key = module_key;
+    setup.title = title;
+    setup.add_text = add_text;
+    setup.placeholder = placeholder;
+    setup.columns = std::move(columns);
+    return setup;
 }
 
-MasterListPage::MasterListPage(Spec spec, QWidget* parent) : QWidget(parent), spec_(std::move(spec)) {
+MasterListPage::MasterListPage(Setup setup, QWidget* parent) : QWidget(parent), setup_(std::move(setup)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(10);
 
     auto* title_row = new QHBoxLayout;
-    title_label = new QLabel(spec_.title, this);
+    title_label = new QLabel(setup_.title, this);
     title_label->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; background: transparent;"));
     title_row->addWidget(title_label);
     title_row->addStretch();
-    add_btn = new QPushButton(spec_.add_text, this);
+    add_btn = new QPushButton(setup_.add_text, this);
     add_btn->setObjectName(QStringLiteral("primary_btn"));
     add_btn->setStyleSheet(QStringLiteral("padding: 4px 10px; font-size: 12px;"));
     title_row->addWidget(add_btn);
@@ -132,16 +132,16 @@ MasterListPage::MasterListPage(Spec spec, QWidget* parent) : QWidget(parent), sp
     auto* search_row = new QHBoxLayout(search_frame);
     search_row->setContentsMargins(0, 0, 0, 0);
     search_input = new QLineEdit(search_frame);
-    search_input->setPlaceholderText(spec_.placeholder);
+    search_input->setPlaceholderText(setup_.placeholder);
     search_input->setFixedWidth(250);
     search_row->addWidget(search_input, 0, Qt::AlignLeft);
     search_row->addStretch();
     layout->addWidget(search_frame);
 
-    const int columns = int(spec_.columns.size()) + 1;
+    const int columns = int(setup_.columns.size()) + 1;
     table = new QTableWidget(0, columns, this);
     QStringList headers;
-    for (const auto& c : spec_.columns) headers << c.title;
+    for (const auto& c : setup_.columns) headers << c.title;
     headers << QStringLiteral("Actions");
     table->setHorizontalHeaderLabels(headers);
     table->verticalHeader()->setVisible(false);
@@ -149,19 +149,19 @@ MasterListPage::MasterListPage(Spec spec, QWidget* parent) : QWidget(parent), sp
     table->verticalHeader()->setDefaultSectionSize(32);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setShowGrid(true);
-    if (spec_.whole_row_selection) {
+    if (setup_.whole_row_selection) {
         table->setSelectionBehavior(QAbstractItemView::SelectRows);
         table->setSelectionMode(QAbstractItemView::SingleSelection);
     }
-    if (!spec_.table_takes_focus) table->setFocusPolicy(Qt::NoFocus);
+    if (!setup_.table_takes_focus) table->setFocusPolicy(Qt::NoFocus);
     table->setItemDelegate(new NoFocusDelegate(table));
     QHeaderView* header = table->horizontalHeader();
-    for (int i = 0; i < int(spec_.columns.size()); ++i) {
-        header->setSectionResizeMode(i, spec_.columns[size_t(i)].mode);
-        if (spec_.columns[size_t(i)].width > 0) table->setColumnWidth(i, spec_.columns[size_t(i)].width);
+    for (int i = 0; i < int(setup_.columns.size()); ++i) {
+        header->setSectionResizeMode(i, setup_.columns[size_t(i)].mode);
+        if (setup_.columns[size_t(i)].width > 0) table->setColumnWidth(i, setup_.columns[size_t(i)].width);
     }
-    header->setSectionResizeMode(columns - 1, spec_.actions_mode);
-    table->setColumnWidth(columns - 1, spec_.actions_width);
+    header->setSectionResizeMode(columns - 1, setup_.actions_mode);
+    table->setColumnWidth(columns - 1, setup_.actions_width);
     layout->addWidget(table);
 
     connect(add_btn, &QPushButton::clicked, this, [this] { open_dialog(std::nullopt); });
@@ -176,7 +176,7 @@ void MasterListPage::set_user(const std::optional<orva::User>& user) {
 }
 
 void MasterListPage::apply_add_permission() {
-    add_btn->setEnabled(UserPermission::can(current_user, spec_.module_key, QStringLiteral("create")));
+    add_btn->setEnabled(UserPermission::can(current_user, setup_.module_key, QStringLiteral("create")));
 }
 
 void MasterListPage::load(std::optional<qint64> company_id) {
@@ -187,12 +187,12 @@ void MasterListPage::load(std::optional<qint64> company_id) {
     std::vector<Row> rows;
     if (!run_guarded(this, [&] { rows = fetch_rows(company_, search); })) return;
     table->setRowCount(int(rows.size()));
-    const int actions = int(spec_.columns.size());
+    const int actions = int(setup_.columns.size());
     for (int r = 0; r < int(rows.size()); ++r) {
         const Row& row = rows[size_t(r)];
         for (int c = 0; c < actions && c < row.cells.size(); ++c) {
             auto* item = new QTableWidgetItem(row.cells[c]);
-            item->setTextAlignment(spec_.columns[size_t(c)].align);
+            item->setTextAlignment(setup_.columns[size_t(c)].align);
             item->setData(Qt::UserRole, qlonglong(row.id));
             table->setItem(r, c, item);
         }
@@ -205,8 +205,8 @@ QWidget* MasterListPage::actions_cell(qint64 id) {
     cell->setAttribute(Qt::WA_TranslucentBackground);
     cell->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     auto* row = new QHBoxLayout(cell);
-    row->setContentsMargins(spec_.button_margins);
-    row->setSpacing(spec_.button_spacing);
+    row->setContentsMargins(setup_.button_margins);
+    row->setSpacing(setup_.button_spacing);
     row->setAlignment(Qt::AlignCenter);
 
     auto make = [&](const char* object_name, const QString& glyph, const QColor& color, const QString& tip,
@@ -215,16 +215,16 @@ QWidget* MasterListPage::actions_cell(qint64 id) {
         b->setObjectName(QString::fromLatin1(object_name));
         b->setIcon(row_icon(glyph, color));
         b->setIconSize(QSize(ICON_SIZE, ICON_SIZE));
-        b->setFixedSize(spec_.button_size, spec_.button_size);
+        b->setFixedSize(setup_.button_size, setup_.button_size);
         b->setToolTip(tip);
         b->setCursor(Qt::PointingHandCursor);
         b->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; padding: 0px; }"));
-        b->setEnabled(UserPermission::can(current_user, spec_.module_key, QString::fromLatin1(action)));
+        b->setEnabled(UserPermission::can(current_user, setup_.module_key, QString::fromLatin1(action)));
         row->addWidget(b);
         return b;
     };
-    QToolButton* edit = make("edit_btn", QStringLiteral("fa5s.edit"), spec_.edit_color, spec_.edit_tip, "edit");
-    QToolButton* del = make("delete_btn", QStringLiteral("fa5s.trash-alt"), DELETE_COLOR, spec_.delete_tip, "delete");
+    QToolButton* edit = make("edit_btn", QStringLiteral("fa5s.edit"), setup_.edit_color, setup_.edit_tip, "edit");
+    QToolButton* del = make("delete_btn", QStringLiteral("fa5s.trash-alt"), DELETE_COLOR, setup_.delete_tip, "delete");
     connect(edit, &QToolButton::clicked, this, [this, id] { open_dialog(id); });
     connect(del, &QToolButton::clicked, this, [this, id] {
         bool changed = false;

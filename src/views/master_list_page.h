@@ -53,7 +53,7 @@ public:
         int width = 0;  // for Interactive and Fixed columns
         Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     };
-    struct Spec {
+    struct Setup {
         QString module_key;
         QString title;
         QString add_text;
@@ -76,7 +76,7 @@ public:
     };
 
     // The texts and columns of a page; the look keeps the defaults above unless a page changes them.
-    static Spec spec_of(const QString& module_key, const QString& title, const QString& add_text,
+    static Setup setup_of(const QString& module_key, const QString& title, const QString& add_text,
                         const QString& placeholder, std::vector<Column> columns);
 
     std::optional<orva::User> current_user;
@@ -94,7 +94,7 @@ public:
     QToolButton* delete_button(int row) const;
 
 protected:
-    MasterListPage(Spec spec, QWidget* parent);
+    MasterListPage(Setup setup, QWidget* parent);
 
     // The load operation of every master page: the given company becomes the page's company.
     void load(std::optional<qint64> company_id = std::nullopt);
@@ -114,7 +114,7 @@ private:
     void apply_add_permission();
     QWidget* actions_cell(qint64 id);
 
-    Spec spec_;
+    Setup setup_;
     qint64 company_ = 1;
 };
 

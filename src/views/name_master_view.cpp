@@ -35,8 +35,8 @@ void NameMasterDialog::save() {
                    [this] { return masters::save_name(kind_, record_id_, company_id_, name_input->text()); });
 }
 
-NameMasterView::NameMasterView(masters::NameKind kind, Spec spec, QWidget* parent)
-    : MasterListPage(std::move(spec), parent), kind_(kind) {}
+NameMasterView::NameMasterView(masters::NameKind kind, Setup setup, QWidget* parent)
+    : MasterListPage(std::move(setup), parent), kind_(kind) {}
 
 std::vector<MasterListPage::Row> NameMasterView::fetch_rows(qint64 company_id, const QString& search) {
     std::vector<Row> rows;

@@ -39,7 +39,7 @@ private:
 class NameMasterView : public MasterListPage {
     Q_OBJECT
 protected:
-    NameMasterView(masters::NameKind kind, Spec spec, QWidget* parent);
+    NameMasterView(masters::NameKind kind, Setup setup, QWidget* parent);
 
     std::vector<Row> fetch_rows(qint64 company_id, const QString& search) override;
     bool delete_record(qint64 id) override;

@@ -57,7 +57,7 @@ void TaxRateDialog::save() {
 }
 
 TaxRatesView::TaxRatesView(QWidget* parent)
-    : MasterListPage(spec_of(QStringLiteral("tax_master"), QStringLiteral("Tax Master"),
+    : MasterListPage(setup_of(QStringLiteral("tax_master"), QStringLiteral("Tax Master"),
                              QStringLiteral("+ Add Tax Rate"), QStringLiteral("Search tax rates…"),
                              {{QStringLiteral("Tax Name"), QHeaderView::Stretch},
                               {QStringLiteral("Percentage"), QHeaderView::Interactive, 120, Qt::AlignCenter}}),

@@ -9,7 +9,7 @@ UnitDialog::UnitDialog(std::optional<qint64> record_id, qint64 company_id, QWidg
 
 UnitsView::UnitsView(QWidget* parent)
     : NameMasterView(masters::NameKind::Unit,
-                     spec_of(QStringLiteral("units"), QStringLiteral("Units"), QStringLiteral("+ Add Unit"),
+                     setup_of(QStringLiteral("units"), QStringLiteral("Units"), QStringLiteral("+ Add Unit"),
                              QStringLiteral("Search units..."), {{QStringLiteral("Unit Name"), QHeaderView::Stretch}}),
                      parent) {
     load_units();

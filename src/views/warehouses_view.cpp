@@ -67,30 +67,30 @@ void WarehouseDialog::save() {
 }
 
 namespace {
-MasterListPage::Spec warehouse_spec() {
-    MasterListPage::Spec spec =
-        MasterListPage::spec_of(QStringLiteral("warehouses"), QStringLiteral("Warehouse Master"),
+MasterListPage::Setup warehouse_setup() {
+    MasterListPage::Setup setup =
+        MasterListPage::setup_of(QStringLiteral("warehouses"), QStringLiteral("Warehouse Master"),
                                 QStringLiteral("+ Add Warehouse"), QStringLiteral("Search warehouses..."),
                                 {{QStringLiteral("Warehouse Name"), QHeaderView::Stretch},
                                  {QStringLiteral("Address"), QHeaderView::Stretch},
                                  {QStringLiteral("Phone"), QHeaderView::ResizeToContents},
                                  {QStringLiteral("Email"), QHeaderView::ResizeToContents}});
-    spec.actions_mode = QHeaderView::Fixed;
-    spec.button_size = 24;
-    spec.button_margins = QMargins(4, 2, 4, 2);
-    spec.button_spacing = 4;
-    spec.edit_color = QColor(0x1d, 0x4e, 0xd8);
-    spec.edit_tip = QStringLiteral("Edit Warehouse");
-    spec.delete_tip = QStringLiteral("Delete Warehouse");
-    spec.whole_row_selection = true;
-    spec.table_takes_focus = false;
-    return spec;
+    setup.actions_mode = QHeaderView::Fixed;
+    setup.button_size = 24;
+    setup.button_margins = QMargins(4, 2, 4, 2);
+    setup.button_spacing = 4;
+    setup.edit_color = QColor(0x1d, 0x4e, 0xd8);
+    setup.edit_tip = QStringLiteral("Edit Warehouse");
+    setup.delete_tip = QStringLiteral("Delete Warehouse");
+    setup.whole_row_selection = true;
+    setup.table_takes_focus = false;
+    return setup;
 }
 
 QString or_dash(const QString& text) { return text.isEmpty() ? QStringLiteral("—") : text; }
 }  // namespace
 
-WarehousesView::WarehousesView(QWidget* parent) : MasterListPage(warehouse_spec(), parent) { load_warehouses(); }
+WarehousesView::WarehousesView(QWidget* parent) : MasterListPage(warehouse_setup(), parent) { load_warehouses(); }
 
 void WarehousesView::load_warehouses(std::optional<qint64> company_id) { load(company_id); }
 
