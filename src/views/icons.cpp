@@ -50,9 +50,12 @@ const FontSet& fonts() {
 
 class GlyphEngine : public QIconEngine {
 public:
-    GlyphEngine(QString family, char32_t code, QColor color) : family_(std::move(family)), code_(code), color_(color) {}
+    GlyphEngine(QString family, char32_t code, QColor color, QFont::Weight weight)
+        : family_(std::move(family)), code_(code), color_(color), weight_(weight) {}
     void paint(QPainter* p, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
         QFont font(family_);
+        // The solid and regular fonts share one family name; only the weight picks the solid one.
+        font.setWeight(weight_);
         font.setPixelSize(qMax(1, int(rect.height() * 0.85)));
         font.setStyleStrategy(QFont::NoFontMerging);
         p->save();
@@ -70,12 +73,13 @@ public:
         paint(&p, QRect(QPoint(0, 0), size), mode, state);
         return pm;
     }
-    QIconEngine* clone() const override { return new GlyphEngine(family_, code_, color_); }
+    QIconEngine* clone() const override { return new GlyphEngine(family_, code_, color_, weight_); }
 
 private:
     QString family_;
     char32_t code_;
     QColor color_;
+    QFont::Weight weight_;
 };
 
 bool resolve(const QString& name, char32_t* code, QString* family) {
@@ -101,7 +105,8 @@ QIcon fa_icon(const QString& name, const QColor& color) {
     char32_t code = 0;
     QString family;
     if (!resolve(name, &code, &family)) return QIcon();
-    return QIcon(new GlyphEngine(family, code, color));
+    const QFont::Weight weight = name.startsWith(QLatin1String("fa5s.")) ? QFont::Black : QFont::Normal;
+    return QIcon(new GlyphEngine(family, code, color, weight));
 }
 
 bool fa_glyph(const QString& name, QChar* glyph, QString* family) {
