@@ -1,12 +1,15 @@
 #include "core/masters.h"
 
 #include "core/database.h"
+#include "support/records.h"
 #include "support/temp_db.h"
 
 #include <gtest/gtest.h>
 
 using namespace orva;
 using namespace orva::masters;
+using orva::testing::add_product;
+using orva::testing::add_record;
 using orva::testing::DbTest;
 using orva::testing::seed_company;
 
@@ -14,52 +17,33 @@ namespace {
 
 template <class R>
 qint64 add_named(qint64 company_id, const QString& name) {
-    Session s;
-    R r;
-    r.name = name;
-    r.company_id = company_id;
-    database::insert(s, r);
-    s.commit();
-    return *r.id;
-}
-
-qint64 add_product(qint64 company_id, const std::function<void(Product&)>& set = {}) {
-    Session s;
-    Product p;
-    p.name = QStringLiteral("Soap");
-    p.code = QStringLiteral("100000001");
-    p.company_id = company_id;
-    if (set) set(p);
-    database::insert(s, p);
-    s.commit();
-    return *p.id;
+    return *add_record<R>([&](R& r) {
+                r.name = name;
+                r.company_id = company_id;
+            }).id;
 }
 
 // One sales invoice of the company with one line, shaped by `set`.
 void add_invoice_line(qint64 company_id, const std::function<void(InvoiceItem&)>& set) {
-    Session s;
-    Invoice inv;
-    inv.invoice_number = QStringLiteral("INV-1");
-    inv.company_id = company_id;
-    database::insert(s, inv);
-    InvoiceItem line;
-    line.invoice_id = *inv.id;
-    set(line);
-    database::insert(s, line);
-    s.commit();
+    const qint64 inv = *add_record<Invoice>([&](Invoice& i) {
+                            i.invoice_number = QStringLiteral("INV-1");
+                            i.company_id = company_id;
+                        }).id;
+    add_record<InvoiceItem>([&](InvoiceItem& l) {
+        l.invoice_id = inv;
+        set(l);
+    });
 }
 
 void add_purchase_line(qint64 company_id, const std::function<void(PurchaseInvoiceItem&)>& set) {
-    Session s;
-    PurchaseInvoice pi;
-    pi.pi_number = QStringLiteral("PI-1");
-    pi.company_id = company_id;
-    database::insert(s, pi);
-    PurchaseInvoiceItem line;
-    line.pi_id = *pi.id;
-    set(line);
-    database::insert(s, line);
-    s.commit();
+    const qint64 pi = *add_record<PurchaseInvoice>([&](PurchaseInvoice& p) {
+                           p.pi_number = QStringLiteral("PI-1");
+                           p.company_id = company_id;
+                       }).id;
+    add_record<PurchaseInvoiceItem>([&](PurchaseInvoiceItem& l) {
+        l.pi_id = pi;
+        set(l);
+    });
 }
 
 QStringList names(const std::vector<NamedRow>& rows) {
@@ -204,7 +188,7 @@ TEST(MastersTax, PercentageTexts) {
         const char* text;
         const char* shortest;
     } cases[] = {
-        {18.0, "18%", "18.0"}, {5.0, "5%", "5.0"},     {0.0, "0%", "0.0"},
+        {18.0, "18%", "18.0"}, {5.0, "5%", "5.0"},      {0.0, "0%", "0.0"},
         {2.5, "2.50%", "2.5"}, {0.25, "0.25%", "0.25"}, {12.125, "12.12%", "12.125"},
     };
     for (const auto& c : cases) {
@@ -399,14 +383,16 @@ TEST_F(DbTest, WarehouseDeleteRefusesTheDefaultAndWarehousesInUse) {
 
     auto def = check_warehouse_delete(main_wh, a.company_id);
     EXPECT_EQ(def.status, DeleteStatus::IsDefault);
-    EXPECT_EQ(def.message, "This is the company's default warehouse and cannot be deleted. Set a different "
-                           "warehouse as default first.");
+    EXPECT_EQ(def.message,
+              "This is the company's default warehouse and cannot be deleted. Set a different "
+              "warehouse as default first.");
     EXPECT_EQ(delete_warehouse(main_wh, a.company_id).status, DeleteStatus::IsDefault);
 
     auto in_use = delete_warehouse(used, a.company_id);
     EXPECT_EQ(in_use.status, DeleteStatus::InUse);
-    EXPECT_EQ(in_use.message, "This warehouse is used by 3 records (1 product, 2 purchase invoice lines).\n"
-                              "Update those records before deleting it.");
+    EXPECT_EQ(in_use.message,
+              "This warehouse is used by 3 records (1 product, 2 purchase invoice lines).\n"
+              "Update those records before deleting it.");
     EXPECT_TRUE(read_warehouse(used, a.company_id));
 
     EXPECT_EQ(check_warehouse_delete(idle, a.company_id).status, DeleteStatus::Allowed);

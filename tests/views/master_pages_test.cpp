@@ -1,6 +1,7 @@
 #include "core/database.h"
 #include "core/masters.h"
 #include "support/qt_print.h"
+#include "support/records.h"
 #include "support/temp_db.h"
 #include "support/typing.h"
 #include "views/categories_view.h"
@@ -24,6 +25,7 @@
 
 using namespace orva;
 using namespace orva::views;
+using orva::testing::add_product;
 using orva::testing::DbTest;
 using orva::testing::retype;
 using orva::testing::seed_company;
@@ -86,18 +88,6 @@ User role_user(qint64 company_id, const QString& module, const QStringList& acti
     database::insert(s, u);
     s.commit();
     return u;
-}
-
-qint64 add_product(qint64 company_id, const std::function<void(Product&)>& set) {
-    Session s;
-    Product p;
-    p.name = QStringLiteral("Soap");
-    p.code = QStringLiteral("123456789");
-    p.company_id = company_id;
-    set(p);
-    database::insert(s, p);
-    s.commit();
-    return *p.id;
 }
 
 template <class R>
@@ -262,14 +252,10 @@ TYPED_TEST(NameMasterPage, AddRenameSearchAndDeleteWithRealClicks) {
 TYPED_TEST(NameMasterPage, ButtonsFollowTheUsersRights) {
     using C = TypeParam;
     auto owner = seed_company();
-    {
-        Session s;
-        typename C::Record r;
+    orva::testing::add_record<typename C::Record>([&](typename C::Record& r) {
         r.name = QStringLiteral("ROW");
         r.company_id = owner.company_id;
-        database::insert(s, r);
-        s.commit();
-    }
+    });
     typename C::View page;
     C::load(page, owner.company_id);
     ASSERT_GT(page.table->rowCount(), 0);

@@ -2,6 +2,7 @@
 #include "core/batchsystem.h"
 #include "core/database.h"
 #include "support/qt_print.h"
+#include "support/records.h"
 #include "support/temp_db.h"
 #include "views/dialogs.h"
 #include "views/select_batch_dialog.h"
@@ -17,7 +18,6 @@ using namespace orva;
 using namespace orva::views;
 using batchsystem::BatchListEntry;
 using orva::testing::DbTest;
-
 
 namespace {
 
@@ -161,30 +161,21 @@ TEST(SelectBatchDialog, RunsThroughTheSeam) {
 TEST_F(DbTest, TheRealBatchListOpensOnGeneralStock) {
     auto owner = orva::testing::seed_company();
     const qint64 cid = owner.company_id;
-    qint64 product_id = 0;
-    {
-        Session s;
-        Product p;
-        p.name = QStringLiteral("Soap");
-        p.code = QStringLiteral("123456789");
-        p.company_id = cid;
+    const qint64 product_id = orva::testing::add_product(cid, [](Product& p) {
         p.mrp = 50.0;
         p.sale_rate = 45.0;
         p.opening_stock_qty = 5.0;
-        database::insert(s, p);
-        product_id = *p.id;
-        PurchaseInvoice pi;
-        pi.pi_number = QStringLiteral("PI-1");
-        pi.company_id = cid;
-        database::insert(s, pi);
-        PurchaseInvoiceItem line;
-        line.pi_id = *pi.id;
-        line.product_id = product_id;
-        line.quantity = 10.0;
-        line.batch_number = QStringLiteral("B1");
-        database::insert(s, line);
-        s.commit();
-    }
+    });
+    const qint64 pi = *orva::testing::add_record<PurchaseInvoice>([&](PurchaseInvoice& p) {
+                           p.pi_number = QStringLiteral("PI-1");
+                           p.company_id = cid;
+                       }).id;
+    orva::testing::add_record<PurchaseInvoiceItem>([&](PurchaseInvoiceItem& l) {
+        l.pi_id = pi;
+        l.product_id = product_id;
+        l.quantity = 10.0;
+        l.batch_number = QStringLiteral("B1");
+    });
     const auto batches = batchsystem::get_product_batches_with_realtime_stock(product_id, cid);
     ASSERT_EQ(batches.size(), 2u);
     SelectBatchDialog d(QStringLiteral("Soap"), batches);
