@@ -1,13 +1,13 @@
-// The negative-stock alert (placeholder until the real dialog lands): shows its texts as given and
-// runs modally through the dialog seam.
+// The modal alert shown when an operation refuses to bill more of a product than is in stock. It shows
+// the texts its caller prepared and only closes; the caller abandons its operation afterwards.
 #pragma once
-#include "views/dialogs.h"
+#include "core/stock_alert.h"
 
 #include <QDialog>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
 #include <optional>
+
+class QLabel;
+class QPushButton;
 
 namespace orva::views {
 
@@ -16,25 +16,21 @@ class StockWarningDialog : public QDialog {
 public:
     StockWarningDialog(const QString& product_name, const QString& available_stock_str,
                        const std::optional<QString>& attempted_qty_str = std::nullopt, const QString& message = {},
-                       QWidget* parent = nullptr)
-        : QDialog(parent) {
-        setWindowTitle(QStringLiteral("Stock Warning"));
-        auto* layout = new QVBoxLayout(this);
-        if (!message.isEmpty()) layout->addWidget(new QLabel(message, this));
-        layout->addWidget(new QLabel(product_name, this));
-        layout->addWidget(new QLabel(available_stock_str, this));
-        if (attempted_qty_str) layout->addWidget(new QLabel(*attempted_qty_str, this));
-        auto* ok = new QPushButton(QStringLiteral("OK"), this);
-        connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-        layout->addWidget(ok);
-    }
+                       QWidget* parent = nullptr);
 
+    // Builds the alert and runs it modally through the dialog seam.
     static void show_alert(const QString& product_name, const QString& available_stock_str,
                            const std::optional<QString>& attempted_qty_str = std::nullopt, const QString& message = {},
-                           QWidget* parent = nullptr) {
-        StockWarningDialog dialog(product_name, available_stock_str, attempted_qty_str, message, parent);
-        dialogs::exec(&dialog);
-    }
+                           QWidget* parent = nullptr);
+    static void show_alert(const stock_alert::Texts& texts, QWidget* parent = nullptr);
+
+    QLabel* title_label = nullptr;
+    QLabel* message_label = nullptr;
+    QLabel* product_label = nullptr;
+    QLabel* available_label = nullptr;
+    // Null when no attempted quantity was given.
+    QLabel* attempted_label = nullptr;
+    QPushButton* ok_btn = nullptr;
 };
 
 }  // namespace orva::views

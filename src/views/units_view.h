@@ -1,17 +1,28 @@
-// The unit master (placeholder until the real page lands): the calls the workspace makes and the
-// signals it routes; every call is a no-op that only keeps what it is given.
+// The unit of measure master: the units products are counted and sold in, stored in capitals.
 #pragma once
-#include "views/placeholder_page.h"
+#include "views/name_master_view.h"
 
 namespace orva::views {
 
-class UnitsView : public PlaceholderPage {
+class UnitDialog : public NameMasterDialog {
     Q_OBJECT
 public:
-    explicit UnitsView(QWidget* parent = nullptr) : PlaceholderPage(QStringLiteral("Units"), parent) {}
-    void load_units(qint64 company_id) { adopt(company_id); note("load_units", {company_id}); }
+    UnitDialog(std::optional<qint64> record_id, qint64 company_id, QWidget* parent = nullptr);
+};
+
+class UnitsView : public NameMasterView {
+    Q_OBJECT
+public:
+    explicit UnitsView(QWidget* parent = nullptr);
+    // Lists the company's rows (the given company becomes the page's; none keeps the current one).
+    void load_units(std::optional<qint64> company_id = std::nullopt);
+
 signals:
     void units_changed();
+
+protected:
+    QDialog* make_dialog(std::optional<qint64> id) override;
+    void announce_change() override { emit units_changed(); }
 };
 
 }  // namespace orva::views

@@ -3,6 +3,7 @@
 #pragma once
 #include "core/conversions.h"
 #include "core/models.h"
+#include "core/stock_alert.h"
 #include "views/page_registry.h"
 
 #include <QMenu>
@@ -217,8 +218,7 @@ public:
     // "Tue, 15 Dec 2026   08:07:18 AM"
     static QString clock_text(const QDateTime& local);
 
-    static inline const QString STOCK_CONVERT_MESSAGE =
-        QStringLiteral("Negative stock billing is disabled. Cannot convert Sales Order to Invoice.");
+    static inline const QString STOCK_CONVERT_MESSAGE = stock_alert::CONVERT_MESSAGE;
 
 public slots:
     void on_menu_item_triggered(int index);
