@@ -57,22 +57,22 @@ SystemInfoView::SystemInfoView(QWidget* parent) : QWidget(parent) {
     header_row->addWidget(refresh_btn);
     page->addWidget(header);
 
-    auto* spec = new QFrame(content);
-    spec->setObjectName(QStringLiteral("card"));
-    spec->setStyleSheet(WHITE_CARD);
-    auto* spec_layout = new QVBoxLayout(spec);
-    spec_layout->setContentsMargins(18, 18, 18, 18);
-    spec_layout->setSpacing(12);
-    auto* spec_title = new QLabel(QStringLiteral("Hardware & Operating System"), spec);
-    spec_title->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: bold; color: #1a1f2e; padding-bottom: 5px;"
+    auto* hardware = new QFrame(content);
+    hardware->setObjectName(QStringLiteral("card"));
+    hardware->setStyleSheet(WHITE_CARD);
+    auto* hardware_layout = new QVBoxLayout(hardware);
+    hardware_layout->setContentsMargins(18, 18, 18, 18);
+    hardware_layout->setSpacing(12);
+    auto* hardware_title = new QLabel(QStringLiteral("Hardware & Operating System"), hardware);
+    hardware_title->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: bold; color: #1a1f2e; padding-bottom: 5px;"
                                              " border: none; background: transparent;"));
-    spec_layout->addWidget(spec_title);
+    hardware_layout->addWidget(hardware_title);
     grid = new QGridLayout;
     grid->setSpacing(8);
     grid->setColumnStretch(1, 1);
-    spec_layout->addLayout(grid);
-    spec_layout->addStretch(1);
-    page->addWidget(spec);
+    hardware_layout->addLayout(grid);
+    hardware_layout->addStretch(1);
+    page->addWidget(hardware);
     page->addStretch(1);
     scroll->setWidget(content);
 
