@@ -247,6 +247,7 @@ protected:
         qputenv("LOCALAPPDATA", old_local);
         qputenv("HOME", old_home);
         set_packaged_override(std::nullopt);
+        set_executable_dir_override(std::nullopt);
     }
     void write_config(const QByteArray& body) {
         QFile f(get_config_path());
@@ -297,6 +298,39 @@ TEST_F(LocationTest, PackagedUsesThePerUserFolderAndHomeWithoutLocalAppData) {
     EXPECT_TRUE(QDir(folder).exists());
     qunsetenv("LOCALAPPDATA");
     EXPECT_EQ(get_db_path(), work.filePath("home") + "/OrvaSystem/database.ov");
+}
+
+TEST_F(LocationTest, AStarterFileBesideTheExecutableIsCopiedOnceWithItsTime) {
+    set_packaged_override(true);
+    QDir(work.path()).mkpath("program");
+    set_executable_dir_override(work.filePath("program"));
+    const QString starter = work.filePath("program/database.ov");
+    auto write = [](const QString& path, const QByteArray& body) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(body);
+    };
+    write(starter, "starter v1");
+    const QDateTime stamp = QDateTime::currentDateTime().addDays(-30).addMSecs(-123);
+    {
+        QFile f(starter);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(stamp, QFileDevice::FileModificationTime));
+    }
+    const QString target = work.filePath("appdata/OrvaSystem/database.ov");
+    EXPECT_EQ(get_db_path(), target);
+    QFile copied(target);
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), QByteArray("starter v1"));
+    EXPECT_EQ(QFileInfo(target).lastModified().toSecsSinceEpoch(), stamp.toSecsSinceEpoch());
+    // Nothing of the copy under its temporary name stays behind.
+    EXPECT_EQ(QDir(work.filePath("appdata/OrvaSystem")).entryList(QDir::Files), QStringList{"database.ov"});
+
+    write(starter, "starter v2, changed");
+    EXPECT_EQ(get_db_path(), target);
+    QFile again(target);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), QByteArray("starter v1"));
 }
 
 TEST_F(LocationTest, AnUnopenableCustomPathFallsBackToTheDefaultAndKeepsTheLocationFile) {
