@@ -96,8 +96,6 @@ bool auto_backup_enabled() {
            QLatin1String("true");
 }
 
-QString stored_refresh_token() { return backup_store().value(QStringLiteral("gdrive_refresh_token")).toString(); }
-
 QVariantMap refresh_access_token(const QString& refresh_token) {
     const DriveSettings cfg = drive_settings();
     if (cfg.token_url.isEmpty()) throw std::runtime_error("the cloud drive is not configured");

@@ -18,8 +18,9 @@ DriveSettings drive_settings();
 
 // The automatic backup switch: on only when the stored text is exactly "true".
 bool auto_backup_enabled();
-// The connected account's refresh token; empty when no account is connected.
-QString stored_refresh_token();
+// The key under which the connected account's refresh token lies in the credential store
+// (a secret: never in the settings store). No entry means no account is connected.
+inline constexpr const char* kRefreshTokenKey = "gdrive-refresh-token";
 
 // Posts the token endpoint with the refresh token; the decoded JSON reply (holding
 // "access_token" on success). Throws std::runtime_error on a network failure or a reply that is not JSON.

@@ -5,6 +5,7 @@
 #include "core/gdrive.h"
 #include "views/forgot_password_view.h"
 #include "views/icons.h"
+#include "views/keychain_store.h"
 #include "views/legal_view.h"
 #include "views/login_view.h"
 #include "views/restore_view.h"
@@ -106,8 +107,11 @@ void MainWindow::show_restore_view() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    const QString token = gdrive::stored_refresh_token();
-    if (gdrive::auto_backup_enabled() && !token.isEmpty()) {
+    QString token;
+    if (gdrive::auto_backup_enabled() &&
+        default_credential_store()->read(QString::fromLatin1(gdrive::kRefreshTokenKey), token) ==
+            CredentialStore::Status::Ok &&
+        !token.isEmpty()) {
         QDialog dialog(this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
         dialog.setWindowTitle(QStringLiteral("Backup Progress"));
         dialog.setModal(true);

@@ -1,7 +1,9 @@
 #include "core/database.h"
+#include "core/gdrive.h"
 #include "support/temp_db.h"
 #include "views/legal_view.h"
 #include "views/login_view.h"
+#include "views/keychain_store.h"
 #include "views/main_window.h"
 #include "views/signup_view.h"
 #include "views/workspace_view.h"
@@ -78,7 +80,7 @@ TEST_F(DbTest, CloseWithoutAConnectedDriveShowsNoDialog) {
     QSettings backup("OrvaSystem", "Backup");
     const QVariant old_switch = backup.value("gdrive_auto_backup");
     backup.setValue("gdrive_auto_backup", "true");
-    backup.remove("gdrive_refresh_token");
+    orva::views::default_credential_store()->remove(orva::gdrive::kRefreshTokenKey);
     MainWindow w;
     w.show();
     QElapsedTimer t;
@@ -123,10 +125,11 @@ struct SlowTokenService {
         backup.setValue("files_url", origin + "/files");
         backup.setValue("upload_url", origin + "/upload");
         backup.setValue("gdrive_auto_backup", "true");
-        backup.setValue("gdrive_refresh_token", "refresh-1");
+        orva::views::default_credential_store()->write(orva::gdrive::kRefreshTokenKey, "refresh-1");
     }
     ~SlowTokenService() {
         QSettings("OrvaSystem", "Backup").remove("");
+        orva::views::default_credential_store()->remove(orva::gdrive::kRefreshTokenKey);
         server.stop();
         thread.join();
     }
