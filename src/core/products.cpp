@@ -326,9 +326,9 @@ DeleteResult delete_products(const QList<qint64>& ids, qint64 company_id) {
         auto p = database::get_in_company<Product>(s, id, company_id);
         if (!p) continue;
         if (const qint64 lines = count_document_lines(id); lines > 0) {
+            // One arg call: a "%2" inside the name must not take the count.
             out.refused << QStringLiteral("Product '%1' is used by %2 document line(s) and cannot be deleted.")
-                               .arg(p->name)
-                               .arg(lines);
+                               .arg(p->name, QString::number(lines));
             continue;
         }
         database::remove_where<ProductMultiUnit>(s, QStringLiteral("product_id = ?"), {id});

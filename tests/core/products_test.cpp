@@ -144,3 +144,22 @@ TEST_F(DbTest, TheUploadSnapshotAndTheMarkThatSparesChangedProducts) {
     // The one-product snapshot sends it whatever its mark.
     EXPECT_EQ(products::upload_snapshot(c.company_id, tea_id).products.size(), 1);
 }
+
+TEST_F(DbTest, AKeptProductIsNamedAsStoredEvenWithPercentSigns) {
+    auto c = orva::testing::seed_company();
+    const QString name = QStringLiteral("Cashback 5%2 pack %1");
+    const auto saved = products::save_product(input(name, "C1", first_unit(c.company_id)), std::nullopt, c.company_id, c.owner);
+    ASSERT_TRUE(saved.ok);
+    {
+        Session s;
+        InvoiceItem line;
+        line.invoice_id = 1;
+        line.product_id = *saved.product_id;
+        database::insert(s, line);
+        s.commit();
+    }
+    const auto r = products::delete_products({*saved.product_id}, c.company_id);
+    EXPECT_EQ(r.deleted, 0);
+    ASSERT_EQ(r.refused.size(), 1);
+    EXPECT_EQ(r.refused[0], "Product 'Cashback 5%2 pack %1' is used by 1 document line(s) and cannot be deleted.");
+}
