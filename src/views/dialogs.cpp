@@ -28,18 +28,28 @@ QStringList Recorder::texts() const {
     return out;
 }
 
+namespace {
+// Texts carry names the user typed, so they are shown as plain text, never read as markup.
+int show_box(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+             QMessageBox::StandardButtons buttons) {
+    QMessageBox box(icon, title, text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    return box.exec();
+}
+}  // namespace
+
 void information(QWidget* parent, const QString& title, const QString& text) {
-    if (!recorded(Kind::Information, title, text)) QMessageBox::information(parent, title, text);
+    if (!recorded(Kind::Information, title, text)) show_box(parent, QMessageBox::Information, title, text, QMessageBox::Ok);
 }
 void warning(QWidget* parent, const QString& title, const QString& text) {
-    if (!recorded(Kind::Warning, title, text)) QMessageBox::warning(parent, title, text);
+    if (!recorded(Kind::Warning, title, text)) show_box(parent, QMessageBox::Warning, title, text, QMessageBox::Ok);
 }
 void critical(QWidget* parent, const QString& title, const QString& text) {
-    if (!recorded(Kind::Critical, title, text)) QMessageBox::critical(parent, title, text);
+    if (!recorded(Kind::Critical, title, text)) show_box(parent, QMessageBox::Critical, title, text, QMessageBox::Ok);
 }
 bool question(QWidget* parent, const QString& title, const QString& text) {
     if (recorded(Kind::Question, title, text)) return g_recorder->answer_yes;
-    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return show_box(parent, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 int exec(QDialog* dialog) {
