@@ -83,8 +83,10 @@ QSqlDatabase thread_connection() {
 }
 
 std::optional<bool> g_packaged_override;
+std::optional<QString> g_executable_dir_override;
 
 QString executable_dir() {
+    if (g_executable_dir_override) return *g_executable_dir_override;
     const QFileInfo exe(QStringLiteral("/proc/self/exe"));
     if (exe.exists()) return QFileInfo(exe.canonicalFilePath()).absolutePath();
     if (QCoreApplication::instance()) return QCoreApplication::applicationDirPath();
@@ -148,6 +150,8 @@ QString resolve_db_file() {
 }
 
 void set_packaged_override(std::optional<bool> packaged) { g_packaged_override = packaged; }
+
+void set_executable_dir_override(std::optional<QString> folder) { g_executable_dir_override = std::move(folder); }
 
 bool is_packaged() {
     if (g_packaged_override) return *g_packaged_override;

@@ -30,6 +30,8 @@ public:
 bool is_packaged();
 // Tests decide the packaged case themselves; nullopt restores the detection.
 void set_packaged_override(std::optional<bool> packaged);
+// Tests put the starter file beside a stand-in for the executable's folder; nullopt restores the real one.
+void set_executable_dir_override(std::optional<QString> folder);
 QString get_config_path();
 std::optional<QString> get_custom_db_path();
 void set_custom_db_path(const QString& path);

@@ -30,19 +30,103 @@ QString schema_dump() {
 
 }  // namespace
 
+// Every table with its columns in order, written out by hand so that a change to a record type shows here.
+const char* const EXPECTED_TABLES[] = {
+    "area: id,company_id,name,zone_id",
+    "audit_log: id,timestamp,user_id,username,action,module,details,company_id",
+    "beat: id,company_id,name,area_id,zone_id",
+    "cashbank: id,name,account_type,opening_balance,bank_name,account_number,ifsc_code,branch,company_id",
+    "category: id,name,company_id",
+    "company: id,name,created_at,tagline,address,city,state,country,pin_code,phone,mobile,email,website,"
+    "gstin,pan,bank_name,bank_account,bank_ifsc,logo_base64,company_code,registration_id",
+    "creditnote: id,cn_number,voucher_type,note_type,party_type,party_id,party_name,cn_date,"
+    "expense_category_id,particulars,tax_rate_id,tax_percentage,amount,tax_amount,net_amount,cgst,sgst,"
+    "igst,tax_type,tcs_amount,narration,status,company_id,created_at",
+    "creditnoteitem: id,cn_id,product_id,unit_id,quantity,rate,discount_percent,taxable_amount,tax_rate,"
+    "cgst_rate,cgst_amount,sgst_rate,sgst_amount,igst_rate,igst_amount,total,warehouse_id",
+    "customer: id,name,email,phone,address,city,state,state_code,pin_code,country,gstin,pan,"
+    "customer_type,customer_type_id,opening_balance,orva_code,company_id,beat_id,orva_uploaded,updated_at",
+    "customertype: id,name,company_id",
+    "expense: id,voucher_number,expense_date,expense_category_id,expense_category_name,"
+    "paid_from_account_id,paid_from_account_name,description,amount,tax_percentage,tax_amount,cgst,sgst,"
+    "igst,tax_type,net_amount,reference,narration,status,company_id,created_at",
+    "expensecategory: id,category,expense_name,opening_balance,company_id",
+    "fundtransfer: id,voucher_number,transfer_date,from_account_id,from_account_name,to_account_id,"
+    "to_account_name,amount,reference,narration,company_id,created_at",
+    "invoice: id,invoice_number,customer_id,so_id,invoice_date,due_date,manual_discount,previous_balance,"
+    "additional_charges,paid_amount,subtotal,tax,cgst,sgst,igst,tax_type,tcs_amount,total,status,"
+    "company_id,einvoice_irn,einvoice_ack_no,einvoice_ack_date,eway_bill_no,eway_bill_date,"
+    "eway_vehicle_no,created_at",
+    "invoiceitem: id,invoice_id,product_id,unit_id,quantity,rate,discount_percent,scheme_disc_pct,"
+    "scheme_flat_amt,taxable_amount,tax_rate,cgst_rate,cgst_amount,sgst_rate,sgst_amount,igst_rate,"
+    "igst_amount,total,warehouse_id,batch_number,mrp",
+    "invoicesettings: id,company_id,next_invoice_number,next_so_number,next_pi_number,next_po_number,"
+    "default_due_days,invoice_footer,show_bank_details,show_signature_line,show_gst_in_print,"
+    "schemes_enabled,tcs_enabled,tcs_percentage,tcs_cn_dn_enabled,einvoice_enabled,eway_bill_enabled,"
+    "eway_bill_threshold,warehouse_enabled,enable_customer_last_sale_rate,allow_negative_stock_billing,"
+    "show_stock_column,beat_route_enabled,batch_system_enabled",
+    "payment: id,voucher_number,voucher_type,party_type,party_id,party_name,cash_bank_id,cash_bank_name,"
+    "amount,payment_date,reference,narration,company_id,created_at",
+    "paymentinvoicelink: id,payment_id,invoice_type,invoice_id,invoice_number,amount_applied",
+    "prefixsettings: id,company_id,invoice_prefix,credit_note_prefix,debit_note_prefix,payment_prefix,"
+    "receipt_prefix,contra_prefix,journal_prefix,purchase_prefix,purchase_return_prefix,"
+    "sales_order_prefix,purchase_order_prefix,expense_prefix",
+    "product: id,name,code,category_id,base_unit_id,product_company_id,sale_rate,sale_rate_ex_gst,"
+    "purchase_rate,purchase_rate_ex_gst,mrp,hsn_code,tax_percentage,tax_rate_id,opening_stock_qty,"
+    "company_id,warehouse_id,orva_uploaded,updated_at",
+    "productbatch: id,product_id,batch_number,mfg_date,expiry_date,mrp,purchase_rate,sale_rate,stock_qty,"
+    "company_id",
+    "productcompany: id,name,company_id",
+    "productmultiunit: id,product_id,unit_id,conversion_rate,sale_rate,sale_rate_ex_gst,company_id",
+    "purchaseinvoice: id,pi_number,supplier_id,po_id,pi_date,due_date,manual_discount,previous_balance,"
+    "additional_charges,paid_amount,subtotal,tax,cgst,sgst,igst,tax_type,tcs_amount,total,status,"
+    "company_id,created_at",
+    "purchaseinvoiceitem: id,pi_id,product_id,unit_id,quantity,rate,discount_percent,scheme_disc_pct,"
+    "scheme_flat_amt,taxable_amount,tax_rate,cgst_rate,cgst_amount,sgst_rate,sgst_amount,igst_rate,"
+    "igst_amount,total,warehouse_id,batch_number,mrp",
+    "purchaseorder: id,po_number,supplier_id,po_date,due_date,manual_discount,previous_balance,"
+    "additional_charges,paid_amount,subtotal,tax,cgst,sgst,igst,tax_type,tcs_amount,total,status,"
+    "company_id,created_at",
+    "purchaseorderitem: id,po_id,product_id,unit_id,quantity,rate,discount_percent,scheme_disc_pct,"
+    "scheme_flat_amt,taxable_amount,tax_rate,cgst_rate,cgst_amount,sgst_rate,sgst_amount,igst_rate,"
+    "igst_amount,total,warehouse_id",
+    "role: id,name,company_id,created_at,can_create,can_edit,can_view,can_print,can_import,can_export,"
+    "can_delete,can_download,can_upload",
+    "rolepermission: id,role_id,module_name,can_view,can_create,can_edit,can_delete,can_print,can_import,"
+    "can_export,can_download,can_upload",
+    "salesorder: id,so_number,customer_id,so_date,due_date,manual_discount,previous_balance,"
+    "additional_charges,paid_amount,subtotal,tax,cgst,sgst,igst,tax_type,tcs_amount,total,status,"
+    "company_id,source,salesman_name,created_at",
+    "salesorderitem: id,so_id,product_id,unit_id,quantity,rate,discount_percent,scheme_disc_pct,"
+    "scheme_flat_amt,taxable_amount,tax_rate,cgst_rate,cgst_amount,sgst_rate,sgst_amount,igst_rate,"
+    "igst_amount,total,warehouse_id",
+    "scheme: id,name,is_active,category_id,customer_type_id,min_invoice_value,discount_type,"
+    "discount_value,company_id,expiry_date",
+    "schemeproduct: id,scheme_id,product_id",
+    "supplier: id,name,email,phone,address,city,state,state_code,pin_code,country,gstin,pan,"
+    "opening_balance,orva_code,company_id",
+    "taxrate: id,name,percentage,company_id",
+    "unit: id,name,company_id",
+    "user: id,username,email,phone,hashed_password,full_name,created_at,company_id,is_owner,role_id,"
+    "is_salesman,firebase_uid,zone_id,area_id,beat_id,zone_ids,area_ids,beat_ids",
+    "warehouse: id,name,address,phone,email,is_active,is_default,company_id,created_at",
+    "zone: id,company_id,name",
+};
+
 TEST_F(DbTest, CreatesEveryTableWithItsColumnsInOrder) {
     Session s;
     ASSERT_EQ(all_tables().size(), 39u);
-    for (const auto& t : all_tables()) {
-        QStringList expected;
-        for (const auto& c : t.columns) expected << c.name;
-        EXPECT_EQ(table_columns(s, t.name), expected) << t.name.toStdString();
+    QStringList created;
+    QSqlQuery q = s.exec("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+    while (q.next()) created << q.value(0).toString();
+    QStringList expected_names;
+    for (const char* line : EXPECTED_TABLES) {
+        const QString entry = QString::fromLatin1(line);
+        const QString table = entry.section(": ", 0, 0);
+        expected_names << table;
+        EXPECT_EQ(table_columns(s, table).join(','), entry.section(": ", 1)) << table.toStdString();
     }
-    // Spot checks of the declared shape.
-    EXPECT_EQ(table_columns(s, "invoiceitem").join(','),
-              "id,invoice_id,product_id,unit_id,quantity,rate,discount_percent,scheme_disc_pct,scheme_flat_amt,"
-              "taxable_amount,tax_rate,cgst_rate,cgst_amount,sgst_rate,sgst_amount,igst_rate,igst_amount,total,"
-              "warehouse_id,batch_number,mrp");
+    EXPECT_EQ(created, expected_names);
     EXPECT_TRUE(s.scalar("SELECT sql FROM sqlite_master WHERE name = 'ix_user_username'").toString().contains("UNIQUE"));
     EXPECT_TRUE(s.scalar("SELECT sql FROM sqlite_master WHERE name = 'company'").toString().contains("UNIQUE (registration_id)"));
 }
@@ -247,6 +331,7 @@ protected:
         qputenv("LOCALAPPDATA", old_local);
         qputenv("HOME", old_home);
         set_packaged_override(std::nullopt);
+        set_executable_dir_override(std::nullopt);
     }
     void write_config(const QByteArray& body) {
         QFile f(get_config_path());
@@ -297,6 +382,39 @@ TEST_F(LocationTest, PackagedUsesThePerUserFolderAndHomeWithoutLocalAppData) {
     EXPECT_TRUE(QDir(folder).exists());
     qunsetenv("LOCALAPPDATA");
     EXPECT_EQ(get_db_path(), work.filePath("home") + "/OrvaSystem/database.ov");
+}
+
+TEST_F(LocationTest, AStarterFileBesideTheExecutableIsCopiedOnceWithItsTime) {
+    set_packaged_override(true);
+    QDir(work.path()).mkpath("program");
+    set_executable_dir_override(work.filePath("program"));
+    const QString starter = work.filePath("program/database.ov");
+    auto write = [](const QString& path, const QByteArray& body) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(body);
+    };
+    write(starter, "starter v1");
+    const QDateTime stamp = QDateTime::currentDateTime().addDays(-30).addMSecs(-123);
+    {
+        QFile f(starter);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(stamp, QFileDevice::FileModificationTime));
+    }
+    const QString target = work.filePath("appdata/OrvaSystem/database.ov");
+    EXPECT_EQ(get_db_path(), target);
+    QFile copied(target);
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), QByteArray("starter v1"));
+    EXPECT_EQ(QFileInfo(target).lastModified().toSecsSinceEpoch(), stamp.toSecsSinceEpoch());
+    // Nothing of the copy under its temporary name stays behind.
+    EXPECT_EQ(QDir(work.filePath("appdata/OrvaSystem")).entryList(QDir::Files), QStringList{"database.ov"});
+
+    write(starter, "starter v2, changed");
+    EXPECT_EQ(get_db_path(), target);
+    QFile again(target);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), QByteArray("starter v1"));
 }
 
 TEST_F(LocationTest, AnUnopenableCustomPathFallsBackToTheDefaultAndKeepsTheLocationFile) {

@@ -35,6 +35,13 @@ QVariantMap product(qint64 id, const QString& code, const QString& name = "Biscu
             {"updated_at", "2026-12-01T09:30:00.123456"}};
 }
 
+// Field name to the kind member of its stored value ("stringValue", "doubleValue", ...).
+QMap<QString, QString> kinds(const QJsonObject& raw) {
+    QMap<QString, QString> out;
+    for (auto it = raw.begin(); it != raw.end(); ++it) out.insert(it.key(), it.value().toObject().keys().value(0));
+    return out;
+}
+
 }  // namespace
 
 TEST_F(CatalogueCloudTest, ProductDocumentLayout) {
@@ -54,8 +61,15 @@ TEST_F(CatalogueCloudTest, ProductDocumentLayout) {
         {"multi_units_json", R"([{"conversion_rate":12,"sale_rate":115,"sale_rate_ex_gst":97.46,"unit_name":"BOX"}])"},
         {"multi_unit_count", 1LL},   {"updated_at", "2026-12-01T09:30:00.123456"}, {"uploaded_at", stamp()}};
     EXPECT_EQ(fake.values("products", "1234567_A1").value(), expected);
-    EXPECT_EQ(fake.raw_fields("products", "1234567_A1")->value("purchase_rate").toObject().keys(),
-              QStringList{"integerValue"});
+    // Numbers keep the kind the caller gave them; the count is an integer.
+    const QMap<QString, QString> kind = kinds(fake.raw_fields("products", "1234567_A1").value());
+    for (const char* n : {"sale_rate", "sale_rate_ex_gst", "purchase_rate_ex_gst", "mrp", "tax_percentage",
+                          "opening_stock_qty"})
+        EXPECT_EQ(kind.value(n), "doubleValue") << n;
+    EXPECT_EQ(kind.value("purchase_rate"), "integerValue");
+    EXPECT_EQ(kind.value("multi_unit_count"), "integerValue");
+    for (const char* n : {"company_code", "name", "code", "hsn_code", "multi_units_json", "updated_at", "uploaded_at"})
+        EXPECT_EQ(kind.value(n), "stringValue") << n;
 }
 
 TEST_F(CatalogueCloudTest, ProductEdgeCases) {
@@ -127,6 +141,8 @@ TEST_F(CatalogueCloudTest, MastersRoundTrip) {
               (QVariantMap{{"company_code", "1234567"}, {"name", "Snacks / Namkeen"}, {"uploaded_at", stamp()}}));
     EXPECT_TRUE(fake.contains("categories", "1234567_"));
     EXPECT_TRUE(fake.contains("tax_rates", "1234567_"));  // a rate without a name is not skipped
+    EXPECT_EQ(kinds(fake.raw_fields("tax_rates", "1234567_GST_18").value()).value("percentage"), "integerValue");
+    EXPECT_EQ(kinds(fake.raw_fields("tax_rates", "1234567_").value()).value("percentage"), "doubleValue");
     fake.seed("units", "7654321_KG", {{"company_code", "7654321"}, {"name", "KG"}});
 
     const MasterData m = fetch_master_data_from_firebase("1234567");
@@ -187,8 +203,11 @@ TEST_F(CatalogueCloudTest, SchemesRoundTrip) {
                                 {"discount_value", 10.0},
                                 {"product_codes_json", "[]"},
                                 {"uploaded_at", stamp()}}));
-    EXPECT_EQ(fake.raw_fields("schemes", "1234567_Diwali_10%")->value("min_invoice_value").toObject().keys(),
-              QStringList{"doubleValue"});
+    // Whole-number amounts are still written as doubles, the flag as a boolean.
+    const QMap<QString, QString> kind = kinds(fake.raw_fields("schemes", "1234567_Diwali_10%").value());
+    EXPECT_EQ(kind.value("min_invoice_value"), "doubleValue");
+    EXPECT_EQ(kind.value("discount_value"), "doubleValue");
+    EXPECT_EQ(kind.value("is_active"), "booleanValue");
 
     const QList<QVariantMap> back = fetch_schemes_from_firebase("1234567");
     ASSERT_EQ(back.size(), 2);

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSettings>
+#include <QTcpServer>
 #include <functional>
 #include <thread>
 
@@ -239,6 +240,47 @@ TEST_F(TransportTest, ConnectTimeOutSaysNoConnection) {
     settings.firestore_endpoint = QStringLiteral("https://10.255.255.1:9");  // routed nowhere
     set_firebase_settings(settings);
     EXPECT_EQ(cloud_error([] { _get_doc("c", "d"); }), QString(NO_CONNECTION_MESSAGE));
+
+    // A listener that takes the connection but never finishes the TLS handshake: the set-up runs
+    // out of time, which is still no connection.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    settings.firestore_endpoint = settings.identity_endpoint = QStringLiteral("https://127.0.0.1:%1").arg(silent.serverPort());
+    set_firebase_settings(settings);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(cloud_error([] { _get_doc("c", "d"); }), QString(NO_CONNECTION_MESSAGE));
+    EXPECT_GE(clock.elapsed(), READ_TIMEOUT_MS * 0.02);
+    EXPECT_EQ(cloud_error([] { create_firebase_auth_user("a@b.in", "secret1"); }), QStringLiteral("No internet connection."));
+}
+
+// Each request waits out its own time-out before it gives up on a late answer.
+TEST_F(TransportTest, EachRequestWaitsItsOwnTimeOut) {
+    constexpr double scale = 0.02;
+    set_timeout_scale_for_tests(scale);
+    fake.fail(Failure::NoAnswer);
+    struct Row {
+        const char* what;
+        int timeout_ms;
+        std::function<void()> call;
+        QString expected;
+    };
+    const QList<Row> rows{
+        {"read", 8000, [] { _get_doc("c", "d"); }, TIMED_OUT_MESSAGE},
+        {"write", 10000, [] { _patch_doc("c", "d", {}); }, TIMED_OUT_MESSAGE},
+        {"delete", 8000, [] { _delete_doc("c", "d"); }, TIMED_OUT_MESSAGE},
+        {"query", 30000, [] { _query_by_company_code("c", "1"); }, TIMED_OUT_MESSAGE},
+        {"directory", 20000, [] { fetch_all_companies_from_firebase(); }, TIMED_OUT_MESSAGE},
+        {"downloaded mark", 10000, [] { mark_salesman_order_as_downloaded("o1"); }, TIMED_OUT_MESSAGE},
+        {"sign-up", 10000, [] { create_firebase_auth_user("a@b.in", "secret1"); }, "Firebase request timed out."},
+    };
+    for (const Row& row : rows) {
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(cloud_error(row.call), row.expected) << row.what;
+        EXPECT_GE(clock.elapsed(), row.timeout_ms * scale) << row.what;
+        EXPECT_LT(clock.elapsed(), row.timeout_ms * scale + 500) << row.what;
+    }
 }
 
 TEST_F(TransportTest, ReadTimeOutIsEightSeconds) {

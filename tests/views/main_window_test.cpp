@@ -6,9 +6,17 @@
 #include "views/signup_view.h"
 #include "views/workspace_view.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <httplib.h>
+#include <thread>
 
 using namespace orva;
 using namespace orva::views;
@@ -79,4 +87,104 @@ TEST_F(DbTest, CloseWithoutAConnectedDriveShowsNoDialog) {
     EXPECT_LT(t.elapsed(), 5000);
     if (old_switch.isValid()) backup.setValue("gdrive_auto_backup", old_switch);
     else backup.remove("gdrive_auto_backup");
+}
+
+namespace {
+
+// A loopback token service whose refresh answers, after a delay, without an access token; any
+// request to the drive's file paths is counted as an upload attempt.
+struct SlowTokenService {
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+    std::atomic<int> delay_ms{0};
+    std::atomic<int> refreshes{0};
+    std::atomic<int> answered{0};
+    std::atomic<int> drive_calls{0};
+
+    SlowTokenService() {
+        server.Post("/token", [this](const httplib::Request&, httplib::Response& res) {
+            ++refreshes;
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms.load()));
+            res.set_content(R"({"token_type": "Bearer"})", "application/json");
+            ++answered;
+        });
+        auto count = [this](const httplib::Request&, httplib::Response& res) {
+            ++drive_calls;
+            res.set_content("{}", "application/json");
+        };
+        server.Get(".*", count);
+        server.Post(".*", count);
+        port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+        QSettings backup("OrvaSystem", "Backup");
+        const QString origin = QString("http://127.0.0.1:%1").arg(port);
+        backup.setValue("token_url", origin + "/token");
+        backup.setValue("files_url", origin + "/files");
+        backup.setValue("upload_url", origin + "/upload");
+        backup.setValue("gdrive_auto_backup", "true");
+        backup.setValue("gdrive_refresh_token", "refresh-1");
+    }
+    ~SlowTokenService() {
+        QSettings("OrvaSystem", "Backup").remove("");
+        server.stop();
+        thread.join();
+    }
+};
+
+// Closes the window and notes the modal dialog that shows meanwhile.
+struct CloseResult {
+    qint64 elapsed_ms;
+    QString title, text;
+    bool closable = true;
+};
+CloseResult close_and_watch(MainWindow& w) {
+    CloseResult out;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            out.title = d->windowTitle();
+            if (auto* label = d->findChild<QLabel*>()) out.text = label->text();
+            out.closable = d->windowFlags().testFlag(Qt::WindowCloseButtonHint);
+        }
+    });
+    watch.start(10);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_TRUE(w.close());
+    out.elapsed_ms = t.elapsed();
+    return out;
+}
+
+}  // namespace
+
+TEST_F(DbTest, CloseBacksUpBeforeSignInAndTheDialogEndsWithTheThread) {
+    SlowTokenService service;
+    service.delay_ms = 300;
+    MainWindow w;
+    w.show();
+    const CloseResult r = close_and_watch(w);
+    EXPECT_EQ(r.title, "Backup Progress");
+    EXPECT_EQ(r.text, "Backing up database to Google Drive, please wait...");
+    EXPECT_FALSE(r.closable);
+    EXPECT_EQ(service.refreshes, 1);
+    EXPECT_GE(r.elapsed_ms, 250);
+    EXPECT_LT(r.elapsed_ms, 10000);  // the thread's end, well before the cap
+    EXPECT_EQ(service.drive_calls, 0);  // no access token, no upload
+}
+
+TEST_F(DbTest, CloseDoesNotWaitForABackupPastTheCap) {
+    SlowTokenService service;
+    service.delay_ms = 1500;
+    MainWindow w;
+    w.backup_wait_ms = 200;
+    w.show();
+    const CloseResult r = close_and_watch(w);
+    EXPECT_EQ(r.title, "Backup Progress");
+    EXPECT_LT(r.elapsed_ms, 1200);
+    EXPECT_FALSE(w.isVisible());
+    // Let the abandoned thread finish before the fake goes away.
+    QTRY_COMPARE_WITH_TIMEOUT(service.answered.load(), 1, 10000);
+    QTest::qWait(200);
+    EXPECT_EQ(service.drive_calls, 0);
 }

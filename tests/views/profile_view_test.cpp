@@ -4,6 +4,7 @@
 #include "support/temp_db.h"
 #include "views/dialogs.h"
 #include "views/profile_view.h"
+#include "views/workspace_view.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -162,6 +163,24 @@ TEST_F(ProfileViewTest, AGoneAccountAndNoUser) {
     EXPECT_EQ(page.username_input->text(), "kiran");
     QTest::mouseClick(page.save_btn, Qt::LeftButton);  // nothing shown: nothing happens
     EXPECT_TRUE(recorder.shown.empty());
+}
+
+// The real page inside the workspace: opened with the signed-in user, and a saved name reaches the bar.
+TEST_F(ProfileViewTest, TheWorkspaceOpensThePageAndShowsTheSavedName) {
+    WorkspaceView w;
+    w.set_user(handed_over());
+    QTest::mouseClick(w.user_name_label, Qt::LeftButton);
+    ASSERT_EQ(w.current_index(), 45);
+    EXPECT_EQ(w.profile_view->username_input->text(), "kiran");
+    EXPECT_EQ(w.profile_view->joined_lbl->text(), "Member since 05 March 2026");
+
+    type(w.profile_view->full_name_input, "Kiran Rao");
+    QTest::mouseClick(w.profile_view->save_btn, Qt::LeftButton);
+    EXPECT_EQ(w.user_name_label->text(), "Kiran Rao");
+    EXPECT_EQ(w.current_user->full_name, "Kiran Rao");
+    // Opening the page again shows the saved record, not the one handed over at sign-in.
+    QTest::mouseClick(w.user_name_label, Qt::LeftButton);
+    EXPECT_EQ(w.profile_view->full_name_input->text(), "Kiran Rao");
 }
 
 TEST(ProfileTextTest, AvatarLetterAndJoinDate) {
