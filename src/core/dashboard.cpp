@@ -169,10 +169,13 @@ std::vector<RecentSale> recent_sales(Session& s, qint64 cid) {
     return out;
 }
 
-std::vector<LowStockProduct> low_stock(Session& s, qint64 cid) {
+std::vector<LowStockProduct> low_stock(Session& s, qint64 cid, qint64 product_count) {
     std::vector<std::pair<double, qint64>> low;
     // The shared stock figures of every product, read inside this session.
     const QHash<qint64, double> all = batchsystem::get_all_products_stock(cid, &s);
+    // The stock reader answers a failed read with no figures at all; shown as such, it would read
+    // "All products in stock".
+    if (all.isEmpty() && product_count > 0) throw database::DbError("the stock figures could not be read");
     for (auto it = all.cbegin(); it != all.cend(); ++it)
         if (*it <= LOW_STOCK_LIMIT) low.push_back({*it, it.key()});
     std::sort(low.begin(), low.end());
@@ -226,7 +229,7 @@ Figures compute(qint64 company_id, const QDate& today) {
     f.daily = daily_totals(s, company_id, today);
     f.top_customers = top_customers(s, company_id);
     f.recent_sales = recent_sales(s, company_id);
-    f.low_stock = low_stock(s, company_id);
+    f.low_stock = low_stock(s, company_id, f.product_count);
     return f;
 }
 

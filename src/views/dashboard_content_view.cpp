@@ -541,7 +541,8 @@ void DashboardContentView::fill_accounts(const dashboard::Figures& f) {
         const auto& a = f.accounts[r];
         accounts_table->setItem(r, 0, cell(a.name));
         accounts_table->setItem(r, 1, cell(a.account_type, Qt::AlignHCenter));
-        const QColor colour = a.balance >= 0 ? QColor(0x1b, 0x5e, 0x20) : QColor(0xc6, 0x28, 0x28);
+        // Judged on the amount shown, so a balance that comes to ₹0.00 never reads red.
+        const QColor colour = round2(a.balance) >= 0 ? QColor(0x1b, 0x5e, 0x20) : QColor(0xc6, 0x28, 0x28);
         accounts_table->setItem(r, 2, strong_cell(money_text(a.balance), colour, Qt::AlignRight));
     }
 }

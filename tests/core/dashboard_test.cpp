@@ -368,3 +368,15 @@ TEST(DashboardTexts, WelcomeBadgeAndCards) {
     EXPECT_EQ(cards[6].value, "1234");
     EXPECT_EQ(dashboard::stock_text(1234.5), "1,234.5");
 }
+
+TEST_F(DbTest, AFailedStockReadIsAnErrorNotAllProductsInStock) {
+    const Fixture fx = build_company();
+    {
+        Session s;
+        s.exec("DROP TABLE creditnoteitem");  // a damaged file: only the stock figures read this table
+        s.commit();
+    }
+    EXPECT_THROW(dashboard::compute(fx.cid, TODAY), database::DbError);
+    // A company without products has nothing to list and reads fine.
+    EXPECT_TRUE(dashboard::compute(424242, TODAY).low_stock.empty());
+}

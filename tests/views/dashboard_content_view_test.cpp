@@ -310,3 +310,35 @@ TEST_F(DashboardPage, AFailedReadSaysSoAndKeepsTheLastFigures) {
     EXPECT_EQ(v.kpi_cards[7]->value_label->text(), "2");
     EXPECT_TRUE(v.refresh_btn->isEnabled());
 }
+
+TEST_F(DashboardPage, AnAccountThatComesToZeroReadsAsZeroInGreen) {
+    const Shop shop = make_shop();
+    {
+        // 0.3 in and 0.1 + 0.2 out: in binary the sums leave a hair below zero.
+        Session s;
+        const qint64 cid = *shop.owner.company_id;
+        const auto bank = database::first<CashBank>(s, "company_id = ? AND account_type = 'Bank'", {cid});
+        ASSERT_TRUE(bank.has_value());
+        int n = 0;
+        for (const auto& [type, amount] : std::vector<std::pair<QString, double>>{{"Receipt", 0.3}, {"Payment", 0.1}, {"Payment", 0.2}}) {
+            Payment p;
+            p.voucher_number = QStringLiteral("V-%1").arg(++n);
+            p.voucher_type = type;
+            p.party_type = "Customer";
+            p.party_id = shop.customer;
+            p.party_name = "Asha Stores";
+            p.cash_bank_id = *bank->id;
+            p.cash_bank_name = bank->name;
+            p.amount = amount;
+            p.company_id = cid;
+            database::insert(s, p);
+        }
+        s.commit();
+    }
+    DashboardContentView v;
+    load(v, shop.owner);
+    ASSERT_EQ(v.accounts_table->rowCount(), 2);
+    EXPECT_EQ(text_at(v.accounts_table, 1, 2), "₹0.00");
+    EXPECT_EQ(v.accounts_table->item(1, 2)->foreground().color(), QColor(0x1b, 0x5e, 0x20));
+    EXPECT_EQ(v.accounts_table->item(0, 2)->foreground().color(), QColor(0x1b, 0x5e, 0x20));
+}

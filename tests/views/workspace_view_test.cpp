@@ -56,7 +56,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTextEdit>
 #include <QStackedWidget>
 #include <QSignalSpy>
 #include <QTest>
@@ -188,8 +193,16 @@ TEST_F(WorkspaceTest, RegistryHoldsSeventyThreePagesWithTheirKeysAndGateNames) {
     EXPECT_EQ(page_info(10).key, "invoices");
     EXPECT_EQ(page_info(10).action, "create");
     EXPECT_TRUE(page_info(66).owner_only);
-    EXPECT_EQ(pages_by_rank(&PageInfo::user_rank).size(), 42u);  // the dashboard and the 41 pages
-    EXPECT_EQ(pages_by_rank(&PageInfo::company_rank).size(), 19u);
+    // The hand-over order, real pages included: the dashboard, then the 41 pages that get the user.
+    EXPECT_EQ(pages_by_rank(&PageInfo::user_rank),
+              (std::vector<int>{0,  65, 1,  2,  3,  4,  5,  26, 63, 28, 29, 14, 15, 16, 9,  17, 20, 23, 30, 32, 36,
+                                50, 55, 13, 64, 72, 38, 39, 40, 41, 42, 43, 44, 53, 54, 59, 60, 61, 62, 68, 69, 70}));
+    EXPECT_EQ(pages_by_rank(&PageInfo::company_rank),
+              (std::vector<int>{53, 54, 42, 43, 55, 59, 60, 40, 41, 44, 38, 39, 57, 61, 62, 63, 64, 65, 72}));
+    std::vector<int> form_users;
+    for (const PageInfo& p : reg)
+        if (p.form_user) form_users.push_back(p.index);
+    EXPECT_EQ(form_users, (std::vector<int>{6, 8, 10, 18, 21, 24, 31, 33, 34, 37, 51}));
 }
 
 TEST_F(WorkspaceTest, StackHoldsEveryPageOfTheRegistryWhereItSays) {
@@ -337,6 +350,7 @@ TEST_F(WorkspaceTest, ACompanyWithoutSettingsRowShowsNoSwitchedEntry) {
 
 TEST_F(WorkspaceTest, HandOverCallsThePagesInTheirOrder) {
     WorkspaceView w;
+    w.inner_stack->setCurrentIndex(9);  // whatever the previous user left open
     PlaceholderPage::Spy spy;
     w.set_user(second.owner);
 
@@ -1048,6 +1062,24 @@ TEST_F(WorkspaceTest, KeysTypedIntoAFieldStayInTheField) {
     for (int key : {int(Qt::Key_I), int(Qt::Key_Escape), int(Qt::Key_Question)}) QTest::keyClick(&w, Qt::Key(key));
     EXPECT_EQ(w.current_index(), 11);
     EXPECT_TRUE(w.shortcuts_sidebar->_expanded);
+
+    // The same for every kind of input field, the searchable combo box included.
+    std::vector<std::pair<const char*, QWidget*>> fields = {
+        {"text edit", new QTextEdit}, {"plain text edit", new QPlainTextEdit}, {"combo box", new QComboBox},
+        {"searchable combo box", new MUIComboBox}, {"spin box", new QSpinBox}, {"double spin box", new QDoubleSpinBox},
+    };
+    for (auto& [name, field] : fields) {
+        SCOPED_TRACE(name);
+        w.page(11)->layout()->addWidget(field);
+        field->show();
+        field->setFocusPolicy(Qt::StrongFocus);
+        field->setFocus();
+        ASSERT_TRUE(QApplication::focusWidget() == field || QApplication::focusWidget()->parentWidget() == field);
+        QTest::keyClick(&w, Qt::Key_I);
+        QTest::keyClick(&w, Qt::Key_Slash);
+        EXPECT_EQ(w.current_index(), 11);
+        EXPECT_TRUE(w.shortcuts_sidebar->_expanded);
+    }
 
     // After a sign-in the workspace holds the focus and the keys work at once.
     w.set_user(second.owner);
