@@ -1,5 +1,6 @@
 // Entry point: the database file is created or upgraded before any Qt object exists.
 #include "core/database.h"
+#include "views/keychain_store.h"
 #include "views/main_window.h"
 
 #include <QApplication>
@@ -15,6 +16,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("OrvaSystem"));
     QApplication::setApplicationName(QStringLiteral("Orva System"));
+    // The program's secrets (remembered password, service credentials) live in the platform's store.
+    orva::views::default_credential_store();
     orva::views::MainWindow window;
     window.show();
     const int status = QApplication::exec();

@@ -2,6 +2,8 @@
 
 #include <QSettings>
 
+#include <mutex>
+
 namespace orva {
 
 CredentialStore::Status MemoryCredentialStore::read(const QString& key, QString& secret) {
@@ -21,6 +23,21 @@ CredentialStore::Status MemoryCredentialStore::write(const QString& key, const Q
 CredentialStore::Status MemoryCredentialStore::remove(const QString& key) {
     if (!available) return Status::Unavailable;
     return entries.remove(key) ? Status::Ok : Status::NotFound;
+}
+
+namespace {
+std::mutex g_store_mutex;
+std::shared_ptr<CredentialStore> g_store;
+}  // namespace
+
+std::shared_ptr<CredentialStore> secret_store() {
+    std::lock_guard lock(g_store_mutex);
+    return g_store;
+}
+
+void set_secret_store(std::shared_ptr<CredentialStore> store) {
+    std::lock_guard lock(g_store_mutex);
+    g_store = std::move(store);
 }
 
 namespace remembered_login {

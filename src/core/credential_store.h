@@ -4,6 +4,7 @@
 #pragma once
 #include <QMap>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace orva {
@@ -26,6 +27,11 @@ public:
     Status write(const QString& key, const QString& secret) override;
     Status remove(const QString& key) override;
 };
+
+// The credential store in force for the program's secrets. The program puts the platform's store in
+// force at start (tests an in-memory one); null until then.
+std::shared_ptr<CredentialStore> secret_store();
+void set_secret_store(std::shared_ptr<CredentialStore> store);
 
 namespace remembered_login {
 

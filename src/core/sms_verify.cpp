@@ -1,5 +1,7 @@
 #include "core/sms_verify.h"
 
+#include "core/credential_store.h"
+
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -131,9 +133,12 @@ QString text_of(const QJsonObject& o, const char* key) {
 
 SmsSettings load_sms_settings() {
     QSettings store(QStringLiteral("OrvaSystem"), QStringLiteral("SmsVerify"));
+    QString secret;
+    if (auto secrets = secret_store()) {
+        if (secrets->read(QString::fromLatin1(kApiSecretKey), secret) != CredentialStore::Status::Ok) secret.clear();
+    }
     return SmsSettings{store.value(QStringLiteral("base_url")).toString().trimmed(),
-                       store.value(QStringLiteral("api_key")).toString().trimmed(),
-                       store.value(QStringLiteral("api_secret")).toString().trimmed()};
+                       store.value(QStringLiteral("api_key")).toString().trimmed(), secret.trimmed()};
 }
 
 SmsSettings sms_settings() {

@@ -13,8 +13,9 @@ struct SmsSettings {
     bool configured() const { return !base_url.isEmpty() && !api_key.isEmpty() && !api_secret.isEmpty(); }
 };
 
-// Platform settings store, organisation "OrvaSystem", application "SmsVerify",
-// keys base_url, api_key, api_secret.
+// Platform settings store, organisation "OrvaSystem", application "SmsVerify", keys base_url and
+// api_key; the secret lies in the credential store in force under kApiSecretKey, never in a plain file.
+inline constexpr const char* kApiSecretKey = "sms-api-secret";
 SmsSettings load_sms_settings();
 // The settings in force: read from the store on first use; tests may put others in force.
 SmsSettings sms_settings();

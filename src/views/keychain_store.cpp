@@ -44,11 +44,6 @@ Status run(QKeychain::Job* job, int timeout_ms) {
     return s;
 }
 
-std::shared_ptr<CredentialStore>& store_in_force() {
-    static std::shared_ptr<CredentialStore> store;
-    return store;
-}
-
 }  // namespace
 
 KeychainCredentialStore::KeychainCredentialStore(QString service) : service_(std::move(service)) {}
@@ -80,11 +75,14 @@ Status KeychainCredentialStore::remove(const QString& key) {
 }
 
 std::shared_ptr<CredentialStore> default_credential_store() {
-    auto& store = store_in_force();
-    if (!store) store = std::make_shared<KeychainCredentialStore>();
+    auto store = secret_store();
+    if (!store) {
+        store = std::make_shared<KeychainCredentialStore>();
+        set_secret_store(store);
+    }
     return store;
 }
 
-void set_default_credential_store(std::shared_ptr<CredentialStore> store) { store_in_force() = std::move(store); }
+void set_default_credential_store(std::shared_ptr<CredentialStore> store) { set_secret_store(std::move(store)); }
 
 }  // namespace orva::views

@@ -1,4 +1,5 @@
 #include "support/qt_print.h"
+#include "core/credential_store.h"
 #include "core/sms_verify.h"
 #include "fakes/fake_sms_verify.h"
 
@@ -149,17 +150,27 @@ TEST_F(SmsClientTest, CredentialsGoOnlyToASecureAddress) {
     EXPECT_TRUE(fake.requests().isEmpty());
 }
 
-TEST(SmsSettingsTest, ReadFromTheSettingsStore) {
+TEST(SmsSettingsTest, AddressAndKeyFromTheSettingsStoreSecretFromTheCredentialStore) {
     QSettings store(QStringLiteral("OrvaSystem"), QStringLiteral("SmsVerify"));
     store.setValue("base_url", " https://sms.example.invalid ");
     store.setValue("api_key", "0a1b2c3d");
-    store.setValue("api_secret", "abcdefghijklmnopqrstuvwxy");
+    store.setValue("api_secret", "plain-file-secret-ignored");
     store.sync();
+    auto secrets = std::make_shared<orva::MemoryCredentialStore>();
+    secrets->entries.insert(sms::kApiSecretKey, "abcdefghijklmnopqrstuvwxy");
+    const auto previous = orva::secret_store();
+    orva::set_secret_store(secrets);
     sms::reload_sms_settings();
     const sms::SmsSettings s = sms::sms_settings();
     EXPECT_EQ(s.base_url, "https://sms.example.invalid");
     EXPECT_EQ(s.api_key, "0a1b2c3d");
     EXPECT_EQ(s.api_secret, "abcdefghijklmnopqrstuvwxy");
+    // Without a credential store the secret is missing and the service counts as not set up.
+    secrets->available = false;
+    sms::reload_sms_settings();
+    EXPECT_TRUE(sms::sms_settings().api_secret.isEmpty());
+    EXPECT_FALSE(sms::sms_settings().configured());
+    orva::set_secret_store(previous);
     store.clear();
     sms::reload_sms_settings();
 }
