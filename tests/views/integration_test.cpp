@@ -1,0 +1,349 @@
+// The joined program as a shop owner uses it: the real main window on a fresh database, driven
+// through its own fields and buttons from sign-up to sign-out, and a second company beside the first.
+#include "core/database.h"
+#include "support/qt_print.h"
+#include "support/temp_db.h"
+#include "support/typing.h"
+#include "views/categories_view.h"
+#include "views/companies_view.h"
+#include "views/dashboard_content_view.h"
+#include "views/dialogs.h"
+#include "views/login_view.h"
+#include "views/main_window.h"
+#include "views/name_master_view.h"
+#include "views/product_form_view.h"
+#include "views/products_view.h"
+#include "views/profile_view.h"
+#include "views/signup_view.h"
+#include "views/tax_rates_view.h"
+#include "views/units_view.h"
+#include "views/warehouses_view.h"
+#include "views/workspace_view.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace orva;
+using namespace orva::views;
+using orva::testing::DbTest;
+using orva::testing::retype;
+using orva::testing::show_active;
+using orva::testing::type_and_leave;
+
+namespace {
+
+const QString PASSWORD = QStringLiteral("Kirana@2026");
+
+void click(QAbstractButton* b) {
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->isEnabled()) << b->text().toStdString();
+    if (qobject_cast<QCheckBox*>(b)) QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
+    else QTest::mouseClick(b, Qt::LeftButton);
+}
+
+void sign_up(MainWindow& w, const QString& company, const QString& full_name, const QString& username) {
+    click(w.login_view->signup_btn);
+    ASSERT_EQ(w.stacked_widget->currentWidget(), w.signup_view);
+    SignupView* v = w.signup_view;
+    retype(v->company_input, company);
+    retype(v->fullname_input, full_name);
+    retype(v->username_input, username);
+    retype(v->email_input, username + QStringLiteral("@example.in"));
+    retype(v->phone_input, QStringLiteral("9876543210"));
+    retype(v->password_input, PASSWORD);
+    retype(v->confirm_input, PASSWORD);
+    if (!v->agree_checkbox->isChecked()) click(v->agree_checkbox);
+    click(v->signup_btn);
+    ASSERT_EQ(w.stacked_widget->currentWidget(), w.login_view) << v->error_label->text().toStdString();
+    EXPECT_EQ(w.login_view->username_input->text(), username);
+}
+
+// Signs in through the sign-in page's fields and waits for the worker to hand the user over.
+void sign_in(MainWindow& w, const QString& username) {
+    ASSERT_EQ(w.stacked_widget->currentWidget(), w.login_view);
+    retype(w.login_view->username_input, username);
+    retype(w.login_view->password_input, PASSWORD);
+    click(w.login_view->signin_btn);
+    QTRY_VERIFY_WITH_TIMEOUT(w.dashboard_view && w.stacked_widget->currentWidget() == w.dashboard_view, 20000);
+    ASSERT_TRUE(w.dashboard_view->current_user);
+    EXPECT_EQ(w.dashboard_view->current_user->username, username);
+    EXPECT_EQ(w.dashboard_view->current_index(), 0);
+}
+
+QAction* menu_action(WorkspaceView* ws, const QString& menu, const QString& label) {
+    for (QAction* a : ws->menus.at(menu)->actions())
+        if (a->text() == label) return a;
+    ADD_FAILURE() << "no menu entry " << label.toStdString();
+    return nullptr;
+}
+
+void open_from_menu(WorkspaceView* ws, const QString& menu, const QString& label, int page) {
+    QAction* a = menu_action(ws, menu, label);
+    ASSERT_NE(a, nullptr);
+    a->trigger();
+    ASSERT_EQ(ws->current_index(), page) << label.toStdString();
+}
+
+QStringList column(const QTableWidget* t, int col) {
+    QStringList out;
+    for (int r = 0; r < t->rowCount(); ++r)
+        if (const auto* item = t->item(r, col)) out << item->text();
+    return out;
+}
+
+// Answers the page's own add dialog of a name master with the given name.
+void answer_name_dialog(dialogs::Recorder& rec, const QString& name) {
+    rec.on_exec = [name](QDialog* d) {
+        auto* dialog = qobject_cast<NameMasterDialog*>(d);
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog) return int(QDialog::Rejected);
+        dialog->show();
+        retype(dialog->name_input, name);
+        QTest::mouseClick(dialog->save_btn, Qt::LeftButton);
+        const int result = dialog->result();
+        EXPECT_EQ(result, int(QDialog::Accepted)) << dialog->error_label->text().toStdString();
+        dialog->hide();
+        return result;
+    };
+}
+
+QPushButton* row_button(QTableWidget* t, int row, const char* name) {
+    QWidget* cell = t->cellWidget(row, t->columnCount() - 1);
+    return cell ? cell->findChild<QPushButton*>(QString::fromLatin1(name)) : nullptr;
+}
+
+QString card_value(WorkspaceView* ws, const QString& title) {
+    for (KPICard* c : ws->dashboard_content->kpi_cards)
+        if (c->title_label->text().compare(title, Qt::CaseInsensitive) == 0) return c->value_label->text();
+    return QStringLiteral("<no card>");
+}
+
+void refresh_dashboard(WorkspaceView* ws) {
+    click(ws->dashboard_btn);
+    ASSERT_EQ(ws->current_index(), 0);
+    // The read of the sign-in may still run; the button comes back when it ends.
+    QTRY_VERIFY_WITH_TIMEOUT(ws->dashboard_content->refresh_btn->isEnabled(), 10000);
+    QSignalSpy refreshed(ws->dashboard_content, &DashboardContentView::refreshed);
+    click(ws->dashboard_content->refresh_btn);
+    QTRY_VERIFY_WITH_TIMEOUT(refreshed.count() >= 1 && !ws->dashboard_content->is_loading(), 10000);
+}
+
+}  // namespace
+
+TEST_F(DbTest, ShopOwnerRunsTheMastersAndProductsFromSignUpToSignOut) {
+    MainWindow w;
+    show_active(&w);
+    sign_up(w, QStringLiteral("Asha Kirana Stores"), QStringLiteral("Asha Rao"), QStringLiteral("asha"));
+    sign_in(w, QStringLiteral("asha"));
+    WorkspaceView* ws = w.dashboard_view;
+    const qint64 company = ws->company_id;
+    ASSERT_NE(company, 0);
+
+    // Every master page of the menu opens for the new company.
+    open_from_menu(ws, "Masters", "Categories", 2);
+    open_from_menu(ws, "Masters", "Units", 3);
+    open_from_menu(ws, "Masters", "Product Companies", 4);
+    open_from_menu(ws, "Masters", "Tax Master", 15);
+    ws->on_menu_item_triggered(63);  // warehouses: its menu entry is switched off by default
+    EXPECT_EQ(ws->current_index(), 63);
+    EXPECT_EQ(ws->categories_view->page_company(), company);
+    EXPECT_EQ(ws->units_view->page_company(), company);
+
+    {
+        dialogs::Recorder rec;
+        open_from_menu(ws, "Masters", "Categories", 2);
+        answer_name_dialog(rec, QStringLiteral("Grocery"));
+        click(ws->categories_view->add_btn);
+        EXPECT_TRUE(column(ws->categories_view->table, 0).contains("Grocery"));
+
+        open_from_menu(ws, "Masters", "Units", 3);
+        answer_name_dialog(rec, QStringLiteral("box"));
+        click(ws->units_view->add_btn);
+        EXPECT_TRUE(column(ws->units_view->table, 0).contains("BOX"));
+    }
+
+    // A product with a further unit, through the form opened from the list's add button.
+    open_from_menu(ws, "Masters", "Products", 1);
+    ProductsView* list = ws->products_view;
+    EXPECT_EQ(list->table->rowCount(), 0);
+    click(list->add_btn);
+    ASSERT_EQ(ws->current_index(), 6);
+    ProductFormView* form = ws->product_form_view;
+    EXPECT_EQ(form->company_id, company);
+    retype(form->name_input, QStringLiteral("Basmati Rice 1kg"));
+    retype(form->code_input, QStringLiteral("RICE1"));
+    type_and_leave(form->base_unit_combo, QStringLiteral("PCS"), form->sale_rate_input);
+    type_and_leave(form->category_combo, QStringLiteral("Grocery"), form->sale_rate_input);
+    retype(form->sale_rate_input, QStringLiteral("120"));
+    retype(form->purchase_rate_input, QStringLiteral("100"));
+    retype(form->mrp_input, QStringLiteral("130"));
+    click(form->add_unit_btn);
+    ASSERT_EQ(form->multi_unit_rows.size(), 1u);
+    MultiUnitRowWidget* row = form->multi_unit_rows[0];
+    type_and_leave(row->unit_combo, QStringLiteral("BOX"), row->conversion_input);
+    retype(row->conversion_input, QStringLiteral("10"));
+    retype(row->rate_input, QStringLiteral("1150"));
+    click(form->save_btn);
+    ASSERT_EQ(ws->current_index(), 1) << form->error_label->text().toStdString();
+    ASSERT_EQ(list->table->rowCount(), 1);
+    EXPECT_EQ(list->table->item(0, 1)->text(), "Basmati Rice 1kg");
+    EXPECT_EQ(list->table->item(0, 3)->text(), "Grocery");
+    qint64 product_id = 0;
+    {
+        Session s;
+        auto products = database::select<Product>(s, "company_id = ?", {company});
+        ASSERT_EQ(products.size(), 1u);
+        product_id = *products[0].id;
+        auto units = database::select<ProductMultiUnit>(s, "product_id = ?", {product_id});
+        ASSERT_EQ(units.size(), 1u);
+        EXPECT_DOUBLE_EQ(units[0].conversion_rate, 10.0);
+        EXPECT_DOUBLE_EQ(units[0].sale_rate, 1150.0);
+    }
+
+    // Edit: the form comes back with the stored product and its further unit.
+    click(row_button(list->table, 0, "edit_row_btn"));
+    ASSERT_EQ(ws->current_index(), 6);
+    EXPECT_EQ(form->name_input->text(), "Basmati Rice 1kg");
+    ASSERT_EQ(form->multi_unit_rows.size(), 1u);
+    EXPECT_EQ(form->multi_unit_rows[0]->unit_combo->currentText(), "BOX");
+    retype(form->name_input, QStringLiteral("Basmati Rice Premium 1kg"));
+    click(form->save_btn);
+    ASSERT_EQ(ws->current_index(), 1) << form->error_label->text().toStdString();
+    ASSERT_EQ(list->table->rowCount(), 1);
+    EXPECT_EQ(list->table->item(0, 1)->text(), "Basmati Rice Premium 1kg");
+
+    // Search narrows the list and clearing it brings the row back.
+    retype(list->search_input, QStringLiteral("sugar"));
+    QTRY_COMPARE(list->table->rowCount(), 0);
+    retype(list->search_input, QStringLiteral("premium"));
+    QTRY_COMPARE(list->table->rowCount(), 1);
+
+    {
+        dialogs::Recorder rec;
+        rec.save_path = QDir(db.dir()).filePath("products.xlsx");
+        click(list->export_btn);
+        EXPECT_TRUE(QFile::exists(rec.save_path));
+        ASSERT_FALSE(rec.shown.empty());
+        EXPECT_EQ(rec.shown.back().kind, dialogs::Kind::Information) << rec.shown.back().text.toStdString();
+    }
+    retype(list->search_input, QString());
+
+    refresh_dashboard(ws);
+    EXPECT_EQ(card_value(ws, "Total Products"), "1");
+    EXPECT_EQ(card_value(ws, "Total Customers"), "0");
+
+    // Profile: the new name shows in the bar.
+    click(ws->profile_pic);
+    ASSERT_EQ(ws->current_index(), 45);
+    {
+        dialogs::Recorder rec;
+        retype(ws->profile_view->full_name_input, QStringLiteral("Asha Devi Rao"));
+        click(ws->profile_view->save_btn);
+        EXPECT_EQ(rec.texts(), QStringList{"Profile updated successfully."});
+    }
+    EXPECT_EQ(ws->user_name_label->text(), "Asha Devi Rao");
+
+    // Out and in again: the one workspace, its pages loaded for the company again.
+    click(ws->logout_btn);
+    ASSERT_EQ(w.stacked_widget->currentWidget(), w.login_view);
+    sign_in(w, QStringLiteral("asha"));
+    EXPECT_EQ(w.dashboard_view, ws);
+    EXPECT_EQ(ws->user_name_label->text(), "Asha Devi Rao");
+    EXPECT_EQ(ws->company_id, company);
+    QTRY_COMPARE_WITH_TIMEOUT(card_value(ws, "Total Products"), QStringLiteral("1"), 10000);
+    open_from_menu(ws, "Masters", "Products", 1);
+    ASSERT_EQ(list->table->rowCount(), 1);
+
+    {
+        dialogs::Recorder rec;
+        rec.answer_yes = true;
+        click(row_button(list->table, 0, "delete_row_btn"));
+        EXPECT_EQ(list->table->rowCount(), 0);
+        Session s;
+        EXPECT_EQ(database::count<Product>(s, "company_id = ?", {company}), 0);
+        EXPECT_EQ(database::count<ProductMultiUnit>(s, "product_id = ?", {product_id}), 0);
+    }
+    refresh_dashboard(ws);
+    EXPECT_EQ(card_value(ws, "Total Products"), "0");
+}
+
+TEST_F(DbTest, SecondCompanyNeverSeesTheFirstCompanysRecords) {
+    MainWindow w;
+    show_active(&w);
+    sign_up(w, QStringLiteral("Asha Kirana Stores"), QStringLiteral("Asha Rao"), QStringLiteral("asha"));
+    sign_in(w, QStringLiteral("asha"));
+    WorkspaceView* ws = w.dashboard_view;
+    const qint64 first = ws->company_id;
+    {
+        dialogs::Recorder rec;
+        open_from_menu(ws, "Masters", "Categories", 2);
+        answer_name_dialog(rec, QStringLiteral("Asha Only Category"));
+        click(ws->categories_view->add_btn);
+        open_from_menu(ws, "Masters", "Units", 3);
+        answer_name_dialog(rec, QStringLiteral("ASHABOX"));
+        click(ws->units_view->add_btn);
+        open_from_menu(ws, "Masters", "Product Companies", 4);
+        answer_name_dialog(rec, QStringLiteral("Asha Brands"));
+        click(ws->companies_view->add_btn);
+    }
+    open_from_menu(ws, "Masters", "Products", 1);
+    click(ws->products_view->add_btn);
+    ProductFormView* form = ws->product_form_view;
+    retype(form->name_input, QStringLiteral("Asha Only Soap"));
+    type_and_leave(form->base_unit_combo, QStringLiteral("ASHABOX"), form->sale_rate_input);
+    retype(form->sale_rate_input, QStringLiteral("40"));
+    click(form->save_btn);
+    ASSERT_EQ(ws->current_index(), 1) << form->error_label->text().toStdString();
+    ASSERT_EQ(ws->products_view->table->rowCount(), 1);
+    // The first company's product form stays where the user left it, and so do its lists.
+    click(row_button(ws->products_view->table, 0, "edit_row_btn"));
+    ASSERT_EQ(ws->current_index(), 6);
+
+    click(ws->logout_btn);
+    sign_up(w, QStringLiteral("Bharat Traders"), QStringLiteral("Bharat Kumar"), QStringLiteral("bharat"));
+    sign_in(w, QStringLiteral("bharat"));
+    ASSERT_EQ(w.dashboard_view, ws);
+    const qint64 second = ws->company_id;
+    ASSERT_NE(second, first);
+    QTRY_COMPARE_WITH_TIMEOUT(card_value(ws, "Total Products"), QStringLiteral("0"), 10000);
+    EXPECT_EQ(ws->user_name_label->text(), "Bharat Kumar");
+
+    const QStringList foreign = {"Asha Only Category", "ASHABOX", "Asha Brands", "Asha Only Soap"};
+    auto check_clean = [&](const QStringList& shown, const char* where) {
+        for (const QString& name : foreign) EXPECT_FALSE(shown.contains(name)) << where << ": " << name.toStdString();
+    };
+    open_from_menu(ws, "Masters", "Categories", 2);
+    check_clean(column(ws->categories_view->table, 0), "categories");
+    open_from_menu(ws, "Masters", "Units", 3);
+    check_clean(column(ws->units_view->table, 0), "units");
+    open_from_menu(ws, "Masters", "Product Companies", 4);
+    check_clean(column(ws->companies_view->table, 0), "product companies");
+    open_from_menu(ws, "Masters", "Products", 1);
+    EXPECT_EQ(ws->products_view->table->rowCount(), 0);
+
+    // The product form opened from the new company's list offers only its own lookups.
+    click(ws->products_view->add_btn);
+    ASSERT_EQ(ws->current_index(), 6);
+    EXPECT_EQ(form->company_id, second);
+    EXPECT_TRUE(form->name_input->text().isEmpty());
+    QStringList offered;
+    for (auto* combo : {static_cast<QComboBox*>(form->base_unit_combo), static_cast<QComboBox*>(form->category_combo),
+                        static_cast<QComboBox*>(form->company_combo)})
+        for (int i = 0; i < combo->count(); ++i) offered << combo->itemText(i);
+    check_clean(offered, "product form");
+    click(form->cancel_btn);
+    EXPECT_EQ(ws->current_index(), 1);
+    EXPECT_EQ(ws->products_view->table->rowCount(), 0);
+}
