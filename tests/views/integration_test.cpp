@@ -1,5 +1,6 @@
 // The joined program as a shop owner uses it: the real main window on a fresh database, driven
 // through its own fields and buttons from sign-up to sign-out, and a second company beside the first.
+#include "core/auth.h"
 #include "core/database.h"
 #include "support/qt_print.h"
 #include "support/temp_db.h"
@@ -21,7 +22,9 @@
 #include "views/workspace_view.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -71,11 +74,13 @@ void sign_up(MainWindow& w, const QString& company, const QString& full_name, co
 }
 
 // Signs in through the sign-in page's fields and waits for the worker to hand the user over.
-void sign_in(MainWindow& w, const QString& username) {
+// With `by_enter` the password field's Enter key signs in instead of the button.
+void sign_in(MainWindow& w, const QString& username, bool by_enter = false) {
     ASSERT_EQ(w.stacked_widget->currentWidget(), w.login_view);
     retype(w.login_view->username_input, username);
     retype(w.login_view->password_input, PASSWORD);
-    click(w.login_view->signin_btn);
+    if (by_enter) QTest::keyClick(w.login_view->password_input, Qt::Key_Return);
+    else click(w.login_view->signin_btn);
     QTRY_VERIFY_WITH_TIMEOUT(w.dashboard_view && w.stacked_widget->currentWidget() == w.dashboard_view, 20000);
     ASSERT_TRUE(w.dashboard_view->current_user);
     EXPECT_EQ(w.dashboard_view->current_user->username, username);
@@ -103,14 +108,16 @@ QStringList column(const QTableWidget* t, int col) {
     return out;
 }
 
-// Answers the page's own add dialog of a name master with the given name.
-void answer_name_dialog(dialogs::Recorder& rec, const QString& name) {
-    rec.on_exec = [name](QDialog* d) {
-        auto* dialog = qobject_cast<NameMasterDialog*>(d);
+// Answers the page's own add dialog: types `name` (and whatever `more` fills) and presses Save.
+template <class D>
+void answer_dialog(dialogs::Recorder& rec, const QString& name, std::function<void(D*)> more = {}) {
+    rec.on_exec = [name, more](QDialog* d) {
+        auto* dialog = qobject_cast<D*>(d);
         EXPECT_NE(dialog, nullptr);
         if (!dialog) return int(QDialog::Rejected);
         dialog->show();
         retype(dialog->name_input, name);
+        if (more) more(dialog);
         QTest::mouseClick(dialog->save_btn, Qt::LeftButton);
         const int result = dialog->result();
         EXPECT_EQ(result, int(QDialog::Accepted)) << dialog->error_label->text().toStdString();
@@ -118,6 +125,8 @@ void answer_name_dialog(dialogs::Recorder& rec, const QString& name) {
         return result;
     };
 }
+
+void answer_name_dialog(dialogs::Recorder& rec, const QString& name) { answer_dialog<NameMasterDialog>(rec, name); }
 
 QPushButton* row_button(QTableWidget* t, int row, const char* name) {
     QWidget* cell = t->cellWidget(row, t->columnCount() - 1);
@@ -258,12 +267,15 @@ TEST_F(DbTest, ShopOwnerRunsTheMastersAndProductsFromSignUpToSignOut) {
     // Out and in again: the one workspace, its pages loaded for the company again.
     click(ws->logout_btn);
     ASSERT_EQ(w.stacked_widget->currentWidget(), w.login_view);
-    sign_in(w, QStringLiteral("asha"));
+    sign_in(w, QStringLiteral("asha"), true);
     EXPECT_EQ(w.dashboard_view, ws);
     EXPECT_EQ(ws->user_name_label->text(), "Asha Devi Rao");
     EXPECT_EQ(ws->company_id, company);
     QTRY_COMPARE_WITH_TIMEOUT(card_value(ws, "Total Products"), QStringLiteral("1"), 10000);
-    open_from_menu(ws, "Masters", "Products", 1);
+    // The workspace holds the keyboard at once: M opens the products.
+    QTRY_VERIFY(QApplication::focusWidget() != nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_M);
+    ASSERT_EQ(ws->current_index(), 1);
     ASSERT_EQ(list->table->rowCount(), 1);
 
     {
@@ -297,6 +309,15 @@ TEST_F(DbTest, SecondCompanyNeverSeesTheFirstCompanysRecords) {
         open_from_menu(ws, "Masters", "Product Companies", 4);
         answer_name_dialog(rec, QStringLiteral("Asha Brands"));
         click(ws->companies_view->add_btn);
+        open_from_menu(ws, "Masters", "Tax Master", 15);
+        answer_dialog<TaxRateDialog>(rec, QStringLiteral("Asha Cess"),
+                                     [](TaxRateDialog* d) { d->percentage_input->setValue(7.5); });
+        click(ws->tax_rates_view->add_btn);
+        EXPECT_TRUE(column(ws->tax_rates_view->table, 0).contains("Asha Cess")) << column(ws->tax_rates_view->table, 0).join(", ").toStdString();
+        ws->on_menu_item_triggered(63);
+        answer_dialog<WarehouseDialog>(rec, QStringLiteral("Asha Godown"));
+        click(ws->warehouses_view->add_btn);
+        EXPECT_TRUE(column(ws->warehouses_view->table, 0).contains("Asha Godown"));
     }
     open_from_menu(ws, "Masters", "Products", 1);
     click(ws->products_view->add_btn);
@@ -320,7 +341,7 @@ TEST_F(DbTest, SecondCompanyNeverSeesTheFirstCompanysRecords) {
     QTRY_COMPARE_WITH_TIMEOUT(card_value(ws, "Total Products"), QStringLiteral("0"), 10000);
     EXPECT_EQ(ws->user_name_label->text(), "Bharat Kumar");
 
-    const QStringList foreign = {"Asha Only Category", "ASHABOX", "Asha Brands", "Asha Only Soap"};
+    const QStringList foreign = {"Asha Only Category", "ASHABOX", "Asha Brands", "Asha Only Soap", "Asha Cess", "Asha Godown"};
     auto check_clean = [&](const QStringList& shown, const char* where) {
         for (const QString& name : foreign) EXPECT_FALSE(shown.contains(name)) << where << ": " << name.toStdString();
     };
@@ -330,6 +351,10 @@ TEST_F(DbTest, SecondCompanyNeverSeesTheFirstCompanysRecords) {
     check_clean(column(ws->units_view->table, 0), "units");
     open_from_menu(ws, "Masters", "Product Companies", 4);
     check_clean(column(ws->companies_view->table, 0), "product companies");
+    open_from_menu(ws, "Masters", "Tax Master", 15);
+    check_clean(column(ws->tax_rates_view->table, 0), "tax rates");
+    ws->on_menu_item_triggered(63);
+    check_clean(column(ws->warehouses_view->table, 0), "warehouses");
     open_from_menu(ws, "Masters", "Products", 1);
     EXPECT_EQ(ws->products_view->table->rowCount(), 0);
 
@@ -340,10 +365,71 @@ TEST_F(DbTest, SecondCompanyNeverSeesTheFirstCompanysRecords) {
     EXPECT_TRUE(form->name_input->text().isEmpty());
     QStringList offered;
     for (auto* combo : {static_cast<QComboBox*>(form->base_unit_combo), static_cast<QComboBox*>(form->category_combo),
-                        static_cast<QComboBox*>(form->company_combo)})
+                        static_cast<QComboBox*>(form->company_combo), form->tax_combo,
+                        static_cast<QComboBox*>(form->warehouse_combo)})
         for (int i = 0; i < combo->count(); ++i) offered << combo->itemText(i);
     check_clean(offered, "product form");
     click(form->cancel_btn);
     EXPECT_EQ(ws->current_index(), 1);
     EXPECT_EQ(ws->products_view->table->rowCount(), 0);
+}
+
+TEST_F(DbTest, AClerkAfterTheOwnerGetsOnlyTheRightsOfTheRole) {
+    MainWindow w;
+    show_active(&w);
+    sign_up(w, QStringLiteral("Asha Kirana Stores"), QStringLiteral("Asha Rao"), QStringLiteral("asha"));
+    sign_in(w, QStringLiteral("asha"));
+    WorkspaceView* ws = w.dashboard_view;
+    const qint64 company = ws->company_id;
+    open_from_menu(ws, "Masters", "Products", 1);
+    click(ws->products_view->add_btn);
+    retype(ws->product_form_view->name_input, QStringLiteral("Toor Dal"));
+    type_and_leave(ws->product_form_view->base_unit_combo, QStringLiteral("PCS"), ws->product_form_view->sale_rate_input);
+    retype(ws->product_form_view->sale_rate_input, QStringLiteral("90"));
+    click(ws->product_form_view->save_btn);
+    ASSERT_EQ(ws->current_index(), 1);
+    click(ws->logout_btn);
+
+    {
+        Session s;
+        Role role;
+        role.name = QStringLiteral("Counter");
+        role.company_id = company;
+        database::insert(s, role);
+        RolePermission p;
+        p.role_id = *role.id;
+        p.module_name = QStringLiteral("products");
+        p.can_view = true;
+        database::insert(s, p);
+        User u;
+        u.username = QStringLiteral("ravi");
+        u.email = QStringLiteral("ravi@example.in");
+        u.hashed_password = auth::hash_password(PASSWORD);
+        u.full_name = QStringLiteral("Ravi Counter");
+        u.company_id = company;
+        u.is_owner = false;
+        u.role_id = *role.id;
+        database::insert(s, u);
+        s.commit();
+    }
+    sign_in(w, QStringLiteral("ravi"));
+    ASSERT_EQ(w.dashboard_view, ws);
+    EXPECT_EQ(ws->company_id, company);
+    {
+        dialogs::Recorder rec;
+        QAction* categories = menu_action(ws, "Masters", "Categories");
+        ASSERT_NE(categories, nullptr);
+        categories->trigger();
+        EXPECT_EQ(rec.texts(), QStringList{"You do not have permission to view Categories."});
+        EXPECT_EQ(ws->current_index(), 0);
+    }
+    open_from_menu(ws, "Masters", "Products", 1);
+    ASSERT_EQ(ws->products_view->table->rowCount(), 1);
+    EXPECT_FALSE(ws->products_view->add_btn->isVisible() && ws->products_view->add_btn->isEnabled());
+    QPushButton* edit = row_button(ws->products_view->table, 0, "edit_row_btn");
+    QPushButton* del = row_button(ws->products_view->table, 0, "delete_row_btn");
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(del, nullptr);
+    EXPECT_FALSE(edit->isEnabled());
+    EXPECT_FALSE(del->isEnabled());
 }
