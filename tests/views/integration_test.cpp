@@ -272,6 +272,21 @@ TEST_F(DbTest, ShopOwnerRunsTheMastersAndProductsFromSignUpToSignOut) {
     EXPECT_EQ(ws->user_name_label->text(), "Asha Devi Rao");
     EXPECT_EQ(ws->company_id, company);
     QTRY_COMPARE_WITH_TIMEOUT(card_value(ws, "Total Products"), QStringLiteral("1"), 10000);
+    // A double click on the low-stock row opens the product; Back shows the list loaded for the company.
+    {
+        QTableWidget* low = ws->dashboard_content->low_stock_table;
+        ASSERT_EQ(low->rowCount(), 1);
+        const QRect cell = low->visualItemRect(low->item(0, 0));
+        // An item view takes a double click only after the press of its first click.
+        QTest::mouseClick(low->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(low->viewport(), Qt::LeftButton, {}, cell.center());
+        ASSERT_EQ(ws->current_index(), 6);
+        EXPECT_EQ(form->name_input->text(), "Basmati Rice Premium 1kg");
+        click(form->back_btn);
+        ASSERT_EQ(ws->current_index(), 1);
+        ASSERT_EQ(list->table->rowCount(), 1);
+        click(ws->dashboard_btn);
+    }
     // The workspace holds the keyboard at once: M opens the products.
     QTRY_VERIFY(QApplication::focusWidget() != nullptr);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_M);
