@@ -133,10 +133,15 @@ QPushButton* row_button(QTableWidget* t, int row, const char* name) {
     return cell ? cell->findChild<QPushButton*>(QString::fromLatin1(name)) : nullptr;
 }
 
-QString card_value(WorkspaceView* ws, const QString& title) {
+KPICard* card(WorkspaceView* ws, const QString& title) {
     for (KPICard* c : ws->dashboard_content->kpi_cards)
-        if (c->title_label->text().compare(title, Qt::CaseInsensitive) == 0) return c->value_label->text();
-    return QStringLiteral("<no card>");
+        if (c->title_label->text().compare(title, Qt::CaseInsensitive) == 0) return c;
+    return nullptr;
+}
+
+QString card_value(WorkspaceView* ws, const QString& title) {
+    KPICard* c = card(ws, title);
+    return c ? c->value_label->text() : QStringLiteral("<no card>");
 }
 
 void refresh_dashboard(WorkspaceView* ws) {
@@ -430,6 +435,17 @@ TEST_F(DbTest, AClerkAfterTheOwnerGetsOnlyTheRightsOfTheRole) {
     sign_in(w, QStringLiteral("ravi"));
     ASSERT_EQ(w.dashboard_view, ws);
     EXPECT_EQ(ws->company_id, company);
+    {
+        // A card of a page the role may not view is refused like its menu entry; one it may view opens.
+        dialogs::Recorder rec;
+        QTest::mouseClick(card(ws, "Total Customers"), Qt::LeftButton);
+        EXPECT_EQ(rec.texts(), QStringList{"You do not have permission to view Customers."});
+        EXPECT_EQ(ws->current_index(), 0);
+        QTest::mouseClick(card(ws, "Total Products"), Qt::LeftButton);
+        EXPECT_EQ(ws->current_index(), 1);
+        EXPECT_EQ(ws->products_view->table->rowCount(), 1);
+        click(ws->dashboard_btn);
+    }
     {
         dialogs::Recorder rec;
         QAction* categories = menu_action(ws, "Masters", "Categories");
