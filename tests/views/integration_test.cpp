@@ -75,10 +75,10 @@ void sign_up(MainWindow& w, const QString& company, const QString& full_name, co
 
 // Signs in through the sign-in page's fields and waits for the worker to hand the user over.
 // With `by_enter` the password field's Enter key signs in instead of the button.
-void sign_in(MainWindow& w, const QString& username, bool by_enter = false) {
+void sign_in(MainWindow& w, const QString& username, bool by_enter = false, const QString& password = PASSWORD) {
     ASSERT_EQ(w.stacked_widget->currentWidget(), w.login_view);
     retype(w.login_view->username_input, username);
-    retype(w.login_view->password_input, PASSWORD);
+    retype(w.login_view->password_input, password);
     if (by_enter) QTest::keyClick(w.login_view->password_input, Qt::Key_Return);
     else click(w.login_view->signin_btn);
     QTRY_VERIFY_WITH_TIMEOUT(w.dashboard_view && w.stacked_widget->currentWidget() == w.dashboard_view, 20000);
@@ -264,6 +264,9 @@ TEST_F(DbTest, ShopOwnerRunsTheMastersAndProductsFromSignUpToSignOut) {
     {
         dialogs::Recorder rec;
         retype(ws->profile_view->full_name_input, QStringLiteral("Asha Devi Rao"));
+        retype(ws->profile_view->current_pw, PASSWORD);
+        retype(ws->profile_view->new_pw, QStringLiteral("Chawal@2027"));
+        retype(ws->profile_view->confirm_pw, QStringLiteral("Chawal@2027"));
         click(ws->profile_view->save_btn);
         EXPECT_EQ(rec.texts(), QStringList{"Profile updated successfully."});
     }
@@ -272,7 +275,16 @@ TEST_F(DbTest, ShopOwnerRunsTheMastersAndProductsFromSignUpToSignOut) {
     // Out and in again: the one workspace, its pages loaded for the company again.
     click(ws->logout_btn);
     ASSERT_EQ(w.stacked_widget->currentWidget(), w.login_view);
-    sign_in(w, QStringLiteral("asha"), true);
+    {
+        // The old password no longer opens the account.
+        retype(w.login_view->username_input, QStringLiteral("asha"));
+        retype(w.login_view->password_input, PASSWORD);
+        click(w.login_view->signin_btn);
+        QTRY_VERIFY_WITH_TIMEOUT(w.login_view->error_label->isVisible(), 20000);
+        EXPECT_EQ(w.login_view->error_label->text(), "Invalid username or password.");
+        QTRY_VERIFY(w.login_view->signin_btn->isEnabled());
+    }
+    sign_in(w, QStringLiteral("asha"), true, QStringLiteral("Chawal@2027"));
     EXPECT_EQ(w.dashboard_view, ws);
     EXPECT_EQ(ws->user_name_label->text(), "Asha Devi Rao");
     EXPECT_EQ(ws->company_id, company);
@@ -343,6 +355,7 @@ TEST_F(DbTest, SecondCompanyNeverSeesTheFirstCompanysRecords) {
     click(ws->products_view->add_btn);
     ProductFormView* form = ws->product_form_view;
     retype(form->name_input, QStringLiteral("Asha Only Soap"));
+    retype(form->code_input, QStringLiteral("SOAP1"));
     type_and_leave(form->base_unit_combo, QStringLiteral("ASHABOX"), form->sale_rate_input);
     retype(form->sale_rate_input, QStringLiteral("40"));
     click(form->save_btn);
@@ -351,6 +364,8 @@ TEST_F(DbTest, SecondCompanyNeverSeesTheFirstCompanysRecords) {
     // The first company's product form stays where the user left it, and so do its lists.
     click(row_button(ws->products_view->table, 0, "edit_row_btn"));
     ASSERT_EQ(ws->current_index(), 6);
+    click(form->add_unit_btn);
+    type_and_leave(form->multi_unit_rows.at(0)->unit_combo, QStringLiteral("ASHABOX"), form->name_input);
 
     click(ws->logout_btn);
     sign_up(w, QStringLiteral("Bharat Traders"), QStringLiteral("Bharat Kumar"), QStringLiteral("bharat"));
@@ -383,15 +398,34 @@ TEST_F(DbTest, SecondCompanyNeverSeesTheFirstCompanysRecords) {
     ASSERT_EQ(ws->current_index(), 6);
     EXPECT_EQ(form->company_id, second);
     EXPECT_TRUE(form->name_input->text().isEmpty());
+    EXPECT_TRUE(form->multi_unit_rows.empty());
     QStringList offered;
     for (auto* combo : {static_cast<QComboBox*>(form->base_unit_combo), static_cast<QComboBox*>(form->category_combo),
                         static_cast<QComboBox*>(form->company_combo), form->tax_combo,
                         static_cast<QComboBox*>(form->warehouse_combo)})
         for (int i = 0; i < combo->count(); ++i) offered << combo->itemText(i);
     check_clean(offered, "product form");
+    click(form->add_unit_btn);
+    QStringList further;
+    for (int i = 0; i < form->multi_unit_rows.at(0)->unit_combo->count(); ++i)
+        further << form->multi_unit_rows.at(0)->unit_combo->itemText(i);
+    EXPECT_TRUE(further.contains("PCS"));
+    check_clean(further, "further unit");
     click(form->cancel_btn);
     EXPECT_EQ(ws->current_index(), 1);
     EXPECT_EQ(ws->products_view->table->rowCount(), 0);
+
+    // A product code is the company's own: the second company may use the first one's code.
+    click(ws->products_view->add_btn);
+    retype(form->name_input, QStringLiteral("Bharat Soap"));
+    retype(form->code_input, QStringLiteral("SOAP1"));
+    type_and_leave(form->base_unit_combo, QStringLiteral("PCS"), form->sale_rate_input);
+    retype(form->sale_rate_input, QStringLiteral("35"));
+    click(form->save_btn);
+    ASSERT_EQ(ws->current_index(), 1) << form->error_label->text().toStdString();
+    EXPECT_EQ(column(ws->products_view->table, 1), QStringList{"Bharat Soap"});
+    Session s;
+    EXPECT_EQ(database::count<Product>(s, "company_id = ?", {first}), 1);
 }
 
 TEST_F(DbTest, AClerkAfterTheOwnerGetsOnlyTheRightsOfTheRole) {
