@@ -1,10 +1,11 @@
 #include "core/firebase_service.h"
 
+#include "core/net.h"
+
 #include "core/clock.h"
 
 #include <QDateTime>
 #include <QEventLoop>
-#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -47,22 +48,13 @@ QString redacted(QString text, const QString& key) {
 
 QString enc(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
 
-bool is_loopback(const QUrl& url) {
-    if (url.host() == QLatin1String("localhost")) return true;
-    const QHostAddress address(url.host());
-    return !address.isNull() && address.isLoopback();
-}
-
 // The key is sent in the query of every request, so it goes only over TLS, or to this machine.
 void ensure_usable(const QString& endpoint) {
     const FirebaseSettings s = firebase_settings();
     if (endpoint.isEmpty() || s.api_key.isEmpty() || s.project_id.isEmpty())
         fail(FirebaseError::Kind::NotConfigured,
              QStringLiteral("The cloud service is not set up on this computer. Please contact your administrator."));
-    const QUrl url(endpoint);
-    const bool https = url.scheme() == QLatin1String("https");
-    const bool local_http = url.scheme() == QLatin1String("http") && is_loopback(url);
-    if (!url.isValid() || url.host().isEmpty() || (!https && !local_http))
+    if (!net::is_secure_address(QUrl(endpoint)))
         fail(FirebaseError::Kind::NotConfigured,
              QStringLiteral("The cloud service address is not a secure (https) address. Please contact your "
                             "administrator."));

@@ -1,8 +1,8 @@
 #include "core/gdrive.h"
 
 #include "core/clock.h"
+#include "core/net.h"
 
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpMultiPart>
@@ -12,7 +12,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSettings>
-#include <QTimer>
 #include <QUrlQuery>
 #include <stdexcept>
 
@@ -29,14 +28,10 @@ struct Reply {
 // One blocking request on a fresh manager (a failed TLS handshake spoils a manager for later requests).
 Reply send(const std::function<QNetworkReply*(QNetworkAccessManager&)>& start, int timeout_ms) {
     QNetworkAccessManager nam;
+    // Tokens travel in every request: never in the clear to another machine, never after a redirect.
+    nam.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = start(nam);
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&timer, &QTimer::timeout, reply, &QNetworkReply::abort);
-    if (timeout_ms > 0) timer.start(timeout_ms);
-    loop.exec();
+    net::wait_for(reply, timeout_ms);
     Reply r;
     r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     r.body = reply->readAll();
@@ -45,6 +40,11 @@ Reply send(const std::function<QNetworkReply*(QNetworkAccessManager&)>& start, i
     reply->deleteLater();
     if (network_failure) throw std::runtime_error(error.toStdString());
     return r;
+}
+
+void require_secure(const QString& url) {
+    if (!net::is_secure_address(QUrl(url)))
+        throw std::runtime_error("the cloud drive address is not a secure (https) address");
 }
 
 QNetworkRequest bearer(const QString& url, const QString& token) {
@@ -99,6 +99,7 @@ bool auto_backup_enabled() {
 QVariantMap refresh_access_token(const QString& refresh_token) {
     const DriveSettings cfg = drive_settings();
     if (cfg.token_url.isEmpty()) throw std::runtime_error("the cloud drive is not configured");
+    require_secure(cfg.token_url);
     QUrlQuery form;
     form.addQueryItem(QStringLiteral("grant_type"), QStringLiteral("refresh_token"));
     form.addQueryItem(QStringLiteral("refresh_token"), refresh_token);
@@ -119,7 +120,8 @@ QVariantMap refresh_access_token(const QString& refresh_token) {
 
 int upload_db_to_drive(const QString& access_token, const QString& filepath) {
     const DriveSettings cfg = drive_settings();
-    const QString folder = find_or_create_folder(cfg, access_token);
+    require_secure(cfg.upload_url);
+    const QString folder = net::is_secure_address(QUrl(cfg.files_url)) ? find_or_create_folder(cfg, access_token) : QString();
     QFile file(filepath);
     if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + filepath.toStdString());
     const QByteArray bytes = file.readAll();

@@ -1,8 +1,8 @@
 #include "core/sms_verify.h"
 
 #include "core/credential_store.h"
+#include "core/net.h"
 
-#include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -10,7 +10,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSettings>
-#include <QTimer>
 #include <QUrl>
 #include <optional>
 #include <utility>
@@ -59,15 +58,6 @@ QString describe(QNetworkReply::NetworkError error, bool timed_out) {
     }
 }
 
-// The credentials travel in every request: only over TLS, or in the clear to this machine alone.
-bool secure_enough(const QUrl& url) {
-    if (!url.isValid() || url.host().isEmpty()) return false;
-    if (url.scheme() == QLatin1String("https")) return true;
-    const QString host = url.host();
-    return url.scheme() == QLatin1String("http") &&
-           (host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost") || host == QLatin1String("::1"));
-}
-
 // One form POST, waiting on the calling thread at most `timeout_ms`.
 Reply post(const char* path, std::vector<std::pair<QString, QString>> fields, int timeout_ms) {
     const SmsSettings cfg = sms_settings();
@@ -82,7 +72,7 @@ Reply post(const char* path, std::vector<std::pair<QString, QString>> fields, in
     QString base = cfg.base_url;
     while (base.endsWith(QLatin1Char('/'))) base.chop(1);
     const QUrl url(base + QLatin1String(path));
-    if (!secure_enough(url)) {
+    if (!net::is_secure_address(url)) {
         r.failure = QStringLiteral("The SMS verification service must be reached over a secure (https) address.");
         return r;
     }
@@ -94,18 +84,7 @@ Reply post(const char* path, std::vector<std::pair<QString, QString>> fields, in
     // A fresh manager per call: a failed TLS handshake spoils a manager for later requests.
     QNetworkAccessManager nam;
     QNetworkReply* reply = nam.post(req, form_body(fields));
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    bool timed_out = false;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&timer, &QTimer::timeout, reply, [&] {
-        timed_out = true;
-        reply->abort();
-    });
-    timer.start(timeout_ms);
-    if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
-    timer.stop();
+    const bool timed_out = net::wait_for(reply, timeout_ms, QEventLoop::ExcludeUserInputEvents);
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!timed_out && status.isValid()) {
