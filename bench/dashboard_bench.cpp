@@ -1,8 +1,8 @@
 // The dashboard's figures on a year of a busy shop: 100,000 invoices with a million lines, 10,000
 // products, purchases, vouchers, notes, transfers and expenses. The generated file is kept in the
 // temporary folder under a versioned name and reused by later runs.
-#include "core/dashboard.h"
-#include "core/database.h"
+#include "core/reports/dashboard.h"
+#include "core/db/database.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
 // A catalogue of 10,000 products: the product list's first page (plain and searched, core and page)
 // and the searchable combo box's typed filter, resolution on leaving and first-use installation.
-#include "core/auth.h"
-#include "core/database.h"
-#include "core/products.h"
-#include "views/product_form_view.h"
-#include "views/products_view.h"
+#include "core/access/auth.h"
+#include "core/db/database.h"
+#include "core/catalog/products.h"
+#include "views/catalog/product_form_view.h"
+#include "views/catalog/products_view.h"
 
 #include <QApplication>
 #include <QAbstractItemView>

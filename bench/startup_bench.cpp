@@ -1,6 +1,6 @@
 // Start-up costs: the schema check on an existing file and one sign-in (one PBKDF2 of 100000 rounds).
-#include "core/auth.h"
-#include "core/database.h"
+#include "core/access/auth.h"
+#include "core/db/database.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // Stock figures on a busy shop's file: 10,000 products and a million document lines. The whole-company
 // figure is shown beside one plain scan of the line tables it reads, which is the floor for reading them.
-#include "core/batchsystem.h"
-#include "core/database.h"
+#include "core/stock/batchsystem.h"
+#include "core/db/database.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // Entry point: the database file is created or upgraded before any Qt object exists.
-#include "core/database.h"
-#include "views/keychain_store.h"
-#include "views/main_window.h"
+#include "core/db/database.h"
+#include "views/shell/keychain_store.h"
+#include "views/shell/main_window.h"
 
 #include <QApplication>
 #include <cstdio>

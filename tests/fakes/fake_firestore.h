@@ -8,8 +8,8 @@
 //   fake.values("company_codes", "1234567")->value("company_name");
 //   fake.fail(FakeFirestore::Failure::Http500, FakeFirestore::only("PATCH", "/products/"));
 #pragma once
-#include "core/clock.h"
-#include "core/firebase_service.h"
+#include "core/common/clock.h"
+#include "core/cloud/firebase_service.h"
 
 #include "support/qt_print.h"
 

@@ -7,7 +7,7 @@
 //   ... call the client ...
 //   fake.requests().back().form.value("number");
 #pragma once
-#include "core/sms_verify.h"
+#include "core/cloud/sms_verify.h"
 
 #include <QMap>
 #include <QString>

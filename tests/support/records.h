@@ -1,6 +1,6 @@
 // Records written straight into the test database, for tests that need something to point at.
 #pragma once
-#include "core/database.h"
+#include "core/db/database.h"
 
 #include <functional>
 

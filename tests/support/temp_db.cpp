@@ -1,6 +1,6 @@
 #include "support/temp_db.h"
 
-#include "core/auth.h"
+#include "core/access/auth.h"
 
 namespace orva::testing {
 

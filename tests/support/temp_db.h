@@ -1,6 +1,6 @@
 // A fresh database file in a temporary folder, created by the real schema code, per test.
 #pragma once
-#include "core/database.h"
+#include "core/db/database.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,0 +1,405 @@
+#include "core/catalog/masters.h"
+
+#include "core/db/database.h"
+#include "core/common/money.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace orva::masters {
+
+using database::Session;
+
+// ---- usage
+
+qint64 Usage::total() const {
+    qint64 sum = 0;
+    for (const auto& p : parts) sum += p.count;
+    return sum;
+}
+
+namespace {
+
+QString counted(qint64 n, const QString& singular, const QString& plural) {
+    return QStringLiteral("%1 %2").arg(n).arg(n == 1 ? singular : plural);
+}
+
+// One kind of record that may point at a master row: the statement counts them for (id, company).
+struct Reference {
+    QString sql;
+    QString singular;
+    QString plural;
+};
+
+Usage count_references(Session& s, const std::vector<Reference>& refs, qint64 id, qint64 company_id) {
+    Usage u;
+    for (const auto& r : refs) {
+        const qint64 n = s.scalar(r.sql, {id, company_id}).toLongLong();
+        if (n > 0) u.parts.push_back({r.singular, r.plural, n});
+    }
+    return u;
+}
+
+// Products of the company whose `column` holds the id.
+Reference product_ref(const QString& column) {
+    return {QStringLiteral("SELECT count(*) FROM \"%1\" WHERE %2 = ? AND company_id = ?")
+                .arg(Product::table().name, column),
+            QStringLiteral("product"), QStringLiteral("products")};
+}
+
+// Document lines of the company's documents whose `column` holds the id. Lines carry no company of
+// their own, so the header decides.
+template <class Line, class Header>
+Reference line_ref(const char* parent_column, const QString& column, const char* singular, const char* plural) {
+    return {QStringLiteral("SELECT count(*) FROM \"%1\" l JOIN \"%2\" h ON h.id = l.%3 WHERE l.%4 = ? AND h.company_id = ?")
+                .arg(Line::table().name, Header::table().name, QString::fromLatin1(parent_column), column),
+            QString::fromUtf8(singular), QString::fromUtf8(plural)};
+}
+
+std::vector<Reference> document_line_refs(const QString& column) {
+    return {
+        line_ref<InvoiceItem, Invoice>("invoice_id", column, "sales invoice line", "sales invoice lines"),
+        line_ref<SalesOrderItem, SalesOrder>("so_id", column, "sales order line", "sales order lines"),
+        line_ref<PurchaseOrderItem, PurchaseOrder>("po_id", column, "purchase order line", "purchase order lines"),
+        line_ref<PurchaseInvoiceItem, PurchaseInvoice>("pi_id", column, "purchase invoice line",
+                                                       "purchase invoice lines"),
+        line_ref<CreditNoteItem, CreditNote>("cn_id", column, "credit note line", "credit note lines"),
+    };
+}
+
+std::vector<Reference> name_refs(NameKind kind) {
+    switch (kind) {
+    case NameKind::Category:
+        return {product_ref(QStringLiteral("category_id")),
+                {QStringLiteral("SELECT count(*) FROM \"%1\" WHERE category_id = ? AND company_id = ?")
+                     .arg(Scheme::table().name),
+                 QStringLiteral("scheme"), QStringLiteral("schemes")}};
+    case NameKind::Unit: {
+        std::vector<Reference> refs{
+            product_ref(QStringLiteral("base_unit_id")),
+            {QStringLiteral("SELECT count(*) FROM \"%1\" m JOIN \"%2\" p ON p.id = m.product_id "
+                            "WHERE m.unit_id = ? AND p.company_id = ?")
+                 .arg(ProductMultiUnit::table().name, Product::table().name),
+             QStringLiteral("further unit of a product"), QStringLiteral("further units of products")}};
+        for (auto& r : document_line_refs(QStringLiteral("unit_id"))) refs.push_back(std::move(r));
+        return refs;
+    }
+    case NameKind::ProductCompany:
+        return {product_ref(QStringLiteral("product_company_id"))};
+    }
+    return {};
+}
+
+QString in_use_message(const QString& what, const Usage& usage) {
+    return QStringLiteral("This %1 is used by %2.\nUpdate those records before deleting it.").arg(what, usage.describe());
+}
+
+// The search condition shared by every master list: the company, and the name containing the text.
+struct Filter {
+    QString where;
+    QVariantList params;
+};
+Filter name_filter(qint64 company_id, const QString& search) {
+    const QString text = search.trimmed();
+    if (text.isEmpty()) return {QStringLiteral("company_id = ?"), {company_id}};
+    return {QStringLiteral("company_id = ? AND name LIKE ? ESCAPE '\\'"), {company_id, database::like_contains(text)}};
+}
+
+// Trimmed, and null (stored as NULL) when nothing is left.
+QString trimmed_or_null(const QString& text) {
+    const QString t = text.trimmed();
+    return t.isEmpty() ? QString() : t;
+}
+
+// Runs f with the record type of the kind.
+template <class F>
+auto with_kind(NameKind kind, F&& f) {
+    switch (kind) {
+    case NameKind::Unit: return f(Unit{});
+    case NameKind::ProductCompany: return f(ProductCompany{});
+    case NameKind::Category: break;
+    }
+    return f(Category{});
+}
+
+QString kind_word(NameKind kind) {
+    switch (kind) {
+    case NameKind::Unit: return QStringLiteral("unit");
+    case NameKind::ProductCompany: return QStringLiteral("product company");
+    case NameKind::Category: break;
+    }
+    return QStringLiteral("category");
+}
+
+}  // namespace
+
+QString Usage::describe() const {
+    if (parts.empty()) return QStringLiteral("no records");
+    if (parts.size() == 1) return counted(parts[0].count, parts[0].singular, parts[0].plural);
+    QStringList each;
+    for (const auto& p : parts) each << counted(p.count, p.singular, p.plural);
+    return QStringLiteral("%1 records (%2)").arg(total()).arg(each.join(QStringLiteral(", ")));
+}
+
+// ---- categories, units and product companies
+
+QString stored_name(NameKind kind, const QString& typed) {
+    const QString name = typed.trimmed();
+    return kind == NameKind::Unit ? name.toUpper() : name;
+}
+
+std::vector<NamedRow> list_names(NameKind kind, qint64 company_id, const QString& search) {
+    return with_kind(kind, [&](auto tag) {
+        using R = decltype(tag);
+        Session s;
+        const Filter f = name_filter(company_id, search);
+        std::vector<NamedRow> rows;
+        for (const R& r : database::select<R>(s, f.where, f.params, QStringLiteral("id"))) rows.push_back({*r.id, r.name});
+        return rows;
+    });
+}
+
+std::optional<QString> read_name(NameKind kind, qint64 id, qint64 company_id) {
+    return with_kind(kind, [&](auto tag) -> std::optional<QString> {
+        using R = decltype(tag);
+        Session s;
+        if (auto r = database::get_in_company<R>(s, id, company_id)) return r->name;
+        return std::nullopt;
+    });
+}
+
+SaveOutcome save_name(NameKind kind, std::optional<qint64> id, qint64 company_id, const QString& typed) {
+    const QString name = stored_name(kind, typed);
+    if (name.isEmpty()) return {false, NAME_REQUIRED, id};
+    return with_kind(kind, [&](auto tag) -> SaveOutcome {
+        using R = decltype(tag);
+        Session s;
+        R rec;
+        if (id) {
+            auto found = database::get_in_company<R>(s, *id, company_id);
+            if (!found) return {false, RECORD_GONE, id};
+            rec = *found;
+        } else {
+            rec.company_id = company_id;
+        }
+        rec.name = name;
+        database::save(s, rec);
+        s.commit();
+        return {true, {}, rec.id};
+    });
+}
+
+Usage name_usage(NameKind kind, qint64 id, qint64 company_id) {
+    Session s;
+    return count_references(s, name_refs(kind), id, company_id);
+}
+
+DeleteOutcome delete_name(NameKind kind, qint64 id, qint64 company_id) {
+    return with_kind(kind, [&](auto tag) -> DeleteOutcome {
+        using R = decltype(tag);
+        Session s;
+        if (!database::get_in_company<R>(s, id, company_id)) return {DeleteStatus::Gone, {}, {}};
+        Usage usage = count_references(s, name_refs(kind), id, company_id);
+        if (!usage.empty()) {
+            const QString message = in_use_message(kind_word(kind), usage);
+            return {DeleteStatus::InUse, std::move(usage), message};
+        }
+        database::remove<R>(s, id);
+        s.commit();
+        return {DeleteStatus::Deleted, {}, {}};
+    });
+}
+
+// ---- tax rates
+
+namespace {
+bool is_whole(double v) { return std::isfinite(v) && v == std::trunc(v); }
+}  // namespace
+
+QString percentage_text(double percentage) {
+    return (is_whole(percentage) ? fixed(percentage, 0) : fixed(percentage, 2)) + QLatin1Char('%');
+}
+
+QString percentage_short(double percentage) {
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, percentage);
+    QString text = QString::fromLatin1(buf, int(res.ptr - buf));
+    if (!text.contains('.') && !text.contains('e') && !text.contains("inf") && !text.contains("nan"))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+std::optional<QString> automatic_tax_name(const QString& current_name, double percentage) {
+    const QString name = current_name.trimmed();
+    if (!name.isEmpty() && !name.startsWith(QStringLiteral("GST "))) return std::nullopt;
+    return QStringLiteral("GST ") + percentage_text(percentage);
+}
+
+std::vector<TaxRate> list_tax_rates(qint64 company_id, const QString& search) {
+    Session s;
+    const Filter f = name_filter(company_id, search);
+    return database::select<TaxRate>(s, f.where, f.params, QStringLiteral("percentage, id"));
+}
+
+std::optional<TaxRate> read_tax_rate(qint64 id, qint64 company_id) {
+    Session s;
+    return database::get_in_company<TaxRate>(s, id, company_id);
+}
+
+SaveOutcome save_tax_rate(std::optional<qint64> id, qint64 company_id, const QString& typed_name, double percentage) {
+    const QString name = typed_name.trimmed();
+    if (name.isEmpty()) return {false, NAME_REQUIRED, id};
+    Session s;
+    // Exact comparison: = on text in SQLite is case-sensitive.
+    auto same = database::first<TaxRate>(s, QStringLiteral("company_id = ? AND name = ?"), {company_id, name});
+    if (same && (!id || *same->id != *id))
+        return {false, QStringLiteral("A tax rate with this name already exists."), id};
+    TaxRate rec;
+    if (id) {
+        auto found = database::get_in_company<TaxRate>(s, *id, company_id);
+        if (!found) return {false, RECORD_GONE, id};
+        rec = *found;
+    } else {
+        rec.company_id = company_id;
+    }
+    rec.name = name;
+    rec.percentage = percentage;
+    database::save(s, rec);
+    s.commit();
+    return {true, {}, rec.id};
+}
+
+namespace {
+qint64 products_with_percentage(Session& s, qint64 company_id, double percentage) {
+    return database::count<Product>(s, QStringLiteral("company_id = ? AND tax_percentage = ?"), {company_id, percentage});
+}
+}  // namespace
+
+qint64 products_with_tax_percentage(qint64 company_id, double percentage) {
+    Session s;
+    return products_with_percentage(s, company_id, percentage);
+}
+
+DeleteOutcome delete_tax_rate(qint64 id, qint64 company_id) {
+    Session s;
+    auto rate = database::get_in_company<TaxRate>(s, id, company_id);
+    if (!rate) return {DeleteStatus::Gone, {}, {}};
+    const qint64 n = products_with_percentage(s, company_id, rate->percentage);
+    if (n > 0) {
+        Usage usage;
+        usage.parts.push_back({QStringLiteral("product"), QStringLiteral("products"), n});
+        const QString message = QStringLiteral("Tax rate %1% is used by %2.\nUpdate those products before deleting this rate.")
+                                    .arg(percentage_short(rate->percentage), usage.describe());
+        return {DeleteStatus::InUse, std::move(usage), message};
+    }
+    database::remove<TaxRate>(s, id);
+    s.commit();
+    return {DeleteStatus::Deleted, {}, {}};
+}
+
+// ---- warehouses
+
+QString warehouse_name_cell(const Warehouse& warehouse) {
+    QStringList tags;
+    if (warehouse.is_default) tags << QStringLiteral("Default");
+    if (!warehouse.is_active) tags << QStringLiteral("Inactive");
+    if (tags.isEmpty()) return warehouse.name;
+    return QStringLiteral("%1 (%2)").arg(warehouse.name, tags.join(QStringLiteral(", ")));
+}
+
+std::vector<Warehouse> list_warehouses(qint64 company_id, const QString& search) {
+    Session s;
+    const Filter f = name_filter(company_id, search);
+    return database::select<Warehouse>(s, f.where, f.params, QStringLiteral("id"));
+}
+
+std::optional<Warehouse> read_warehouse(qint64 id, qint64 company_id) {
+    Session s;
+    return database::get_in_company<Warehouse>(s, id, company_id);
+}
+
+namespace {
+qint64 defaults_of(Session& s, qint64 company_id, std::optional<qint64> except = std::nullopt) {
+    if (except)
+        return database::count<Warehouse>(s, QStringLiteral("company_id = ? AND is_default = 1 AND id != ?"),
+                                          {company_id, *except});
+    return database::count<Warehouse>(s, QStringLiteral("company_id = ? AND is_default = 1"), {company_id});
+}
+
+std::vector<Reference> warehouse_refs() {
+    std::vector<Reference> refs{product_ref(QStringLiteral("warehouse_id"))};
+    for (auto& r : document_line_refs(QStringLiteral("warehouse_id"))) refs.push_back(std::move(r));
+    return refs;
+}
+
+DeleteOutcome warehouse_delete_check(Session& s, qint64 id, qint64 company_id) {
+    auto w = database::get_in_company<Warehouse>(s, id, company_id);
+    if (!w) return {DeleteStatus::Gone, {}, {}};
+    if (w->is_default)
+        return {DeleteStatus::IsDefault, {},
+                QStringLiteral("This is the company's default warehouse and cannot be deleted. "
+                               "Set a different warehouse as default first.")};
+    Usage usage = count_references(s, warehouse_refs(), id, company_id);
+    if (!usage.empty()) {
+        const QString message = in_use_message(QStringLiteral("warehouse"), usage);
+        return {DeleteStatus::InUse, std::move(usage), message};
+    }
+    return {DeleteStatus::Allowed, {}, {}};
+}
+}  // namespace
+
+qint64 default_warehouse_count(qint64 company_id) {
+    Session s;
+    return defaults_of(s, company_id);
+}
+
+SaveOutcome save_warehouse(std::optional<qint64> id, qint64 company_id, const WarehouseFields& fields) {
+    const QString name = fields.name.trimmed();
+    if (name.isEmpty()) return {false, NAME_REQUIRED, id};
+    Session s;
+    Warehouse rec;
+    if (id) {
+        auto found = database::get_in_company<Warehouse>(s, *id, company_id);
+        if (!found) return {false, {}, id};
+        rec = *found;
+        if (rec.is_default && !fields.is_default && defaults_of(s, company_id, id) == 0)
+            return {false, DEFAULT_REQUIRED, id};
+    } else {
+        rec.company_id = company_id;
+    }
+    rec.name = name;
+    rec.address = trimmed_or_null(fields.address);
+    rec.phone = trimmed_or_null(fields.phone);
+    rec.email = trimmed_or_null(fields.email);
+    rec.is_active = fields.is_active;
+    // A company that has no default at all (older data) takes this warehouse as its default.
+    rec.is_default = fields.is_default || defaults_of(s, company_id, rec.id) == 0;
+    database::save(s, rec);
+    if (rec.is_default)
+        s.exec(QStringLiteral("UPDATE \"%1\" SET is_default = 0 WHERE company_id = ? AND id != ? AND is_default = 1")
+                   .arg(Warehouse::table().name),
+               {company_id, *rec.id});
+    s.commit();
+    return {true, {}, rec.id};
+}
+
+Usage warehouse_usage(qint64 id, qint64 company_id) {
+    Session s;
+    return count_references(s, warehouse_refs(), id, company_id);
+}
+
+DeleteOutcome check_warehouse_delete(qint64 id, qint64 company_id) {
+    Session s;
+    return warehouse_delete_check(s, id, company_id);
+}
+
+DeleteOutcome delete_warehouse(qint64 id, qint64 company_id) {
+    Session s;
+    DeleteOutcome check = warehouse_delete_check(s, id, company_id);
+    if (check.status != DeleteStatus::Allowed) return check;
+    database::remove<Warehouse>(s, id);
+    s.commit();
+    return {DeleteStatus::Deleted, {}, {}};
+}
+
+}  // namespace orva::masters

@@ -1,0 +1,516 @@
+#include "core/catalog/products.h"
+
+#include "core/common/audit.h"
+#include "core/common/clock.h"
+#include "core/db/database.h"
+#include "core/common/money.h"
+#include "core/catalog/workbook.h"
+
+#include <QHash>
+#include <QRandomGenerator>
+#include <QSet>
+
+#include <charconv>
+#include <cmath>
+
+namespace orva::products {
+
+using database::Session;
+
+namespace {
+
+// A typed number; an empty text reads as 0 when empty_is_zero.
+bool read_number(const QString& text, double* out, bool empty_is_zero = true) {
+    if (text.trimmed().isEmpty()) {
+        *out = 0.0;
+        return empty_is_zero;
+    }
+    return parse_number(text, out);
+}
+
+double number_or_zero(const QString& text) {
+    double v = 0.0;
+    return read_number(text, &v) ? v : 0.0;
+}
+
+template <class R>
+QHash<qint64, QString> names_of(Session& s, qint64 company_id) {
+    QHash<qint64, QString> out;
+    for (const auto& r : database::select<R>(s, QStringLiteral("company_id = ?"), {company_id}))
+        out.insert(*r.id, r.name);
+    return out;
+}
+
+template <class R>
+QStringList name_list(Session& s, qint64 company_id) {
+    QStringList out;
+    for (const auto& r : database::select<R>(s, QStringLiteral("company_id = ?"), {company_id})) out << r.name;
+    return out;
+}
+
+QString name_or(const QHash<qint64, QString>& names, const Id& id) {
+    return id ? names.value(*id) : QString();
+}
+
+// "2024-05-01 10:20:30.000000" -> "2024-05-01T10:20:30"; the fraction stays when it is not zero.
+QVariant iso_of_stored(const QVariant& raw) {
+    if (raw.isNull()) return QVariant();
+    QString t = raw.toString().trimmed();
+    if (t.isEmpty()) return QVariant();
+    if (t.size() > 10 && t[10] == ' ') t[10] = 'T';
+    const int dot = t.indexOf('.');
+    if (dot > 0) {
+        const QString frac = t.mid(dot + 1);
+        bool all_zero = !frac.isEmpty();
+        for (QChar c : frac)
+            if (c != '0') all_zero = false;
+        if (all_zero) t.truncate(dot);
+    }
+    return t;
+}
+
+// The further units of every product of the company, by product, each list in identifier order. One
+// read instead of one per product: the further-unit table has no index on its product.
+QHash<qint64, std::vector<ProductMultiUnit>> further_units_by_product(Session& s, qint64 company_id) {
+    QHash<qint64, std::vector<ProductMultiUnit>> out;
+    for (auto& m : database::select<ProductMultiUnit>(
+             s, QStringLiteral("product_id IN (SELECT id FROM product WHERE company_id = ?)"), {company_id}))
+        out[m.product_id].push_back(std::move(m));
+    return out;
+}
+
+const QString kLikeNameOrCode = QStringLiteral("(p.name LIKE ? ESCAPE '\\' OR p.code LIKE ? ESCAPE '\\')");
+
+}  // namespace
+
+// ---------------------------------------------------------------- figures
+
+QString new_product_code() {
+    return QString::number(QRandomGenerator::system()->bounded(qint64(100000000), qint64(1000000000)));
+}
+
+QString number_text(double value) {
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, value);
+    QString t = QString::fromLatin1(buf, int(res.ptr - buf));
+    if (std::isfinite(value) && !t.contains('.') && !t.contains('e')) t += QStringLiteral(".0");
+    return t;
+}
+
+QString tax_rate_label(const QString& name, double pct) {
+    const bool whole = std::isfinite(pct) && pct == std::floor(pct);
+    return QStringLiteral("%1 (%2%)").arg(name, fixed(pct, whole ? 0 : 2));
+}
+
+double gst_divisor(double pct) { return pct > 0 ? 1.0 + pct / 100.0 : 1.0; }
+
+QString ex_gst_hint(const QString& rate_text, double pct, bool only_positive) {
+    if (pct <= 0) return {};
+    const double rate = number_or_zero(rate_text);
+    if (only_positive && rate <= 0) return {};
+    return QStringLiteral("Excl. GST: ") + money_plain(rate / gst_divisor(pct));
+}
+
+QString filled_rate_text(const QString& sale_rate_text, const QString& conversion_text) {
+    const double v = number_or_zero(sale_rate_text) * number_or_zero(conversion_text);
+    if (!std::isfinite(v)) return QStringLiteral("0");
+    return v == std::floor(v) ? fixed(v, 0) : fmt2(v);
+}
+
+// ---------------------------------------------------------------- form reads
+
+bool warehouse_enabled(qint64 company_id) {
+    Session s;
+    const auto settings = database::first<InvoiceSettings>(s, QStringLiteral("company_id = ?"), {company_id});
+    return settings && settings->warehouse_enabled;
+}
+
+FormLookups form_lookups(qint64 company_id) {
+    FormLookups out;
+    Session s;
+    const QVariantList cid{company_id};
+    const QString mine = QStringLiteral("company_id = ?");
+    out.units = database::select<Unit>(s, mine, cid);
+    out.categories = database::select<Category>(s, mine, cid);
+    out.companies = database::select<ProductCompany>(s, mine, cid);
+    out.tax_rates = database::select<TaxRate>(s, mine, cid, QStringLiteral("percentage, id"));
+    out.warehouse_enabled = warehouse_enabled(company_id);
+    if (out.warehouse_enabled)
+        out.warehouses = database::select<Warehouse>(s, QStringLiteral("company_id = ? AND is_active = 1"), cid);
+    return out;
+}
+
+std::optional<StoredProduct> stored_product(qint64 product_id, qint64 company_id) {
+    Session s;
+    auto p = database::get_in_company<Product>(s, product_id, company_id);
+    if (!p) return std::nullopt;
+    StoredProduct out{*p, database::select<ProductMultiUnit>(s, QStringLiteral("product_id = ?"), {product_id})};
+    return out;
+}
+
+// ---------------------------------------------------------------- saving
+
+SaveResult save_product(const ProductInput& in, Id product_id, qint64 company_id, const std::optional<User>& user) {
+    SaveResult r;
+    auto refuse = [&](const QString& m) {
+        r.message = m;
+        return r;
+    };
+    const QString name = in.name.trimmed();
+    const QString code = in.code.trimmed();
+    if (name.isEmpty()) return refuse(QStringLiteral("Product Name is required."));
+    if (code.isEmpty()) return refuse(QStringLiteral("Product Code is required."));
+    if (!in.base_unit_id) return refuse(QStringLiteral("Base Unit is required."));
+    double sale = 0, purchase = 0, mrp = 0;
+    if (!read_number(in.sale_rate_text, &sale) || !read_number(in.purchase_rate_text, &purchase) ||
+        !read_number(in.mrp_text, &mrp))
+        return refuse(QStringLiteral("Rates and MRP must be numbers."));
+    double opening = 0;
+    if (!product_id && !read_number(in.opening_stock_text, &opening))
+        return refuse(QStringLiteral("Opening Stock Qty must be a number."));
+
+    Session s;
+    const qint64 clash = product_id
+        ? database::count<Product>(s, QStringLiteral("company_id = ? AND code = ? AND id != ?"),
+                                   {company_id, code, *product_id})
+        : database::count<Product>(s, QStringLiteral("company_id = ? AND code = ?"), {company_id, code});
+    if (clash > 0) return refuse(QStringLiteral("Product Code already exists."));
+
+    Product p;
+    if (product_id) {
+        auto stored = database::get_in_company<Product>(s, *product_id, company_id);
+        if (!stored) return refuse(QStringLiteral("Product not found."));
+        p = *stored;
+    } else {
+        p.company_id = company_id;
+        p.opening_stock_qty = opening;
+        p.warehouse_id = std::nullopt;
+    }
+    auto unit_name = [&](qint64 id) {
+        auto u = database::get<Unit>(s, id);
+        return u ? u->name : QString::number(id);
+    };
+    struct UnitRow {
+        qint64 unit_id;
+        double conversion, rate;
+    };
+    std::vector<UnitRow> units;
+    QSet<qint64> seen;
+    for (const auto& row : in.multi_units) {
+        if (!row.unit_id) continue;  // a unit text that names no unit leaves the row out
+        double conversion = 0, rate = 0;
+        if (!read_number(row.conversion_text, &conversion, false) || !read_number(row.rate_text, &rate, false))
+            return refuse(QStringLiteral("Multi Units values must be numbers."));
+        if (conversion <= 0)
+            return refuse(QStringLiteral("Conversion Rate of unit '%1' must be greater than 0.").arg(unit_name(*row.unit_id)));
+        if (*row.unit_id == *in.base_unit_id)
+            return refuse(QStringLiteral("Unit '%1' is the base unit and cannot be added as a further unit.")
+                              .arg(unit_name(*row.unit_id)));
+        if (seen.contains(*row.unit_id))
+            return refuse(QStringLiteral("Unit '%1' is added more than once in Multi Units.").arg(unit_name(*row.unit_id)));
+        seen.insert(*row.unit_id);
+        units.push_back({*row.unit_id, conversion, rate});
+    }
+
+    const double d = gst_divisor(in.tax_pct);
+    p.name = name;
+    p.code = code;
+    p.base_unit_id = in.base_unit_id;
+    p.sale_rate = sale;
+    p.sale_rate_ex_gst = sale / d;
+    p.category_id = in.category_id;
+    p.purchase_rate = purchase;
+    p.purchase_rate_ex_gst = purchase / d;
+    p.mrp = mrp;
+    const QString hsn = in.hsn_code.trimmed();
+    p.hsn_code = hsn.isEmpty() ? QString() : hsn;
+    p.product_company_id = in.product_company_id;
+    p.tax_percentage = in.tax_pct;
+    p.tax_rate_id = in.tax_rate_id;
+    // Without the warehouse field an edit keeps the product's stored default warehouse.
+    if (in.warehouse_id) p.warehouse_id = *in.warehouse_id;
+    p.orva_uploaded = false;
+    p.updated_at = clock::now_local();
+    database::save(s, p);
+
+    if (product_id)
+        database::remove_where<ProductMultiUnit>(s, QStringLiteral("product_id = ?"), {*p.id});
+    for (const auto& u : units) {
+        ProductMultiUnit m;
+        m.product_id = *p.id;
+        m.unit_id = u.unit_id;
+        m.conversion_rate = u.conversion;
+        m.sale_rate = u.rate;
+        m.sale_rate_ex_gst = u.rate / d;
+        m.company_id = std::nullopt;
+        database::insert(s, m);
+    }
+    s.commit();
+
+    const bool adding = !product_id;
+    log_action(user, adding ? QStringLiteral("Create") : QStringLiteral("Update"), QStringLiteral("Products"),
+               QStringLiteral("Product '%1' (Code: %2) was %3 successfully.")
+                   .arg(name, code, adding ? QStringLiteral("created") : QStringLiteral("updated")),
+               company_id);
+    r.ok = true;
+    r.product_id = p.id;
+    return r;
+}
+
+// ---------------------------------------------------------------- list
+
+QString gst_text(double pct) { return pct == 0 ? QStringLiteral("0%") : fixed(pct, 1) + '%'; }
+
+ListPage list_page(qint64 company_id, const QString& search, int page, int rows_per_page) {
+    ListPage out;
+    rows_per_page = std::max(1, rows_per_page);
+    const QString text = search.trimmed();
+    QString where = QStringLiteral("p.company_id = ?");
+    QVariantList params{company_id};
+    if (!text.isEmpty()) {
+        where += QStringLiteral(" AND ") + kLikeNameOrCode;
+        const QString pattern = database::like_contains(text);
+        params << pattern << pattern;
+    }
+    Session s;
+    out.total = s.scalar(QStringLiteral("SELECT count(*) FROM product p WHERE ") + where, params).toLongLong();
+    out.total_pages = std::max<qint64>(1, (out.total + rows_per_page - 1) / rows_per_page);
+    out.page = std::clamp(page, 1, out.total_pages);
+    QVariantList page_params = params;
+    page_params << rows_per_page << qint64(out.page - 1) * rows_per_page;
+    QSqlQuery q = s.exec(
+        QStringLiteral("SELECT p.id, p.name, p.code, c.name, u.name, pc.name, p.sale_rate, p.mrp, p.hsn_code, "
+                       "p.tax_percentage, w.name FROM product p "
+                       "LEFT JOIN category c ON c.id = p.category_id "
+                       "LEFT JOIN unit u ON u.id = p.base_unit_id "
+                       "LEFT JOIN productcompany pc ON pc.id = p.product_company_id "
+                       "LEFT JOIN warehouse w ON w.id = p.warehouse_id AND w.company_id = p.company_id "
+                       "WHERE ") +
+            where + QStringLiteral(" ORDER BY p.id LIMIT ? OFFSET ?"),
+        page_params);
+    auto dash = [](const QVariant& v) {
+        const QString t = v.toString();
+        return t.isEmpty() ? QStringLiteral("-") : t;
+    };
+    while (q.next()) {
+        ListRow r;
+        r.id = q.value(0).toLongLong();
+        r.name = q.value(1).toString();
+        r.code = q.value(2).toString();
+        r.category = dash(q.value(3));
+        r.base_unit = dash(q.value(4));
+        r.company = dash(q.value(5));
+        r.rate = fmt2(q.value(6).toDouble());
+        r.mrp = fmt2(q.value(7).toDouble());
+        r.hsn = dash(q.value(8));
+        r.gst = gst_text(q.value(9).toDouble());
+        r.warehouse = dash(q.value(10));
+        out.rows.push_back(std::move(r));
+    }
+    return out;
+}
+
+qint64 count_document_lines(qint64 product_id) {
+    Session s;
+    const QString w = QStringLiteral("product_id = ?");
+    const QVariantList p{product_id};
+    return database::count<InvoiceItem>(s, w, p) + database::count<SalesOrderItem>(s, w, p) +
+           database::count<PurchaseOrderItem>(s, w, p) + database::count<PurchaseInvoiceItem>(s, w, p) +
+           database::count<CreditNoteItem>(s, w, p);
+}
+
+DeleteResult delete_products(const QList<qint64>& ids, qint64 company_id) {
+    DeleteResult out;
+    Session s;
+    for (qint64 id : ids) {
+        auto p = database::get_in_company<Product>(s, id, company_id);
+        if (!p) continue;
+        if (const qint64 lines = count_document_lines(id); lines > 0) {
+            // One arg call: a "%2" inside the name must not take the count.
+            out.refused << QStringLiteral("Product '%1' is used by %2 document line(s) and cannot be deleted.")
+                               .arg(p->name, QString::number(lines));
+            continue;
+        }
+        database::remove_where<ProductMultiUnit>(s, QStringLiteral("product_id = ?"), {id});
+        database::remove<Product>(s, id);
+        ++out.deleted;
+    }
+    s.commit();
+    return out;
+}
+
+// ---------------------------------------------------------------- export
+
+const QStringList& export_headers() {
+    static const QStringList h = {"ID",       "Name",          "Code", "Category Name", "Base Unit Name",
+                                  "Sale Rate", "Purchase Rate", "MRP",  "HSN Code",      "Company Name",
+                                  "Tax Percentage", "Alternate Unit", "Conversion Rate", "Alternate Sale Rate"};
+    return h;
+}
+
+ExportResult export_products(qint64 company_id, const QString& path) {
+    ExportResult out;
+    try {
+        Session s;
+        const auto all = database::select<Product>(s, QStringLiteral("company_id = ?"), {company_id});
+        if (all.empty()) {
+            out.ok = true;
+            return out;
+        }
+        const auto categories = names_of<Category>(s, company_id);
+        const auto units = names_of<Unit>(s, company_id);
+        const auto companies = names_of<ProductCompany>(s, company_id);
+        const auto further = further_units_by_product(s, company_id);
+
+        workbook::Writer w(path);
+        if (!w.add_sheet(QStringLiteral("Products"))) {
+            QString e;
+            w.close(&e);
+            out.error = e;
+            return out;
+        }
+        workbook::Style head;
+        head.bold = true;
+        head.font_color = QStringLiteral("FFFFFF");
+        head.font_size = 10;
+        head.fill_color = QStringLiteral("2E4057");
+        head.center = head.vcenter = true;
+        head.border = true;
+        head.border_color = QStringLiteral("CCCCCC");
+        workbook::Style odd;
+        odd.vcenter = true;
+        odd.border = true;
+        odd.border_color = QStringLiteral("CCCCCC");
+        workbook::Style even = odd;
+        even.fill_color = QStringLiteral("F5F7FA");
+        const int head_style = w.style(head), odd_style = w.style(odd), even_style = w.style(even);
+
+        const auto& headers = export_headers();
+        for (int c = 0; c < headers.size(); ++c) w.write_text(0, c, headers[c], head_style);
+        w.set_row_height(0, 22);
+        const double widths[] = {6, 30, 12, 18, 14, 12, 14, 10, 12, 20, 12, 14, 14, 18};
+        for (int c = 0; c < 14; ++c) w.set_column_width(c, widths[c]);
+        w.freeze_panes(1, 0);
+
+        int row = 1;
+        for (const auto& p : all) {
+            const auto& rows = further.value(*p.id);
+            const int n = std::max<int>(1, int(rows.size()));
+            for (int i = 0; i < n; ++i, ++row) {
+                // Sheet rows count from 1 for the user: even ones are shaded.
+                const int st = (row + 1) % 2 == 0 ? even_style : odd_style;
+                w.write_number(row, 0, double(*p.id), st);
+                w.write_text(row, 1, p.name, st);
+                w.write_text(row, 2, p.code, st);
+                w.write_text(row, 3, name_or(categories, p.category_id), st);
+                w.write_text(row, 4, name_or(units, p.base_unit_id), st);
+                w.write_number(row, 5, p.sale_rate, st);
+                w.write_number(row, 6, p.purchase_rate, st);
+                w.write_number(row, 7, p.mrp, st);
+                w.write_text(row, 8, p.hsn_code, st);
+                w.write_text(row, 9, name_or(companies, p.product_company_id), st);
+                w.write_number(row, 10, p.tax_percentage, st);
+                if (rows.empty()) {
+                    for (int c = 11; c < 14; ++c) w.write_blank(row, c, st);
+                } else {
+                    const auto& m = rows[size_t(i)];
+                    w.write_text(row, 11, units.value(m.unit_id), st);
+                    w.write_number(row, 12, m.conversion_rate, st);
+                    w.write_number(row, 13, m.sale_rate, st);
+                }
+            }
+        }
+        QString e;
+        if (!w.close(&e)) {
+            out.error = e;
+            return out;
+        }
+        out.ok = true;
+        out.products = int(all.size());
+    } catch (const database::DbError& e) {
+        out.error = QString::fromUtf8(e.what());
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- upload
+
+QVariantMap product_map(const Product& p, const QHash<qint64, QString>& categories, const QHash<qint64, QString>& units,
+                        const QHash<qint64, QString>& companies, const std::vector<ProductMultiUnit>& further,
+                        const QVariant& stored_updated_at) {
+    QVariantList multi;
+    for (const auto& m : further)
+        multi << QVariantMap{{"unit_name", units.value(m.unit_id)},
+                             {"conversion_rate", m.conversion_rate},
+                             {"sale_rate", m.sale_rate},
+                             {"sale_rate_ex_gst", m.sale_rate_ex_gst}};
+    return QVariantMap{
+        {"id", *p.id},
+        {"name", p.name},
+        {"code", p.code},
+        {"category_name", name_or(categories, p.category_id)},
+        {"base_unit_name", name_or(units, p.base_unit_id)},
+        {"product_company_name", name_or(companies, p.product_company_id)},
+        {"sale_rate", p.sale_rate},
+        {"sale_rate_ex_gst", p.sale_rate_ex_gst},
+        {"purchase_rate", p.purchase_rate},
+        {"purchase_rate_ex_gst", p.purchase_rate_ex_gst},
+        {"mrp", p.mrp},
+        {"hsn_code", p.hsn_code.isNull() ? QString("") : p.hsn_code},
+        {"tax_percentage", p.tax_percentage},
+        {"opening_stock_qty", p.opening_stock_qty},
+        {"multi_units", multi},
+        {"updated_at", iso_of_stored(stored_updated_at)},
+    };
+}
+
+UploadSnapshot upload_snapshot(qint64 company_id, std::optional<qint64> only_product) {
+    UploadSnapshot out;
+    Session s;
+    auto company = database::get<Company>(s, company_id);
+    if (!company || company->company_code.trimmed().isEmpty()) return out;
+    out.company_code = company->company_code;
+
+    const QString where = only_product ? QStringLiteral("company_id = ? AND id = ?")
+                                       : QStringLiteral("company_id = ? AND orva_uploaded = 0");
+    const QVariantList params = only_product ? QVariantList{company_id, *only_product} : QVariantList{company_id};
+    const auto list = database::select<Product>(s, where, params);
+    QHash<qint64, QVariant> stored;
+    QSqlQuery q = s.exec(QStringLiteral("SELECT id, updated_at FROM product WHERE ") + where + " ORDER BY id", params);
+    while (q.next()) stored.insert(q.value(0).toLongLong(), q.value(1));
+
+    out.categories = name_list<Category>(s, company_id);
+    out.units = name_list<Unit>(s, company_id);
+    out.product_companies = name_list<ProductCompany>(s, company_id);
+    for (const auto& t : database::select<TaxRate>(s, QStringLiteral("company_id = ?"), {company_id}))
+        out.tax_rates << QVariantMap{{"name", t.name}, {"percentage", t.percentage}};
+
+    const auto categories = names_of<Category>(s, company_id);
+    const auto units = names_of<Unit>(s, company_id);
+    const auto companies = names_of<ProductCompany>(s, company_id);
+    const auto further = further_units_by_product(s, company_id);
+    for (const auto& p : list) {
+        const QVariant version = stored.value(*p.id);
+        out.products << product_map(p, categories, units, companies, further.value(*p.id), version);
+        out.versions.append({*p.id, version});
+    }
+    return out;
+}
+
+int mark_uploaded(const QList<qint64>& ids, const QList<std::pair<qint64, QVariant>>& versions) {
+    QHash<qint64, QVariant> by_id;
+    for (const auto& [id, v] : versions) by_id.insert(id, v);
+    Session s;
+    int marked = 0;
+    for (qint64 id : ids) {
+        if (!by_id.contains(id)) continue;
+        // A save during the upload changed updated_at: that product stays marked for the next upload.
+        QSqlQuery q = s.exec(QStringLiteral("UPDATE product SET orva_uploaded = 1 WHERE id = ? AND updated_at IS ?"),
+                             {id, by_id.value(id)});
+        marked += q.numRowsAffected() > 0 ? 1 : 0;
+    }
+    s.commit();
+    return marked;
+}
+
+}  // namespace orva::products

@@ -1,0 +1,519 @@
+#include "core/catalog/workbook.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QXmlStreamReader>
+
+#include <charconv>
+#include <cmath>
+#include <unzip.h>
+#include <xlsxwriter.h>
+
+namespace orva::workbook {
+
+// ---------------------------------------------------------------- writing
+
+struct Writer::Impl {
+    QString path;
+    QString temp_path;
+    QByteArray temp_name;  // must outlive the lxw workbook
+    lxw_workbook* book = nullptr;
+    lxw_worksheet* sheet = nullptr;
+    std::vector<std::pair<Style, lxw_format*>> styles;
+    QString first_error;
+
+    lxw_format* format(int handle) const {
+        return handle >= 0 && handle < int(styles.size()) ? styles[size_t(handle)].second : nullptr;
+    }
+    void note(lxw_error err) {
+        if (err != LXW_NO_ERROR && first_error.isEmpty()) first_error = QString::fromUtf8(lxw_strerror(err));
+    }
+};
+
+static lxw_color_t color_of(const QString& hex) { return lxw_color_t(hex.toUInt(nullptr, 16)); }
+
+Writer::Writer(const QString& path) : d(std::make_unique<Impl>()) {
+    d->path = path;
+    const QFileInfo fi(path);
+    d->temp_path = fi.absoluteDir().filePath(QStringLiteral(".%1.%2.part")
+                                                 .arg(fi.fileName())
+                                                 .arg(QRandomGenerator::global()->generate(), 8, 16, QChar('0')));
+    d->temp_name = QFile::encodeName(d->temp_path);
+    d->book = workbook_new(d->temp_name.constData());
+    if (!d->book) d->first_error = QStringLiteral("The workbook could not be created.");
+}
+
+Writer::~Writer() {
+    if (d->book) {
+        // Not closed: throw the half-built file away.
+        workbook_close(d->book);
+        QFile::remove(d->temp_path);
+    }
+}
+
+bool Writer::add_sheet(const QString& name) {
+    if (!d->book) return false;
+    const QByteArray utf8 = name.toUtf8();
+    d->sheet = workbook_add_worksheet(d->book, utf8.constData());
+    if (!d->sheet && d->first_error.isEmpty()) d->first_error = QStringLiteral("Invalid sheet name: %1").arg(name);
+    return d->sheet != nullptr;
+}
+
+int Writer::style(const Style& s) {
+    for (size_t i = 0; i < d->styles.size(); ++i)
+        if (d->styles[i].first == s) return int(i);
+    if (!d->book) return -1;
+    lxw_format* f = workbook_add_format(d->book);
+    if (s.bold) format_set_bold(f);
+    if (s.font_size > 0) format_set_font_size(f, s.font_size);
+    if (!s.font_color.isEmpty()) format_set_font_color(f, color_of(s.font_color));
+    if (!s.fill_color.isEmpty()) {
+        format_set_pattern(f, LXW_PATTERN_SOLID);
+        format_set_bg_color(f, color_of(s.fill_color));
+    }
+    if (s.center) format_set_align(f, LXW_ALIGN_CENTER);
+    if (s.vcenter) format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+    if (s.border) {
+        format_set_border(f, LXW_BORDER_THIN);
+        if (!s.border_color.isEmpty()) format_set_border_color(f, color_of(s.border_color));
+    }
+    if (!s.number_format.isEmpty()) {
+        const QByteArray nf = s.number_format.toUtf8();
+        format_set_num_format(f, nf.constData());  // copied by the library
+    }
+    d->styles.emplace_back(s, f);
+    return int(d->styles.size()) - 1;
+}
+
+void Writer::write_text(int row, int col, const QString& text, int style) {
+    if (!d->sheet) return;
+    if (text.isEmpty()) return write_blank(row, col, style);
+    const QByteArray utf8 = text.toUtf8();
+    d->note(worksheet_write_string(d->sheet, lxw_row_t(row), lxw_col_t(col), utf8.constData(), d->format(style)));
+}
+
+void Writer::write_number(int row, int col, double value, int style) {
+    if (!d->sheet) return;
+    d->note(worksheet_write_number(d->sheet, lxw_row_t(row), lxw_col_t(col), value, d->format(style)));
+}
+
+void Writer::write_blank(int row, int col, int style) {
+    if (!d->sheet) return;
+    // A blank without a style is no cell at all.
+    if (style < 0) return;
+    d->note(worksheet_write_blank(d->sheet, lxw_row_t(row), lxw_col_t(col), d->format(style)));
+}
+
+void Writer::set_row_height(int row, double height) {
+    if (d->sheet) d->note(worksheet_set_row(d->sheet, lxw_row_t(row), height, nullptr));
+}
+
+void Writer::set_column_width(int col, double width) {
+    if (d->sheet) d->note(worksheet_set_column(d->sheet, lxw_col_t(col), lxw_col_t(col), width, nullptr));
+}
+
+void Writer::freeze_panes(int row, int col) {
+    if (d->sheet) worksheet_freeze_panes(d->sheet, lxw_row_t(row), lxw_col_t(col));
+}
+
+bool Writer::close(QString* error) {
+    auto fail = [&](const QString& why) {
+        if (error) *error = why;
+        QFile::remove(d->temp_path);
+        return false;
+    };
+    if (!d->book) return fail(d->first_error);
+    const lxw_error err = workbook_close(d->book);
+    d->book = nullptr;
+    if (!d->first_error.isEmpty()) return fail(d->first_error);
+    if (err != LXW_NO_ERROR) return fail(QString::fromUtf8(lxw_strerror(err)));
+    if (QFile::exists(d->path) && !QFile::remove(d->path))
+        return fail(QStringLiteral("The file %1 cannot be replaced.").arg(d->path));
+    if (!QFile::rename(d->temp_path, d->path))
+        return fail(QStringLiteral("The file %1 cannot be written.").arg(d->path));
+    return true;
+}
+
+// ---------------------------------------------------------------- reading
+
+namespace {
+
+class Zip {
+public:
+    explicit Zip(const QString& path) {
+        const QByteArray name = QFile::encodeName(path);
+        handle_ = unzOpen64(name.constData());
+    }
+    ~Zip() {
+        if (handle_) unzClose(handle_);
+    }
+    bool ok() const { return handle_ != nullptr; }
+    std::optional<QByteArray> entry(const QString& name) {
+        const QByteArray n = name.toUtf8();
+        if (unzLocateFile(handle_, n.constData(), 0) != UNZ_OK) {
+            // Some writers store names with a leading slash or in another case.
+            if (unzLocateFile(handle_, n.constData(), 2) != UNZ_OK) return std::nullopt;
+        }
+        if (unzOpenCurrentFile(handle_) != UNZ_OK) return std::nullopt;
+        QByteArray out;
+        char buf[65536];
+        int got = 0;
+        while ((got = unzReadCurrentFile(handle_, buf, sizeof buf)) > 0) out.append(buf, got);
+        const bool crc_ok = unzCloseCurrentFile(handle_) == UNZ_OK;
+        if (got < 0 || !crc_ok) return std::nullopt;
+        return out;
+    }
+
+private:
+    unzFile handle_ = nullptr;
+};
+
+// "AB12" -> (11, 27); false for anything else.
+bool parse_ref(QStringView ref, int* row, int* col) {
+    int c = 0, i = 0;
+    while (i < ref.size() && ref[i].isLetter()) {
+        c = c * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
+        ++i;
+    }
+    if (i == 0 || i == ref.size()) return false;
+    bool ok = false;
+    const int r = ref.mid(i).toInt(&ok);
+    if (!ok || r < 1) return false;
+    *row = r - 1;
+    *col = c - 1;
+    return true;
+}
+
+QString builtin_format(int id) {
+    static const QHash<int, QString> table = {
+        {0, QStringLiteral("General")},   {1, QStringLiteral("0")},           {2, QStringLiteral("0.00")},
+        {3, QStringLiteral("#,##0")},     {4, QStringLiteral("#,##0.00")},    {9, QStringLiteral("0%")},
+        {10, QStringLiteral("0.00%")},    {11, QStringLiteral("0.00E+00")},   {12, QStringLiteral("# ?/?")},
+        {13, QStringLiteral("# ?\?/?\?")}, {14, QStringLiteral("mm-dd-yy")},   {15, QStringLiteral("d-mmm-yy")},
+        {16, QStringLiteral("d-mmm")},    {17, QStringLiteral("mmm-yy")},     {18, QStringLiteral("h:mm AM/PM")},
+        {19, QStringLiteral("h:mm:ss AM/PM")}, {20, QStringLiteral("h:mm")},  {21, QStringLiteral("h:mm:ss")},
+        {22, QStringLiteral("m/d/yy h:mm")}, {37, QStringLiteral("#,##0 ;(#,##0)")},
+        {38, QStringLiteral("#,##0 ;[Red](#,##0)")}, {39, QStringLiteral("#,##0.00;(#,##0.00)")},
+        {40, QStringLiteral("#,##0.00;[Red](#,##0.00)")}, {45, QStringLiteral("mm:ss")},
+        {46, QStringLiteral("[h]:mm:ss")}, {47, QStringLiteral("mmss.0")},     {48, QStringLiteral("##0.0E+0")},
+        {49, QStringLiteral("@")},
+    };
+    return table.value(id, QStringLiteral("General"));
+}
+
+// "FF2E4057" -> "2E4057"; theme and indexed colours read as empty.
+QString rgb_of(const QXmlStreamReader& x) {
+    const QString rgb = x.attributes().value(QStringLiteral("rgb")).toString().toUpper();
+    return rgb.size() == 8 ? rgb.mid(2) : rgb;
+}
+
+struct Font {
+    bool bold = false;
+    double size = 0;
+    QString color;
+};
+
+std::vector<Style> read_styles(const QByteArray& xml) {
+    QHash<int, QString> custom_formats;
+    std::vector<Font> fonts;
+    std::vector<QString> fills;
+    std::vector<std::pair<bool, QString>> borders;  // thin on all sides, its colour
+    std::vector<Style> out;
+    QXmlStreamReader x(xml);
+    enum class In { None, Fonts, Fills, Borders, CellXfs } in = In::None;
+    bool in_pattern = false;
+    int border_sides = 0;
+    while (!x.atEnd()) {
+        x.readNext();
+        const auto name = x.name();
+        if (x.isEndElement()) {
+            if (name == u"fonts" || name == u"fills" || name == u"borders" || name == u"cellXfs") in = In::None;
+            if (name == u"patternFill") in_pattern = false;
+            if (name == u"border" && in == In::Borders && !borders.empty())
+                borders.back().first = border_sides == 4;
+            continue;
+        }
+        if (!x.isStartElement()) continue;
+        const auto a = x.attributes();
+        if (name == u"numFmt") {
+            custom_formats.insert(a.value(QLatin1String("numFmtId")).toInt(), a.value(QLatin1String("formatCode")).toString());
+        } else if (name == u"fonts") {
+            in = In::Fonts;
+        } else if (name == u"fills") {
+            in = In::Fills;
+        } else if (name == u"borders") {
+            in = In::Borders;
+        } else if (name == u"cellXfs") {
+            in = In::CellXfs;
+        } else if (in == In::Fonts) {
+            if (name == u"font") fonts.emplace_back();
+            else if (!fonts.empty() && name == u"b") fonts.back().bold = a.value(QLatin1String("val")) != u"0";
+            else if (!fonts.empty() && name == u"sz") fonts.back().size = a.value(QLatin1String("val")).toDouble();
+            else if (!fonts.empty() && name == u"color") fonts.back().color = rgb_of(x);
+        } else if (in == In::Fills) {
+            if (name == u"fill") fills.emplace_back();
+            else if (name == u"patternFill") in_pattern = a.value(QLatin1String("patternType")) == u"solid";
+            else if (in_pattern && !fills.empty() && name == u"fgColor") fills.back() = rgb_of(x);
+        } else if (in == In::Borders) {
+            if (name == u"border") {
+                borders.emplace_back(false, QString());
+                border_sides = 0;
+            } else if (!borders.empty() &&
+                       (name == u"left" || name == u"right" || name == u"top" || name == u"bottom")) {
+                if (a.value(QLatin1String("style")) == u"thin") ++border_sides;
+            } else if (!borders.empty() && name == u"color") {
+                borders.back().second = rgb_of(x);
+            }
+        } else if (in == In::CellXfs && name == u"xf") {
+            Style s;
+            const int fmt = a.value(QLatin1String("numFmtId")).toInt();
+            s.number_format = custom_formats.contains(fmt) ? custom_formats.value(fmt) : builtin_format(fmt);
+            const size_t font = a.value(QLatin1String("fontId")).toUInt();
+            if (font < fonts.size()) {
+                s.bold = fonts[font].bold;
+                s.font_size = fonts[font].size;
+                s.font_color = fonts[font].color;
+            }
+            const size_t fill = a.value(QLatin1String("fillId")).toUInt();
+            if (fill < fills.size()) s.fill_color = fills[fill];
+            const size_t border = a.value(QLatin1String("borderId")).toUInt();
+            if (border < borders.size()) {
+                s.border = borders[border].first;
+                s.border_color = borders[border].second;
+            }
+            out.push_back(s);
+        } else if (in == In::CellXfs && name == u"alignment" && !out.empty()) {
+            const auto h = a.value(QLatin1String("horizontal"));
+            const auto v = a.value(QLatin1String("vertical"));
+            out.back().center = h == u"center" || h == u"centerContinuous";
+            out.back().vcenter = v == u"center";
+        }
+    }
+    return out;
+}
+
+QStringList read_shared_strings(const QByteArray& xml) {
+    QStringList out;
+    QXmlStreamReader x(xml);
+    QString current;
+    bool in_si = false;
+    int skip_depth = 0;  // inside phonetic runs, which are not part of the text
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement()) {
+            if (x.name() == u"si") {
+                in_si = true;
+                current.clear();
+            } else if (x.name() == u"rPh") {
+                ++skip_depth;
+            } else if (in_si && skip_depth == 0 && x.name() == u"t") {
+                current += x.readElementText();
+            }
+        } else if (x.isEndElement()) {
+            if (x.name() == u"si") {
+                out << current;
+                in_si = false;
+            } else if (x.name() == u"rPh") {
+                --skip_depth;
+            }
+        }
+    }
+    return out;
+}
+
+QString resolve_target(const QString& target) {
+    if (target.startsWith('/')) return target.mid(1);
+    return QDir::cleanPath(QStringLiteral("xl/") + target);
+}
+
+bool read_sheet(const QByteArray& xml, const QStringList& shared, const std::vector<Style>& styles, Sheet* sheet,
+                QString* error) {
+    QXmlStreamReader x(xml);
+    int row = -1, col = -1, next_col = 0;
+    Cell cell;
+    QString type;
+    QString value_text;
+    bool have_value = false;
+    int current_row = -1;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement()) {
+            const auto name = x.name();
+            const auto a = x.attributes();
+            if (name == u"pane") {
+                if (a.value(QLatin1String("state")) == u"frozen") {
+                    sheet->frozen_rows = int(a.value(QLatin1String("ySplit")).toDouble());
+                    sheet->frozen_cols = int(a.value(QLatin1String("xSplit")).toDouble());
+                }
+            } else if (name == u"col") {
+                const int first = a.value(QLatin1String("min")).toInt();
+                const int last = a.value(QLatin1String("max")).toInt();
+                const double width = a.value(QLatin1String("width")).toDouble();
+                for (int c = first; c <= last && c - first < 1024; ++c) sheet->column_widths[c - 1] = width;
+            } else if (name == u"row") {
+                bool ok = false;
+                const int r = a.value(QLatin1String("r")).toInt(&ok);
+                current_row = ok ? r - 1 : current_row + 1;
+                next_col = 0;
+                if (a.value(QLatin1String("customHeight")) == u"1" || a.value(QLatin1String("customHeight")) == u"true")
+                    sheet->row_heights[current_row] = a.value(QLatin1String("ht")).toDouble();
+            } else if (name == u"c") {
+                if (!a.hasAttribute(QLatin1String("r")) || !parse_ref(a.value(QLatin1String("r")), &row, &col)) {
+                    row = current_row;
+                    col = next_col;
+                }
+                next_col = col + 1;
+                cell = Cell{};
+                const size_t s = a.value(QLatin1String("s")).toUInt();
+                if (s < styles.size()) cell.style = styles[s];
+                else if (!styles.empty()) cell.style = styles[0];
+                if (cell.style.number_format.isEmpty()) cell.style.number_format = QStringLiteral("General");
+                type = a.value(QLatin1String("t")).toString();
+                value_text.clear();
+                have_value = false;
+            } else if (name == u"v") {
+                value_text = x.readElementText();
+                have_value = true;
+            } else if (name == u"t" && type == u"inlineStr") {
+                value_text += x.readElementText();
+                have_value = true;
+            }
+        } else if (x.isEndElement() && x.name() == u"c") {
+            if (have_value) {
+                if (type == u"s") {
+                    const int i = value_text.toInt();
+                    if (i < 0 || i >= shared.size()) {
+                        if (error) *error = QStringLiteral("A cell names a missing shared string.");
+                        return false;
+                    }
+                    cell.type = Cell::Type::Text;
+                    cell.value = shared[i];
+                } else if (type == u"str" || type == u"inlineStr") {
+                    cell.type = Cell::Type::Text;
+                    cell.value = value_text;
+                } else if (type == u"b") {
+                    cell.type = Cell::Type::Bool;
+                    cell.value = value_text.trimmed() == u"1";
+                } else if (type == u"e") {
+                    cell.type = Cell::Type::Error;
+                    cell.value = value_text;
+                } else {
+                    bool ok = false;
+                    const double v = value_text.toDouble(&ok);
+                    cell.type = ok ? Cell::Type::Number : Cell::Type::Text;
+                    cell.value = ok ? QVariant(v) : QVariant(value_text);
+                }
+            }
+            if (row >= 0 && col >= 0) {
+                sheet->cells[{row, col}] = cell;
+                sheet->row_count = std::max(sheet->row_count, row + 1);
+                sheet->col_count = std::max(sheet->col_count, col + 1);
+            }
+        }
+    }
+    if (x.hasError()) {
+        if (error) *error = QStringLiteral("The sheet %1 is damaged: %2").arg(sheet->name, x.errorString());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+const Cell* Sheet::cell(int row, int col) const {
+    auto it = cells.find({row, col});
+    return it == cells.end() ? nullptr : &it->second;
+}
+
+QVariant Sheet::value(int row, int col) const {
+    const Cell* c = cell(row, col);
+    return c && c->type != Cell::Type::Empty ? c->value : QVariant();
+}
+
+QString Sheet::text(int row, int col) const {
+    const Cell* c = cell(row, col);
+    if (!c || c->type == Cell::Type::Empty) return {};
+    if (c->type == Cell::Type::Number) {
+        const double v = c->value.toDouble();
+        char buf[64];
+        auto res = std::to_chars(buf, buf + sizeof buf, v);
+        return QString::fromLatin1(buf, int(res.ptr - buf));
+    }
+    if (c->type == Cell::Type::Bool) return c->value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    return c->value.toString();
+}
+
+const Sheet* Book::sheet(const QString& name) const {
+    for (const auto& s : sheets)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+std::optional<Book> read_workbook(const QString& path, QString* error) {
+    auto fail = [&](const QString& why) -> std::optional<Book> {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    if (!QFileInfo::exists(path)) return fail(QStringLiteral("The file %1 does not exist.").arg(path));
+    Zip zip(path);
+    if (!zip.ok()) return fail(QStringLiteral("The file is not an XLSX workbook."));
+    const auto book_xml = zip.entry(QStringLiteral("xl/workbook.xml"));
+    if (!book_xml) return fail(QStringLiteral("The file is not an XLSX workbook."));
+
+    // Sheet names and their relationship ids, in workbook order.
+    std::vector<std::pair<QString, QString>> order;
+    {
+        QXmlStreamReader x(*book_xml);
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isStartElement() && x.name() == u"sheet") {
+                QString rid;
+                for (const auto& at : x.attributes())
+                    if (at.name() == u"id") rid = at.value().toString();
+                order.emplace_back(x.attributes().value(QLatin1String("name")).toString(), rid);
+            }
+        }
+        if (x.hasError()) return fail(QStringLiteral("The workbook part is damaged: %1").arg(x.errorString()));
+    }
+    QHash<QString, QString> targets;
+    if (const auto rels = zip.entry(QStringLiteral("xl/_rels/workbook.xml.rels"))) {
+        QXmlStreamReader x(*rels);
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isStartElement() && x.name() == u"Relationship")
+                targets.insert(x.attributes().value(QLatin1String("Id")).toString(),
+                               resolve_target(x.attributes().value(QLatin1String("Target")).toString()));
+        }
+    }
+    QStringList shared;
+    if (const auto ss = zip.entry(QStringLiteral("xl/sharedStrings.xml"))) shared = read_shared_strings(*ss);
+    std::vector<Style> styles;
+    if (const auto st = zip.entry(QStringLiteral("xl/styles.xml"))) styles = read_styles(*st);
+
+    Book book;
+    int n = 0;
+    for (const auto& [name, rid] : order) {
+        ++n;
+        QString target = targets.value(rid);
+        if (target.isEmpty()) target = QStringLiteral("xl/worksheets/sheet%1.xml").arg(n);
+        const auto xml = zip.entry(target);
+        if (!xml) return fail(QStringLiteral("The sheet %1 is missing from the file.").arg(name));
+        Sheet sheet;
+        sheet.name = name;
+        QString why;
+        if (!read_sheet(*xml, shared, styles, &sheet, &why)) return fail(why);
+        book.sheets.push_back(std::move(sheet));
+    }
+    return book;
+}
+
+QString column_name(int col) {
+    QString out;
+    for (int c = col + 1; c > 0; c = (c - 1) / 26) out.prepend(QChar('A' + (c - 1) % 26));
+    return out;
+}
+
+}  // namespace orva::workbook

@@ -1,0 +1,63 @@
+#include "core/common/money.h"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+namespace orva {
+
+QString fixed(double value, int decimals) {
+    if (!std::isfinite(value)) return QStringLiteral("0.") + QString(decimals, '0');
+    char buf[400];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    QString text = QString::fromLatin1(buf, int(res.ptr - buf));
+    // "-0.00" reads badly on a page; a rounded zero is plain zero.
+    if (text.startsWith('-')) {
+        bool all_zero = true;
+        for (QChar c : text.mid(1))
+            if (c != '0' && c != '.') { all_zero = false; break; }
+        if (all_zero) text.remove(0, 1);
+    }
+    return text;
+}
+
+double round_to(double value, int decimals) {
+    if (!std::isfinite(value)) return value;
+    char buf[400];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    double out = 0.0;
+    std::from_chars(buf, res.ptr, out);
+    return out == 0.0 ? 0.0 : out;
+}
+
+QString grouped(double value, int decimals) {
+    QString text = fixed(value, decimals);
+    bool negative = text.startsWith('-');
+    if (negative) text.remove(0, 1);
+    int dot = text.indexOf('.');
+    QString whole = dot < 0 ? text : text.left(dot);
+    QString frac = dot < 0 ? QString() : text.mid(dot);
+    QString out;
+    for (int i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0) out += ',';
+        out += whole[i];
+    }
+    return (negative ? QStringLiteral("-") : QString()) + out + frac;
+}
+
+QString money_text(double value) { return QStringLiteral("₹") + grouped(value, 2); }
+
+QString money_plain(double value) { return QStringLiteral("₹") + fixed(value, 2); }
+
+bool parse_number(const QString& text, double* out) {
+    QString t = text.trimmed();
+    t.remove(',');
+    if (t.isEmpty()) return false;
+    bool ok = false;
+    double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v)) return false;
+    *out = v;
+    return true;
+}
+
+}  // namespace orva

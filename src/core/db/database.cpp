@@ -1,0 +1,504 @@
+#include "core/db/database.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <sqlite3.h>
+
+namespace orva::database {
+namespace {
+
+std::mutex g_path_mutex;
+QString g_db_file;
+bool g_db_file_fixed = false;
+std::atomic<int> g_generation{0};
+std::atomic<quint64> g_conn_counter{0};
+
+// The calling thread's own connection. Closed and removed when the thread ends.
+struct ThreadConnection {
+    QString name;
+    int generation = -1;
+    int depth = 0;  // open sessions on this connection
+
+    void close() {
+        if (name.isEmpty()) return;
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            if (db.isOpen()) db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        name.clear();
+    }
+    ~ThreadConnection() { close(); }
+};
+thread_local ThreadConnection t_conn;
+
+// The receiver of the rows of the for_each_row() running on this thread.
+thread_local const std::function<void(const RowView&)>* t_row_sink = nullptr;
+
+void each_step(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (!t_row_sink) return;
+    try {
+        (*t_row_sink)(RowView(argc, argv));
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+void each_final(sqlite3_context* ctx) { sqlite3_result_null(ctx); }
+
+void register_functions(QSqlDatabase& db) {
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return;
+    sqlite3* raw = *static_cast<sqlite3* const*>(handle.constData());
+    sqlite3_create_function_v2(raw, "orva_each", -1, SQLITE_UTF8, nullptr, nullptr, each_step, each_final, nullptr);
+}
+
+QSqlDatabase thread_connection() {
+    const int gen = g_generation.load();
+    if (t_conn.name.isEmpty() || t_conn.generation != gen) {
+        t_conn.close();
+        t_conn.name = QStringLiteral("orva_%1").arg(g_conn_counter.fetch_add(1));
+        t_conn.generation = gen;
+        t_conn.depth = 0;
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), t_conn.name);
+        db.setDatabaseName(DB_FILE());
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open()) throw DbError("cannot open database " + DB_FILE().toStdString() + ": " +
+                                      db.lastError().text().toStdString());
+        register_functions(db);
+    }
+    return QSqlDatabase::database(t_conn.name, false);
+}
+
+std::optional<bool> g_packaged_override;
+std::optional<QString> g_executable_dir_override;
+
+QString executable_dir() {
+    if (g_executable_dir_override) return *g_executable_dir_override;
+    const QFileInfo exe(QStringLiteral("/proc/self/exe"));
+    if (exe.exists()) return QFileInfo(exe.canonicalFilePath()).absolutePath();
+    if (QCoreApplication::instance()) return QCoreApplication::applicationDirPath();
+    return QDir::currentPath();
+}
+
+QString per_user_folder() {
+    const QByteArray local = qgetenv("LOCALAPPDATA");
+    const QString base = local.isEmpty() ? QDir::homePath() : QString::fromLocal8Bit(local);
+    const QString folder = QDir(base).filePath(QStringLiteral("OrvaSystem"));
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString default_db_path() {
+    if (!is_packaged()) return QStringLiteral("database.ov");
+    const QString target = QDir(per_user_folder()).filePath(QStringLiteral("database.ov"));
+    if (!QFileInfo::exists(target)) {
+        const QString starter = QDir(executable_dir()).filePath(QStringLiteral("database.ov"));
+        if (QFileInfo::exists(starter)) {
+            // Copy under a temporary name and rename, so an interrupted copy is never taken for the file.
+            const QString temp = target + QStringLiteral(".part");
+            QFile::remove(temp);
+            if (QFile::copy(starter, temp)) {
+                QFile copied(temp);
+                const QFileInfo src(starter);
+                if (copied.open(QIODevice::ReadWrite)) {
+                    copied.setFileTime(src.lastModified(), QFileDevice::FileModificationTime);
+                    copied.close();
+                }
+                if (!QFile::rename(temp, target)) QFile::remove(temp);
+            } else {
+                QFile::remove(temp);
+            }
+        }
+    }
+    return QString(target).replace('\\', '/');
+}
+
+// A chosen path is usable when its folder exists and the file can be read and written (or created).
+bool can_open(const QString& path) {
+    const QFileInfo info(path);
+    const QFileInfo dir(info.absolutePath());
+    if (!dir.exists() || !dir.isDir()) return false;
+    if (info.exists()) return info.isFile() && info.isReadable() && info.isWritable();
+    return dir.isWritable();
+}
+
+}  // namespace
+
+QString resolve_db_file() {
+    const QString path = get_db_path();
+    if (get_custom_db_path() && !can_open(path)) {
+        const QString fallback = default_db_path();
+        std::fprintf(stdout, "Database file %s cannot be opened; using the default location %s\n",
+                     qPrintable(path), qPrintable(fallback));
+        std::fflush(stdout);
+        return fallback;
+    }
+    return path;
+}
+
+void set_packaged_override(std::optional<bool> packaged) { g_packaged_override = packaged; }
+
+void set_executable_dir_override(std::optional<QString> folder) { g_executable_dir_override = std::move(folder); }
+
+bool is_packaged() {
+    if (g_packaged_override) return *g_packaged_override;
+    const QDir dir(executable_dir());
+    if (dir.exists(QStringLiteral("CMakeCache.txt"))) return false;
+    QDir up = dir;
+    if (up.cdUp() && up.exists(QStringLiteral("CMakeCache.txt"))) return false;
+    return true;
+}
+
+QString get_config_path() {
+    if (!is_packaged()) return QStringLiteral("db_config.json");
+    return QDir(per_user_folder()).filePath(QStringLiteral("db_config.json"));
+}
+
+std::optional<QString> get_custom_db_path() {
+    QFile f(get_config_path());
+    if (!f.exists() || !f.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
+    if (!doc.isObject()) return std::nullopt;
+    const QJsonValue v = doc.object().value(QStringLiteral("db_path"));
+    if (!v.isString() || v.toString().isEmpty()) return std::nullopt;
+    return v.toString();
+}
+
+void set_custom_db_path(const QString& path) {
+    QSaveFile f(get_config_path());
+    QJsonObject obj{{QStringLiteral("db_path"), path}};
+    QByteArray body = QJsonDocument(obj).toJson(QJsonDocument::Indented);
+    // Qt indents by four spaces, as the location file is written.
+    if (!f.open(QIODevice::WriteOnly) || f.write(body) != body.size() || !f.commit()) {
+        std::fprintf(stdout, "Failed to write db config: %s\n", qPrintable(f.errorString()));
+        std::fflush(stdout);
+    }
+}
+
+QString get_db_path() {
+    if (auto custom = get_custom_db_path()) return QString(*custom).replace('\\', '/');
+    return default_db_path();
+}
+
+QString DB_FILE() {
+    std::lock_guard lock(g_path_mutex);
+    if (!g_db_file_fixed) {
+        g_db_file = resolve_db_file();
+        g_db_file_fixed = true;
+    }
+    return g_db_file;
+}
+
+void use_database_file(const QString& path) {
+    {
+        std::lock_guard lock(g_path_mutex);
+        g_db_file = path;
+        g_db_file_fixed = true;
+    }
+    g_generation.fetch_add(1);
+}
+
+// ---- sessions
+
+Session::Session() { begin(); }
+
+Session::Session(Session&& other) noexcept : active_(other.active_), depth_(other.depth_) { other.active_ = false; }
+
+Session::~Session() {
+    if (!active_) return;
+    try {
+        rollback();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Rollback failed: %s\n", e.what());
+    }
+}
+
+void Session::begin() {
+    QSqlDatabase db = thread_connection();
+    depth_ = t_conn.depth;
+    QSqlQuery q(db);
+    const QString sql = depth_ == 0 ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT sp%1").arg(depth_);
+    if (!q.exec(sql)) throw DbError("cannot begin a transaction: " + q.lastError().text().toStdString());
+    ++t_conn.depth;
+    active_ = true;
+}
+
+QSqlDatabase Session::connection() const { return thread_connection(); }
+
+QSqlQuery Session::exec(const QString& sql, const QVariantList& params) {
+    QSqlQuery q(thread_connection());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) throw DbError(q.lastError().text().toStdString() + " in: " + sql.toStdString());
+    for (const QVariant& v : params) q.addBindValue(v);
+    if (!q.exec()) throw DbError(q.lastError().text().toStdString() + " in: " + sql.toStdString());
+    return q;
+}
+
+QVariant Session::scalar(const QString& sql, const QVariantList& params) {
+    QSqlQuery q = exec(sql, params);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+void Session::commit() {
+    if (!active_) throw DbError("commit of a closed session");
+    QSqlQuery q(thread_connection());
+    const QString sql = depth_ == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE sp%1").arg(depth_);
+    if (!q.exec(sql)) throw DbError("commit failed: " + q.lastError().text().toStdString());
+    active_ = false;
+    --t_conn.depth;
+}
+
+void Session::rollback() {
+    if (!active_) return;
+    active_ = false;
+    --t_conn.depth;
+    QSqlQuery q(thread_connection());
+    if (depth_ == 0) {
+        if (!q.exec(QStringLiteral("ROLLBACK"))) throw DbError("rollback failed: " + q.lastError().text().toStdString());
+    } else {
+        q.exec(QStringLiteral("ROLLBACK TO sp%1").arg(depth_));
+        q.exec(QStringLiteral("RELEASE sp%1").arg(depth_));
+    }
+}
+
+Session get_session() { return Session(); }
+
+bool RowView::is_null(int column) const { return sqlite3_value_type(values_[column]) == SQLITE_NULL; }
+qint64 RowView::integer(int column) const { return sqlite3_value_int64(values_[column]); }
+double RowView::real(int column) const { return sqlite3_value_double(values_[column]); }
+QString RowView::text(int column) const {
+    if (is_null(column)) return {};
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(values_[column]));
+    return QString::fromUtf8(bytes, sqlite3_value_bytes(values_[column]));
+}
+
+void for_each_row(Session& s, const QString& columns, const QString& rest, const QVariantList& params,
+                  const std::function<void(const RowView&)>& row) {
+    struct Sink {
+        const std::function<void(const RowView&)>* previous;
+        explicit Sink(const std::function<void(const RowView&)>* now) : previous(t_row_sink) { t_row_sink = now; }
+        ~Sink() { t_row_sink = previous; }
+    } sink(&row);
+    s.exec(QStringLiteral("SELECT orva_each(%1) %2").arg(columns, rest), params);
+}
+
+void delete_cascading(Session& s, const db::TableSchema& table, const QString& where, const QVariantList& params) {
+    for (const auto& [child, column] : table.cascades)
+        s.exec(QStringLiteral("DELETE FROM \"%1\" WHERE %2 IN (SELECT id FROM \"%3\" WHERE %4)")
+                   .arg(child, column, table.name, where),
+               params);
+    s.exec(QStringLiteral("DELETE FROM \"%1\" WHERE %2").arg(table.name, where), params);
+}
+
+// ---- schema
+
+const std::vector<UpgradeColumn>& upgrade_columns() {
+    static const std::vector<UpgradeColumn> cols = {
+        {"invoicesettings", "show_gst_in_print", "BOOLEAN", "1"},
+        {"invoicesettings", "tcs_enabled", "BOOLEAN", "0"},
+        {"invoicesettings", "tcs_percentage", "REAL", "0.0"},
+        {"invoicesettings", "einvoice_enabled", "BOOLEAN", "0"},
+        {"invoicesettings", "eway_bill_enabled", "BOOLEAN", "0"},
+        {"invoicesettings", "eway_bill_threshold", "REAL", "50000.0"},
+        {"invoicesettings", "tcs_cn_dn_enabled", "BOOLEAN", "0"},
+        {"invoice", "tcs_amount", "REAL", "0.0"},
+        {"salesorder", "tcs_amount", "REAL", "0.0"},
+        {"purchaseorder", "tcs_amount", "REAL", "0.0"},
+        {"purchaseinvoice", "tcs_amount", "REAL", "0.0"},
+        {"creditnote", "tcs_amount", "REAL", "0.0"},
+        {"invoice", "created_at", "TIMESTAMP", "NULL"},
+        {"salesorder", "created_at", "TIMESTAMP", "NULL"},
+        {"purchaseorder", "created_at", "TIMESTAMP", "NULL"},
+        {"purchaseinvoice", "created_at", "TIMESTAMP", "NULL"},
+        {"payment", "created_at", "TIMESTAMP", "NULL"},
+        {"creditnote", "created_at", "TIMESTAMP", "NULL"},
+        {"fundtransfer", "created_at", "TIMESTAMP", "NULL"},
+        {"expense", "created_at", "TIMESTAMP", "NULL"},
+        {"invoice", "einvoice_irn", "TEXT", "NULL"},
+        {"invoice", "einvoice_ack_no", "TEXT", "NULL"},
+        {"invoice", "einvoice_ack_date", "TIMESTAMP", "NULL"},
+        {"invoice", "eway_bill_no", "TEXT", "NULL"},
+        {"invoice", "eway_bill_date", "TIMESTAMP", "NULL"},
+        {"invoice", "eway_vehicle_no", "TEXT", "NULL"},
+        {"invoicesettings", "warehouse_enabled", "BOOLEAN", "0"},
+        {"invoicesettings", "enable_customer_last_sale_rate", "BOOLEAN", "0"},
+        {"invoicesettings", "allow_negative_stock_billing", "BOOLEAN", "1"},
+        {"invoicesettings", "show_stock_column", "BOOLEAN", "0"},
+        {"product", "warehouse_id", "INTEGER", "NULL"},
+        {"invoiceitem", "warehouse_id", "INTEGER", "NULL"},
+        {"salesorderitem", "warehouse_id", "INTEGER", "NULL"},
+        {"purchaseorderitem", "warehouse_id", "INTEGER", "NULL"},
+        {"purchaseinvoiceitem", "warehouse_id", "INTEGER", "NULL"},
+        {"creditnoteitem", "warehouse_id", "INTEGER", "NULL"},
+        {"user", "role_id", "INTEGER", "NULL"},
+        {"role", "can_download", "BOOLEAN", "0"},
+        {"customer", "updated_at", "TIMESTAMP", "NULL"},
+        {"product", "updated_at", "TIMESTAMP", "NULL"},
+        {"product", "orva_uploaded", "BOOLEAN", "0"},
+        {"role", "can_upload", "BOOLEAN", "0"},
+        {"user", "is_salesman", "BOOLEAN", "0"},
+        {"user", "firebase_uid", "TEXT", "NULL"},
+        {"salesorder", "source", "TEXT", "'Manual'"},
+        {"salesorder", "salesman_name", "TEXT", "NULL"},
+        {"customer", "beat_id", "INTEGER", "NULL"},
+        {"customer", "orva_uploaded", "BOOLEAN", "0"},
+        {"invoicesettings", "beat_route_enabled", "BOOLEAN", "0"},
+        {"user", "zone_id", "INTEGER", "NULL"},
+        {"user", "area_id", "INTEGER", "NULL"},
+        {"user", "beat_id", "INTEGER", "NULL"},
+        {"user", "zone_ids", "TEXT", "NULL"},
+        {"user", "area_ids", "TEXT", "NULL"},
+        {"user", "beat_ids", "TEXT", "NULL"},
+        {"scheme", "expiry_date", "TEXT", "NULL"},
+        {"invoicesettings", "batch_system_enabled", "BOOLEAN", "1"},
+        {"purchaseinvoiceitem", "batch_number", "TEXT", "NULL"},
+        {"purchaseinvoiceitem", "mrp", "REAL", "0.0"},
+        {"invoiceitem", "batch_number", "TEXT", "NULL"},
+        {"invoiceitem", "mrp", "REAL", "0.0"},
+        {"warehouse", "is_default", "BOOLEAN", "0"},
+    };
+    return cols;
+}
+
+QString create_table_sql(const db::TableSchema& table) {
+    QStringList parts;
+    QString pk;
+    for (const auto& c : table.columns) {
+        parts << QStringLiteral("%1 %2%3").arg(c.name, db::sql_type(c.type),
+                                               c.required || c.primary_key ? QStringLiteral(" NOT NULL") : QString());
+        if (c.primary_key) pk = c.name;
+    }
+    if (!pk.isEmpty()) parts << QStringLiteral("PRIMARY KEY (%1)").arg(pk);
+    for (const auto& c : table.columns)
+        if (c.unique && !c.index) parts << QStringLiteral("UNIQUE (%1)").arg(c.name);
+    for (const auto& c : table.columns)
+        if (!c.foreign_table.isEmpty())
+            parts << QStringLiteral("FOREIGN KEY(%1) REFERENCES \"%2\" (id)").arg(c.name, c.foreign_table);
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (\n\t%2\n)").arg(table.name, parts.join(QStringLiteral(",\n\t")));
+}
+
+namespace {
+
+// Indexes beyond the per-column ones: what lists filter and sort by, and what stock figures join on.
+const std::vector<std::pair<QString, QString>>& access_indexes() {
+    static const std::vector<std::pair<QString, QString>> idx = {
+        {"invoice", "company_id, invoice_date"},
+        {"salesorder", "company_id, so_date"},
+        {"purchaseorder", "company_id, po_date"},
+        {"purchaseinvoice", "company_id, pi_date"},
+        {"creditnote", "company_id, cn_date"},
+        {"payment", "company_id, payment_date"},
+        {"fundtransfer", "company_id, transfer_date"},
+        {"expense", "company_id, expense_date"},
+        {"invoiceitem", "invoice_id"},
+        {"invoiceitem", "product_id"},
+        {"salesorderitem", "so_id"},
+        {"salesorderitem", "product_id"},
+        {"purchaseorderitem", "po_id"},
+        {"purchaseorderitem", "product_id"},
+        {"purchaseinvoiceitem", "pi_id"},
+        {"purchaseinvoiceitem", "product_id"},
+        {"creditnoteitem", "cn_id"},
+        {"creditnoteitem", "product_id"},
+        {"productmultiunit", "product_id, unit_id"},
+        {"productbatch", "product_id, batch_number"},
+        {"paymentinvoicelink", "payment_id"},
+        {"paymentinvoicelink", "invoice_type, invoice_id"},
+    };
+    return idx;
+}
+
+void repair_default_warehouses() {
+    try {
+        Session s;
+        bool changed = false;
+        QSqlQuery companies = s.exec(QStringLiteral("SELECT id FROM company ORDER BY id"));
+        std::vector<qint64> ids;
+        while (companies.next()) ids.push_back(companies.value(0).toLongLong());
+        for (qint64 company : ids) {
+            auto houses = select<Warehouse>(s, QStringLiteral("company_id = ?"), {company}, QStringLiteral("id ASC"));
+            if (houses.empty()) {
+                Warehouse w;
+                w.name = QStringLiteral("Main Warehouse");
+                w.is_default = true;
+                w.is_active = true;
+                w.company_id = company;
+                insert(s, w);
+                changed = true;
+            } else if (std::none_of(houses.begin(), houses.end(), [](const Warehouse& w) { return w.is_default; })) {
+                s.exec(QStringLiteral("UPDATE warehouse SET is_default = 1 WHERE id = ?"), {*houses.front().id});
+                changed = true;
+            }
+        }
+        if (changed) s.commit();
+    } catch (const std::exception&) {
+        // The repair is best effort; it runs again at the next start.
+    }
+}
+
+}  // namespace
+
+void create_db_and_tables() {
+    {
+        Session s;
+        for (const auto& t : all_tables()) {
+            s.exec(create_table_sql(t));
+            for (const auto& c : t.columns) {
+                if (!c.index) continue;
+                try {
+                    s.exec(QStringLiteral("CREATE %1INDEX IF NOT EXISTS ix_%2_%3 ON \"%2\" (%3)")
+                               .arg(c.unique ? QStringLiteral("UNIQUE ") : QString(), t.name, c.name));
+                } catch (const DbError&) {
+                    // An older table without the column gets it from the upgrade below, unindexed.
+                }
+            }
+        }
+        s.commit();
+    }
+    for (const auto& u : upgrade_columns()) {
+        try {
+            Session s;
+            s.exec(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN %2 %3 DEFAULT %4")
+                       .arg(QLatin1String(u.table), QLatin1String(u.column), QLatin1String(u.type), QLatin1String(u.default_sql)));
+            s.commit();
+        } catch (const DbError&) {
+            // Present already (or the table is missing): the next statement runs.
+        }
+    }
+    try {
+        Session s;
+        for (const auto& [table, cols] : access_indexes()) {
+            QString name = QStringLiteral("ax_%1_%2").arg(table, QString(cols).remove(' ').replace(',', '_'));
+            s.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON \"%2\" (%3)").arg(name, table, cols));
+        }
+        s.commit();
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "Could not create access indexes: %s\n", e.what());
+    }
+    repair_default_warehouses();
+}
+
+QString like_contains(const QString& text) {
+    QString escaped;
+    escaped.reserve(text.size() + 2);
+    for (QChar c : text) {
+        if (c == '\\' || c == '%' || c == '_') escaped += '\\';
+        escaped += c;
+    }
+    return '%' + escaped + '%';
+}
+
+}  // namespace orva::database

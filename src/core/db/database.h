@@ -1,0 +1,260 @@
+// The database file: where it lives, the per-thread connections, sessions (scoped transactions),
+// the generic record reads and writes driven by the column tables, and schema creation and upgrade.
+#pragma once
+#include "core/db/models.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+struct sqlite3_value;
+
+namespace orva::database {
+
+// A failed statement; what() holds the driver's text.
+class DbError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// ---- location
+
+// True for an installed program; false when it runs from its build tree (a CMakeCache.txt
+// in the executable's folder or the one above marks a build tree).
+bool is_packaged();
+// Tests decide the packaged case themselves; nullopt restores the detection.
+void set_packaged_override(std::optional<bool> packaged);
+// Tests put the starter file beside a stand-in for the executable's folder; nullopt restores the real one.
+void set_executable_dir_override(std::optional<QString> folder);
+QString get_config_path();
+std::optional<QString> get_custom_db_path();
+void set_custom_db_path(const QString& path);
+QString get_db_path();
+// The path the run starts on: get_db_path(), or the default location when a chosen file cannot be
+// opened (a removed drive, say), which is said on the console; the location file is kept.
+QString resolve_db_file();
+// The database path in force for this run, fixed at first use.
+QString DB_FILE();
+// Points every later connection of every thread at another file (tests, benchmarks, restore checks).
+void use_database_file(const QString& path);
+
+// ---- sessions
+
+// One unit of work on the calling thread's own connection. Nothing is written unless commit() is
+// called; leaving the scope uncommitted rolls back. Sessions opened while another is open on the
+// same thread nest as savepoints of the outer transaction.
+class Session {
+public:
+    Session();
+    ~Session();
+    Session(Session&& other) noexcept;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    Session& operator=(Session&&) = delete;
+
+    // Runs one statement with bound values; throws DbError on failure.
+    QSqlQuery exec(const QString& sql, const QVariantList& params = {});
+    // The first column of the first row, or a null QVariant when there is no row.
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+    void commit();
+    void rollback();
+    QSqlDatabase connection() const;
+
+private:
+    void begin();
+    bool active_ = false;
+    int depth_ = 0;
+};
+
+Session get_session();
+
+// The values of one row handed to a for_each_row() callback; valid only during the callback.
+class RowView {
+public:
+    RowView(int count, ::sqlite3_value** values) : count_(count), values_(values) {}
+    int size() const { return count_; }
+    bool is_null(int column) const;
+    qint64 integer(int column) const;
+    double real(int column) const;
+    QString text(int column) const;
+
+private:
+    int count_;
+    ::sqlite3_value** values_;
+};
+
+// Runs "SELECT <columns> <rest>" in the session and hands each row's values to `row`, in the order the
+// statement reads the rows. The rows go to the callback from inside the statement, through a function
+// every connection registers, so a pass over a million lines costs little more than the pass itself
+// (no result row, no per-value QVariant). `rest` may filter and join but not group or sort.
+void for_each_row(Session& s, const QString& columns, const QString& rest, const QVariantList& params,
+                  const std::function<void(const RowView&)>& row);
+
+// ---- generic record access
+
+template <class R>
+R record_from(const QSqlQuery& q, int offset = 0) {
+    R rec;
+    const auto& fields = R::table().fields;
+    for (size_t i = 0; i < fields.size(); ++i) fields[i].set(rec, q.value(offset + int(i)));
+    return rec;
+}
+
+// Rows of R matching `where` (SQL written in the core, values bound), in `order_by` order.
+template <class R>
+std::vector<R> select(Session& s, const QString& where = {}, const QVariantList& params = {},
+                      const QString& order_by = QStringLiteral("id")) {
+    const auto& t = R::table();
+    QString sql = QStringLiteral("SELECT %1 FROM \"%2\"").arg(t.column_list(), t.name);
+    if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
+    if (!order_by.isEmpty()) sql += QStringLiteral(" ORDER BY ") + order_by;
+    QSqlQuery q = s.exec(sql, params);
+    std::vector<R> out;
+    while (q.next()) out.push_back(record_from<R>(q));
+    return out;
+}
+
+template <class R>
+std::optional<R> first(Session& s, const QString& where = {}, const QVariantList& params = {},
+                       const QString& order_by = QStringLiteral("id")) {
+    const auto& t = R::table();
+    QString sql = QStringLiteral("SELECT %1 FROM \"%2\"").arg(t.column_list(), t.name);
+    if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
+    if (!order_by.isEmpty()) sql += QStringLiteral(" ORDER BY ") + order_by;
+    sql += QStringLiteral(" LIMIT 1");
+    QSqlQuery q = s.exec(sql, params);
+    if (!q.next()) return std::nullopt;
+    return record_from<R>(q);
+}
+
+template <class R>
+std::optional<R> get(Session& s, qint64 id) {
+    return first<R>(s, QStringLiteral("id = ?"), {id}, {});
+}
+
+// A record of the given company only; a record of another company reads as not found.
+template <class R>
+std::optional<R> get_in_company(Session& s, qint64 id, qint64 company_id) {
+    return first<R>(s, QStringLiteral("id = ? AND company_id = ?"), {id, company_id}, {});
+}
+
+template <class R>
+qint64 count(Session& s, const QString& where = {}, const QVariantList& params = {}) {
+    QString sql = QStringLiteral("SELECT count(*) FROM \"%1\"").arg(R::table().name);
+    if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
+    return s.scalar(sql, params).toLongLong();
+}
+
+// Inserts the record and stores the assigned id in it.
+template <class R>
+qint64 insert(Session& s, R& rec) {
+    const auto& t = R::table();
+    QStringList cols, marks;
+    QVariantList values;
+    for (const auto& f : t.fields) {
+        if (f.column.primary_key && !rec.id) continue;
+        cols << f.column.name;
+        marks << QStringLiteral("?");
+        values << f.get(rec);
+    }
+    QSqlQuery q = s.exec(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(t.name, cols.join(", "), marks.join(", ")),
+                         values);
+    rec.id = q.lastInsertId().toLongLong();
+    return *rec.id;
+}
+
+// Many records of one type through one prepared statement (imports, generated files): the same
+// columns as insert(), without preparing the statement again for every record.
+template <class R>
+class BulkInsert {
+public:
+    explicit BulkInsert(Session& s) : query_(s.connection()) {
+        const auto& t = R::table();
+        QStringList cols, marks;
+        for (const auto& f : t.fields) {
+            if (f.column.primary_key) continue;
+            cols << f.column.name;
+            marks << QStringLiteral("?");
+        }
+        const QString sql =
+            QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(t.name, cols.join(", "), marks.join(", "));
+        if (!query_.prepare(sql)) throw DbError(query_.lastError().text().toStdString() + " in: " + sql.toStdString());
+    }
+    qint64 add(R& rec) {
+        int i = 0;
+        for (const auto& f : R::table().fields)
+            if (!f.column.primary_key) query_.bindValue(i++, f.get(rec));
+        if (!query_.exec()) throw DbError(query_.lastError().text().toStdString());
+        rec.id = query_.lastInsertId().toLongLong();
+        return *rec.id;
+    }
+
+private:
+    QSqlQuery query_;
+};
+
+template <class R>
+void update(Session& s, const R& rec) {
+    const auto& t = R::table();
+    if (!rec.id) throw DbError("update of a record without id in " + t.name.toStdString());
+    QStringList sets;
+    QVariantList values;
+    for (const auto& f : t.fields) {
+        if (f.column.primary_key) continue;
+        sets << f.column.name + QStringLiteral(" = ?");
+        values << f.get(rec);
+    }
+    values << qlonglong(*rec.id);
+    s.exec(QStringLiteral("UPDATE \"%1\" SET %2 WHERE id = ?").arg(t.name, sets.join(", ")), values);
+}
+
+// Inserts a record without id, updates one with id.
+template <class R>
+void save(Session& s, R& rec) {
+    if (rec.id) update(s, rec);
+    else insert(s, rec);
+}
+
+void delete_cascading(Session& s, const db::TableSchema& table, const QString& where, const QVariantList& params);
+
+template <class R>
+void remove(Session& s, qint64 id) {
+    delete_cascading(s, R::table().schema(), QStringLiteral("id = ?"), {id});
+}
+
+template <class R>
+void remove_where(Session& s, const QString& where, const QVariantList& params) {
+    delete_cascading(s, R::table().schema(), where, params);
+}
+
+// ---- schema
+
+struct UpgradeColumn {
+    const char* table;
+    const char* column;
+    const char* type;
+    const char* default_sql;
+};
+// The in-place upgrade statements, in the order they run.
+const std::vector<UpgradeColumn>& upgrade_columns();
+
+// CREATE TABLE text of one table as this program creates it.
+QString create_table_sql(const db::TableSchema& table);
+
+void create_db_and_tables();
+
+// Escapes a typed search text for use in "LIKE ? ESCAPE '\'": wraps it in % and escapes %, _ and \.
+QString like_contains(const QString& text);
+
+}  // namespace orva::database
+
+namespace orva {
+using database::get_session;
+using database::Session;
+}  // namespace orva

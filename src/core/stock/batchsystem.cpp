@@ -1,0 +1,742 @@
+#include "core/stock/batchsystem.h"
+
+#include "core/common/money.h"
+
+#include <QPair>
+#include <QSqlQuery>
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <limits>
+#include <unordered_map>
+
+namespace orva::batchsystem {
+namespace {
+
+using database::Session;
+
+void console_line(const QString& line) {
+    std::fprintf(stdout, "%s\n", qUtf8Printable(line));
+    std::fflush(stdout);
+}
+
+QString error_text(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+// Runs the work in the caller's session, or in one of its own; `own` tells the work whether it may commit.
+template <class Work>
+auto in_session(Session* caller, Work&& work) {
+    if (caller) return work(*caller, false);
+    Session own;
+    return work(own, true);
+}
+
+QString two_decimals(double value) { return fixed(value, 2); }
+
+// ---- conversion rule
+
+// Base units per unit of one product, from the rows of the company or without a company. Of several
+// rows for the same unit the last one counts, in the single-product and all-products figures alike.
+using UnitRates = QHash<qint64, double>;
+using ProductUnitRates = QHash<QPair<qint64, qint64>, double>;
+
+UnitRates product_rates(Session& s, qint64 product_id, qint64 company_id) {
+    UnitRates rates;
+    QSqlQuery q = s.exec(QStringLiteral("SELECT unit_id, coalesce(conversion_rate, 1.0) FROM productmultiunit "
+                                        "WHERE product_id = ? AND (company_id = ? OR company_id IS NULL) ORDER BY id"),
+                         {product_id, company_id});
+    while (q.next()) rates.insert(q.value(0).toLongLong(), q.value(1).toDouble());
+    return rates;
+}
+
+ProductUnitRates company_rates(Session& s, qint64 company_id) {
+    QHash<QPair<qint64, qint64>, QPair<qint64, double>> newest;  // (product, unit) -> (row id, rate)
+    database::for_each_row(s, QStringLiteral("id, product_id, unit_id, coalesce(conversion_rate, 1.0)"),
+                           QStringLiteral("FROM productmultiunit WHERE company_id = ? OR company_id IS NULL"), {company_id},
+                           [&](const database::RowView& r) {
+                               auto& slot = newest[{r.integer(1), r.integer(2)}];
+                               if (r.integer(0) >= slot.first) slot = {r.integer(0), r.real(3)};
+                           });
+    ProductUnitRates rates;
+    rates.reserve(newest.size());
+    for (auto it = newest.cbegin(); it != newest.cend(); ++it) rates.insert(it.key(), it.value().second);
+    return rates;
+}
+
+// ---- document lines
+
+// A line table that moves stock, with its header and the direction of its lines.
+struct LineTable {
+    QLatin1String lines;
+    QLatin1String parent;
+    QLatin1String header;
+    QLatin1String sign;  // SQL giving +1 for lines that add stock, -1 for those that take it
+};
+
+const LineTable PURCHASE_LINES{QLatin1String("purchaseinvoiceitem"), QLatin1String("pi_id"),
+                               QLatin1String("purchaseinvoice"), QLatin1String("1")};
+const LineTable SALES_LINES{QLatin1String("invoiceitem"), QLatin1String("invoice_id"), QLatin1String("invoice"),
+                            QLatin1String("-1")};
+// Only a note whose type is exactly "Credit Note" brings goods back; every other note sends them out.
+const LineTable NOTE_LINES{QLatin1String("creditnoteitem"), QLatin1String("cn_id"), QLatin1String("creditnote"),
+                           QLatin1String("CASE WHEN h.voucher_type = 'Credit Note' THEN 1 ELSE -1 END")};
+const LineTable* const STOCK_TABLES[] = {&PURCHASE_LINES, &NOTE_LINES, &SALES_LINES};
+
+// One product's line quantities in their own units, summed per unit and direction in line order.
+// The one-product and the whole-company figures both add these sums up the same way (in unit and
+// direction order), so they agree to the last bit.
+struct UnitSum {
+    qint64 unit;
+    int sign;
+    double qty;
+};
+using UnitSums = std::vector<UnitSum>;
+
+void add_line(UnitSums& sums, qint64 unit, int sign, double qty) {
+    for (UnitSum& e : sums) {
+        if (e.unit == unit && e.sign == sign) {
+            e.qty += qty;
+            return;
+        }
+    }
+    sums.push_back({unit, sign, qty});
+}
+
+template <class Rate>
+void add_up(UnitSums sums, Rate&& rate, double& total) {
+    std::sort(sums.begin(), sums.end(),
+              [](const UnitSum& a, const UnitSum& b) { return a.unit != b.unit ? a.unit < b.unit : a.sign < b.sign; });
+    for (const UnitSum& e : sums) total += e.sign * e.qty * rate(e.unit);
+}
+
+// Sums of one product's lines on the company's documents that pass `filter`. The line table leads the
+// join, so the product condition runs on the line table's product index.
+UnitSums product_line_sums(Session& s, const LineTable& t, qint64 product_id, qint64 company_id,
+                           const QString& filter = {}, const QVariantList& filter_params = {}) {
+    // The product index hands the lines over in record order, as the whole-company pass reads them.
+    QString from = QStringLiteral("FROM \"%1\" li CROSS JOIN \"%2\" h ON h.id = li.%3 "
+                                  "WHERE li.product_id = ? AND h.company_id = ?")
+                       .arg(t.lines, t.header, t.parent);
+    if (!filter.isEmpty()) from += QStringLiteral(" AND ") + filter;
+    QVariantList params{product_id, company_id};
+    params += filter_params;
+    UnitSums sums;
+    database::for_each_row(s, QStringLiteral("li.unit_id, %1, li.quantity").arg(t.sign), from, params,
+                           [&](const database::RowView& r) {
+        add_line(sums, r.integer(0), int(r.integer(1)), r.real(2));
+    });
+    return sums;
+}
+
+// The company's products by id, each with its slot in the whole-company sums: a plain table when the
+// ids lie close together (the usual case), a hash otherwise.
+class ProductSlots {
+public:
+    explicit ProductSlots(const std::vector<qint64>& ids) : count_(ids.size()) {
+        if (ids.empty()) return;
+        const auto [lo, hi] = std::minmax_element(ids.begin(), ids.end());
+        base_ = *lo;
+        const qint64 span = *hi - *lo + 1;
+        dense_ok_ = span <= qint64(ids.size()) * 16 + 4096;
+        if (dense_ok_) dense_.assign(size_t(span), -1);
+        for (size_t i = 0; i < ids.size(); ++i) {
+            if (dense_ok_) dense_[size_t(ids[i] - base_)] = int(i);
+            else sparse_.emplace(ids[i], int(i));
+        }
+    }
+    int slot(qint64 id) const {
+        if (dense_ok_) {
+            const qint64 at = id - base_;
+            return at >= 0 && at < qint64(dense_.size()) ? dense_[size_t(at)] : -1;
+        }
+        auto it = sparse_.find(id);
+        return it == sparse_.end() ? -1 : it->second;
+    }
+    size_t size() const { return count_; }
+
+private:
+    size_t count_;
+    qint64 base_ = 0;
+    bool dense_ok_ = false;
+    std::vector<int> dense_;
+    std::unordered_map<qint64, int> sparse_;
+};
+
+// The whole-company sums per product slot. A slot holds its first three (unit, direction) sums inline
+// in 40 bytes, so the table of 10,000 products stays in the processor cache while the lines stream
+// past; further pairs, and unit ids too large for the packed key, go to a side table.
+class CompanySums {
+public:
+    explicit CompanySums(size_t products) : slots_(products) {}
+
+    void add(size_t slot, qint64 unit, int sign, double q) {
+        Slot& s = slots_[slot];
+        const qint64 wide = unit * 2 + (sign > 0 ? 1 : 0);
+        if (wide >= 0 && wide <= std::numeric_limits<qint32>::max()) {
+            const auto k = qint32(wide);
+            for (qint32 i = 0; i < s.used; ++i) {
+                if (s.key[size_t(i)] == k) {
+                    s.qty[size_t(i)] += q;
+                    return;
+                }
+            }
+            if (s.used < 3) {
+                s.key[size_t(s.used)] = k;
+                s.qty[size_t(s.used)] = q;
+                ++s.used;
+                return;
+            }
+        }
+        add_line(overflow_[slot], unit, sign, q);
+    }
+
+    UnitSums of(size_t slot) const {
+        const Slot& s = slots_[slot];
+        auto it = overflow_.find(slot);
+        UnitSums out = it == overflow_.end() ? UnitSums() : it->second;
+        for (qint32 i = 0; i < s.used; ++i)
+            out.push_back({qint64(s.key[size_t(i)]) >> 1, (s.key[size_t(i)] & 1) ? 1 : -1, s.qty[size_t(i)]});
+        return out;
+    }
+
+private:
+    struct Slot {
+        std::array<qint32, 3> key{};  // unit * 2, plus 1 for lines that add stock
+        qint32 used = 0;
+        std::array<double, 3> qty{};
+    };
+    std::vector<Slot> slots_;
+    std::unordered_map<size_t, UnitSums> overflow_;
+};
+
+// Sums of every line on the company's documents, per product slot: one read of the company's headers
+// (with their direction) and one plain pass over the line table, instead of a header lookup and a
+// sort per line. Lines of products outside the company are passed over.
+CompanySums company_line_sums(Session& s, const LineTable& t, qint64 company_id, const ProductSlots& places) {
+    std::unordered_map<qint64, int> header_sign;
+    database::for_each_row(
+        s, QStringLiteral("h.id, %1").arg(t.sign), QStringLiteral("FROM \"%1\" h WHERE h.company_id = ?").arg(t.header),
+        {company_id},
+        [&](const database::RowView& r) { header_sign.emplace(r.integer(0), int(r.integer(1))); });
+    CompanySums sums(places.size());
+    qint64 last_parent = std::numeric_limits<qint64>::min();
+    int sign = 0;  // 0: not a document of the company
+    database::for_each_row(
+        s, QStringLiteral("%1, product_id, unit_id, quantity").arg(t.parent), QStringLiteral("FROM \"%1\"").arg(t.lines), {},
+        [&](const database::RowView& r) {
+            // Lines of one document lie together, so the header is looked up once per document.
+            const qint64 parent = r.integer(0);
+            if (parent != last_parent) {
+                auto it = header_sign.find(parent);
+                sign = it == header_sign.end() ? 0 : it->second;
+                last_parent = parent;
+            }
+            if (sign == 0) return;
+            const int slot = places.slot(r.integer(1));
+            if (slot >= 0) sums.add(size_t(slot), r.integer(2), sign, r.real(3));
+        });
+    return sums;
+}
+
+double product_stock(Session& s, qint64 product_id, qint64 company_id, std::optional<qint64> warehouse_id) {
+    const auto product = database::get_in_company<Product>(s, product_id, company_id);
+    if (!product) return 0.0;
+    const UnitRates rates = product_rates(s, product_id, company_id);
+    double total = product->opening_stock_qty;
+    if (warehouse_id && product->warehouse_id != warehouse_id) total = 0.0;
+    QString filter;
+    QVariantList params;
+    if (warehouse_id) {
+        filter = QStringLiteral("li.warehouse_id = ?");
+        params << *warehouse_id;
+    }
+    for (const LineTable* t : STOCK_TABLES)
+        add_up(product_line_sums(s, *t, product_id, company_id, filter, params),
+               [&](qint64 unit) { return rates.value(unit, 1.0); }, total);
+    return total;
+}
+
+// ---- unit texts
+
+struct FurtherUnit {
+    double rate;
+    QString name;
+};
+
+struct ProductUnits {
+    QString base_name;
+    std::vector<FurtherUnit> further;  // in record order
+};
+
+QString base_unit_name(const std::optional<QString>& name) {
+    return name && !name->isNull() ? *name : QStringLiteral("PCS");
+}
+
+// The product's base unit name and every further unit row whose unit record exists; nullopt without product.
+std::optional<ProductUnits> units_of(Session& s, qint64 product_id) {
+    const auto product = database::get<Product>(s, product_id);
+    if (!product) return std::nullopt;
+    ProductUnits out;
+    std::optional<QString> base;
+    if (product->base_unit_id) {
+        const QVariant name = s.scalar(QStringLiteral("SELECT name FROM unit WHERE id = ?"), {*product->base_unit_id});
+        if (!name.isNull()) base = name.toString();
+    }
+    out.base_name = base_unit_name(base);
+    QSqlQuery q = s.exec(QStringLiteral("SELECT m.conversion_rate, u.name FROM productmultiunit m "
+                                        "JOIN unit u ON u.id = m.unit_id WHERE m.product_id = ? ORDER BY m.id"),
+                         {product_id});
+    while (q.next()) out.further.push_back({q.value(0).toDouble(), q.value(1).toString()});
+    return out;
+}
+
+QString all_units_text(const ProductUnits& units, double qty) {
+    const QString first = two_decimals(qty) + ' ' + units.base_name;
+    QStringList parts;
+    for (const auto& u : units.further) parts << two_decimals(qty / (u.rate == 0.0 ? 1.0 : u.rate)) + ' ' + u.name;
+    if (parts.isEmpty()) return first;
+    return first + QStringLiteral(" (") + parts.join(QStringLiteral(", ")) + ')';
+}
+
+// Only a unit holding more than one base unit can be the largest; of equal rates the first row wins.
+QString largest_unit_text(const ProductUnits& units, double qty) {
+    double best_rate = 1.0;
+    const QString* best_name = &units.base_name;
+    for (const auto& u : units.further) {
+        if (u.rate > best_rate) {
+            best_rate = u.rate;
+            best_name = &u.name;
+        }
+    }
+    return two_decimals(qty / best_rate) + ' ' + *best_name;
+}
+
+QString largest_unit_text(Session& s, qint64 product_id, double qty) {
+    const auto units = units_of(s, product_id);
+    return units ? largest_unit_text(*units, qty) : two_decimals(qty);
+}
+
+// ---- batches
+
+// Purchases and sales of one product under one (batch, warehouse) key, in base units.
+struct Bucket {
+    QString batch;  // null for stock without batch
+    std::optional<qint64> warehouse;
+    double purchased = 0.0;
+    double sold = 0.0;
+    bool bought = false;          // the key has purchase lines
+    QString first_purchase_date;  // earliest purchase invoice date as stored; null when none
+    qint64 first_line = 0;        // first purchase line, for the order in which keys appear
+};
+
+QString bucket_key(const QVariant& batch, const QVariant& warehouse) {
+    return (warehouse.isNull() ? QStringLiteral("-") : warehouse.toString()) + '|' +
+           (batch.isNull() ? QStringLiteral("N") : QStringLiteral("B") + batch.toString());
+}
+
+// Every key the product's purchase lines name, in the order of their first line, then the keys that
+// only sales name. Empty batch numbers read as no batch.
+std::vector<Bucket> read_buckets(Session& s, qint64 product_id, qint64 company_id, const UnitRates& rates) {
+    std::vector<Bucket> buckets;
+    QHash<QString, size_t> index;
+    auto bucket_for = [&](const QVariant& batch, const QVariant& warehouse) -> Bucket& {
+        const QString key = bucket_key(batch, warehouse);
+        auto it = index.constFind(key);
+        if (it != index.constEnd()) return buckets[*it];
+        Bucket b;
+        b.batch = batch.isNull() ? QString() : batch.toString();
+        if (!warehouse.isNull()) b.warehouse = warehouse.toLongLong();
+        index.insert(key, buckets.size());
+        buckets.push_back(b);
+        return buckets.back();
+    };
+    QSqlQuery bought = s.exec(
+        QStringLiteral("SELECT nullif(li.batch_number, ''), li.warehouse_id, li.unit_id, sum(li.quantity), "
+                       "min(h.pi_date), min(li.id) FROM purchaseinvoiceitem li CROSS JOIN purchaseinvoice h "
+                       "ON h.id = li.pi_id WHERE li.product_id = ? AND h.company_id = ? GROUP BY 1, 2, 3 ORDER BY 6"),
+        {product_id, company_id});
+    while (bought.next()) {
+        Bucket& b = bucket_for(bought.value(0), bought.value(1));
+        b.purchased += bought.value(3).toDouble() * rates.value(bought.value(2).toLongLong(), 1.0);
+        const QVariant date = bought.value(4);
+        if (!date.isNull() && (b.first_purchase_date.isNull() || date.toString() < b.first_purchase_date))
+            b.first_purchase_date = date.toString();
+        if (!b.bought) b.first_line = bought.value(5).toLongLong();
+        b.bought = true;
+    }
+    QSqlQuery sold = s.exec(
+        QStringLiteral("SELECT nullif(li.batch_number, ''), li.warehouse_id, li.unit_id, sum(li.quantity) "
+                       "FROM invoiceitem li CROSS JOIN invoice h ON h.id = li.invoice_id "
+                       "WHERE li.product_id = ? AND h.company_id = ? GROUP BY 1, 2, 3"),
+        {product_id, company_id});
+    while (sold.next())
+        bucket_for(sold.value(0), sold.value(1)).sold += sold.value(3).toDouble() * rates.value(sold.value(2).toLongLong(), 1.0);
+    return buckets;
+}
+
+// Distinct names of the company's warehouses that the purchases of these buckets went to, sorted; "—" for none.
+QString warehouse_text(const std::vector<const Bucket*>& buckets, const QHash<qint64, QString>& warehouses) {
+    QStringList names;
+    for (const Bucket* b : buckets) {
+        if (!b->bought || !b->warehouse) continue;
+        auto it = warehouses.constFind(*b->warehouse);
+        if (it != warehouses.constEnd() && !names.contains(*it)) names << *it;
+    }
+    if (names.isEmpty()) return QStringLiteral("—");
+    std::sort(names.begin(), names.end());
+    return names.join(QStringLiteral(", "));
+}
+
+std::optional<ProductBatch> first_batch(Session& s, qint64 product_id, const QString& batch_number, qint64 company_id) {
+    return database::first<ProductBatch>(s, QStringLiteral("product_id = ? AND batch_number = ? AND company_id = ?"),
+                                         {product_id, batch_number, company_id});
+}
+
+}  // namespace
+
+// ---- stock from documents
+
+double get_product_stock(qint64 product_id, qint64 company_id, std::optional<qint64> warehouse_id,
+                         database::Session* session) {
+    try {
+        return in_session(session, [&](Session& s, bool) { return product_stock(s, product_id, company_id, warehouse_id); });
+    } catch (const std::exception& e) {
+        console_line(QStringLiteral("Error calculating stock for product %1: %2").arg(product_id).arg(error_text(e)));
+        return 0.0;
+    }
+}
+
+QHash<qint64, double> get_all_products_stock(qint64 company_id, database::Session* session) {
+    try {
+        return in_session(session, [&](Session& s, bool) {
+            // Built aside and handed over only when every table has been read.
+            std::vector<qint64> ids;
+            std::vector<double> totals;
+            database::for_each_row(
+                s, QStringLiteral("id, coalesce(opening_stock_qty, 0.0)"), QStringLiteral("FROM product WHERE company_id = ?"),
+                {company_id}, [&](const database::RowView& r) {
+                    ids.push_back(r.integer(0));
+                    totals.push_back(r.real(1));
+                });
+            const ProductSlots places(ids);
+            const ProductUnitRates rates = company_rates(s, company_id);
+            for (const LineTable* t : STOCK_TABLES) {
+                const CompanySums sums = company_line_sums(s, *t, company_id, places);
+                for (size_t i = 0; i < ids.size(); ++i)
+                    add_up(sums.of(i), [&](qint64 unit) { return rates.value({ids[i], unit}, 1.0); }, totals[i]);
+            }
+            QHash<qint64, double> stock;
+            stock.reserve(qsizetype(ids.size()));
+            for (size_t i = 0; i < ids.size(); ++i) stock.insert(ids[i], totals[i]);
+            return stock;
+        });
+    } catch (const std::exception& e) {
+        console_line(QStringLiteral("Error fetching all products stock: %1").arg(error_text(e)));
+        return {};
+    }
+}
+
+QString format_stock_in_all_units(qint64 product_id, qint64 company_id, double stock_qty_base) {
+    try {
+        Session s;
+        const auto units = units_of(s, product_id);
+        return units ? all_units_text(*units, stock_qty_base) : two_decimals(stock_qty_base);
+    } catch (const std::exception& e) {
+        console_line(QStringLiteral("Error formatting stock for product %1: %2").arg(product_id).arg(error_text(e)));
+        return two_decimals(stock_qty_base);
+    }
+}
+
+QString get_product_stock_in_largest_unit(qint64 product_id, qint64 company_id, double base_stock_qty) {
+    try {
+        Session s;
+        return largest_unit_text(s, product_id, base_stock_qty);
+    } catch (const std::exception& e) {
+        console_line(
+            QStringLiteral("Error resolving largest unit stock for product %1: %2").arg(product_id).arg(error_text(e)));
+        return two_decimals(base_stock_qty);
+    }
+}
+
+QHash<qint64, QString> get_all_products_stock_in_largest_unit(qint64 company_id, const QHash<qint64, double>& stock_dict) {
+    try {
+        Session s;
+        QHash<qint64, QString> unit_names;
+        QSqlQuery units = s.exec(QStringLiteral("SELECT id, name FROM unit"));
+        while (units.next()) unit_names.insert(units.value(0).toLongLong(), units.value(1).toString());
+
+        QHash<qint64, std::vector<FurtherUnit>> further;
+        QSqlQuery rows = s.exec(QStringLiteral("SELECT product_id, unit_id, conversion_rate FROM productmultiunit "
+                                               "WHERE company_id = ? OR company_id IS NULL ORDER BY id"),
+                                {company_id});
+        while (rows.next()) {
+            auto name = unit_names.constFind(rows.value(1).toLongLong());
+            if (name != unit_names.constEnd()) further[rows.value(0).toLongLong()].push_back({rows.value(2).toDouble(), *name});
+        }
+
+        QHash<qint64, QString> texts;
+        QSqlQuery products = s.exec(QStringLiteral("SELECT id, base_unit_id FROM product WHERE company_id = ?"), {company_id});
+        while (products.next()) {
+            const qint64 id = products.value(0).toLongLong();
+            std::optional<QString> base;
+            if (!products.value(1).isNull()) {
+                auto name = unit_names.constFind(products.value(1).toLongLong());
+                if (name != unit_names.constEnd()) base = *name;
+            }
+            ProductUnits pu{base_unit_name(base), further.value(id)};
+            texts.insert(id, largest_unit_text(pu, stock_dict.value(id, 0.0)));
+        }
+        return texts;
+    } catch (const std::exception& e) {
+        console_line(QStringLiteral("Error bulk formatting stock: %1").arg(error_text(e)));
+        return {};
+    }
+}
+
+std::optional<double> get_last_sale_rate(qint64 customer_id, qint64 product_id, qint64 unit_id) {
+    try {
+        Session s;
+        const QVariant rate = s.scalar(
+            QStringLiteral("SELECT li.rate FROM invoiceitem li CROSS JOIN invoice h ON h.id = li.invoice_id "
+                           "WHERE li.product_id = ? AND li.unit_id = ? AND h.customer_id = ? "
+                           "ORDER BY h.invoice_date DESC, h.id DESC, li.id DESC LIMIT 1"),
+            {product_id, unit_id, customer_id});
+        if (rate.isNull()) return std::nullopt;
+        return rate.toDouble();
+    } catch (const std::exception& e) {
+        console_line(QStringLiteral("Error fetching last sale rate: %1").arg(error_text(e)));
+        return std::nullopt;
+    }
+}
+
+std::optional<qint64> get_default_warehouse_id(qint64 company_id, database::Session* session) {
+    try {
+        return in_session(session, [&](Session& s, bool) -> std::optional<qint64> {
+            const QVariant id = s.scalar(
+                QStringLiteral("SELECT id FROM warehouse WHERE company_id = ? AND is_default = 1 ORDER BY id LIMIT 1"),
+                {company_id});
+            if (id.isNull()) return std::nullopt;
+            return id.toLongLong();
+        });
+    } catch (const std::exception& e) {
+        console_line(QStringLiteral("Error resolving default warehouse: %1").arg(error_text(e)));
+        return std::nullopt;
+    }
+}
+
+// ---- batches
+
+double get_batch_available_stock(qint64 product_id, const QString& batch_number, qint64 company_id,
+                                 database::Session* session) {
+    if (batch_number.isEmpty()) return 0.0;
+    try {
+        return in_session(session, [&](Session& s, bool) {
+            const UnitRates rates = product_rates(s, product_id, company_id);
+            double available = 0.0;
+            for (const LineTable* t : {&PURCHASE_LINES, &SALES_LINES})
+                add_up(product_line_sums(s, *t, product_id, company_id, QStringLiteral("li.batch_number = ?"), {batch_number}),
+                       [&](qint64 unit) { return rates.value(unit, 1.0); }, available);
+            return std::max(available, 0.0);
+        });
+    } catch (const std::exception& e) {
+        console_line(QStringLiteral("Error calculating batch available stock: %1").arg(error_text(e)));
+        return 0.0;
+    }
+}
+
+std::vector<BatchListEntry> get_product_batches_with_realtime_stock(qint64 product_id, qint64 company_id) {
+    try {
+        Session s;
+        const auto product = database::get_in_company<Product>(s, product_id, company_id);
+        const UnitRates rates = product_rates(s, product_id, company_id);
+        QHash<qint64, QString> warehouses;
+        QSqlQuery wq = s.exec(QStringLiteral("SELECT id, name FROM warehouse WHERE company_id = ?"), {company_id});
+        while (wq.next()) warehouses.insert(wq.value(0).toLongLong(), wq.value(1).toString());
+        const std::vector<Bucket> buckets = read_buckets(s, product_id, company_id, rates);
+        // "+company_id" keeps the lookup on the product's index rather than on every batch of the company.
+        const auto records = database::select<ProductBatch>(s, QStringLiteral("product_id = ? AND +company_id = ?"),
+                                                            {product_id, company_id});
+        const auto units = units_of(s, product_id);
+        auto stock_text = [&](double qty) { return units ? largest_unit_text(*units, qty) : two_decimals(qty); };
+
+        const double product_mrp = product ? product->mrp : 0.0;
+        const double product_sale = product ? (product->sale_rate != 0.0 ? product->sale_rate : product->mrp) : 0.0;
+
+        std::vector<BatchListEntry> out;
+        {
+            BatchListEntry general;
+            general.batch_number = GENERAL_STOCK_LABEL;
+            general.is_general = true;
+            general.mrp = product_mrp;
+            general.purchase_rate = product ? product->purchase_rate : 0.0;
+            general.sale_rate = product_sale;
+            double qty = product ? product->opening_stock_qty : 0.0;
+            std::vector<const Bucket*> own;
+            for (const Bucket& b : buckets) {
+                if (!b.batch.isNull()) continue;
+                qty += b.purchased - b.sold;
+                own.push_back(&b);
+            }
+            general.stock_qty = std::max(qty, 0.0);
+            general.stock_str = stock_text(general.stock_qty);
+            general.warehouse = warehouse_text(own, warehouses);
+            out.push_back(general);
+        }
+
+        QStringList numbers;
+        for (const Bucket& b : buckets)
+            if (b.bought && !b.batch.isNull() && !numbers.contains(b.batch)) numbers << b.batch;
+        for (const ProductBatch& r : records)
+            if (!r.batch_number.isEmpty() && !numbers.contains(r.batch_number)) numbers << r.batch_number;
+
+        for (const QString& number : numbers) {
+            BatchListEntry row;
+            row.batch_number = number;
+            double qty = 0.0;
+            std::vector<const Bucket*> own;
+            for (const Bucket& b : buckets) {
+                if (b.batch != number || b.batch.isNull()) continue;
+                qty += b.purchased - b.sold;
+                own.push_back(&b);
+            }
+            auto rec = std::find_if(records.begin(), records.end(),
+                                    [&](const ProductBatch& r) { return r.batch_number == number; });
+            const double product_sale_rate = product ? product->sale_rate : 0.0;
+            if (rec != records.end()) {
+                row.mfg_date = rec->mfg_date;
+                row.expiry_date = rec->expiry_date;
+                row.mrp = rec->mrp != 0.0 ? rec->mrp : product_mrp;
+                row.purchase_rate = rec->purchase_rate;
+                row.sale_rate = rec->sale_rate != 0.0 ? rec->sale_rate : product_sale_rate;
+            } else {
+                row.mrp = product_mrp;
+                row.sale_rate = product_sale_rate;
+            }
+            if (row.sale_rate == 0.0) row.sale_rate = product_mrp;
+            row.stock_qty = std::max(qty, 0.0);
+            row.stock_str = stock_text(row.stock_qty);
+            row.warehouse = warehouse_text(own, warehouses);
+            out.push_back(row);
+        }
+        return out;
+    } catch (const std::exception& e) {
+        console_line(QStringLiteral("Error fetching real-time product batches: %1").arg(error_text(e)));
+        return {};
+    }
+}
+
+std::vector<Allocation> allocate_stock_fefo(qint64 product_id, qint64 company_id, double qty_needed_base,
+                                            database::Session* session) {
+    constexpr double EPS = 1e-9;
+    if (qty_needed_base <= EPS) return {};
+    try {
+        return in_session(session, [&](Session& s, bool) {
+            const UnitRates rates = product_rates(s, product_id, company_id);
+            std::vector<Bucket> buckets;
+            for (Bucket& b : read_buckets(s, product_id, company_id, rates)) {
+                // Sales under keys never purchased, opening stock and notes make no bucket.
+                if (b.bought && b.purchased - b.sold > 0.0) buckets.push_back(b);
+            }
+            // Of several records of one number the last one read gives the expiry.
+            QHash<QString, QString> expiry;
+            QSqlQuery eq = s.exec(QStringLiteral("SELECT batch_number, expiry_date FROM productbatch "
+                                                 "WHERE product_id = ? AND +company_id = ? ORDER BY id"),
+                                  {product_id, company_id});
+            while (eq.next()) expiry.insert(eq.value(0).toString(), eq.value(1).isNull() ? QString() : eq.value(1).toString());
+            auto expiry_of = [&](const Bucket& b) { return b.batch.isNull() ? QString() : expiry.value(b.batch); };
+
+            std::stable_sort(buckets.begin(), buckets.end(), [&](const Bucket& a, const Bucket& b) {
+                if (a.batch.isNull() != b.batch.isNull()) return !a.batch.isNull();
+                const QString ea = expiry_of(a), eb = expiry_of(b);
+                if (ea.isEmpty() != eb.isEmpty()) return !ea.isEmpty();
+                if (ea != eb) return ea < eb;
+                const QString& da = a.first_purchase_date;
+                const QString& db = b.first_purchase_date;
+                if (da.isNull() != db.isNull()) return !da.isNull();
+                return da < db;
+            });
+
+            std::vector<Allocation> out;
+            double need = qty_needed_base;
+            for (const Bucket& b : buckets) {
+                if (need <= EPS) break;
+                const double take = std::min(need, b.purchased - b.sold);
+                out.push_back({b.batch, b.warehouse, take});
+                need -= take;
+            }
+            if (need > EPS) out.push_back({QString(), std::nullopt, need});
+            return out;
+        });
+    } catch (const std::exception& e) {
+        console_line(QStringLiteral("Error allocating stock (FEFO): %1").arg(error_text(e)));
+        return {Allocation{QString(), std::nullopt, qty_needed_base}};
+    }
+}
+
+std::optional<ProductBatch> get_batch_by_number(qint64 product_id, const QString& batch_number, qint64 company_id) {
+    try {
+        Session s;
+        return first_batch(s, product_id, batch_number, company_id);
+    } catch (const std::exception& e) {
+        console_line(QStringLiteral("Error fetching batch by number: %1").arg(error_text(e)));
+        return std::nullopt;
+    }
+}
+
+bool create_or_update_batch(qint64 product_id, const QString& batch_number, const QDateTime& mfg_date,
+                            const QDateTime& expiry_date, double purchase_rate, double sale_rate, double qty,
+                            qint64 company_id, double mrp, database::Session* session) {
+    if (batch_number.isEmpty()) return false;
+    try {
+        return in_session(session, [&](Session& s, bool own) {
+            const auto product = database::get_in_company<Product>(s, product_id, company_id);
+            const double mrp_to_use = mrp != 0.0 ? mrp : (product ? product->mrp : 0.0);
+            const double sale_to_use = sale_rate != 0.0 ? sale_rate : (product ? product->sale_rate : mrp_to_use);
+            if (auto found = first_batch(s, product_id, batch_number, company_id)) {
+                ProductBatch* batch = &*found;
+                batch->stock_qty += qty;
+                batch->purchase_rate = purchase_rate;
+                if (sale_to_use != 0.0) batch->sale_rate = sale_to_use;
+                if (mrp_to_use != 0.0) batch->mrp = mrp_to_use;
+                if (mfg_date.isValid()) batch->mfg_date = mfg_date;
+                if (expiry_date.isValid()) batch->expiry_date = expiry_date;
+                database::update(s, *batch);
+            } else {
+                ProductBatch batch;
+                batch.product_id = product_id;
+                batch.batch_number = batch_number;
+                batch.mfg_date = mfg_date;
+                batch.expiry_date = expiry_date;
+                batch.mrp = mrp_to_use;
+                batch.purchase_rate = purchase_rate;
+                batch.sale_rate = sale_to_use;
+                batch.stock_qty = qty;
+                batch.company_id = company_id;
+                database::insert(s, batch);
+            }
+            if (own) s.commit();
+            return true;
+        });
+    } catch (const std::exception& e) {
+        console_line(QStringLiteral("Error updating batch: %1").arg(error_text(e)));
+        return false;
+    }
+}
+
+bool deduct_batch_stock(qint64 product_id, const QString& batch_number, double qty, qint64 company_id,
+                        database::Session* session) {
+    if (batch_number.isEmpty()) return false;
+    try {
+        return in_session(session, [&](Session& s, bool own) {
+            const auto batch = first_batch(s, product_id, batch_number, company_id);
+            if (!batch) return false;
+            s.exec(QStringLiteral("UPDATE productbatch SET stock_qty = stock_qty - ? WHERE id = ?"), {qty, *batch->id});
+            if (own) s.commit();
+            return true;
+        });
+    } catch (const std::exception& e) {
+        console_line(QStringLiteral("Error deducting batch stock: %1").arg(error_text(e)));
+        return false;
+    }
+}
+
+}  // namespace orva::batchsystem

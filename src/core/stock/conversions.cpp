@@ -1,0 +1,17 @@
+#include "core/stock/conversions.h"
+
+namespace orva {
+
+ConversionResult convert_so_to_invoice(qint64, qint64) {
+    ConversionResult r;
+    r.error = QStringLiteral("Converting sales orders is not available in this version.");
+    return r;
+}
+
+ConversionResult convert_po_to_pi(qint64, qint64) {
+    ConversionResult r;
+    r.error = QStringLiteral("Converting purchase orders is not available in this version.");
+    return r;
+}
+
+}  // namespace orva

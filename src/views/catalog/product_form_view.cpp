@@ -1,0 +1,664 @@
+#include "views/catalog/product_form_view.h"
+
+#include "core/db/database.h"
+#include "core/catalog/products.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QDebug>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QStandardItemModel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace orva::views {
+
+namespace {
+// The sheet's button padding leaves no room for the text of these small fixed-size buttons.
+const QString kSmallButtonPadding = QStringLiteral("padding: 2px 4px;");
+}  // namespace
+
+namespace {
+
+std::optional<qint64> id_of(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return std::nullopt;
+    return v.toLongLong();
+}
+
+QLabel* form_label(const QString& text, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QStringLiteral("form_label"));
+    return l;
+}
+
+QLabel* hint_label(const QString& tooltip, QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setToolTip(tooltip);
+    l->setStyleSheet(QStringLiteral("color: #4b5563; font-size: 11px;"));
+    return l;
+}
+
+constexpr int kPctRole = Qt::UserRole + 1;
+
+}  // namespace
+
+// ================================================================ MUIComboBox
+
+const QString MUIComboBox::STOCK_TAIL = QStringLiteral(" | Stock:");
+
+QString MUIComboBox::without_stock_tail(const QString& text) {
+    const int at = text.indexOf(STOCK_TAIL);
+    return at < 0 ? text : text.left(at);
+}
+
+MUIComboBox::MUIComboBox(QWidget* parent) : QComboBox(parent) {
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    line_edit = lineEdit();
+    comp = new QCompleter(this);
+    comp->setModel(model());
+    comp->setCompletionMode(QCompleter::PopupCompletion);
+    comp->setFilterMode(Qt::MatchContains);
+    comp->setCaseSensitivity(Qt::CaseInsensitive);
+    // Rows are one line each; telling the list so keeps a 10,000-row pop-up quick to lay out.
+    if (auto* list = qobject_cast<QListView*>(comp->popup())) list->setUniformItemSizes(true);
+    setCompleter(comp);
+    // The combo box would select the very row that was picked; a pick selects the first row of that
+    // text instead, so equal texts always resolve alike.
+    disconnect(comp, qOverload<const QModelIndex&>(&QCompleter::activated), this, nullptr);
+    connect(comp, qOverload<const QString&>(&QCompleter::activated), this, &MUIComboBox::on_completion_picked);
+    connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index < 0) return;
+        last_valid_index = index;
+        clean_line_edit();
+        QTimer::singleShot(0, this, &MUIComboBox::clean_line_edit);
+    });
+}
+
+void MUIComboBox::setup_lazy_model(QAbstractItemModel* full_model) {
+    _lazy_model = full_model;
+    _model_loaded = false;
+    _lazy_pending_id.reset();
+}
+
+void MUIComboBox::set_pending_selection(std::optional<qint64> product_id, const QString& display_text) {
+    _lazy_pending_id = product_id;
+    if (!product_id || display_text.isEmpty()) return;
+    auto* standby = new QStandardItemModel(0, 1, this);
+    standby->appendRow(new QStandardItem(QString()));
+    auto* item = new QStandardItem(display_text);
+    item->setData(qlonglong(*product_id), Qt::UserRole);
+    standby->appendRow(item);
+    {
+        QSignalBlocker block(this);
+        setModel(standby);  // drops an earlier stand-by model, which the combo box owns
+        setCurrentIndex(1);
+    }
+    comp->setModel(standby);
+    clean_line_edit();
+}
+
+void MUIComboBox::install_lazy_model() {
+    if (_model_loaded || !_lazy_model) return;
+    _model_loaded = true;
+    {
+        QSignalBlocker block(this);
+        setModel(_lazy_model);
+    }
+    comp->setModel(_lazy_model);
+    if (_lazy_pending_id) {
+        const int row = findData(qlonglong(*_lazy_pending_id));
+        if (row >= 0) {
+            QSignalBlocker block(this);
+            setCurrentIndex(row);
+        }
+    }
+    clean_line_edit();
+}
+
+void MUIComboBox::show_all_completions() {
+    comp->setCompletionPrefix(QString());
+    comp->complete();
+}
+
+void MUIComboBox::clean_line_edit() {
+    if (!line_edit) return;
+    const QString text = line_edit->text();
+    if (!text.contains(STOCK_TAIL)) return;
+    QSignalBlocker block(line_edit);
+    line_edit->setText(without_stock_tail(text));
+}
+
+void MUIComboBox::setEditText(const QString& text) { QComboBox::setEditText(without_stock_tail(text)); }
+
+void MUIComboBox::showPopup() {
+    install_lazy_model();
+    if (comp->popup()->isVisible()) {
+        comp->popup()->hide();
+    } else {
+        line_edit->setFocus();
+        show_all_completions();
+    }
+}
+
+void MUIComboBox::focusInEvent(QFocusEvent* e) {
+    QComboBox::focusInEvent(e);
+    if (e->reason() == Qt::PopupFocusReason) return;  // back from our own completion list
+    install_lazy_model();
+    QTimer::singleShot(0, this, [this] {
+        if (hasFocus()) line_edit->setFocus();
+    });
+    // Only while the field still has the focus: a quick pass through it must not leave a list open.
+    QTimer::singleShot(50, this, [this] {
+        if (hasFocus()) show_all_completions();
+    });
+}
+
+void MUIComboBox::focusOutEvent(QFocusEvent* e) {
+    QComboBox::focusOutEvent(e);
+    if (e->reason() == Qt::PopupFocusReason) return;  // our completion list opened
+    if (comp->popup()->isVisible()) comp->popup()->hide();
+    resolve_typed_text();
+}
+
+void MUIComboBox::resolve_typed_text() {
+    const QString typed = line_edit->text().trimmed();
+    int found = -1;
+    if (!typed.isEmpty()) {
+        // One pass: an equal row wins at once; otherwise the first that begins with, then contains, the
+        // text. Compared without case and without copying the rows' texts, as lists run to 10,000 rows.
+        int begins = -1, contains = -1;
+        const int n = count();
+        const QAbstractItemModel* m = model();
+        const QModelIndex root = rootModelIndex();
+        const int column = modelColumn();
+        for (int i = 0; i < n; ++i) {
+            const QString text = m->data(m->index(i, column, root), Qt::DisplayRole).toString();
+            const QStringView row = QStringView(text).trimmed();
+            if (row.size() == typed.size() && row.compare(typed, Qt::CaseInsensitive) == 0) {
+                found = i;
+                break;
+            }
+            if (begins < 0 && row.startsWith(typed, Qt::CaseInsensitive)) begins = i;
+            else if (contains < 0 && row.contains(typed, Qt::CaseInsensitive)) contains = i;
+        }
+        if (found < 0) found = begins >= 0 ? begins : contains;
+    }
+    if (found < 0 && last_valid_index >= 0 && last_valid_index < count()) found = last_valid_index;
+    if (found >= 0) {
+        setCurrentIndex(found);
+        setEditText(itemText(found));
+    } else {
+        setCurrentIndex(-1);
+        line_edit->clear();
+    }
+    clean_line_edit();
+}
+
+void MUIComboBox::on_completion_picked(const QString& text) {
+    const int row = findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (row >= 0) {
+        setCurrentIndex(row);
+        setEditText(itemText(row));
+    }
+    clean_line_edit();
+    // The edit field's own completion handling writes the full text after us.
+    QTimer::singleShot(0, this, &MUIComboBox::clean_line_edit);
+}
+
+// ================================================================ MultiUnitRowWidget
+
+MultiUnitRowWidget::MultiUnitRowWidget(const std::vector<Unit>& units, const QString& base_unit_name, QWidget* parent)
+    : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 2, 0, 2);
+    row->setSpacing(8);
+
+    auto* unit_box = new QVBoxLayout;
+    unit_box->addWidget(form_label(QStringLiteral("Unit *"), this));
+    unit_combo = new MUIComboBox(this);
+    unit_combo->setFixedWidth(100);
+    for (const auto& u : units) unit_combo->addItem(u.name, qlonglong(*u.id));
+    unit_box->addWidget(unit_combo);
+    row->addLayout(unit_box);
+
+    auto* conv_box = new QVBoxLayout;
+    conv_box->addWidget(form_label(QStringLiteral("Conversion Rate *"), this));
+    auto* conv_line = new QHBoxLayout;
+    conversion_label = new QLabel(this);
+    conversion_input = new QLineEdit(QStringLiteral("0"), this);
+    conversion_input->setFixedWidth(60);
+    base_unit_label = new QLabel(base_unit_name.isEmpty() ? QStringLiteral("base unit") : base_unit_name, this);
+    conv_line->addWidget(conversion_label);
+    conv_line->addWidget(conversion_input);
+    conv_line->addWidget(base_unit_label);
+    conv_box->addLayout(conv_line);
+    row->addLayout(conv_box);
+
+    auto* rate_box = new QVBoxLayout;
+    rate_box->addWidget(form_label(QStringLiteral("Sale Rate (incl. GST) *"), this));
+    rate_input = new QLineEdit(QStringLiteral("0"), this);
+    rate_input->setFixedWidth(90);
+    rate_box->addWidget(rate_input);
+    rate_hint = hint_label(QStringLiteral("Auto-calculated sale rate excluding GST"), this);
+    rate_box->addWidget(rate_hint);
+    row->addLayout(rate_box);
+
+    remove_btn = new QPushButton(QStringLiteral("Remove"), this);
+    remove_btn->setFixedSize(65, 24);
+    remove_btn->setStyleSheet(kSmallButtonPadding);
+    row->addWidget(remove_btn, 0, Qt::AlignBottom);
+    row->addStretch();
+
+    update_helper_text();
+    connect(unit_combo, &QComboBox::currentTextChanged, this, [this] { update_helper_text(); });
+    connect(conversion_input, &QLineEdit::textChanged, this, [this] {
+        update_helper_text();
+        emit conversion_changed();
+    });
+    connect(remove_btn, &QPushButton::clicked, this, [this] { emit removed(this); });
+}
+
+void MultiUnitRowWidget::update_helper_text() {
+    const QString unit = unit_combo->currentText().trimmed();
+    conversion_label->setText(QStringLiteral("1 %1 =").arg(unit.isEmpty() ? QStringLiteral("unit") : unit));
+}
+
+void MultiUnitRowWidget::update_base_unit(const QString& name) {
+    base_unit_label->setText(name.isEmpty() ? QStringLiteral("base unit") : name);
+}
+
+void MultiUnitRowWidget::calculate_rates(const QString& base_rate_text) {
+    rate_input->setText(products::filled_rate_text(base_rate_text, conversion_input->text()));
+}
+
+void MultiUnitRowWidget::update_ex_gst(double tax_pct) {
+    rate_hint->setText(products::ex_gst_hint(rate_input->text(), tax_pct, true));
+}
+
+// ================================================================ ProductFormView
+
+ProductFormView::ProductFormView(QWidget* parent) : QWidget(parent) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+    auto* body = new QWidget(scroll);
+    scroll->setWidget(body);
+    auto* v = new QVBoxLayout(body);
+    v->setContentsMargins(16, 12, 16, 12);
+    v->setSpacing(10);
+
+    auto* top = new QHBoxLayout;
+    back_btn = new QPushButton(QStringLiteral("< Back"), body);
+    back_btn->setFixedSize(65, 24);
+    back_btn->setStyleSheet(kSmallButtonPadding);
+    title_label = new QLabel(QStringLiteral("Add Product"), body);
+    title_label->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
+    top->addWidget(back_btn);
+    top->addWidget(title_label);
+    top->addStretch();
+    v->addLayout(top);
+
+    auto* card = new QFrame(body);
+    card->setObjectName(QStringLiteral("card"));
+    auto* grid = new QGridLayout(card);
+    grid->setContentsMargins(14, 14, 14, 14);
+    grid->setHorizontalSpacing(20);
+    grid->setVerticalSpacing(8);
+    auto cell = [&](int row, int col, QWidget* label, QWidget* field, QWidget* extra = nullptr) {
+        auto* box = new QVBoxLayout;
+        box->setSpacing(2);
+        box->addWidget(label);
+        box->addWidget(field);
+        if (extra) box->addWidget(extra);
+        grid->addLayout(box, row, col);
+    };
+
+    name_input = new QLineEdit(card);
+    name_input->setPlaceholderText(QStringLiteral("Enter product name"));
+    cell(0, 0, form_label(QStringLiteral("Product Name *"), card), name_input);
+    code_input = new QLineEdit(card);
+    cell(0, 1, form_label(QStringLiteral("Product Code *"), card), code_input);
+
+    base_unit_combo = new MUIComboBox(card);
+    cell(1, 0, form_label(QStringLiteral("Base Unit *"), card), base_unit_combo);
+    sale_rate_input = new QLineEdit(QStringLiteral("0"), card);
+    sale_hint = hint_label(QStringLiteral("Auto-calculated: Sale Rate ÷ (1 + GST%)"), card);
+    cell(1, 1, form_label(QStringLiteral("Sale Rate (incl. GST) *"), card), sale_rate_input, sale_hint);
+
+    category_combo = new MUIComboBox(card);
+    cell(2, 0, form_label(QStringLiteral("Category"), card), category_combo);
+    purchase_rate_input = new QLineEdit(QStringLiteral("0"), card);
+    purchase_hint = hint_label(QStringLiteral("Auto-calculated: Purchase Rate ÷ (1 + GST%)"), card);
+    cell(2, 1, form_label(QStringLiteral("Purchase Rate (incl. GST)"), card), purchase_rate_input, purchase_hint);
+
+    warehouse_label = form_label(QStringLiteral("Default Warehouse"), card);
+    warehouse_combo = new MUIComboBox(card);
+    cell(3, 0, warehouse_label, warehouse_combo);
+    mrp_input = new QLineEdit(QStringLiteral("0"), card);
+    cell(3, 1, form_label(QStringLiteral("MRP"), card), mrp_input);
+
+    hsn_input = new QLineEdit(card);
+    hsn_input->setPlaceholderText(QStringLiteral("Enter HSN Code"));
+    cell(4, 0, form_label(QStringLiteral("HSN Code"), card), hsn_input);
+    company_combo = new MUIComboBox(card);
+    cell(4, 1, form_label(QStringLiteral("Product Company"), card), company_combo);
+
+    tax_combo = new QComboBox(card);
+    cell(5, 0, form_label(QStringLiteral("Tax Rate (GST)"), card), tax_combo);
+    auto* opening = new QWidget(card);
+    auto* opening_line = new QHBoxLayout(opening);
+    opening_line->setContentsMargins(0, 0, 0, 0);
+    opening_stock_input = new QLineEdit(QStringLiteral("0"), opening);
+    opening_stock_input->setPlaceholderText(QStringLiteral("0.00"));
+    opening_unit_label = new QLabel(QStringLiteral("(select base unit)"), opening);
+    opening_line->addWidget(opening_stock_input);
+    opening_line->addWidget(opening_unit_label);
+    auto* opening_note = new QLabel(QStringLiteral("⚠️ Unit is always base unit — not editable"), card);
+    opening_note->setStyleSheet(QStringLiteral("color: #92400e; font-size: 11px;"));
+    cell(5, 1, form_label(QStringLiteral("Opening Stock Qty"), card), opening, opening_note);
+    v->addWidget(card);
+
+    auto* units_head = new QHBoxLayout;
+    auto* units_title = new QLabel(QStringLiteral("Multi Units"), body);
+    units_title->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: bold;"));
+    add_unit_btn = new QPushButton(QStringLiteral("Add Unit"), body);
+    add_unit_btn->setFixedSize(75, 24);
+    add_unit_btn->setStyleSheet(kSmallButtonPadding);
+    units_head->addWidget(units_title);
+    units_head->addStretch();
+    units_head->addWidget(add_unit_btn);
+    v->addLayout(units_head);
+
+    auto* units_card = new QFrame(body);
+    units_card->setObjectName(QStringLiteral("card"));
+    units_card->setMaximumHeight(300);
+    auto* units_card_layout = new QVBoxLayout(units_card);
+    units_card_layout->setContentsMargins(4, 4, 4, 4);
+    auto* units_scroll = new QScrollArea(units_card);
+    units_scroll->setWidgetResizable(true);
+    units_scroll->setFrameShape(QFrame::NoFrame);
+    auto* units_body = new QWidget(units_scroll);
+    units_layout = new QVBoxLayout(units_body);
+    units_layout->setContentsMargins(6, 6, 6, 6);
+    units_layout->addStretch();
+    units_scroll->setWidget(units_body);
+    units_card_layout->addWidget(units_scroll);
+    v->addWidget(units_card);
+
+    error_label = new QLabel(body);
+    error_label->setObjectName(QStringLiteral("error_label"));
+    error_label->setAlignment(Qt::AlignCenter);
+    error_label->setWordWrap(true);
+    error_label->hide();
+    v->addWidget(error_label);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    cancel_btn = new QPushButton(QStringLiteral("Cancel"), body);
+    cancel_btn->setObjectName(QStringLiteral("secondary_btn"));
+    save_btn = new QPushButton(QStringLiteral("Save Product"), body);
+    save_btn->setObjectName(QStringLiteral("primary_btn"));
+    buttons->addWidget(cancel_btn);
+    buttons->addWidget(save_btn);
+    v->addLayout(buttons);
+    v->addStretch();
+
+    connect(back_btn, &QPushButton::clicked, this, &ProductFormView::cancelled);
+    connect(cancel_btn, &QPushButton::clicked, this, &ProductFormView::cancelled);
+    connect(save_btn, &QPushButton::clicked, this, &ProductFormView::save_product);
+    connect(add_unit_btn, &QPushButton::clicked, this, [this] { add_multi_unit_row(); });
+    connect(sale_rate_input, &QLineEdit::textChanged, this, &ProductFormView::recalculate_all_multi_unit_rates);
+    connect(purchase_rate_input, &QLineEdit::textChanged, this, &ProductFormView::update_all_ex_gst);
+    connect(tax_combo, &QComboBox::currentIndexChanged, this, &ProductFormView::update_all_ex_gst);
+    connect(base_unit_combo, &QComboBox::currentTextChanged, this, &ProductFormView::on_base_unit_changed);
+
+    load_product(std::nullopt, 1);
+}
+
+void ProductFormView::load_lookups(std::optional<qint64> company) {
+    if (company) company_id = *company;
+    products::FormLookups lookups;
+    try {
+        lookups = products::form_lookups(company_id);
+    } catch (const database::DbError& e) {
+        qWarning() << "Reading the product form's choices failed:" << e.what();
+        show_error(QStringLiteral("The choices could not be read from the database."));
+    }
+    units_list = lookups.units;
+    categories_list = lookups.categories;
+    companies_list = lookups.companies;
+    tax_rates_list = lookups.tax_rates;
+    warehouse_enabled = lookups.warehouse_enabled;
+    const auto& warehouses = lookups.warehouses;
+
+    base_unit_combo->clear();
+    for (const auto& u : units_list) base_unit_combo->addItem(u.name, qlonglong(*u.id));
+    auto fill = [](QComboBox* box, const auto& records) {
+        box->clear();
+        box->addItem(QString(), QVariant());
+        for (const auto& r : records) box->addItem(r.name, qlonglong(*r.id));
+    };
+    fill(category_combo, categories_list);
+    fill(company_combo, companies_list);
+
+    tax_combo->clear();
+    tax_combo->addItem(QString());
+    tax_combo->setItemData(0, QVariant(), Qt::UserRole);
+    tax_combo->setItemData(0, 0.0, kPctRole);
+    for (const auto& t : tax_rates_list) {
+        tax_combo->addItem(products::tax_rate_label(t.name, t.percentage), qlonglong(*t.id));
+        tax_combo->setItemData(tax_combo->count() - 1, t.percentage, kPctRole);
+    }
+
+    warehouse_label->setVisible(warehouse_enabled);
+    warehouse_combo->setVisible(warehouse_enabled);
+    if (warehouse_enabled) fill(warehouse_combo, warehouses);
+}
+
+void ProductFormView::clear_form() {
+    name_input->clear();
+    code_input->setText(products::new_product_code());
+    sale_rate_input->setText(QStringLiteral("0"));
+    purchase_rate_input->setText(QStringLiteral("0"));
+    mrp_input->setText(QStringLiteral("0"));
+    hsn_input->clear();
+    opening_stock_input->setText(QStringLiteral("0"));
+    opening_unit_label->setText(QStringLiteral("(select base unit)"));
+    tax_combo->setCurrentIndex(tax_combo->count() > 0 ? 0 : -1);
+    sale_hint->clear();
+    purchase_hint->clear();
+    warehouse_combo->setCurrentIndex(-1);
+    error_label->clear();
+    error_label->hide();
+    for (auto* row : multi_unit_rows) {
+        units_layout->removeWidget(row);
+        row->hide();
+        row->deleteLater();
+    }
+    multi_unit_rows.clear();
+}
+
+void ProductFormView::load_product(std::optional<qint64> product_id, std::optional<qint64> company) {
+    if (company) company_id = *company;
+    clear_form();
+    load_lookups(company_id);
+    current_product_id = product_id;
+    if (!product_id) {
+        title_label->setText(QStringLiteral("Add Product"));
+        opening_stock_input->setReadOnly(false);
+        opening_stock_input->setToolTip(QString());
+        opening_stock_input->setStyleSheet(QString());
+        return;
+    }
+    title_label->setText(QStringLiteral("Edit Product"));
+    std::optional<products::StoredProduct> stored;
+    try {
+        stored = products::stored_product(*product_id, company_id);
+    } catch (const database::DbError& e) {
+        qWarning() << "Reading the product failed:" << e.what();
+        show_error(QStringLiteral("The product could not be read from the database."));
+    }
+    if (!stored) return;
+    const Product* p = &stored->product;
+    name_input->setText(p->name);
+    code_input->setText(p->code);
+    sale_rate_input->setText(products::number_text(p->sale_rate));
+    purchase_rate_input->setText(products::number_text(p->purchase_rate));
+    mrp_input->setText(products::number_text(p->mrp));
+    hsn_input->setText(p->hsn_code);
+
+    int gst_row = p->tax_rate_id ? tax_combo->findData(qlonglong(*p->tax_rate_id)) : -1;
+    if (gst_row < 0) {
+        for (int i = 0; i < tax_combo->count(); ++i)
+            if (tax_combo->itemData(i, kPctRole).toDouble() == p->tax_percentage) {
+                gst_row = i;
+                break;
+            }
+    }
+    tax_combo->setCurrentIndex(std::max(gst_row, 0));
+
+    if (p->base_unit_id) {
+        const int row = base_unit_combo->findData(qlonglong(*p->base_unit_id));
+        if (row >= 0) base_unit_combo->setCurrentIndex(row);
+    }
+    opening_stock_input->setText(products::number_text(p->opening_stock_qty));
+    opening_stock_input->setReadOnly(true);
+    opening_stock_input->setToolTip(
+        QStringLiteral("Opening stock cannot be changed after initial save — adjust via stock entry."));
+    opening_stock_input->setStyleSheet(
+        QStringLiteral("QLineEdit { background-color: #f0f0f0; color: #666; font-style: italic; }"));
+
+    auto select_id = [](QComboBox* box, const Id& id) {
+        const int row = id ? box->findData(qlonglong(*id)) : -1;
+        box->setCurrentIndex(row >= 0 ? row : 0);
+    };
+    select_id(category_combo, p->category_id);
+    select_id(company_combo, p->product_company_id);
+    if (warehouse_enabled) select_id(warehouse_combo, p->warehouse_id);
+
+    const QString base_name = base_unit_combo->currentText().trimmed();
+    for (const auto& m : stored->units) {
+        auto* row = new MultiUnitRowWidget(units_list, base_name, this);
+        const int unit_row = row->unit_combo->findData(qlonglong(m.unit_id));
+        row->unit_combo->setCurrentIndex(unit_row >= 0 ? unit_row : 0);
+        row->conversion_input->setText(products::number_text(m.conversion_rate));
+        row->rate_input->setText(products::number_text(m.sale_rate));
+        row->update_helper_text();
+        units_layout->insertWidget(units_layout->count() - 1, row);
+        multi_unit_rows.push_back(row);
+        // Connected only now, so the stored rates stay as stored.
+        connect_row(row);
+    }
+    update_all_ex_gst();
+}
+
+void ProductFormView::connect_row(MultiUnitRowWidget* row) {
+    connect(row, &MultiUnitRowWidget::conversion_changed, this, &ProductFormView::recalculate_all_multi_unit_rates);
+    connect(row->rate_input, &QLineEdit::textChanged, this, &ProductFormView::update_all_ex_gst);
+    connect(row, &MultiUnitRowWidget::removed, this, &ProductFormView::remove_multi_unit_row);
+}
+
+MultiUnitRowWidget* ProductFormView::add_multi_unit_row() {
+    auto* row = new MultiUnitRowWidget(units_list, base_unit_combo->currentText().trimmed(), this);
+    units_layout->insertWidget(units_layout->count() - 1, row);
+    multi_unit_rows.push_back(row);
+    connect_row(row);
+    recalculate_all_multi_unit_rates();
+    return row;
+}
+
+void ProductFormView::remove_multi_unit_row(QWidget* row) {
+    auto it = std::find(multi_unit_rows.begin(), multi_unit_rows.end(), row);
+    if (it == multi_unit_rows.end()) return;
+    multi_unit_rows.erase(it);
+    units_layout->removeWidget(row);
+    row->hide();
+    row->deleteLater();
+}
+
+std::pair<std::optional<qint64>, double> ProductFormView::gst_choice() const {
+    const int i = tax_combo->currentIndex();
+    if (i < 0) return {std::nullopt, 0.0};
+    return {id_of(tax_combo->itemData(i, Qt::UserRole)), tax_combo->itemData(i, kPctRole).toDouble()};
+}
+
+void ProductFormView::recalculate_all_multi_unit_rates() {
+    const QString base = sale_rate_input->text();
+    for (auto* row : multi_unit_rows) row->calculate_rates(base);
+    update_all_ex_gst();
+}
+
+void ProductFormView::update_all_ex_gst() {
+    const double pct = gst_choice().second;
+    sale_hint->setText(products::ex_gst_hint(sale_rate_input->text(), pct));
+    purchase_hint->setText(products::ex_gst_hint(purchase_rate_input->text(), pct));
+    for (auto* row : multi_unit_rows) row->update_ex_gst(pct);
+}
+
+void ProductFormView::on_base_unit_changed(const QString& text) {
+    const QString name = text.trimmed();
+    opening_unit_label->setText(QStringLiteral("(%1)").arg(name.isEmpty() ? QStringLiteral("base unit") : name));
+    for (auto* row : multi_unit_rows) row->update_base_unit(name);
+}
+
+std::optional<qint64> ProductFormView::get_combo_data(QComboBox* combo) {
+    const QString shown = combo->currentText().trimmed();
+    const int current = combo->currentIndex();
+    // The row the user chose carries the record's id; names may repeat, so they are matched only
+    // when the shown text is not that row's.
+    if (current >= 0 && MUIComboBox::without_stock_tail(combo->itemText(current)).trimmed() == shown)
+        return id_of(combo->itemData(current));
+    const int row = combo->findText(shown, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    return row >= 0 ? id_of(combo->itemData(row)) : std::nullopt;
+}
+
+void ProductFormView::show_error(const QString& message) {
+    error_label->setText(message);
+    error_label->show();
+}
+
+void ProductFormView::save_product() {
+    products::ProductInput in;
+    in.name = name_input->text();
+    in.code = code_input->text();
+    in.base_unit_id = get_combo_data(base_unit_combo);
+    in.category_id = get_combo_data(category_combo);
+    in.product_company_id = get_combo_data(company_combo);
+    in.sale_rate_text = sale_rate_input->text();
+    in.purchase_rate_text = purchase_rate_input->text();
+    in.mrp_text = mrp_input->text();
+    in.hsn_code = hsn_input->text();
+    std::tie(in.tax_rate_id, in.tax_pct) = gst_choice();
+    if (warehouse_enabled) in.warehouse_id = get_combo_data(warehouse_combo);
+    in.opening_stock_text = opening_stock_input->text();
+    for (auto* row : multi_unit_rows)
+        in.multi_units.push_back({get_combo_data(row->unit_combo), row->conversion_input->text(), row->rate_input->text()});
+    products::SaveResult r;
+    try {
+        r = products::save_product(in, current_product_id, company_id, current_user);
+    } catch (const database::DbError& e) {
+        qWarning() << "Saving the product failed:" << e.what();
+        show_error(QStringLiteral("The product could not be saved. Please try again."));
+        return;
+    }
+    if (!r.ok) {
+        show_error(r.message);
+        return;
+    }
+    emit save_success();
+}
+
+}  // namespace orva::views

@@ -1,0 +1,19 @@
+// The purchase invoice list (placeholder until the real page lands): the calls the workspace makes and the
+// signals it routes; every call is a no-op that only keeps what it is given.
+#pragma once
+#include "views/shell/placeholder_page.h"
+
+namespace orva::views {
+
+class PurchaseInvoicesView : public PlaceholderPage {
+    Q_OBJECT
+public:
+    explicit PurchaseInvoicesView(QWidget* parent = nullptr) : PlaceholderPage(QStringLiteral("Purchase Invoices"), parent) {}
+    void load_invoices(qint64 company_id) { adopt(company_id); note("load_invoices", {company_id}); }
+signals:
+    void add_invoice_clicked();
+    void edit_invoice_clicked(qint64 invoice_id);
+    void print_preview_clicked(qint64 invoice_id);
+};
+
+}  // namespace orva::views

@@ -1,0 +1,15 @@
+// The cash and bank ledger (placeholder until the real page lands): the calls the workspace makes and the
+// signals it routes; every call is a no-op that only keeps what it is given.
+#pragma once
+#include "views/shell/placeholder_page.h"
+
+namespace orva::views {
+
+class CashBankLedgerView : public PlaceholderPage {
+    Q_OBJECT
+public:
+    explicit CashBankLedgerView(QWidget* parent = nullptr) : PlaceholderPage(QStringLiteral("Cash / Bank Ledger"), parent) {}
+    void set_company_id(qint64 company_id) { adopt(company_id); note("set_company_id", {company_id}); }
+};
+
+}  // namespace orva::views

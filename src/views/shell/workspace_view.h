@@ -1,0 +1,329 @@
+// The workspace shown after sign-in: the navigation bar with its menus, the stack of the 73 pages,
+// the permission gate, the routes between lists, forms and previews, and the single-key shortcuts.
+#pragma once
+#include "core/stock/conversions.h"
+#include "core/db/models.h"
+#include "core/stock/stock_alert.h"
+#include "views/shell/page_registry.h"
+
+#include <QMenu>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+
+class QAction;
+class QLabel;
+class QStackedWidget;
+class QToolButton;
+class QTimer;
+
+namespace orva::views {
+
+class DashboardContentView;
+class ProductsView;
+class CategoriesView;
+class UnitsView;
+class CompaniesView;
+class CustomersView;
+class ProductFormView;
+class ImportProductsView;
+class CustomerFormView;
+class InvoicesView;
+class InvoiceFormView;
+class AboutView;
+class InvoicePrintPreviewView;
+class SettingsView;
+class CustomerTypesView;
+class TaxRatesView;
+class SchemesView;
+class SalesOrdersView;
+class SalesOrderFormView;
+class SalesOrderPrintPreviewView;
+class PurchaseOrdersView;
+class PurchaseOrderFormView;
+class PurchaseOrderPrintPreviewView;
+class PurchaseInvoicesView;
+class PurchaseInvoiceFormView;
+class PurchaseInvoicePrintPreviewView;
+class SuppliersView;
+class SupplierFormView;
+class CashBanksView;
+class ExpenseCategoriesView;
+class PaymentsView;
+class PaymentFormView;
+class CreditNotesView;
+class CreditNoteAmountFormView;
+class CreditNoteProductsFormView;
+class CreditNotePrintPreviewView;
+class FundTransfersView;
+class FundTransferFormView;
+class StockPositionReportView;
+class SchemeReportView;
+class PartyBalanceReportView;
+class PartyLedgerView;
+class AccountBalanceReportView;
+class ProfileView;
+class PaymentPrintPreviewView;
+class ContraPrintPreviewView;
+class ImportCustomersView;
+class ImportSuppliersView;
+class ExpensesView;
+class ExpenseFormView;
+class ExpensePrintPreviewView;
+class CashBankLedgerView;
+class ExpenseReportView;
+class DaybookView;
+class ImportInvoicesView;
+class OrvaPartnersView;
+class SystemInfoView;
+class GstReportView;
+class GstSummaryView;
+class ProfitLossView;
+class BalanceSheetView;
+class WarehousesView;
+class RolesView;
+class UsersView;
+class BackupView;
+class UpdateView;
+class ZonesView;
+class AreasView;
+class BeatsView;
+class SalesmanOrdersView;
+class AuditLogView;
+class ShortcutsSidebarView;
+
+// A drop-down menu of the navigation bar. On Windows it asked the window manager for square
+// corners; elsewhere there is nothing to ask, so it is a plain menu.
+class VintageMenu : public QMenu {
+public:
+    VintageMenu(const QString& title, QWidget* parent) : QMenu(title, parent) {}
+};
+
+class WorkspaceView : public QWidget {
+    Q_OBJECT
+public:
+    explicit WorkspaceView(QWidget* parent = nullptr);
+
+    std::optional<orva::User> current_user;
+    qint64 company_id = 1;
+
+    QStackedWidget* inner_stack = nullptr;
+
+    DashboardContentView* dashboard_content = nullptr;
+    ProductsView* products_view = nullptr;
+    CategoriesView* categories_view = nullptr;
+    UnitsView* units_view = nullptr;
+    CompaniesView* companies_view = nullptr;
+    CustomersView* customers_view = nullptr;
+    ProductFormView* product_form_view = nullptr;
+    ImportProductsView* import_products_view = nullptr;
+    CustomerFormView* customer_form_view = nullptr;
+    InvoicesView* invoices_view = nullptr;
+    InvoiceFormView* invoice_form_view = nullptr;
+    AboutView* about_view = nullptr;
+    InvoicePrintPreviewView* invoice_print_preview_view = nullptr;
+    SettingsView* settings_view = nullptr;
+    CustomerTypesView* customer_types_view = nullptr;
+    TaxRatesView* tax_rates_view = nullptr;
+    SchemesView* schemes_view = nullptr;
+    SalesOrdersView* sales_orders_view = nullptr;
+    SalesOrderFormView* sales_order_form_view = nullptr;
+    SalesOrderPrintPreviewView* sales_order_print_preview_view = nullptr;
+    PurchaseOrdersView* purchase_orders_view = nullptr;
+    PurchaseOrderFormView* purchase_order_form_view = nullptr;
+    PurchaseOrderPrintPreviewView* purchase_order_print_preview_view = nullptr;
+    PurchaseInvoicesView* purchase_invoices_view = nullptr;
+    PurchaseInvoiceFormView* purchase_invoice_form_view = nullptr;
+    PurchaseInvoicePrintPreviewView* purchase_invoice_print_preview_view = nullptr;
+    SuppliersView* suppliers_view = nullptr;
+    SupplierFormView* supplier_form_view = nullptr;
+    CashBanksView* cash_banks_view = nullptr;
+    ExpenseCategoriesView* expense_categories_view = nullptr;
+    PaymentsView* payments_view = nullptr;
+    PaymentFormView* payment_form_view = nullptr;
+    CreditNotesView* creditnotes_view = nullptr;
+    CreditNoteAmountFormView* creditnote_amount_form = nullptr;
+    CreditNoteProductsFormView* creditnote_products_form = nullptr;
+    CreditNotePrintPreviewView* creditnote_preview = nullptr;
+    FundTransfersView* fund_transfers_view = nullptr;
+    FundTransferFormView* fund_transfer_form = nullptr;
+    StockPositionReportView* stock_position_view = nullptr;
+    SchemeReportView* scheme_report_view = nullptr;
+    PartyBalanceReportView* customer_balance_view = nullptr;
+    PartyBalanceReportView* vendor_balance_view = nullptr;
+    PartyLedgerView* customer_ledger_view = nullptr;
+    PartyLedgerView* supplier_ledger_view = nullptr;
+    AccountBalanceReportView* account_balance_view = nullptr;
+    ProfileView* profile_view = nullptr;
+    PaymentPrintPreviewView* payment_preview = nullptr;
+    ContraPrintPreviewView* contra_preview = nullptr;
+    ImportCustomersView* import_customers_view = nullptr;
+    ImportSuppliersView* import_suppliers_view = nullptr;
+    ExpensesView* expenses_view = nullptr;
+    ExpenseFormView* expense_form = nullptr;
+    ExpensePrintPreviewView* expense_preview = nullptr;
+    CashBankLedgerView* cash_bank_ledger_view = nullptr;
+    ExpenseReportView* expense_report_view = nullptr;
+    DaybookView* daybook_view = nullptr;
+    ImportInvoicesView* import_invoices_view = nullptr;
+    OrvaPartnersView* orva_partners_view = nullptr;
+    SystemInfoView* system_info_view = nullptr;
+    GstReportView* gst_report_view = nullptr;
+    GstSummaryView* gst_summary_view = nullptr;
+    ProfitLossView* profit_loss_view = nullptr;
+    BalanceSheetView* balance_sheet_view = nullptr;
+    WarehousesView* warehouses_view = nullptr;
+    RolesView* roles_view = nullptr;
+    UsersView* users_view = nullptr;
+    BackupView* backup_view = nullptr;
+    UpdateView* update_view = nullptr;
+    ZonesView* zones_view = nullptr;
+    AreasView* areas_view = nullptr;
+    BeatsView* beats_view = nullptr;
+    SalesmanOrdersView* salesman_orders_view = nullptr;
+    AuditLogView* audit_log_view = nullptr;
+
+    // The switched menu entries.
+    QAction* warehouse_act = nullptr;
+    QAction* scheme_act = nullptr;
+    QAction* zone_act = nullptr;
+    QAction* area_act = nullptr;
+    QAction* beat_act = nullptr;
+
+    QLabel* clock_label = nullptr;
+    QToolButton* profile_pic = nullptr;
+    QLabel* user_name_label = nullptr;
+    QToolButton* shortcuts_toggle_btn = nullptr;
+    QToolButton* dashboard_btn = nullptr;
+    QToolButton* logout_btn = nullptr;
+    ShortcutsSidebarView* shortcuts_sidebar = nullptr;
+    // The four drop-down menus by title.
+    std::map<QString, QMenu*> menus;
+
+    // The two conversions; tests put their own answers in.
+    std::function<orva::ConversionResult(qint64, qint64)> so_converter = orva::convert_so_to_invoice;
+    std::function<orva::ConversionResult(qint64, qint64)> po_converter = orva::convert_po_to_pi;
+
+    // The widget of page `index` of the stack.
+    QWidget* page(Page page) const;
+    Page current_index() const;
+    // Whether the page offers everything its row of the registry asks of it at sign-in.
+    bool meets_registry(Page page) const;
+
+    void set_user(const std::optional<orva::User>& user);
+
+    // "Tue, 15 Dec 2026   08:07:18 AM"
+    static QString clock_text(const QDateTime& local);
+
+    static inline const QString STOCK_CONVERT_MESSAGE = stock_alert::CONVERT_MESSAGE;
+
+public slots:
+    void on_menu_item_triggered(Page page);
+    void _open_profile();
+    void _on_profile_updated(const orva::User& user);
+
+    void _apply_schemes_visibility(bool enabled);
+    void _apply_warehouses_visibility(bool enabled);
+    void _apply_beat_route_visibility(bool enabled);
+    void _apply_schemes_visibility_from_db();
+
+    // Routes between lists, forms and previews.
+    void show_add_product();
+    void show_edit_product(qint64 product_id);
+    void show_import_products();
+    void on_import_finished();
+    void on_product_saved();
+    void show_add_customer();
+    void show_edit_customer(qint64 customer_id);
+    void on_customer_saved();
+    void show_import_customers();
+    void show_add_invoice();
+    void show_edit_invoice(qint64 invoice_id);
+    void on_invoice_saved();
+    void show_import_invoices();
+    void show_invoice_print_preview(qint64 invoice_id);
+    void show_add_sales_order();
+    void show_edit_sales_order(qint64 so_id);
+    void on_so_saved();
+    void show_so_print_preview(qint64 so_id);
+    void on_convert_so_to_invoice(qint64 so_id);
+    void show_add_purchase_order();
+    void show_edit_purchase_order(qint64 po_id);
+    void on_po_saved();
+    void show_po_print_preview(qint64 po_id);
+    void show_add_purchase_invoice();
+    void show_edit_purchase_invoice(qint64 pi_id);
+    void on_pi_saved();
+    void show_pi_print_preview(qint64 pi_id);
+    void on_convert_po_to_pi(qint64 po_id);
+    void show_add_supplier();
+    void show_edit_supplier(qint64 supplier_id);
+    void on_supplier_saved();
+    void show_import_suppliers();
+    void show_add_payment(const QString& voucher_type);
+    void show_edit_payment(qint64 payment_id);
+    void on_payment_saved();
+    void show_add_credit_note(const QString& voucher_type, const QString& note_type);
+    void show_edit_credit_note(qint64 cn_id);
+    void on_credit_note_saved();
+    void show_cn_print_preview(qint64 cn_id);
+    void show_payment_print_preview(qint64 payment_id);
+    void show_contra_print_preview(qint64 ft_id);
+    void show_add_fund_transfer();
+    void show_edit_fund_transfer(qint64 ft_id);
+    void on_fund_transfer_saved();
+    void show_add_expense();
+    void show_edit_expense(qint64 expense_id);
+    void show_expense_print_preview(qint64 expense_id);
+    void on_expense_saved();
+
+    // Daybook routes.
+    void _on_daybook_edit_requested(const QString& vtype, qint64 rec_id);
+    void _on_daybook_print_requested(const QString& vtype, qint64 rec_id);
+    void _daybook_after_save();
+    void _reconnect_normal_handlers();
+
+signals:
+    void logout_requested();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // What the workspace can do with one page, found from the page's own members when it is built.
+    struct Binding {
+        QWidget* widget = nullptr;
+        std::function<void(qint64)> open;
+        std::function<void(const std::optional<orva::User>&)> give_user;
+        std::function<void(const std::optional<orva::User>&)> give_form_user;
+        std::function<void(qint64)> give_company;
+        std::function<void(std::function<void()>)> on_saved, on_cancelled, on_import_finished;
+        std::function<void()> drop_saved, drop_cancelled;
+    };
+    std::array<Binding, PAGE_COUNT> bindings_;
+    // Lists loaded for the current company since the last hand-over of a user.
+    std::set<Page> loaded_;
+    QTimer* clock_timer_ = nullptr;
+
+    template <class P>
+    void add_page(Page page, P*& attribute, std::function<void(P*, qint64)> opening = {});
+    void build_navbar(QWidget* navbar);
+    void build_pages();
+    void wire_routes();
+    // The standard return route of a form, preview or import page.
+    void wire_standard_return(Page page);
+    void show_page(Page page);
+    // Runs the page's opening load for the company and remembers that it holds this company's rows.
+    void load_page(Page page);
+    void after_save(Page list);
+    void back_to(Page list);
+    void show_profile_name();
+    template <class F>
+    void with_wait_cursor(F&& f);
+};
+
+}  // namespace orva::views

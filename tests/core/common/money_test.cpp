@@ -1,0 +1,31 @@
+#include "core/common/money.h"
+
+#include <gtest/gtest.h>
+
+using namespace orva;
+
+TEST(Money, RoundsTheStoredDoubleTiesToEven) {
+    const std::pair<double, double> cases[] = {
+        {0.125, 0.12}, {0.375, 0.38}, {2.675, 2.67}, {1.005, 1.0},   {6.7325, 6.73},
+        {13.465, 13.46}, {-0.125, -0.12}, {0.135, 0.14}, {100.0, 100.0}, {-0.001, 0.0},
+    };
+    for (auto [in, out] : cases) EXPECT_EQ(round2(in), out) << in;
+}
+
+TEST(Money, Texts) {
+    EXPECT_EQ(fmt2(1180.0), "1180.00");
+    EXPECT_EQ(fmt2(0.125), "0.12");
+    EXPECT_EQ(fmt2(-0.001), "0.00");
+    EXPECT_EQ(money_text(1234567.5), QStringLiteral("₹1,234,567.50"));
+    EXPECT_EQ(money_text(-500), QStringLiteral("₹-500.00"));
+    EXPECT_EQ(money_text(999.999), QStringLiteral("₹1,000.00"));
+    EXPECT_EQ(money_text(0), QStringLiteral("₹0.00"));
+    EXPECT_EQ(money_plain(1180), QStringLiteral("₹1180.00"));
+}
+
+TEST(Money, ParsesTypedNumbers) {
+    double v = 0;
+    EXPECT_TRUE(parse_number(" 1,250.50 ", &v));
+    EXPECT_EQ(v, 1250.5);
+    for (const char* bad : {"", "abc", "12abc", "nan", "inf"}) EXPECT_FALSE(parse_number(bad, &v)) << bad;
+}

@@ -1,0 +1,47 @@
+#include "support/views/typing.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QCompleter>
+#include <QLineEdit>
+#include <QTest>
+
+namespace orva::testing {
+
+void show_active(QWidget* window) {
+    window->show();
+    QApplication::setActiveWindow(window);
+    (void)QTest::qWaitForWindowActive(window);
+}
+
+void retype(QLineEdit* edit, const QString& text) {
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    if (!text.isEmpty()) QTest::keyClicks(edit, text);
+}
+
+void leave_for(QWidget* next) {
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->hide();
+    QApplication::processEvents();
+    // The offscreen platform does not hand activation back to the window when a popup closes.
+    QApplication::setActiveWindow(next->window());
+    next->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+}
+
+void type_into(QComboBox* combo, const QString& text) {
+    QApplication::setActiveWindow(combo->window());
+    combo->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    combo->lineEdit()->selectAll();
+    QTest::keyClick(combo, Qt::Key_Backspace);
+    if (!text.isEmpty()) QTest::keyClicks(combo, text);
+}
+
+void type_and_leave(QComboBox* combo, const QString& text, QWidget* next) {
+    type_into(combo, text);
+    leave_for(next);
+}
+
+}  // namespace orva::testing

@@ -1,0 +1,19 @@
+// main() of every test program: settings in a private folder, a QApplication on the offscreen
+// platform, an in-memory credential store, then GoogleTest.
+#include "views/shell/keychain_store.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Tests never read or write the real user's settings.
+    QTemporaryDir config_home;
+    qputenv("XDG_CONFIG_HOME", config_home.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    // Nor the real user's credential store: pages get an in-memory one unless a test says otherwise.
+    orva::views::set_default_credential_store(std::make_shared<orva::MemoryCredentialStore>());
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,193 @@
+#include "core/db/database.h"
+#include "core/cloud/gdrive.h"
+#include "support/temp_db.h"
+#include "views/shell/legal_view.h"
+#include "views/access/login_view.h"
+#include "views/shell/keychain_store.h"
+#include "views/shell/main_window.h"
+#include "views/access/signup_view.h"
+#include "views/shell/workspace_view.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QSettings>
+#include <QTest>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <thread>
+
+using namespace orva;
+using namespace orva::views;
+using orva::testing::DbTest;
+
+TEST_F(DbTest, MainWindowShapeAndStack) {
+    MainWindow w;
+    EXPECT_EQ(w.windowTitle(), "Orva System");
+    EXPECT_EQ(w.size(), QSize(1200, 750));
+    EXPECT_EQ(w.minimumSize(), QSize(950, 650));
+    EXPECT_FALSE(w.styleSheet().isEmpty());
+    EXPECT_EQ(w.stacked_widget->count(), 5);
+    EXPECT_EQ(w.stacked_widget->currentWidget(), w.login_view);
+    EXPECT_EQ(w.stacked_widget->indexOf(w.legal_view), 4);
+}
+
+TEST_F(DbTest, SignUpLandsOnSignInWithTheNameFilled) {
+    MainWindow w;
+    w.show();
+    emit w.login_view->switch_to_signup();
+    EXPECT_EQ(w.stacked_widget->currentWidget(), w.signup_view);
+    emit w.signup_view->show_terms();
+    EXPECT_EQ(w.stacked_widget->currentWidget(), w.legal_view);
+    emit w.legal_view->back_to_signup();
+    emit w.signup_view->signup_success("newbie");
+    EXPECT_EQ(w.stacked_widget->currentWidget(), w.login_view);
+    EXPECT_EQ(w.login_view->username_input->text(), "newbie");
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_TRUE(w.login_view->password_input->hasFocus());
+}
+
+TEST_F(DbTest, SignInBuildsOneWorkspaceAndLogoutWritesTheAuditEntry) {
+    auto seeded = orva::testing::seed_company("kiran");
+    MainWindow w;
+    w.on_login_success(seeded.owner);
+    WorkspaceView* first = w.dashboard_view;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(w.stacked_widget->currentWidget(), first);
+    emit first->logout_requested();
+    EXPECT_EQ(w.stacked_widget->currentWidget(), w.login_view);
+    EXPECT_FALSE(first->current_user);
+    w.on_login_success(seeded.owner);
+    EXPECT_EQ(w.dashboard_view, first);
+    EXPECT_EQ(w.stacked_widget->count(), 6);
+
+    // A logout without a user writes nothing more.
+    first->set_user(std::nullopt);
+    w.on_logout();
+    Session s;
+    auto logs = database::select<AuditLog>(s, "action = 'Logout'");
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0].details, "User 'kiran' logged out successfully.");
+    EXPECT_EQ(logs[0].module, "Security");
+    EXPECT_EQ(logs[0].company_id, seeded.company_id);
+}
+
+TEST_F(DbTest, CloseWithoutAConnectedDriveShowsNoDialog) {
+    QSettings backup("OrvaSystem", "Backup");
+    const QVariant old_switch = backup.value("gdrive_auto_backup");
+    backup.setValue("gdrive_auto_backup", "true");
+    orva::views::default_credential_store()->remove(orva::gdrive::kRefreshTokenKey);
+    MainWindow w;
+    w.show();
+    QElapsedTimer t;
+    t.start();
+    EXPECT_TRUE(w.close());
+    EXPECT_LT(t.elapsed(), 5000);
+    if (old_switch.isValid()) backup.setValue("gdrive_auto_backup", old_switch);
+    else backup.remove("gdrive_auto_backup");
+}
+
+namespace {
+
+// A loopback token service whose refresh answers, after a delay, without an access token; any
+// request to the drive's file paths is counted as an upload attempt.
+struct SlowTokenService {
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+    std::atomic<int> delay_ms{0};
+    std::atomic<int> refreshes{0};
+    std::atomic<int> answered{0};
+    std::atomic<int> drive_calls{0};
+
+    SlowTokenService() {
+        server.Post("/token", [this](const httplib::Request&, httplib::Response& res) {
+            ++refreshes;
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms.load()));
+            res.set_content(R"({"token_type": "Bearer"})", "application/json");
+            ++answered;
+        });
+        auto count = [this](const httplib::Request&, httplib::Response& res) {
+            ++drive_calls;
+            res.set_content("{}", "application/json");
+        };
+        server.Get(".*", count);
+        server.Post(".*", count);
+        port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+        QSettings backup("OrvaSystem", "Backup");
+        const QString origin = QString("http://127.0.0.1:%1").arg(port);
+        backup.setValue("token_url", origin + "/token");
+        backup.setValue("files_url", origin + "/files");
+        backup.setValue("upload_url", origin + "/upload");
+        backup.setValue("gdrive_auto_backup", "true");
+        orva::views::default_credential_store()->write(orva::gdrive::kRefreshTokenKey, "refresh-1");
+    }
+    ~SlowTokenService() {
+        QSettings("OrvaSystem", "Backup").remove("");
+        orva::views::default_credential_store()->remove(orva::gdrive::kRefreshTokenKey);
+        server.stop();
+        thread.join();
+    }
+};
+
+// Closes the window and notes the modal dialog that shows meanwhile.
+struct CloseResult {
+    qint64 elapsed_ms;
+    QString title, text;
+    bool closable = true;
+};
+CloseResult close_and_watch(MainWindow& w) {
+    CloseResult out;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            out.title = d->windowTitle();
+            if (auto* label = d->findChild<QLabel*>()) out.text = label->text();
+            out.closable = d->windowFlags().testFlag(Qt::WindowCloseButtonHint);
+        }
+    });
+    watch.start(10);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_TRUE(w.close());
+    out.elapsed_ms = t.elapsed();
+    return out;
+}
+
+}  // namespace
+
+TEST_F(DbTest, CloseBacksUpBeforeSignInAndTheDialogEndsWithTheThread) {
+    SlowTokenService service;
+    service.delay_ms = 300;
+    MainWindow w;
+    w.show();
+    const CloseResult r = close_and_watch(w);
+    EXPECT_EQ(r.title, "Backup Progress");
+    EXPECT_EQ(r.text, "Backing up database to Google Drive, please wait...");
+    EXPECT_FALSE(r.closable);
+    EXPECT_EQ(service.refreshes, 1);
+    EXPECT_GE(r.elapsed_ms, 250);
+    EXPECT_LT(r.elapsed_ms, 10000);  // the thread's end, well before the cap
+    EXPECT_EQ(service.drive_calls, 0);  // no access token, no upload
+}
+
+TEST_F(DbTest, CloseDoesNotWaitForABackupPastTheCap) {
+    SlowTokenService service;
+    service.delay_ms = 1500;
+    MainWindow w;
+    w.backup_wait_ms = 200;
+    w.show();
+    const CloseResult r = close_and_watch(w);
+    EXPECT_EQ(r.title, "Backup Progress");
+    EXPECT_LT(r.elapsed_ms, 1200);
+    EXPECT_FALSE(w.isVisible());
+    // Let the abandoned thread finish before the fake goes away.
+    QTRY_COMPARE_WITH_TIMEOUT(service.answered.load(), 1, 10000);
+    QTest::qWait(200);
+    EXPECT_EQ(service.drive_calls, 0);
+}
