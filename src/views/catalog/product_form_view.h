@@ -1,7 +1,7 @@
-// The product form (one product with its further units), and MUIComboBox, the searchable selection
-// field that every data-entry form of the program uses.
+// The product form: one product with its further units.
 #pragma once
 #include "core/db/models.h"
+#include "views/widgets/mui_combo_box.h"
 
 #include <QComboBox>
 #include <QPointer>
@@ -19,48 +19,6 @@ class QVBoxLayout;
 
 namespace orva::views {
 
-// An editable combo box that filters its rows by typed substring and, on leaving, resolves the typed
-// text to an existing row or empties itself; typed text never becomes a row. Product rows may end in
-// " | Stock: ..."; the list shows that tail, the edit field never keeps it. Document forms hand one
-// shared model to all their line rows with setup_lazy_model; each row installs it at first use.
-class MUIComboBox : public QComboBox {
-    Q_OBJECT
-public:
-    explicit MUIComboBox(QWidget* parent = nullptr);
-
-    QLineEdit* line_edit = nullptr;
-    QCompleter* comp = nullptr;
-    int last_valid_index = -1;
-
-    void setup_lazy_model(QAbstractItemModel* full_model);
-    void set_pending_selection(std::optional<qint64> product_id, const QString& display_text);
-    void show_all_completions();
-    void clean_line_edit();
-    // Hides QComboBox::setEditText so every programmatic text loses its stock tail.
-    void setEditText(const QString& text);
-    void showPopup() override;
-
-    // Whether the shared model has been installed.
-    bool model_loaded() const { return _model_loaded; }
-    std::optional<qint64> pending_id() const { return _lazy_pending_id; }
-
-    // The text before the first " | Stock:".
-    static QString without_stock_tail(const QString& text);
-    static const QString STOCK_TAIL;
-
-protected:
-    void focusInEvent(QFocusEvent* e) override;
-    void focusOutEvent(QFocusEvent* e) override;
-
-private:
-    void install_lazy_model();
-    void resolve_typed_text();
-    void on_completion_picked(const QString& text);
-
-    QPointer<QAbstractItemModel> _lazy_model;
-    std::optional<qint64> _lazy_pending_id;
-    bool _model_loaded = false;
-};
 
 // One further unit of the product form: its unit, how many base units one of it holds, and its rate.
 class MultiUnitRowWidget : public QWidget {

@@ -1,0 +1,175 @@
+#include "views/widgets/mui_combo_box.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QStandardItemModel>
+#include <QTimer>
+
+namespace orva::views {
+
+const QString MUIComboBox::STOCK_TAIL = QStringLiteral(" | Stock:");
+
+QString MUIComboBox::without_stock_tail(const QString& text) {
+    const int at = text.indexOf(STOCK_TAIL);
+    return at < 0 ? text : text.left(at);
+}
+
+MUIComboBox::MUIComboBox(QWidget* parent) : QComboBox(parent) {
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    line_edit = lineEdit();
+    comp = new QCompleter(this);
+    comp->setModel(model());
+    comp->setCompletionMode(QCompleter::PopupCompletion);
+    comp->setFilterMode(Qt::MatchContains);
+    comp->setCaseSensitivity(Qt::CaseInsensitive);
+    // Rows are one line each; telling the list so keeps a 10,000-row pop-up quick to lay out.
+    if (auto* list = qobject_cast<QListView*>(comp->popup())) list->setUniformItemSizes(true);
+    setCompleter(comp);
+    // The combo box would select the very row that was picked; a pick selects the first row of that
+    // text instead, so equal texts always resolve alike.
+    disconnect(comp, qOverload<const QModelIndex&>(&QCompleter::activated), this, nullptr);
+    connect(comp, qOverload<const QString&>(&QCompleter::activated), this, &MUIComboBox::on_completion_picked);
+    connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index < 0) return;
+        last_valid_index = index;
+        clean_line_edit();
+        QTimer::singleShot(0, this, &MUIComboBox::clean_line_edit);
+    });
+}
+
+void MUIComboBox::setup_lazy_model(QAbstractItemModel* full_model) {
+    _lazy_model = full_model;
+    _model_loaded = false;
+    _lazy_pending_id.reset();
+}
+
+void MUIComboBox::set_pending_selection(std::optional<qint64> product_id, const QString& display_text) {
+    _lazy_pending_id = product_id;
+    if (!product_id || display_text.isEmpty()) return;
+    auto* standby = new QStandardItemModel(0, 1, this);
+    standby->appendRow(new QStandardItem(QString()));
+    auto* item = new QStandardItem(display_text);
+    item->setData(qlonglong(*product_id), Qt::UserRole);
+    standby->appendRow(item);
+    {
+        QSignalBlocker block(this);
+        setModel(standby);  // drops an earlier stand-by model, which the combo box owns
+        setCurrentIndex(1);
+    }
+    comp->setModel(standby);
+    clean_line_edit();
+}
+
+void MUIComboBox::install_lazy_model() {
+    if (_model_loaded || !_lazy_model) return;
+    _model_loaded = true;
+    {
+        QSignalBlocker block(this);
+        setModel(_lazy_model);
+    }
+    comp->setModel(_lazy_model);
+    if (_lazy_pending_id) {
+        const int row = findData(qlonglong(*_lazy_pending_id));
+        if (row >= 0) {
+            QSignalBlocker block(this);
+            setCurrentIndex(row);
+        }
+    }
+    clean_line_edit();
+}
+
+void MUIComboBox::show_all_completions() {
+    comp->setCompletionPrefix(QString());
+    comp->complete();
+}
+
+void MUIComboBox::clean_line_edit() {
+    if (!line_edit) return;
+    const QString text = line_edit->text();
+    if (!text.contains(STOCK_TAIL)) return;
+    QSignalBlocker block(line_edit);
+    line_edit->setText(without_stock_tail(text));
+}
+
+void MUIComboBox::setEditText(const QString& text) { QComboBox::setEditText(without_stock_tail(text)); }
+
+void MUIComboBox::showPopup() {
+    install_lazy_model();
+    if (comp->popup()->isVisible()) {
+        comp->popup()->hide();
+    } else {
+        line_edit->setFocus();
+        show_all_completions();
+    }
+}
+
+void MUIComboBox::focusInEvent(QFocusEvent* e) {
+    QComboBox::focusInEvent(e);
+    if (e->reason() == Qt::PopupFocusReason) return;  // back from our own completion list
+    install_lazy_model();
+    QTimer::singleShot(0, this, [this] {
+        if (hasFocus()) line_edit->setFocus();
+    });
+    // Only while the field still has the focus: a quick pass through it must not leave a list open.
+    QTimer::singleShot(50, this, [this] {
+        if (hasFocus()) show_all_completions();
+    });
+}
+
+void MUIComboBox::focusOutEvent(QFocusEvent* e) {
+    QComboBox::focusOutEvent(e);
+    if (e->reason() == Qt::PopupFocusReason) return;  // our completion list opened
+    if (comp->popup()->isVisible()) comp->popup()->hide();
+    resolve_typed_text();
+}
+
+void MUIComboBox::resolve_typed_text() {
+    const QString typed = line_edit->text().trimmed();
+    int found = -1;
+    if (!typed.isEmpty()) {
+        // One pass: an equal row wins at once; otherwise the first that begins with, then contains, the
+        // text. Compared without case and without copying the rows' texts, as lists run to 10,000 rows.
+        int begins = -1, contains = -1;
+        const int n = count();
+        const QAbstractItemModel* m = model();
+        const QModelIndex root = rootModelIndex();
+        const int column = modelColumn();
+        for (int i = 0; i < n; ++i) {
+            const QString text = m->data(m->index(i, column, root), Qt::DisplayRole).toString();
+            const QStringView row = QStringView(text).trimmed();
+            if (row.size() == typed.size() && row.compare(typed, Qt::CaseInsensitive) == 0) {
+                found = i;
+                break;
+            }
+            if (begins < 0 && row.startsWith(typed, Qt::CaseInsensitive)) begins = i;
+            else if (contains < 0 && row.contains(typed, Qt::CaseInsensitive)) contains = i;
+        }
+        if (found < 0) found = begins >= 0 ? begins : contains;
+    }
+    if (found < 0 && last_valid_index >= 0 && last_valid_index < count()) found = last_valid_index;
+    if (found >= 0) {
+        setCurrentIndex(found);
+        setEditText(itemText(found));
+    } else {
+        setCurrentIndex(-1);
+        line_edit->clear();
+    }
+    clean_line_edit();
+}
+
+void MUIComboBox::on_completion_picked(const QString& text) {
+    const int row = findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (row >= 0) {
+        setCurrentIndex(row);
+        setEditText(itemText(row));
+    }
+    clean_line_edit();
+    // The edit field's own completion handling writes the full text after us.
+    QTimer::singleShot(0, this, &MUIComboBox::clean_line_edit);
+}
+
+}  // namespace orva::views
