@@ -62,7 +62,10 @@ QString open_file(QWidget* parent, const QString& caption, const QString& filter
     return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
 }
 QString save_file(QWidget* parent, const QString& caption, const QString& suggested_name, const QString& filter) {
-    if (g_recorder) return g_recorder->save_path;
+    if (g_recorder) {
+        g_recorder->save_suggested = suggested_name;
+        return g_recorder->save_path;
+    }
     return QFileDialog::getSaveFileName(parent, caption, suggested_name, filter);
 }
 

@@ -42,6 +42,8 @@ struct Recorder {
     bool answer_yes = true;
     QString open_path;
     QString save_path;
+    // The file name the last save picker proposed.
+    QString save_suggested;
     // The texts shown so far, in order.
     QStringList texts() const;
     // Any dialog may run a hook when it would open (a test can change state there).
