@@ -154,8 +154,11 @@ QString summary_band(const std::optional<Company>& company, bool show_bank, cons
                                   "<td width=\"35%\" align=\"right\" class=\"num\" style=\"%1 padding:2px 6px; text-align:right; white-space:nowrap;\">%3</td></tr>")
                        .arg(style, esc(r.label), amount(r.value));
     }
-    QString right = QStringLiteral("<table width=\"90%\" align=\"right\" cellspacing=\"0\" border=\"1\" "
-                                   "style=\"border:1px solid #444; border-collapse:collapse;\">%1</table>")
+    // The border goes round the whole table only: an outer one-cell table holds the rows.
+    QString right = QStringLiteral("<table width=\"90%\" align=\"right\" cellspacing=\"0\" cellpadding=\"0\" border=\"1\" "
+                                   "style=\"border:1px solid #444; border-collapse:collapse;\"><tr><td style=\"border:1px solid #444;\">"
+                                   "<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\" border=\"0\">%1</table>"
+                                   "</td></tr></table>")
                         .arg(summary);
     if (show_signature)
         right += QStringLiteral("<table align=\"right\" cellspacing=\"0\" style=\"margin-top:20px;\"><tr>"
