@@ -63,6 +63,19 @@ inline PrintShop make_print_shop(const QString& company_name = QStringLiteral("K
     return shop;
 }
 
+// A sales order of the shop's customer, numbered and dated as given; its id.
+inline qint64 make_print_sales_order(const PrintShop& shop, const QString& number, const QDate& date) {
+    Session s;
+    SalesOrder so;
+    so.so_number = number;
+    so.customer_id = shop.customer_id;
+    so.so_date = QDateTime(date, QTime(9, 0));
+    so.company_id = shop.company_id;
+    const qint64 id = database::insert(s, so);
+    s.commit();
+    return id;
+}
+
 // An intra-state invoice of `lines` lines of 2 PCS at 590.00 (500.00 taxable, 9 % + 9 %), with the
 // header's totals as the save would store them; `fill` and `fill_line` change it before it is written.
 inline qint64 make_print_invoice(const PrintShop& shop, int lines, const std::function<void(Invoice&)>& fill = {},

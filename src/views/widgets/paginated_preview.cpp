@@ -30,6 +30,22 @@ double PaginatedPreview::content_height(QTextDocument* doc) {
     return doc->documentLayout()->frameBoundingRect(doc->rootFrame()).height();
 }
 
+void PaginatedPreview::draw_page(QPainter* p, QTextDocument* header, double header_h, QTextDocument* body,
+                                 double body_page_h, int page) {
+    p->save();
+    if (header && header_h > 0) {
+        p->save();
+        p->setClipRect(QRectF(0, 0, logical_width, header_h));
+        header->drawContents(p, QRectF(0, 0, logical_width, header_h));
+        p->restore();
+    }
+    p->translate(0, header_h);
+    p->setClipRect(QRectF(0, 0, logical_width, body_page_h), Qt::IntersectClip);
+    p->translate(0, -page * body_page_h);
+    body->drawContents(p, QRectF(0, page * body_page_h, logical_width, body_page_h));
+    p->restore();
+}
+
 void PaginatedPreview::setPageDimensions(int w, int h) {
     _page_w = w;
     _page_h = h;
@@ -84,16 +100,7 @@ void PaginatedPreview::paintEvent(QPaintEvent* event) {
         p.save();
         p.translate(x, y);
         p.scale(_scale, _scale);
-        if (_header_h > 0) {
-            p.save();
-            p.setClipRect(QRectF(0, 0, logical_width, _header_h));
-            _header_doc->drawContents(&p, QRectF(0, 0, logical_width, _header_h));
-            p.restore();
-        }
-        p.translate(0, _header_h);
-        p.setClipRect(QRectF(0, 0, logical_width, body_h));
-        p.translate(0, -page * body_h);
-        _body_doc->drawContents(&p, QRectF(0, page * body_h, logical_width, body_h));
+        draw_page(&p, _header_doc, _header_h, _body_doc, body_h, page);
         p.restore();
     }
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <QWidget>
 
+class QPainter;
 class QTextDocument;
 
 namespace orva::views {
@@ -36,6 +37,10 @@ public:
     static double content_height(QTextDocument* doc);
     // Prepares a document for this layout: no document margin, words kept whole.
     static void prepare(QTextDocument* doc);
+    // Draws logical page `page` at the painter's origin: the header (none when its height is 0), then
+    // the page's slice of the body under it. The screen and the printer draw pages through this alone.
+    static void draw_page(QPainter* painter, QTextDocument* header, double header_h, QTextDocument* body,
+                          double body_page_h, int page);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -118,16 +118,7 @@ bool paint_paged(QPrinter* printer, const QTextDocument* header, const QTextDocu
         }
         QPicture picture;
         QPainter pp(&picture);
-        if (head) {
-            pp.save();
-            pp.setClipRect(QRectF(0, 0, W, h));
-            head->drawContents(&pp, QRectF(0, 0, W, h));
-            pp.restore();
-        }
-        pp.translate(0, h);
-        pp.setClipRect(QRectF(0, 0, W, body_h));
-        pp.translate(0, -p * body_h);
-        doc->drawContents(&pp, QRectF(0, p * body_h, W, body_h));
+        PaginatedPreview::draw_page(&pp, head.get(), h, doc.get(), body_h, p);
         pp.end();
         painter.drawPicture(0, 0, picture);
     }

@@ -189,13 +189,8 @@ TEST_F(InvoicePrint, StoredMarkupIsEscapedEverywhere) {
 
 TEST_F(InvoicePrint, CustomerAddressAndOrderDetails) {
     auto shop = make_print_shop();
+    const qint64 so_id = orva::testing::make_print_sales_order(shop, QStringLiteral("SO-7"), QDate(2025, 3, 1));
     Session s;
-    SalesOrder so;
-    so.so_number = QStringLiteral("SO-7");
-    so.customer_id = shop.customer_id;
-    so.so_date = QDateTime(QDate(2025, 3, 1), QTime(9, 0));
-    so.company_id = shop.company_id;
-    const qint64 so_id = database::insert(s, so);
     auto c = database::get<Customer>(s, shop.customer_id);
     c->state.clear();
     c->state_code.clear();

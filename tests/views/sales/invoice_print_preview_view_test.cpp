@@ -70,13 +70,8 @@ protected:
     void SetUp() override { shop = make_print_shop(); }
     // An invoice from a sales order, with e-invoice details and e-invoicing switched on.
     qint64 long_invoice(int lines) {
+        const qint64 so_id = orva::testing::make_print_sales_order(shop, QStringLiteral("SO-19"), QDate(2025, 3, 1));
         Session s;
-        SalesOrder so;
-        so.so_number = QStringLiteral("SO-19");
-        so.customer_id = shop.customer_id;
-        so.so_date = QDateTime(QDate(2025, 3, 1), QTime(9, 0));
-        so.company_id = shop.company_id;
-        const qint64 so_id = database::insert(s, so);
         auto settings = database::first<InvoiceSettings>(s, QStringLiteral("company_id = ?"), {shop.company_id});
         settings->einvoice_enabled = true;
         database::update(s, *settings);
