@@ -133,6 +133,15 @@ TEST_F(InvoicePreviewPage, MessagesKeepTheLastName) {
     }
     view.load_invoice(id);
     EXPECT_TRUE(shown_text(view).contains(QStringLiteral("INV/25:7*\"?")));
+
+    // A file that cannot be read is said in a short sentence, not shown as a missing invoice.
+    {
+        Session s;
+        s.exec(QStringLiteral("DROP TABLE invoiceitem"));
+        s.commit();
+    }
+    view.load_invoice(id);
+    EXPECT_EQ(view.preview->document()->toPlainText().trimmed(), QStringLiteral("The invoice could not be read."));
 }
 
 TEST_F(InvoicePreviewPage, PdfOnA4AndA5ReadsBackAsStored) {
