@@ -17,11 +17,14 @@ PaginatedPreview::PaginatedPreview(QWidget* parent)
 }
 
 void PaginatedPreview::prepare(QTextDocument* doc) {
-    doc->setDocumentMargin(0);
+    // Each setter lays the whole document out again, so only what differs is set.
+    if (doc->documentMargin() != 0) doc->setDocumentMargin(0);
     // Without WordWrap the text engine breaks words anywhere once a cell runs out of room.
     QTextOption option = doc->defaultTextOption();
-    option.setWrapMode(QTextOption::WordWrap);
-    doc->setDefaultTextOption(option);
+    if (option.wrapMode() != QTextOption::WordWrap) {
+        option.setWrapMode(QTextOption::WordWrap);
+        doc->setDefaultTextOption(option);
+    }
 }
 
 double PaginatedPreview::content_height(QTextDocument* doc) {
@@ -53,21 +56,27 @@ void PaginatedPreview::setPageDimensions(int w, int h) {
     _relayout();
 }
 
+// Page size, margin and wrapping are set before the content, so the text is laid out once.
 void PaginatedPreview::setContent(const QString& header_html, const QString& body_html) {
-    _header_doc->setHtml(header_html);
+    _header_doc->clear();
     prepare(_header_doc);
     _header_doc->setPageSize(QSizeF(logical_width, header_page_height));
+    _header_doc->setHtml(header_html);
     _header_h = content_height(_header_doc);
-    _body_doc->setHtml(body_html);
-    prepare(_body_doc);
-    _relayout();
+    set_body(body_html);
 }
 
 void PaginatedPreview::setHtml(const QString& html) {
     _header_doc->clear();
     _header_h = 0;
-    _body_doc->setHtml(html);
+    set_body(html);
+}
+
+void PaginatedPreview::set_body(const QString& html) {
+    _body_doc->clear();
     prepare(_body_doc);
+    _body_doc->setPageSize(QSizeF(logical_width, bodyPageHeight()));
+    _body_doc->setHtml(html);
     _relayout();
 }
 
@@ -76,7 +85,8 @@ double PaginatedPreview::bodyPageHeight() const { return std::max<double>(min_bo
 int PaginatedPreview::pageCount() const { return std::max(1, _body_doc->pageCount()); }
 
 void PaginatedPreview::_relayout() {
-    _body_doc->setPageSize(QSizeF(logical_width, bodyPageHeight()));
+    const QSizeF page(logical_width, bodyPageHeight());
+    if (_body_doc->pageSize() != page) _body_doc->setPageSize(page);
     const int n = pageCount();
     setMinimumHeight(int(2 * _pad + n * _page_h + std::max(0, n - 1) * _gap));
     setFixedWidth(_page_w + 2 * _pad);

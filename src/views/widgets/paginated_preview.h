@@ -47,6 +47,7 @@ protected:
 
 private:
     void _relayout();
+    void set_body(const QString& html);
 
     QTextDocument* _header_doc;
     QTextDocument* _body_doc;
