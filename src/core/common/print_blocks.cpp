@@ -51,7 +51,6 @@ QString company_band(const std::optional<Company>& company, const QString& title
     QString info = QStringLiteral("<div style=\"font-size:18px; font-weight:800;\">%1</div>").arg(esc(name));
     if (company) {
         const Company& c = *company;
-        QStringList details;
         QString text;
         QStringList address;
         for (const QString& part : {c.address, c.city, c.state, c.pin_code})

@@ -1,6 +1,6 @@
 // The frame of every document preview page: Back, Print, Save PDF and the paper size above a scroll
 // area holding a PaginatedPreview, printing through the print dialog and writing PDF files. The
-// toolbar, the PDF file dialog and the print and PDF runs with their checks are separate pieces, so a
+// toolbar, the PDF file dialog and the print and PDF runs with their checks stand apart from the frame, so a
 // page that paints its own document can use them without the paged preview.
 #pragma once
 #include <QPageLayout>
