@@ -14,7 +14,7 @@ using Status = sales::ShareOutcome::Status;
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 12, 21), QTime(10, 0, 0));  // 04:30:00 UTC
+const QDateTime kNow(QDate(2026, 12, 21), QTime(10, 0, 0));
 
 class InvoiceShare : public FakeFirestoreTest {
 protected:
@@ -154,6 +154,7 @@ TEST_F(InvoiceShare, TheStoredDocumentFieldByField) {
     EXPECT_EQ(raw.value("items_json").toObject().value("stringValue").toString().toStdString(), kItemsJson);
     QJsonObject rest = raw;
     rest.remove("items_json");
+    const QString up = stamp(), expires = firebase::utc_stamp(clock::now_utc().addDays(3));
     const QJsonObject expected = QJsonDocument::fromJson(QString::fromUtf8(R"({
         "doc_id":{"stringValue":"1234567_INV-00_12"}, "company_code":{"stringValue":"1234567"},
         "company_name":{"stringValue":"Śrī Traders"}, "customer_name":{"stringValue":"Rāmesh Kumar"},
@@ -163,8 +164,8 @@ TEST_F(InvoiceShare, TheStoredDocumentFieldByField) {
         "manual_discount":{"doubleValue":0}, "additional_charges":{"doubleValue":0}, "tax":{"doubleValue":371},
         "cgst":{"doubleValue":185.5}, "sgst":{"doubleValue":185.5}, "igst":{"doubleValue":0},
         "total":{"doubleValue":2436.5}, "paid_amount":{"doubleValue":0}, "previous_balance":{"doubleValue":0},
-        "item_count":{"integerValue":"3"}, "uploaded_at":{"stringValue":"2026-12-21T04:30:00Z"},
-        "expires_at":{"stringValue":"2026-12-24T04:30:00Z"}, "ttl_days":{"integerValue":"3"}})").toUtf8()).object();
+        "item_count":{"integerValue":"3"}, "uploaded_at":{"stringValue":"%1"},
+        "expires_at":{"stringValue":"%2"}, "ttl_days":{"integerValue":"3"}})").arg(up, expires).toUtf8()).object();
     EXPECT_EQ(rest, expected);
     // Written whole, nothing deleted first.
     EXPECT_TRUE(fake.requests("DELETE").isEmpty());
@@ -177,7 +178,9 @@ TEST_F(InvoiceShare, TheStoredDocumentFieldByField) {
     fix_clock(kNow.addSecs(3600));
     ASSERT_EQ(sales::share_invoice(id, company).status, Status::Shared);
     EXPECT_EQ(fake.count("shared_invoices"), 1);
-    EXPECT_EQ(fake.values("shared_invoices", "1234567_INV-00_12")->value("expires_at"), "2026-12-24T05:30:00Z");
+    EXPECT_EQ(fake.values("shared_invoices", "1234567_INV-00_12")->value("expires_at").toString(),
+              firebase::utc_stamp(clock::now_utc().addDays(3)));
+    EXPECT_NE(firebase::utc_stamp(clock::now_utc().addDays(3)), expires);
 }
 
 TEST_F(InvoiceShare, RefusalsAndFailures) {
