@@ -1,8 +1,8 @@
 #include "views/widgets/clickable_date_edit.h"
 
-#include <QApplication>
-#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 namespace orva::views {
 
@@ -10,11 +10,20 @@ ClickableDateEdit::ClickableDateEdit(QWidget* parent) : QDateEdit(parent) { setC
 
 void ClickableDateEdit::open_calendar() {
     setFocus(Qt::MouseFocusReason);
-    QApplication::postEvent(this, new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::AltModifier));
+    // The pop-up opens on a press of the field's arrow (a posted Alt+Down does not open it here), so
+    // the press goes to the arrow, wherever the user clicked.
+    QStyleOptionComboBox option;
+    option.initFrom(this);
+    option.editable = true;
+    option.subControls = QStyle::SC_All;
+    const QPoint arrow = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this).center();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(arrow), QPointF(mapToGlobal(arrow)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QDateEdit::mousePressEvent(&press);
 }
 
 void ClickableDateEdit::mousePressEvent(QMouseEvent* event) {
-    if (!isEnabled()) {
+    if (!isEnabled() || event->button() != Qt::LeftButton) {
         QDateEdit::mousePressEvent(event);
         return;
     }

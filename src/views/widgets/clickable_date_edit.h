@@ -8,7 +8,7 @@ class ClickableDateEdit : public QDateEdit {
     Q_OBJECT
 public:
     explicit ClickableDateEdit(QWidget* parent = nullptr);
-    // Focuses the field and opens its calendar (the Alt+Down key press of the pop-up).
+    // Focuses the field and opens its calendar pop-up.
     void open_calendar();
 
 protected:
