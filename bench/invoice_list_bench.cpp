@@ -2,6 +2,7 @@
 // by the list's query and shown by the page, each beside the same count and page written by hand.
 #include "core/access/auth.h"
 #include "core/db/database.h"
+#include "generated_file.h"
 #include "core/sales/invoice_list.h"
 #include "views/sales/invoices_view.h"
 
@@ -11,7 +12,9 @@
 #include <QFile>
 #include <QLineEdit>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using namespace orva;
 
@@ -54,17 +57,7 @@ void generate(const QString& path) {
 }
 
 void open_file() {
-    const QString path = QDir::temp().filePath(QStringLiteral("orva_invoice_list_bench_v%1.ov").arg(GENERATOR_VERSION));
-    if (!QFile::exists(path)) {
-        const QString part = path + QStringLiteral(".part");
-        QFile::remove(part);
-        QElapsedTimer t;
-        t.start();
-        generate(part);
-        database::use_database_file(QString());
-        QFile::rename(part, path);
-        std::fprintf(stderr, "generated %s in %.1f s\n", qPrintable(path), t.elapsed() / 1000.0);
-    }
+    const QString path = bench::generated_file(QStringLiteral("orva_invoice_list_bench"), GENERATOR_VERSION, generate);
     database::use_database_file(path);
     database::create_db_and_tables();
     Session s;
@@ -112,13 +105,19 @@ int page_load(const QString& search) {
     return 15;
 }
 
+// The median of single runs, after one to warm the caches: steadier than a mean on a busy machine.
 template <class F>
-double mean_ms(F&& f, int runs) {
-    f();  // warm
-    QElapsedTimer t;
-    t.start();
-    for (int i = 0; i < runs; ++i) f();
-    return t.nsecsElapsed() / 1e6 / runs;
+double median_ms(F&& f, int runs) {
+    f();
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        times.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
 }
 
 void BM_InvoiceListFirstPage(benchmark::State& state) {
@@ -156,16 +155,16 @@ int main(int argc, char** argv) {
     g_page = &page;
     benchmark::RunSpecifiedBenchmarks();
 
-    const int runs = 20;
-    const double ref_plain = mean_ms([] { hand_written(QString()); }, runs);
-    const double ref_search = mean_ms([] { hand_written(SEARCH); }, runs);
+    const int runs = 31;
+    const double ref_plain = median_ms([] { hand_written(QString()); }, runs);
+    const double ref_search = median_ms([] { hand_written(SEARCH); }, runs);
     std::printf("\n");
-    line("invoice list first page", mean_ms([] { list_page(QString()); }, runs), "hand-written count and page",
+    line("invoice list first page", median_ms([] { list_page(QString()); }, runs), "hand-written count and page",
          ref_plain);
-    line("invoice list first page searched", mean_ms([] { list_page(SEARCH); }, runs),
+    line("invoice list first page searched", median_ms([] { list_page(SEARCH); }, runs),
          "hand-written count and page searched", ref_search);
-    line("invoice page load", mean_ms([] { page_load(QString()); }, runs), "hand-written count and page", ref_plain);
-    line("invoice page load searched", mean_ms([] { page_load(SEARCH); }, runs), "hand-written count and page searched",
+    line("invoice page load", median_ms([] { page_load(QString()); }, runs), "hand-written count and page", ref_plain);
+    line("invoice page load searched", median_ms([] { page_load(SEARCH); }, runs), "hand-written count and page searched",
          ref_search);
     return 0;
 }
