@@ -92,6 +92,8 @@ PagedListPage::PagedListPage(Setup setup, QWidget* parent) : QWidget(parent), se
     auto nav = [this, paging](const QString& text) {
         auto* b = new QPushButton(text, this);
         b->setFixedSize(30, 30);
+        // The shared button padding leaves no room for the arrows in 30 px.
+        b->setStyleSheet(QStringLiteral("padding: 0px;"));
         paging->addWidget(b);
         return b;
     };
