@@ -3,6 +3,9 @@
 #include "core/common/amount_in_words.h"
 #include "core/common/money.h"
 
+#include <QByteArray>
+#include <QImage>
+
 namespace orva::print {
 
 QString esc(const QString& text) { return text.toHtmlEscaped(); }
@@ -29,6 +32,17 @@ const char* const kStyle =
     ".num { white-space: nowrap; }";
 
 bool has(const QString& s) { return !s.trimmed().isEmpty(); }
+
+// The size a logo is drawn at: its own, reduced to fit 48 x 44 px with its proportions kept; invalid
+// when the data address holds no image.
+QSize logo_box(const QString& data_uri) {
+    const int comma = data_uri.indexOf(',');
+    if (comma < 0 || !data_uri.left(comma).endsWith(QLatin1String(";base64"), Qt::CaseInsensitive)) return {};
+    const QImage image = QImage::fromData(QByteArray::fromBase64(data_uri.mid(comma + 1).toLatin1()));
+    if (image.isNull()) return {};
+    const QSize size = image.size();
+    return size.width() <= 48 && size.height() <= 44 ? size : size.scaled(48, 44, Qt::KeepAspectRatio).expandedTo({1, 1});
+}
 }  // namespace
 
 QString page(const QString& content) {
@@ -70,12 +84,15 @@ QString company_band(const std::optional<Company>& company, const QString& title
         if (!text.isEmpty())
             info += QStringLiteral("<div style=\"font-size:12px; color:#444; line-height:1.3;\">%1</div>").arg(text);
     }
-    if (show_logo)
+    const QSize logo_size = show_logo ? logo_box(logo) : QSize();
+    if (logo_size.isValid())
         left = QStringLiteral("<table cellspacing=\"0\" cellpadding=\"0\"><tr>"
                               "<td width=\"52\" valign=\"middle\" style=\"padding-right:10px;\">"
-                              "<img src=\"%1\" style=\"max-width:48px; max-height:44px;\" height=\"44\"></td>"
+                              "<img src=\"%1\" width=\"%3\" height=\"%4\"></td>"
                               "<td valign=\"top\">%2</td></tr></table>")
-                   .arg(esc(logo), info);
+                   .arg(esc(logo), info)
+                   .arg(logo_size.width())
+                   .arg(logo_size.height());
     else
         left = info;
 

@@ -1,5 +1,6 @@
 // The invoice print's documents built from stored records: what the header and body show, which
 // columns and summary rows appear, escaping of stored texts, and reading within the company.
+#include "core/common/print_blocks.h"
 #include "core/common/qr_code.h"
 #include "core/db/database.h"
 #include "core/sales/invoice_print.h"
@@ -7,6 +8,7 @@
 #include "support/qt_print.h"
 #include "support/temp_db.h"
 
+#include <QBuffer>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -286,6 +288,37 @@ TEST_F(InvoicePrint, ReadsOnlyWithinTheCompany) {
     const auto docs = sales::invoice_print_html(*data);
     EXPECT_TRUE(visible(docs.header_html).contains(QStringLiteral("Bill To: — Type: Retail")));
     EXPECT_TRUE(visible(docs.body_html).contains(QStringLiteral("1 Unknown 2.00 — ₹590.00")));
+}
+
+TEST_F(InvoicePrint, LogoIsDrawnWithinItsBox) {
+    struct Row {
+        QSize image;
+        const char* drawn;  // width x height, or none
+    };
+    const Row rows[] = {{{200, 50}, "width=\"48\" height=\"12\""}, {{40, 88}, "width=\"20\" height=\"44\""},
+                        {{30, 20}, "width=\"30\" height=\"20\""}, {{}, nullptr}};
+    for (const Row& r : rows) {
+        QString uri = QStringLiteral("data:image/png;base64,AAAA");  // not an image: no logo cell
+        if (r.image.isValid()) {
+            QImage image(r.image, QImage::Format_RGB32);
+            image.fill(Qt::red);
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            uri = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+        }
+        Company c;
+        c.name = QStringLiteral("Logo Co");
+        c.logo_base64 = uri;
+        const QString band = print::company_band(c, QStringLiteral("INVOICE"), {}, 8);
+        if (r.drawn) EXPECT_TRUE(band.contains(QLatin1String(r.drawn))) << band.toStdString();
+        else EXPECT_FALSE(band.contains(QStringLiteral("<img")));
+    }
+    // Only an embedded image is drawn: an address elsewhere would have the document read a file.
+    Company c;
+    c.logo_base64 = QStringLiteral("file:///etc/hostname");
+    EXPECT_FALSE(print::company_band(c, QStringLiteral("INVOICE"), {}, 8).contains(QStringLiteral("<img")));
 }
 
 TEST_F(InvoicePrint, FallbacksWithoutCompanyOrSettings) {
