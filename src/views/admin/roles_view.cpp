@@ -3,6 +3,7 @@
 #include "core/access/user_permission.h"
 #include "core/db/database.h"
 #include "views/shell/dialogs.h"
+#include "views/shell/icons.h"
 #include "views/widgets/no_focus_delegate.h"
 
 #include <QCheckBox>
@@ -177,6 +178,7 @@ RolesView::RolesView(QWidget* parent)
           }(),
           parent) {
     search_input->setFixedWidth(220);
+    add_btn->setIcon(fa_icon(QStringLiteral("fa5s.plus"), Qt::white));
 }
 
 void RolesView::load_roles(std::optional<qint64> company_id) { load(company_id); }
