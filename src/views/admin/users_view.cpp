@@ -106,6 +106,7 @@ void UserDialog::load_data() {
     email_input->setText(user->email);
     phone_input->setText(user->phone);
     salesman_check->setChecked(user->is_salesman);
+    stored_role_ = user->role_id;
     password_label->setText(QStringLiteral("Password (leave blank to keep unchanged)"));
     if (user->role_id) {
         const int index = role_combo->findData(qlonglong(*user->role_id));
@@ -115,6 +116,8 @@ void UserDialog::load_data() {
         username_input->setEnabled(false);
         role_combo->setEnabled(false);
     }
+    // Nobody changes his own role; the save refuses it too.
+    if (*user->id == actor_id_) role_combo->setEnabled(false);
     zone_select->set_checked_ids(zone_ids_of(*user));
     area_select->set_checked_ids(area_ids_of(*user));
     beat_select->set_checked_ids(beat_ids_of(*user));
@@ -128,7 +131,8 @@ void UserDialog::save_data() {
     in.phone = phone_input->text();
     in.password = password_input->text();
     in.is_salesman = salesman_check->isChecked();
-    if (role_combo->currentIndex() >= 0) in.role_id = role_combo->currentData().toLongLong();
+    if (!role_combo->isEnabled()) in.role_id = stored_role_;  // a fixed role stays as stored
+    else if (role_combo->currentIndex() >= 0) in.role_id = role_combo->currentData().toLongLong();
     in.zone_ids = zone_select->get_checked_ids();
     in.area_ids = area_select->get_checked_ids();
     in.beat_ids = beat_select->get_checked_ids();

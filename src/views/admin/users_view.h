@@ -51,6 +51,7 @@ private:
     qint64 company_id_;
     qint64 actor_id_;
     std::optional<qint64> saved_id_;
+    std::optional<qint64> stored_role_;
     QString typed_password_;
 };
 
