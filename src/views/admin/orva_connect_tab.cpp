@@ -141,15 +141,12 @@ void OrvaConnectTab::register_company() {
     }, this);
     connect(worker, &_CloudWorker::result_ready, this, [this, worker, company](bool ok, const QVariant& result, const QString& error) {
         release(worker);
-        const qint64 here = company_id;
-        company_id = company;  // the result belongs to the company the call was made for
-        on_registered(ok, result, error);
-        company_id = here;
+        on_registered(company, ok, result, error);
     });
     start(worker);
 }
 
-void OrvaConnectTab::on_registered(bool ok, const QVariant& result, const QString& error) {
+void OrvaConnectTab::on_registered(qint64 company, bool ok, const QVariant& result, const QString& error) {
     registering_ = false;
     register_btn->setIcon(fa_icon(QStringLiteral("fa5s.key"), Qt::white));
     register_btn->setEnabled(true);
@@ -163,14 +160,19 @@ void OrvaConnectTab::on_registered(bool ok, const QVariant& result, const QStrin
     const QString registration = pair.value(0);
     const QString code = pair.value(1);
     bool stored = false;
-    if (!guarded([&] { stored = settings::store_registration(company_id, registration, code); })) {
+    // The registration belongs to the company the call was made for.
+    if (!guarded([&] { stored = settings::store_registration(company, registration, code); }) || !stored) {
         register_btn->setText(registration_line->text().isEmpty() ? REGISTER : REREGISTER);
         apply_permissions();
         return;
     }
-    code_line->setText(code);
-    registration_line->setText(registration);
-    show_registered(true);
+    if (company == company_id) {
+        code_line->setText(code);
+        registration_line->setText(registration);
+        show_registered(true);
+    } else {
+        register_btn->setText(registration_line->text().isEmpty() ? REGISTER : REREGISTER);
+    }
     dialogs::information(this, QStringLiteral("Registered"),
                          QStringLiteral("Company registered successfully!\n\nRegistration ID : %1\nCompany Code    : %2\n\n"
                                         "Both are now synced to the cloud.")

@@ -37,7 +37,7 @@ protected:
     void gate(bool can_edit, bool can_upload) override;
 
 private:
-    void on_registered(bool ok, const QVariant& result, const QString& error);
+    void on_registered(qint64 company, bool ok, const QVariant& result, const QString& error);
     void on_updated(bool ok, const QString& error);
     void show_registered(bool registered);
     void start(_CloudWorker* worker);

@@ -21,7 +21,10 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -218,6 +221,88 @@ TEST_F(ConnectTest, ARegistrationRunsOnceUntilItReportsAndStoresWhatTheDirectory
     EXPECT_EQ(fake.values("company_codes", code)->value("user_email"), company.owner.email);
     EXPECT_TRUE(tab->update_btn->isVisibleTo(tab));
     EXPECT_EQ(tab->register_btn->text(), "  Re-generate Registration ID");
+
+    // The profile update sends the stored record, not what is typed on the first tab.
+    {
+        Session s;
+        s.exec("UPDATE company SET city = 'Pune' WHERE id = ?", {company.company_id});
+        s.commit();
+    }
+    v.company_tab->inputs["city"]->setText("Typed but not saved");
+    QTest::mouseClick(tab->update_btn, Qt::LeftButton);
+    EXPECT_FALSE(tab->update_btn->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(tab->update_btn->isEnabled(), 10000);
+    EXPECT_EQ(rec.shown.back().title, "Updated");
+    EXPECT_EQ(fake.values("company_codes", code)->value("city"), "Pune");
+    fake.fail(Failure::Http500, orva::testing::FakeFirestore::only("PATCH"));
+    QTest::mouseClick(tab->update_btn, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(tab->update_btn->isEnabled(), 10000);
+    EXPECT_EQ(rec.shown.back().title, "Update Error");
+    EXPECT_EQ(settings_code(company.company_id), code);
+}
+
+TEST_F(SettingsViewTest, CompanyInfoStoresTrimmedTextsAndTheLogoOnlyWithTheUploadRight) {
+    QTemporaryDir files;
+    const QString logo_path = files.filePath("logo.PNG");
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(logo_path, "PNG"));
+    SettingsView v;
+    v.set_user(company.owner);
+    v.refresh(company.company_id);
+    CompanyInfoTab* tab = v.company_tab;
+    dialogs::Recorder rec;
+    rec.open_path = logo_path;
+    QTest::mouseClick(tab->upload_logo_btn, Qt::LeftButton);
+    EXPECT_TRUE(tab->logo_preview->text().isEmpty());
+    tab->inputs["country"]->clear();
+    tab->inputs["gstin"]->setText("  27ABCDE1234F1Z5 ");
+    tab->state_combo->setCurrentIndex(tab->state_combo->findText("18 - Assam"));
+    QTest::mouseClick(tab->save_btn, Qt::LeftButton);
+    EXPECT_EQ(rec.shown.back().text, "Company information saved successfully.");
+    Session s;
+    auto stored = database::get<Company>(s, company.company_id);
+    EXPECT_TRUE(stored->logo_base64.startsWith("data:image/png;base64,"));
+    EXPECT_TRUE(stored->country.isNull());
+    EXPECT_EQ(stored->gstin, "27ABCDE1234F1Z5");
+    EXPECT_EQ(stored->state, "Assam");
+    v.refresh();
+    EXPECT_EQ(tab->inputs["country"]->text(), "India");
+
+    // An editor without the upload right changes texts but not the logo.
+    v.set_user(add_role_user(company.company_id, "editor", {{"settings", {"view", "edit"}}}));
+    EXPECT_FALSE(tab->remove_logo_btn->isEnabled());
+    tab->remove_logo();  // as if the disabled button were pressed: the save refuses it
+    tab->inputs["city"]->setText("Guwahati");
+    QTest::mouseClick(tab->save_btn, Qt::LeftButton);
+    EXPECT_EQ(rec.shown.back().text, "You do not have permission to change the logo.");
+    EXPECT_TRUE(database::get<Company>(s, company.company_id)->city.isNull());
+    v.refresh();
+    tab->inputs["city"]->setText("Guwahati");
+    QTest::mouseClick(tab->save_btn, Qt::LeftButton);
+    stored = database::get<Company>(s, company.company_id);
+    EXPECT_EQ(stored->city, "Guwahati");
+    EXPECT_FALSE(stored->logo_base64.isEmpty());
+}
+
+TEST_F(SettingsViewTest, AnIneligibleCompanyStoresTheEInvoiceSwitchOff) {
+    {
+        Session s;
+        s.exec("UPDATE invoicesettings SET einvoice_enabled = 1, tcs_percentage = 12 WHERE company_id = ?", {company.company_id});
+        s.commit();
+    }
+    SettingsView v;
+    v.set_user(company.owner);
+    v.refresh(company.company_id);
+    EXPECT_FALSE(v.tax_tab->einvoice_check->isChecked());
+    EXPECT_FALSE(v.tax_tab->einvoice_check->isEnabled());
+    EXPECT_EQ(v.tax_tab->einvoice_status->text(), "Status: Ineligible (Last year turnover is below ₹5 Crore).");
+    dialogs::Recorder rec;
+    QTest::mouseClick(v.tax_tab->save_btn, Qt::LeftButton);
+    Session s;
+    const auto row = database::first<InvoiceSettings>(s, "company_id = ?", {company.company_id});
+    EXPECT_FALSE(row->einvoice_enabled);
+    EXPECT_DOUBLE_EQ(row->tcs_percentage, 10.0);
 }
 
 TEST_F(ConnectTest, WithoutAStoredNameNothingIsSent) {

@@ -104,6 +104,16 @@ TEST_F(UsersPageTest, ASalesmanAddedOnThePageGetsHisCloudAccountAndItsIdentifier
     EXPECT_EQ(page.row_button(row, "upload_btn")->toolTip(), "Re-upload to Orva Network (sync changes)");
     EXPECT_EQ(page.row_button(row_of(page.table, "owner"), "delete_btn"), nullptr);
 
+    // A new password changes the profile only, and the page says the account kept the old one.
+    answer<UserDialog>(rec, [](UserDialog* d) {
+        QTest::keyClicks(d->password_input, "newpass9");
+        QTest::mouseClick(d->save_btn, Qt::LeftButton);
+    });
+    QTest::mouseClick(page.row_button(row, "edit_btn"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(page.pending_uploads(), 0, 10000);
+    EXPECT_EQ(fake.accounts().size(), 1);
+    EXPECT_TRUE(rec.shown.back().text.contains("The password of the cloud account was not changed"));
+
     // Deleting him disables his cloud profile.
     QTest::mouseClick(page.row_button(row, "delete_btn"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(page.pending_uploads(), 0, 10000);
