@@ -152,7 +152,7 @@ DeleteOutcome delete_user(qint64 actor_id, qint64 company_id, qint64 user_id) {
     if (*user->id == *actor->id) return {false, QStringLiteral("You cannot delete your own account."), {}};
     database::remove<User>(s, user_id);
     s.commit();
-    return {true, {}, user->is_salesman || !user->firebase_uid.isEmpty() ? user->firebase_uid : QString()};
+    return {true, {}, user->firebase_uid};
 }
 
 std::optional<UploadJob> upload_job(qint64 company_id, qint64 user_id, const QString& password) {
