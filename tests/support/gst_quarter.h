@@ -16,6 +16,13 @@ inline QDateTime at(int m, int d, int hh = 0, int mm = 0, int ss = 0, int ms = 0
     return QDateTime(QDate(2026, m, d), QTime(hh, mm, ss, ms));
 }
 
+// One part of the tax on an amount: 0 CGST, 1 SGST, 2 IGST.
+inline double split(double amount, double rate, bool inter, int which) {
+    const double tax = amount * rate / 100.0;
+    if (inter) return which == 2 ? tax : 0.0;
+    return which == 2 ? 0.0 : tax / 2.0;
+}
+
 struct ProductRow {
     QString name, hsn;
     bool own = true;  // false: a product of another company
@@ -47,11 +54,7 @@ struct DocRow {
         for (const auto& l : lines) t += l.taxable;
         return t;
     }
-    double part(const LineRow& l, int which) const {  // 0 cgst, 1 sgst, 2 igst
-        const double tax = l.taxable * l.rate / 100.0;
-        if (inter) return which == 2 ? tax : 0.0;
-        return which == 2 ? 0.0 : tax / 2.0;
-    }
+    double part(const LineRow& l, int which) const { return split(l.taxable, l.rate, inter, which); }
     double head(int which) const {
         double t = 0;
         for (const auto& l : lines) t += part(l, which);
@@ -69,11 +72,7 @@ struct NoteRow {
     bool inter;
     double amount, rate;
     QString number;
-    double part(int which) const {
-        const double tax = amount * rate / 100.0;
-        if (inter) return which == 2 ? tax : 0.0;
-        return which == 2 ? 0.0 : tax / 2.0;
-    }
+    double part(int which) const { return split(amount, rate, inter, which); }
     double tax() const { return part(0) + part(1) + part(2); }
 };
 
@@ -83,11 +82,7 @@ struct ExpenseRow {
     bool inter;
     double amount, rate;
     QString number;
-    double part(int which) const {
-        const double tax = amount * rate / 100.0;
-        if (inter) return which == 2 ? tax : 0.0;
-        return which == 2 ? 0.0 : tax / 2.0;
-    }
+    double part(int which) const { return split(amount, rate, inter, which); }
     double tax() const { return part(0) + part(1) + part(2); }
 };
 

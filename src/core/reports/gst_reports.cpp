@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <map>
 
 namespace orva::gst {
@@ -495,6 +496,27 @@ std::vector<Cell> empties(const QString& first, int blanks) {
     return out;
 }
 
+// One row per result row: its lead cells, then its five money figures from column `sums_at`; then,
+// when there is any row, the bold total row: "Total", `blanks` empty cells and the sums. Returns
+// the sums.
+GroupSums add_groups(QSqlQuery& q, int sums_at, int blanks, const std::function<std::vector<Cell>(const QSqlQuery&)>& lead,
+                     Summary& out) {
+    GroupSums tot;
+    while (q.next()) {
+        const GroupSums g = GroupSums::of(q, sums_at);
+        Row r{lead(q)};
+        g.append(r.cells);
+        tot.add(g);
+        out.rows.push_back(std::move(r));
+    }
+    if (!out.rows.empty()) {
+        Row t{empties(QStringLiteral("Total"), blanks), true};
+        tot.append(t.cells);
+        out.rows.push_back(std::move(t));
+    }
+    return tot;
+}
+
 void tax_wise(Summary& out, const TaxFigures& f) {
     auto row = [&](std::initializer_list<double> values) {
         Row r{{Cell::of_text(out.period_text)}, true};
@@ -569,22 +591,12 @@ void hsn(Session& s, qint64 cid, const Bounds& b, Summary& out) {
                        "WHERE %5 GROUP BY g ORDER BY g")
             .arg(QString::fromLatin1(kBaseQty), k.lines, k.header, k.parent, in_period(k, "h")),
         {cid, cid, cid, b.start, b.end});
-    GroupSums tot;
-    while (q.next()) {
-        const GroupSums g = GroupSums::of(q, 5);
-        Row r{{Cell::of_text(q.value(0).toString()),
-               Cell::of_text(q.value(2).toBool() ? q.value(3).toString() : QStringLiteral("Unknown Product")),
-               Cell::quantity(q.value(4).toDouble())}};
-        g.append(r.cells);
-        tot.add(g);
-        out.rows.push_back(std::move(r));
-    }
-    const qint64 groups = qint64(out.rows.size());
-    if (groups) {
-        Row t{empties(QStringLiteral("Total"), 2), true};
-        tot.append(t.cells);
-        out.rows.push_back(std::move(t));
-    }
+    const GroupSums tot = add_groups(q, 5, 2, [](const QSqlQuery& r) {
+        return std::vector<Cell>{Cell::of_text(r.value(0).toString()),
+                                 Cell::of_text(r.value(2).toBool() ? r.value(3).toString() : QStringLiteral("Unknown Product")),
+                                 Cell::quantity(r.value(4).toDouble())};
+    }, out);
+    const qint64 groups = out.rows.empty() ? 0 : qint64(out.rows.size()) - 1;
     out.cards = {count_card("Total HSN Types", groups, "#1565C0"), money_card("Total Taxable Value", tot.taxable, "#333"),
                  money_card("Total GST Value", tot.gst(), "#2E7D32")};
 }
@@ -663,20 +675,11 @@ void party_wise(Session& s, qint64 cid, const Bounds& b, Summary& out) {
     QSqlQuery q = s.exec(side(inv) + QStringLiteral(" UNION ALL ") + side(pur) + QStringLiteral(" ORDER BY 1, 2, 3"),
                          {QStringLiteral("N/A"), CUSTOMER, cid, b.start, b.end, QStringLiteral("Unregistered"), SUPPLIER, cid,
                           b.start, b.end});
-    GroupSums tot;
-    while (q.next()) {
-        const GroupSums g = GroupSums::of(q, 3);
-        Row r{{Cell::of_text(q.value(0).toString()), Cell::of_text(q.value(1).toString()), Cell::of_text(q.value(2).toString())}};
-        g.append(r.cells);
-        tot.add(g);
-        out.rows.push_back(std::move(r));
-    }
-    const qint64 groups = qint64(out.rows.size());
-    if (groups) {
-        Row t{empties(QStringLiteral("Total"), 2), true};
-        tot.append(t.cells);
-        out.rows.push_back(std::move(t));
-    }
+    const GroupSums tot = add_groups(q, 3, 2, [](const QSqlQuery& r) {
+        return std::vector<Cell>{Cell::of_text(r.value(0).toString()), Cell::of_text(r.value(1).toString()),
+                                 Cell::of_text(r.value(2).toString())};
+    }, out);
+    const qint64 groups = out.rows.empty() ? 0 : qint64(out.rows.size()) - 1;
     out.cards = {count_card("Active Parties", groups, "#1565C0"), money_card("Total Taxable Value", tot.taxable, "#333"),
                  money_card("Total GST Value", tot.gst(), "#2E7D32")};
 }
@@ -688,21 +691,11 @@ void reverse_charge(Session& s, qint64 cid, const Bounds& b, Summary& out) {
                                         "AND coalesce(p.gstin, '') = '' AND h.cgst + h.sgst + h.igst > 0 ORDER BY h.id")
                              .arg(k.number, k.date, k.header, k.party_table, k.party, k.company, in_period(k, "h")),
                          {cid, b.start, b.end});
-    GroupSums tot;
-    while (q.next()) {
-        const GroupSums g = GroupSums::of(q, 3);
-        Row r{{Cell::of_text(q.value(0).toString()), Cell::of_text(day_of(q.value(1).toString())),
-               Cell::of_text(q.value(2).toString()), Cell::of_text(QStringLiteral("Unregistered"))}};
-        g.append(r.cells);
-        tot.add(g);
-        out.rows.push_back(std::move(r));
-    }
-    const qint64 rows = qint64(out.rows.size());
-    if (rows) {
-        Row t{empties(QStringLiteral("Total"), 3), true};
-        tot.append(t.cells);
-        out.rows.push_back(std::move(t));
-    }
+    const GroupSums tot = add_groups(q, 3, 3, [](const QSqlQuery& r) {
+        return std::vector<Cell>{Cell::of_text(r.value(0).toString()), Cell::of_text(day_of(r.value(1).toString())),
+                                 Cell::of_text(r.value(2).toString()), Cell::of_text(QStringLiteral("Unregistered"))};
+    }, out);
+    const qint64 rows = out.rows.empty() ? 0 : qint64(out.rows.size()) - 1;
     out.cards = {count_card("RCM Transactions", rows, "#C62828"), money_card("RCM Taxable Value", tot.taxable, "#333"),
                  money_card("Total RCM GST Liability", tot.gst(), "#C62828")};
 }
