@@ -414,6 +414,8 @@ public:
             // A row put into a shown card shows a moment later.
             for (MultiUnitRowWidget* row : form->multi_unit_rows)
                 if (!row->isVisible()) return false;
+            // Settled: the content as wide as what shows of it, the area as tall as the rows up to the cap.
+            if (form->units_scroll->viewport()->width() != form->units_scroll->widget()->width()) return false;
             return form->units_scroll->viewport()->height() ==
                    std::min(form->units_scroll->widget()->sizeHint().height(), cap);
         }, 2000);
@@ -434,9 +436,8 @@ TEST_F(ProductFormLayout, TheFurtherUnitsCardGrowsWithItsRowsUpToItsGreatestHeig
         EXPECT_EQ(form->units_scroll->verticalScrollBar()->maximum(), 0);
         for (MultiUnitRowWidget* row : form->multi_unit_rows) {
             EXPECT_GE(row->height(), row->sizeHint().height());
-            const int top = row->mapTo(form->units_scroll->viewport(), QPoint(0, 0)).y();
-            EXPECT_GE(top, 0);
-            EXPECT_LE(top + row->height(), form->units_scroll->viewport()->height());
+            const QRect shown(row->mapTo(form->units_scroll->viewport(), QPoint(0, 0)), row->size());
+            EXPECT_TRUE(form->units_scroll->viewport()->rect().contains(shown));
         }
     }
     EXPECT_TRUE(orva::testing::cramped_widgets(form.get()).isEmpty())
