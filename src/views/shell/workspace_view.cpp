@@ -286,7 +286,10 @@ void WorkspaceView::fit_navbar() {
             user_name_label->fontMetrics().elidedText(current_user->full_name, Qt::ElideRight, USER_NAME_WIDTH));
     }
     // Until the bar is shown its width says nothing; showing it fits it.
-    if (!navbar_->isVisible()) return;
+    if (!navbar_->isVisible()) {
+        clock_label->setText(clock_text(clock::now_local()));
+        return;
+    }
     QLayout* row = navbar_->layout();
     const QMargins m = row->contentsMargins();
     int others = m.left() + m.right();
