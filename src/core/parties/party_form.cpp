@@ -1,12 +1,14 @@
 #include "core/parties/party_form.h"
 
 #include "core/access/user_permission.h"
+#include "core/cloud/firebase_service.h"
 #include "core/common/audit.h"
 #include "core/common/clock.h"
 #include "core/common/india_states.h"
 #include "core/common/money.h"
 #include "core/db/database.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace orva::parties {
@@ -130,6 +132,57 @@ QString right_refusal(const std::optional<User>& user, const QString& module, bo
 }
 
 }  // namespace
+
+QString tone_color(Tone tone) {
+    switch (tone) {
+    case Tone::Warning: return QStringLiteral("#b45309");
+    case Tone::Progress: return QStringLiteral("#374151");
+    case Tone::Success: return QStringLiteral("#15803d");
+    case Tone::Error: break;
+    }
+    return QStringLiteral("#b91c1c");
+}
+
+std::optional<LookupOutcome> check_partner_code(const QString& typed_code) {
+    const QString code = typed_code.trimmed();
+    if (code.isEmpty()) return LookupOutcome{QStringLiteral("⚠  Please enter a 7-digit Orva company code."), Tone::Warning, {}};
+    const bool digits = code.size() == 7 && std::all_of(code.begin(), code.end(), [](QChar c) { return c >= '0' && c <= '9'; });
+    if (!digits) return LookupOutcome{QStringLiteral("⚠  Code must be exactly 7 digits."), Tone::Warning, {}};
+    return std::nullopt;
+}
+
+LookupOutcome lookup_partner(const QString& code) {
+    try {
+        auto profile = firebase::fetch_company_by_code(code);
+        if (!profile)
+            return {QStringLiteral("❌  No company found with code '%1'. Check the code and try again.").arg(code),
+                    Tone::Error, {}};
+        return {QStringLiteral("✅  Fetched: %1  —  Reg: %2")
+                    .arg(profile->value(QStringLiteral("company_name")).toString(),
+                         profile->value(QStringLiteral("registration_id")).toString()),
+                Tone::Success, profile};
+    } catch (const firebase::FirebaseError& e) {
+        return {QStringLiteral("❌  ") + e.message(), Tone::Error, {}};
+    } catch (const std::exception& e) {
+        return {QStringLiteral("❌  ") + QString::fromUtf8(e.what()), Tone::Error, {}};
+    }
+}
+
+ProfileFields profile_fields(const QVariantMap& p) {
+    auto text = [&](const char* key) { return p.value(QString::fromLatin1(key)).toString(); };
+    ProfileFields f;
+    f.name = text("company_name");
+    f.email = text("email");
+    f.phone = text("phone").isEmpty() ? text("mobile") : text("phone");
+    f.address = text("address");
+    f.city = text("city");
+    f.pin_code = text("pin_code");
+    f.country = text("country");
+    f.gstin = text("gstin");
+    f.pan = text("pan");
+    f.state = text("state");
+    return f;
+}
 
 CustomerLookups customer_lookups(qint64 company_id) {
     CustomerLookups out;

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QVariantMap>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -67,6 +68,34 @@ CustomerLookups customer_lookups(qint64 company_id);
 
 std::optional<Customer> read_customer(qint64 id, qint64 company_id);
 std::optional<Supplier> read_supplier(qint64 id, qint64 company_id);
+
+// ---- partner lookup by cloud company code
+
+enum class Tone { Warning, Progress, Error, Success };
+// The colour of a status line: amber, grey, red, green.
+QString tone_color(Tone tone);
+
+struct LookupOutcome {
+    QString status;
+    Tone tone = Tone::Error;
+    std::optional<QVariantMap> profile;  // the company's public profile when one was found
+};
+
+inline const QString LOOKUP_CONNECTING = QStringLiteral("Connecting to Orva network...");
+
+// The answer to a code that is not worth a request (empty, or not exactly 7 digits); nullopt for a
+// well-formed code.
+std::optional<LookupOutcome> check_partner_code(const QString& typed_code);
+
+// Asks the cloud directory for the company with the (well-formed, trimmed) code. Blocks its thread
+// until the answer or the client's time-out; every failure becomes a status text.
+LookupOutcome lookup_partner(const QString& code);
+
+// The form's fields as the profile fills them (also with empty texts where it has none).
+struct ProfileFields {
+    QString name, email, phone, address, city, pin_code, country, gstin, pan, state;
+};
+ProfileFields profile_fields(const QVariantMap& profile);
 
 // ---- saving
 

@@ -71,6 +71,44 @@ std::optional<QString> name_in(Session& s, PartyKind kind, qint64 id, qint64 com
 
 }  // namespace
 
+list_query::Page<PartyRow> party_page(PartyKind kind, qint64 company_id, const QString& search, int page,
+                                      int rows_per_page) {
+    list_query::Query q;
+    q.params = {company_id};
+    q.order_by = QStringLiteral("p.id");
+    q.search_columns = {QStringLiteral("p.name"), QStringLiteral("p.phone")};
+    const QString party_columns = QStringLiteral("p.id, p.name, p.email, p.phone, p.address");
+    if (kind == PartyKind::Customer) {
+        // The names come from the company's own records only; a missing one joins to nothing.
+        q.from = QStringLiteral(
+            "customer p LEFT JOIN beat b ON b.id = p.beat_id AND b.company_id = p.company_id "
+            "LEFT JOIN area a ON a.id = b.area_id AND a.company_id = p.company_id "
+            "LEFT JOIN zone z ON z.id = b.zone_id AND z.company_id = p.company_id");
+        q.count_from = QStringLiteral("customer p");
+        q.count_search_columns = q.search_columns;
+        q.columns = party_columns + QStringLiteral(", p.customer_type, b.name, a.name, z.name");
+    } else {
+        q.from = QStringLiteral("supplier p");
+        q.columns = party_columns;
+    }
+    q.where = QStringLiteral("p.company_id = ?");
+    return list_query::fetch<PartyRow>(q, search, page, rows_per_page, [kind](const QSqlQuery& r) {
+        PartyRow row;
+        row.id = r.value(0).toLongLong();
+        row.name = r.value(1).toString();
+        row.email = r.value(2).toString();
+        row.phone = r.value(3).toString();
+        row.address = r.value(4).toString();
+        if (kind == PartyKind::Customer) {
+            row.type = r.value(5).toString();
+            row.beat = r.value(6).toString();
+            row.area = r.value(7).toString();
+            row.zone = r.value(8).toString();
+        }
+        return row;
+    });
+}
+
 Usage party_usage(PartyKind kind, qint64 id, qint64 company_id) {
     Session s;
     return usage_in(s, kind, id, company_id);

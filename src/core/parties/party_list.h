@@ -2,6 +2,7 @@
 // those records refuse, and every record of the company for the workbook export.
 #pragma once
 #include "core/catalog/masters.h"
+#include "core/common/list_query.h"
 #include "core/db/models.h"
 
 #include <QList>
@@ -12,6 +13,18 @@
 namespace orva::parties {
 
 enum class PartyKind { Customer, Supplier };
+
+// One row of a list; missing values read as empty texts. Beat, area and zone are those of the
+// customer's beat (the zone stored on the beat), empty where the record is not there.
+struct PartyRow {
+    qint64 id = 0;
+    QString name, email, phone, address;
+    QString type, beat, area, zone;  // customers only
+};
+
+// One page of the company's parties whose name or phone contains the search text, in identifier order.
+list_query::Page<PartyRow> party_page(PartyKind kind, qint64 company_id, const QString& search, int page,
+                                      int rows_per_page);
 
 // Documents and payments of the company that name the party: invoices, sales orders, notes and
 // payments for a customer; purchase orders, purchase invoices, notes and payments for a supplier.
