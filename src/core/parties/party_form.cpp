@@ -1,5 +1,7 @@
 #include "core/parties/party_form.h"
 
+#include "core/parties/names.h"
+
 #include "core/access/user_permission.h"
 #include "core/cloud/firebase_service.h"
 #include "core/common/audit.h"
@@ -63,15 +65,6 @@ StateValue state_from_field(const QString& field_text) {
 }
 
 namespace {
-
-template <class R>
-QHash<qint64, QString> names_by_id(Session& s, qint64 company_id) {
-    QHash<qint64, QString> out;
-    for (const R& r : database::select<R>(s, QStringLiteral("company_id = ?"), {company_id})) out.insert(*r.id, r.name);
-    return out;
-}
-
-QString name_of(const QHash<qint64, QString>& names, const Id& id) { return id ? names.value(*id) : QString(); }
 
 // Trimmed, and null (stored as NULL) when nothing is left.
 QString value_or_null(const QString& text) {

@@ -1,5 +1,7 @@
 #include "core/parties/territory.h"
 
+#include "core/parties/names.h"
+
 #include "core/common/audit.h"
 #include "core/db/database.h"
 
@@ -13,17 +15,10 @@ using masters::DeleteOutcome;
 using masters::DeleteStatus;
 using masters::SaveOutcome;
 using masters::Usage;
+using parties::name_of;
+using parties::names_by_id;
 
 namespace {
-
-template <class R>
-QHash<qint64, QString> names_by_id(Session& s, qint64 company_id) {
-    QHash<qint64, QString> out;
-    for (const R& r : database::select<R>(s, QStringLiteral("company_id = ?"), {company_id})) out.insert(*r.id, r.name);
-    return out;
-}
-
-QString name_of(const QHash<qint64, QString>& names, const Id& id) { return id ? names.value(*id) : QString(); }
 
 // Plain `ORDER BY name` compares bytes (the BINARY collation): "Zeta" sorts before "alpha".
 const QString BY_NAME = QStringLiteral("name, id");

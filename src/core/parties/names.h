@@ -1,0 +1,20 @@
+// The names of a company's records by identifier, for the lists and forms that show what a record
+// refers to.
+#pragma once
+#include "core/db/database.h"
+
+#include <QHash>
+
+namespace orva::parties {
+
+template <class R>
+QHash<qint64, QString> names_by_id(database::Session& s, qint64 company_id) {
+    QHash<qint64, QString> out;
+    for (const R& r : database::select<R>(s, QStringLiteral("company_id = ?"), {company_id})) out.insert(*r.id, r.name);
+    return out;
+}
+
+// The name of the referred record; empty when the reference is empty or names no record.
+inline QString name_of(const QHash<qint64, QString>& names, const Id& id) { return id ? names.value(*id) : QString(); }
+
+}  // namespace orva::parties
