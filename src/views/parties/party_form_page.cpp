@@ -2,6 +2,7 @@
 
 #include "core/common/india_states.h"
 #include "views/shell/icons.h"
+#include "views/widgets/form_parts.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -14,7 +15,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QStringListModel>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -52,17 +52,8 @@ QLineEdit* line(const QString& placeholder, QWidget* parent) {
 }  // namespace
 
 PartyFormPage::PartyFormPage(Texts texts, QWidget* parent) : QWidget(parent), texts_(std::move(texts)) {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    outer->addWidget(scroll);
-    auto* body = new QWidget(scroll);
-    scroll->setWidget(body);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(16, 12, 16, 12);
-    column->setSpacing(12);
+    QVBoxLayout* column = scrolled_body(this, 16, 12, 12);
+    QWidget* body = column->parentWidget();
 
     auto* header = new QHBoxLayout;
     back_btn = new QPushButton(QStringLiteral("< Back"), body);
@@ -75,8 +66,7 @@ PartyFormPage::PartyFormPage(Texts texts, QWidget* parent) : QWidget(parent), te
     column->addLayout(header);
 
     // The lookup card.
-    auto* lookup = new QFrame(body);
-    lookup->setObjectName(QStringLiteral("card"));
+    QFrame* lookup = form_card(body);
     lookup->setStyleSheet(QStringLiteral("QFrame#card { border: 1px solid #1e4db7; background: #f0f5ff; }"));
     auto* lookup_box = new QVBoxLayout(lookup);
     lookup_box->addWidget(new QLabel(QStringLiteral("🌐  Orva Network Lookup"), lookup));
@@ -199,8 +189,7 @@ PartyFormPage::PartyFormPage(Texts texts, QWidget* parent) : QWidget(parent), te
 }
 
 QFrame* PartyFormPage::card(QVBoxLayout* column, const QString& heading, QGridLayout** grid) {
-    auto* frame = new QFrame(column->parentWidget());
-    frame->setObjectName(QStringLiteral("card"));
+    QFrame* frame = form_card(column->parentWidget());
     auto* box = new QVBoxLayout(frame);
     auto* title = new QLabel(heading, frame);
     title->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: bold; color: #000080;"));
@@ -258,6 +247,7 @@ void PartyFormPage::hideEvent(QHideEvent* event) {
     if (!event->spontaneous() && lookup_running()) {
         ++generation_;
         set_inputs_enabled(true);
+        status_label->clear();
     }
     QWidget::hideEvent(event);
 }

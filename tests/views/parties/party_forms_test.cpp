@@ -278,4 +278,15 @@ TEST_F(PartyForms, ALookupAnswerAfterAReloadIsDropped) {
     EXPECT_EQ(customer_form.status_label->text(), "");
     EXPECT_EQ(customer_form.name_input->text(), "Mine");
     EXPECT_TRUE(customer_form.fetch_btn->isEnabled());
+
+    // Leaving the page drops the answer too; the form is usable when it is shown again.
+    type(customer_form.code_input, "3847291");
+    QTest::mouseClick(customer_form.fetch_btn, Qt::LeftButton);
+    ASSERT_TRUE(customer_form.lookup_running());
+    customer_form.hide();
+    EXPECT_TRUE(customer_form.fetch_btn->isEnabled());
+    ASSERT_TRUE(done.wait(15000));
+    customer_form.show();
+    EXPECT_EQ(customer_form.name_input->text(), "Mine");
+    EXPECT_EQ(customer_form.status_label->text(), "");
 }
