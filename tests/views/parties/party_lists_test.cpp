@@ -3,6 +3,9 @@
 // upload against the loopback store failing part-way.
 #include "views/parties/customers_view.h"
 #include "views/parties/suppliers_view.h"
+#include "views/parties/customer_form_view.h"
+#include "views/parties/supplier_form_view.h"
+#include "views/shell/workspace_view.h"
 
 #include "core/catalog/workbook.h"
 #include "core/db/database.h"
@@ -199,4 +202,58 @@ TEST_F(PartyLists, RowUploadNeedsTheUploadRight) {
     page->set_user(std::nullopt);
     EXPECT_FALSE(page->add_btn->isEnabled());
     EXPECT_FALSE(page->export_btn->isEnabled());
+}
+
+TEST_F(PartyLists, RowUploadSendsOneCustomerWhateverItsMark) {
+    dialogs::Recorder rec;
+    QTest::mouseClick(page->row_button(0, "upload_row_btn"), Qt::LeftButton);
+    EXPECT_EQ(rec.texts(), (QStringList{"Company code not found. Please register company first in Settings."}));
+    {
+        Session s;
+        s.exec("UPDATE company SET company_code = '7654321' WHERE id = ?", {seeded.company_id});
+        s.exec("UPDATE customer SET orva_uploaded = 1 WHERE id = ?", {ids[0]});
+        s.commit();
+    }
+    rec.shown.clear();
+    QTest::mouseClick(page->row_button(0, "upload_row_btn"), Qt::LeftButton);
+    EXPECT_EQ(rec.texts(), (QStringList{"Customer 'Customer 01' uploaded successfully to Orva Force!"}));
+    EXPECT_TRUE(fake.contains("customers", QStringLiteral("7654321_cust_%1").arg(ids[0])));
+    fake.fail(orva::testing::FakeFirestore::Failure::Http500);
+    rec.shown.clear();
+    QTest::mouseClick(page->row_button(1, "upload_row_btn"), Qt::LeftButton);
+    ASSERT_EQ(rec.shown.size(), 1u);
+    EXPECT_EQ(rec.shown[0].title, "Upload Failed");
+    EXPECT_TRUE(rec.shown[0].text.startsWith("Error uploading customer:\n"));
+    Session s;
+    EXPECT_FALSE(database::get<Customer>(s, ids[1])->orva_uploaded);
+}
+
+TEST_F(PartyLists, PartiesAreKeptFromTheWorkspace) {
+    WorkspaceView w;
+    w.set_user(seeded.owner);
+    dialogs::Recorder rec;
+    w.on_menu_item_triggered(Page::Customers);
+    ASSERT_EQ(w.current_index(), Page::Customers);
+    QTest::mouseClick(w.customers_view->add_btn, Qt::LeftButton);
+    ASSERT_EQ(w.current_index(), Page::CustomerForm);
+    QTest::keyClicks(w.customer_form_view->name_input, "Zed Traders");
+    QTest::mouseClick(w.customer_form_view->save_btn, Qt::LeftButton);
+    ASSERT_EQ(w.current_index(), Page::Customers);
+    EXPECT_EQ(w.customers_view->page_label->text(), "Page 1 of 2");
+    QTest::mouseClick(w.customers_view->last_btn, Qt::LeftButton);
+    EXPECT_EQ(w.customers_view->table->item(1, w.customers_view->data_col(0))->text(), "Zed Traders");
+
+    w.on_menu_item_triggered(Page::Suppliers);
+    QTest::mouseClick(w.suppliers_view->add_btn, Qt::LeftButton);
+    ASSERT_EQ(w.current_index(), Page::SupplierForm);
+    QTest::keyClicks(w.supplier_form_view->name_input, "Mill");
+    QTest::mouseClick(w.supplier_form_view->save_btn, Qt::LeftButton);
+    ASSERT_EQ(w.current_index(), Page::Suppliers);
+    ASSERT_EQ(w.suppliers_view->table->rowCount(), 1);
+    QTest::mouseClick(w.suppliers_view->row_button(0, "edit_row_btn"), Qt::LeftButton);
+    EXPECT_EQ(w.current_index(), Page::SupplierForm);
+    EXPECT_EQ(w.supplier_form_view->name_input->text(), "Mill");
+    QTest::mouseClick(w.supplier_form_view->cancel_btn, Qt::LeftButton);
+    EXPECT_EQ(w.current_index(), Page::Suppliers);
+    EXPECT_TRUE(rec.shown.empty());
 }
