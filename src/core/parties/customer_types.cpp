@@ -1,6 +1,7 @@
 #include "core/parties/customer_types.h"
 
 #include "core/common/audit.h"
+#include "core/parties/names.h"
 #include "core/db/database.h"
 
 namespace orva::customer_types {
@@ -37,9 +38,14 @@ SaveOutcome save_type(std::optional<qint64> id, qint64 company_id, const QString
         rec = *found;
     } else {
         rec.company_id = company_id;
+        // Customers and schemes keep the identifier of a deleted type: a new type never takes it.
+        rec.id = parties::fresh_id(s, CustomerType::table().name,
+                                   {{"customer", "customer_type_id"}, {"scheme", "customer_type_id"}});
     }
     rec.name = name;
-    database::save(s, rec);
+    // A new type carries its chosen identifier already: it is inserted, not updated.
+    if (id) database::update(s, rec);
+    else database::insert(s, rec);
     s.commit();
     return {true, {}, rec.id};
 }

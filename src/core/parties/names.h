@@ -4,6 +4,7 @@
 #include "core/db/database.h"
 
 #include <QHash>
+#include <vector>
 
 namespace orva::parties {
 
@@ -16,5 +17,21 @@ QHash<qint64, QString> names_by_id(database::Session& s, qint64 company_id) {
 
 // The name of the referred record; empty when the reference is empty or names no record.
 inline QString name_of(const QHash<qint64, QString>& names, const Id& id) { return id ? names.value(*id) : QString(); }
+
+}  // namespace orva::parties
+
+namespace orva::parties {
+
+// Where other records may still hold the identifier of a deleted record: a column of a table, or a
+// JSON list of identifiers in a text column.
+struct IdReference {
+    const char* table;
+    const char* column;
+    bool json_list = false;
+};
+
+// The identifier a new record of `table` gets: above every identifier the table holds and every one
+// the references still carry, so a record that pointed at a deleted one never points at a newcomer.
+qint64 fresh_id(database::Session& s, const QString& table, const std::vector<IdReference>& references);
 
 }  // namespace orva::parties

@@ -98,6 +98,16 @@ Usage usage_in(Session& s, Level level, qint64 id, qint64 company_id) {
     return u;
 }
 
+// Records that may keep a deleted level's identifier (the users' lists are not checked by a delete).
+std::vector<parties::IdReference> references_to(Level level) {
+    switch (level) {
+    case Level::Zone: return {{"area", "zone_id"}, {"beat", "zone_id"}, {"user", "zone_id"}, {"user", "zone_ids", true}};
+    case Level::Area: return {{"beat", "area_id"}, {"user", "area_id"}, {"user", "area_ids", true}};
+    case Level::Beat: break;
+    }
+    return {{"customer", "beat_id"}, {"user", "beat_id"}, {"user", "beat_ids", true}};
+}
+
 DeleteOutcome check_in(Session& s, Level level, qint64 id, qint64 company_id) {
     const bool exists = with_level(level, [&](auto tag) {
         return database::get_in_company<decltype(tag)>(s, id, company_id).has_value();
@@ -175,6 +185,7 @@ SaveOutcome save_entry(Level level, std::optional<qint64> id, qint64 company_id,
             rec = *found;
         } else {
             rec.company_id = company_id;
+            rec.id = parties::fresh_id(s, R::table().name, references_to(level));
         }
         rec.name = name;
         if constexpr (std::is_same_v<R, Area>) rec.zone_id = parent;
@@ -184,7 +195,9 @@ SaveOutcome save_entry(Level level, std::optional<qint64> id, qint64 company_id,
             if (auto area = database::get_in_company<Area>(s, *parent, company_id); area && area->zone_id)
                 if (database::get_in_company<Zone>(s, *area->zone_id, company_id)) rec.zone_id = area->zone_id;
         }
-        database::save(s, rec);
+        // A new record carries its chosen identifier already: it is inserted, not updated.
+        if (id) database::update(s, rec);
+        else database::insert(s, rec);
         s.commit();
         return {true, {}, rec.id};
     });

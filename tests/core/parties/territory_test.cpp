@@ -194,3 +194,30 @@ TEST_F(Territory, CustomerTypesAreUniqueByExactNameAndKeepTheirDeleteRule) {
     EXPECT_EQ(delete_type(retail, company, std::nullopt).status, DeleteStatus::Gone);
     EXPECT_EQ(save_type(retail, company, "Back").error, masters::RECORD_GONE);
 }
+
+TEST_F(Territory, ANewRecordNeverTakesAnIdentifierOthersStillHold) {
+    const qint64 last_zone = save(Level::Zone, "West");
+    // A salesman keeps the zone in his list; the delete does not look there.
+    add_record<User>([&](User& u) {
+        u.username = "sales";
+        u.email = "s@x.in";
+        u.hashed_password = "x";
+        u.full_name = "Sales";
+        u.company_id = company;
+        u.zone_ids = QStringLiteral("[%1]").arg(last_zone);
+    });
+    ASSERT_EQ(delete_entry(Level::Zone, last_zone, company, std::nullopt).status, DeleteStatus::Deleted);
+    const qint64 next_zone = save(Level::Zone, "East");
+    EXPECT_GT(next_zone, last_zone);
+
+    // A renamed type that customers and schemes still name by identifier.
+    using namespace orva::customer_types;
+    const qint64 type = *save_type(std::nullopt, company, "Institutional").id;
+    add_record<Scheme>([&](Scheme& sc) {
+        sc.name = "Festive";
+        sc.customer_type_id = type;
+        sc.company_id = company;
+    });
+    ASSERT_EQ(delete_type(type, company, std::nullopt).status, DeleteStatus::Deleted);
+    EXPECT_GT(*save_type(std::nullopt, company, "Hotels").id, type);
+}
