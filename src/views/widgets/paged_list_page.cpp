@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDebug>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,9 +21,14 @@
 namespace orva::views {
 
 QIcon state_icon(const QString& name, const QColor& color, int size) {
+    // Every load draws the same few glyphs on every row: each is drawn once and then shared.
+    static QHash<QString, QIcon> drawn;
+    const QString key = QStringLiteral("%1|%2|%3").arg(name, color.name(QColor::HexArgb)).arg(size);
+    if (auto it = drawn.constFind(key); it != drawn.constEnd()) return *it;
     QIcon icon;
     icon.addPixmap(fa_icon(name, color).pixmap(size, size), QIcon::Normal);
     icon.addPixmap(fa_icon(name, QColor(0xa0, 0xa8, 0xb8)).pixmap(size, size), QIcon::Disabled);
+    drawn.insert(key, icon);
     return icon;
 }
 
@@ -65,6 +71,9 @@ PagedListPage::PagedListPage(Setup setup, QWidget* parent) : QWidget(parent), se
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setShowGrid(true);
     table->setItemDelegate(new NoFocusDelegate(table));
+    // One sheet for every row's buttons: a sheet per button costs more than the rest of a load.
+    table->setStyleSheet(QStringLiteral("QWidget#row_actions { background: transparent; border: none; }"
+                                        "QWidget#row_actions QToolButton { background: transparent; border: none; padding: 0px; }"));
     QHeaderView* header = table->horizontalHeader();
     if (setup_.check_column) {
         header->setSectionResizeMode(0, QHeaderView::Fixed);
@@ -83,6 +92,8 @@ PagedListPage::PagedListPage(Setup setup, QWidget* parent) : QWidget(parent), se
     auto nav = [this, paging](const QString& text) {
         auto* b = new QPushButton(text, this);
         b->setFixedSize(30, 30);
+        // The shared button padding leaves no room for the arrows in 30 px.
+        b->setStyleSheet(QStringLiteral("padding: 0px;"));
         paging->addWidget(b);
         return b;
     };
@@ -180,7 +191,7 @@ void PagedListPage::load_rows(std::optional<qint64> company) {
                 table->setItem(r, data_col(c), item);
             }
             auto* cell = new QWidget(table);
-            cell->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+            cell->setObjectName(QStringLiteral("row_actions"));
             auto* box = new QHBoxLayout(cell);
             box->setContentsMargins(4, 3, 4, 3);
             box->setSpacing(4);
@@ -202,7 +213,6 @@ QToolButton* PagedListPage::action_button(QHBoxLayout* cell, const QString& obje
     b->setIconSize(QSize(12, 12));
     b->setToolTip(tip);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; padding: 0px; }"));
     b->setEnabled(enabled);
     cell->addWidget(b);
     return b;
