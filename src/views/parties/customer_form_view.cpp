@@ -145,9 +145,9 @@ void CustomerFormView::save_customer() {
     } else {
         in.customer_type = QStringLiteral("");
     }
-    // The beat is the picked entry; text typed over it that names no beat picks none.
-    const int beat_at = beat_combo->findText(beat_combo->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (beat_at > 0 && beat_at == beat_combo->currentIndex()) in.beat_id = beat_combo->currentData().toLongLong();
+    // Text typed over the beat that names no beat picks none.
+    const int beat_at = chosen_index(beat_combo);
+    if (beat_at > 0) in.beat_id = beat_combo->itemData(beat_at).toLongLong();
     in.beat_route_enabled = beat_route_enabled_;
     parties::SaveResult r;
     if (!run_guarded(this, [&] { r = parties::save_customer(in, current_id, company_id, current_user); })) return;

@@ -35,6 +35,12 @@ void attach_contains_completer(QComboBox* combo, const QStringList& texts) {
     combo->setCompleter(completer);
 }
 
+int chosen_index(const QComboBox* combo) {
+    const int at = combo->currentIndex();
+    if (at >= 0 && combo->itemText(at) == combo->currentText()) return at;
+    return combo->findText(combo->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+}
+
 namespace {
 
 QLabel* caption(const QString& text, QWidget* parent) {

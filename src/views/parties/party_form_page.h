@@ -25,6 +25,10 @@ namespace orva::views {
 // matches anywhere and ignores case.
 void attach_contains_completer(QComboBox* combo, const QStringList& texts);
 
+// The entry an editable combo box stands on: the current one while the field shows its text, else the
+// first entry whose text equals the typed text exactly; -1 for none.
+int chosen_index(const QComboBox* combo);
+
 class PartyFormPage : public QWidget {
     Q_OBJECT
 public:

@@ -140,8 +140,8 @@ void TerritoryDialog::load_data() {
 
 Id TerritoryDialog::chosen_parent() const {
     if (!parent_combo) return std::nullopt;
-    const int at = parent_combo->findText(parent_combo->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
     // Text typed by hand picks the entry it names exactly; other text picks none.
+    const int at = chosen_index(parent_combo);
     if (at <= 0) return std::nullopt;
     return parent_combo->itemData(at).toLongLong();
 }

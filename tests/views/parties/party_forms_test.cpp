@@ -109,6 +109,14 @@ TEST_F(PartyForms, CustomerTypedAndSavedLoadsBackTheSameWay) {
     EXPECT_EQ(customer_form.state_combo->currentText(), "18 - Assam");
     EXPECT_EQ(customer_form.type_combo->currentText(), "Wholesale");
     EXPECT_EQ(customer_form.beat_combo->currentText(), "Monday");
+    // Text typed over the beat that names no beat stores none; the beat's name typed picks it.
+    customer_form.beat_combo->setEditText("Mon");
+    QTest::mouseClick(customer_form.save_btn, Qt::LeftButton);
+    EXPECT_FALSE(stored_customer().beat_id);
+    customer_form.load_customer(*c.id, first.company_id);
+    customer_form.beat_combo->setEditText("Monday");
+    QTest::mouseClick(customer_form.save_btn, Qt::LeftButton);
+    EXPECT_EQ(stored_customer().beat_id, beat);
     // Another company's form finds no such customer and stays cleared.
     customer_form.load_customer(*c.id, second.company_id);
     EXPECT_EQ(customer_form.name_input->text(), "");
