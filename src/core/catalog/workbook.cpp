@@ -75,6 +75,13 @@ int Writer::style(const Style& s) {
         format_set_bg_color(f, color_of(s.fill_color));
     }
     if (s.center) format_set_align(f, LXW_ALIGN_CENTER);
+    else if (s.right) format_set_align(f, LXW_ALIGN_RIGHT);
+    else if (s.left) format_set_align(f, LXW_ALIGN_LEFT);
+    if (s.italic) format_set_italic(f);
+    if (!s.font_name.isEmpty()) {
+        const QByteArray fn = s.font_name.toUtf8();
+        format_set_font_name(f, fn.constData());
+    }
     if (s.vcenter) format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
     if (s.border) {
         format_set_border(f, LXW_BORDER_THIN);
@@ -105,6 +112,13 @@ void Writer::write_blank(int row, int col, int style) {
     // A blank without a style is no cell at all.
     if (style < 0) return;
     d->note(worksheet_write_blank(d->sheet, lxw_row_t(row), lxw_col_t(col), d->format(style)));
+}
+
+void Writer::merge_text(int row, int first_col, int last_col, const QString& text, int style) {
+    if (!d->sheet) return;
+    const QByteArray utf8 = text.toUtf8();
+    d->note(worksheet_merge_range(d->sheet, lxw_row_t(row), lxw_col_t(first_col), lxw_row_t(row), lxw_col_t(last_col),
+                                  utf8.constData(), d->format(style)));
 }
 
 void Writer::set_row_height(int row, double height) {
@@ -214,6 +228,7 @@ struct Font {
     bool bold = false;
     double size = 0;
     QString color;
+    bool italic = false;
 };
 
 std::vector<Style> read_styles(const QByteArray& xml) {
@@ -251,6 +266,7 @@ std::vector<Style> read_styles(const QByteArray& xml) {
         } else if (in == In::Fonts) {
             if (name == u"font") fonts.emplace_back();
             else if (!fonts.empty() && name == u"b") fonts.back().bold = a.value(QLatin1String("val")) != u"0";
+            else if (!fonts.empty() && name == u"i") fonts.back().italic = a.value(QLatin1String("val")) != u"0";
             else if (!fonts.empty() && name == u"sz") fonts.back().size = a.value(QLatin1String("val")).toDouble();
             else if (!fonts.empty() && name == u"color") fonts.back().color = rgb_of(x);
         } else if (in == In::Fills) {
@@ -276,6 +292,7 @@ std::vector<Style> read_styles(const QByteArray& xml) {
                 s.bold = fonts[font].bold;
                 s.font_size = fonts[font].size;
                 s.font_color = fonts[font].color;
+                s.italic = fonts[font].italic;
             }
             const size_t fill = a.value(QLatin1String("fillId")).toUInt();
             if (fill < fills.size()) s.fill_color = fills[fill];
@@ -289,6 +306,8 @@ std::vector<Style> read_styles(const QByteArray& xml) {
             const auto h = a.value(QLatin1String("horizontal"));
             const auto v = a.value(QLatin1String("vertical"));
             out.back().center = h == u"center" || h == u"centerContinuous";
+            out.back().right = h == u"right";
+            out.back().left = h == u"left";
             out.back().vcenter = v == u"center";
         }
     }

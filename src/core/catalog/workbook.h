@@ -19,6 +19,10 @@ struct Style {
     QString font_color;
     QString fill_color;  // a solid fill
     bool center = false;   // centred across
+    bool right = false;    // right-aligned (ignored when centred)
+    bool left = false;     // left-aligned (ignored when centred or right-aligned)
+    bool italic = false;
+    QString font_name;     // empty: the default font
     bool vcenter = false;  // centred down
     bool border = false;   // a thin border on all four sides
     QString border_color;
@@ -47,6 +51,8 @@ public:
     void write_blank(int row, int col, int style = -1);
     void set_row_height(int row, double height);
     void set_column_width(int col, double width);
+    // Merges the cells from (row, first_col) to (row, last_col) and writes the text into them.
+    void merge_text(int row, int first_col, int last_col, const QString& text, int style = -1);
     // Keeps the rows above `row` and the columns left of `col` in view.
     void freeze_panes(int row, int col);
 
