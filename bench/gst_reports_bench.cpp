@@ -372,7 +372,7 @@ int main(int argc, char** argv) {
     }
     benchmark::RunSpecifiedBenchmarks();
 
-    const int runs = 9;
+    const int runs = 5;
     std::printf("\n");
     for (const Figure& f : figures())
         for (const Range* r : {&MONTH, &YEAR}) {

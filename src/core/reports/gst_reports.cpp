@@ -1,6 +1,6 @@
 #include "core/reports/gst_reports.h"
 
-#include "core/catalog/workbook.h"
+#include "core/reports/report_frame.h"
 #include "core/common/money.h"
 #include "core/db/database.h"
 #include "core/db/doc_kinds.h"
@@ -23,13 +23,13 @@ const doc_kinds::DocKind& kind(Kind k) { return doc_kinds::of(k); }
 QString credit_type() { return kind(Kind::CreditNoteAmount).voucher_type; }
 QString debit_type() { return kind(Kind::DebitNoteAmount).voucher_type; }
 
-// The half-open period as bound values: a bare date sorts before every time of its day, so
-// ">= from AND < day after to" holds exactly the days from..to.
+// The half-open period as bound values ("col >= start AND col < end").
 struct Bounds {
     QVariant start, end;
 };
 Bounds bounds(const QDate& from, const QDate& to) {
-    return {db::date_to_text(from), db::date_to_text(to.addDays(1))};
+    const auto p = reports::Period::days(from, to);
+    return {p.start(), p.end()};
 }
 
 // "WHERE company = ? AND date >= ? AND date < ?" of one kind, over the alias given.
@@ -122,12 +122,7 @@ void expense_rows(Session& s, qint64 cid, const Bounds& b, ReturnReport& r) {
 
 }  // namespace
 
-QString fmt(double value) {
-    if (value == 0.0) return QStringLiteral("0.00");
-    const QString text = grouped(value, 2);
-    // A negative amount that rounds to zero keeps its sign: it is not the zero text.
-    return value < 0 && !text.startsWith('-') ? QStringLiteral("-") + text : text;
-}
+QString fmt(double value) { return reports::fmt_zero(value); }
 
 QString card_money(double value) { return QStringLiteral("₹") + fmt(value); }
 
@@ -317,69 +312,63 @@ QString shortest(double v) {
 
 bool export_return(const ReturnReport& r, const QString& path, const QDateTime& generated, QString* error) {
     using workbook::Style;
-    workbook::Writer w(path);
     const QString mode = mode_text(r.mode);
-    if (!w.add_sheet(mode)) {
-        if (error) *error = QStringLiteral("The sheet could not be added.");
-        return false;
-    }
-    const QString border = QStringLiteral("cbd5e1");
-    const int title = w.style({.bold = true, .font_size = 16, .font_color = "1c3a6b"});
-    const int note = w.style({.font_size = 10});
-    Style head{.bold = true, .font_size = 11, .font_color = "FFFFFF", .fill_color = "1c3a6b", .border = true,
-               .border_color = border};
-    const int head_left = w.style(head);
-    head.center = true;
-    const int head_center = w.style(head);
+    const QString font = QStringLiteral("Segoe UI"), border = QStringLiteral("cbd5e1");
+    reports::ReportSheet sh(mode);
+    sh.text(0, 0, QStringLiteral("Orva System - GST ") + mode + QStringLiteral(" Report"),
+            {.bold = true, .font_size = 16, .font_color = "1c3a6b", .font_name = font});
+    sh.row_height(0, 25);
+    const Style note{.font_size = 10, .italic = true, .font_name = font};
+    sh.text(1, 0, QStringLiteral("Period: ") + reports::day_text(r.from) + QStringLiteral(" to ") + reports::day_text(r.to), note);
+    sh.text(2, 0, QStringLiteral("Generated on: ") + generated.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), note);
     auto cell_style = [&](bool bold, bool number, const QString& fill = {}) {
-        return w.style({.bold = bold, .font_size = 11, .fill_color = fill, .border = true, .border_color = border,
-                        .number_format = number ? QStringLiteral("#,##0.00") : QString()});
+        return Style{.bold = bold, .font_size = 11, .fill_color = fill, .right = number, .left = !number, .font_name = font,
+                     .border = true, .border_color = border, .number_format = number ? QStringLiteral("#,##0.00") : QString()};
     };
 
-    w.write_text(0, 0, QStringLiteral("Orva System - GST ") + mode + QStringLiteral(" Report"), title);
-    w.set_row_height(0, 25);
-    w.write_text(1, 0, QStringLiteral("Period: ") + r.from.toString("dd-MM-yyyy") + QStringLiteral(" to ") +
-                           r.to.toString("dd-MM-yyyy"), note);
-    w.write_text(2, 0, QStringLiteral("Generated on: ") + generated.toString("yyyy-MM-dd HH:mm:ss"), note);
-
-    std::vector<int> widths(r.export_headers.size(), 0);
+    std::vector<int> widths(size_t(r.export_headers.size()), 0);
     auto measure = [&](int col, const QString& text) {
-        if (col < int(widths.size())) widths[col] = std::max(widths[col], int(text.size()));
+        if (col < int(widths.size())) widths[size_t(col)] = std::max(widths[size_t(col)], int(text.size()));
     };
     for (int c = 0; c < r.export_headers.size(); ++c) {
-        w.write_text(4, c, r.export_headers[c], c < 2 ? head_center : head_left);
+        sh.text(4, c, r.export_headers[c],
+                {.bold = true, .font_size = 11, .font_color = "FFFFFF", .fill_color = "1c3a6b", .center = c < 2, .left = c >= 2,
+                 .font_name = font, .border = true, .border_color = border});
         measure(c, r.export_headers[c]);
     }
-    w.set_row_height(4, 24);
+    sh.row_height(4, 24);
     int row = 5;
-    std::vector<double> sums(r.export_headers.size(), 0.0);
+    std::vector<double> sums(widths.size(), 0.0);
     for (const Row& data : r.rows) {
         for (int c = 0; c < int(data.cells.size()); ++c) {
-            const Cell& cell = data.cells[c];
+            const Cell& cell = data.cells[size_t(c)];
             if (cell.is_number()) {
-                w.write_number(row, c, cell.value, cell_style(data.bold, true));
+                sh.number(row, c, cell.value, cell_style(data.bold, true));
                 if (cell.value != 0.0) measure(c, shortest(cell.value));
-                sums[c] += cell.value;
+                if (c < int(sums.size())) sums[size_t(c)] += cell.value;
             } else {
-                w.write_text(row, c, cell.text, cell_style(data.bold, false));
-                measure(c, cell.text);
+                sh.text(row, c, cell.text, cell_style(data.bold, false));
+                if (!cell.text.isEmpty()) measure(c, cell.text);
             }
         }
-        w.set_row_height(row, 20);
+        sh.row_height(row, 20);
         ++row;
     }
     if (r.mode == ReturnMode::Gstr1 || r.mode == ReturnMode::Gstr2) {
+        // The total row holds the column sums as values.
         const QString fill = QStringLiteral("f8fafc");
-        w.write_text(row, 0, QStringLiteral("Total"), cell_style(true, false, fill));
-        for (int c = 1; c < 4; ++c) w.write_blank(row, c, cell_style(false, false, fill));
+        sh.text(row, 0, QStringLiteral("Total"), cell_style(true, false, fill));
+        for (int c = 1; c < 4; ++c) sh.blank(row, c, cell_style(false, false, fill));
         for (int c = 4; c < int(sums.size()); ++c) {
-            w.write_number(row, c, sums[c], cell_style(true, true, fill));
-            if (sums[c] != 0.0) measure(c, shortest(sums[c]));
+            sh.number(row, c, sums[size_t(c)], cell_style(true, true, fill));
+            if (sums[size_t(c)] != 0.0) measure(c, shortest(sums[size_t(c)]));
         }
-        w.set_row_height(row, 22);
+        sh.row_height(row, 22);
     }
-    for (int c = 0; c < int(widths.size()); ++c) w.set_column_width(c, std::max(12, widths[c] + 3));
-    return w.close(error);
+    std::vector<double> cols;
+    for (int w : widths) cols.push_back(std::max(12, w + 3));
+    sh.column_widths(cols);
+    return reports::write_book(path, {sh}, error);
 }
 
 // ---- the summaries
@@ -456,7 +445,7 @@ TaxFigures tax_figures(const PeriodSums& s) {
 QString liability_color(double figure) { return figure > 0 ? QStringLiteral("#C62828") : QStringLiteral("#2E7D32"); }
 
 QString period_text(const QDate& from, const QDate& to) {
-    return from.toString(QStringLiteral("dd-MM-yyyy")) + QStringLiteral(" to ") + to.toString(QStringLiteral("dd-MM-yyyy"));
+    return reports::day_text(from) + QStringLiteral(" to ") + reports::day_text(to);
 }
 
 QString rate_text(double rate) {
@@ -731,39 +720,40 @@ QString summary_file_name(SummaryMode mode) {
 }
 
 bool export_summary(const Summary& sm, const QString& path, QString* error) {
-    workbook::Writer w(path);
-    if (!w.add_sheet(mode_text(sm.mode).left(31))) {
-        if (error) *error = QStringLiteral("The sheet could not be added.");
-        return false;
-    }
-    const QString border = QStringLiteral("BBBBBB");
-    w.write_text(0, 0, QStringLiteral("GST Summaries — ") + mode_text(sm.mode), w.style({.bold = true, .font_size = 14}));
-    w.write_text(1, 0, sm.period_text, w.style({.font_size = 10, .font_color = "555555"}));
-    const int head = w.style({.bold = true, .font_size = 11, .font_color = "FFFFFF", .fill_color = "1565C0", .center = true,
-                              .border = true, .border_color = border});
-    for (int c = 0; c < sm.headers.size(); ++c) w.write_text(3, c, sm.headers[c], head);
+    using workbook::Style;
+    const QString font = QStringLiteral("Segoe UI"), border = QStringLiteral("BBBBBB");
+    reports::ReportSheet sh(mode_text(sm.mode).left(31));
+    const int last = std::max(0, int(sm.headers.size()) - 1);
+    sh.merge(0, 0, last, QStringLiteral("GST Summaries — ") + mode_text(sm.mode), {.bold = true, .font_size = 14, .font_name = font});
+    sh.merge(1, 0, last, sm.period_text, {.font_size = 10, .font_color = "555555", .italic = true, .font_name = font});
+    for (int c = 0; c < sm.headers.size(); ++c)
+        sh.text(3, c, sm.headers[c], {.bold = true, .font_size = 11, .font_color = "FFFFFF", .fill_color = "1565C0", .center = true,
+                                      .font_name = font, .border = true, .border_color = border});
     int row = 4;
     for (const Row& data : sm.rows) {
         for (int c = 0; c < int(data.cells.size()); ++c) {
-            const Cell& cell = data.cells[c];
-            workbook::Style st{.bold = data.bold, .font_size = 10, .border = true, .border_color = border};
+            const Cell& cell = data.cells[size_t(c)];
+            Style st{.bold = data.bold, .font_size = 10, .font_name = font, .border = true, .border_color = border};
             if (cell.kind == Cell::Kind::Text) {
                 st.center = true;
-                w.write_text(row, c, cell.text, w.style(st));
+                sh.text(row, c, cell.text, st);
             } else if (cell.kind == Cell::Kind::Count) {
+                st.right = true;
                 st.number_format = QStringLiteral("0");
-                w.write_number(row, c, cell.value, w.style(st));
+                sh.number(row, c, cell.value, st);
             } else {
                 // The sheet holds the amount the table shows.
+                st.right = true;
                 st.number_format = QStringLiteral("#,##0.00");
-                w.write_number(row, c, round2(cell.value), w.style(st));
+                sh.number(row, c, round2(cell.value), st);
             }
         }
         ++row;
     }
-    w.set_column_width(0, 32);
-    for (int c = 1; c < sm.headers.size(); ++c) w.set_column_width(c, 22);
-    return w.close(error);
+    std::vector<double> widths{32};
+    for (int c = 1; c < sm.headers.size(); ++c) widths.push_back(22);
+    sh.column_widths(widths);
+    return reports::write_book(path, {sh}, error);
 }
 
 }  // namespace orva::gst

@@ -1,78 +1,39 @@
 #include "views/reports/gst_report_view.h"
 
-#include "core/access/user_permission.h"
 #include "core/common/clock.h"
-#include "core/db/database.h"
 #include "views/reports/gst_table.h"
 #include "views/shell/dialogs.h"
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDebug>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPushButton>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 namespace orva::views {
 
-GstReportView::GstReportView(QWidget* parent) : QWidget(parent) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 20);
-    const auto top = gst_table::add_top_line(this, layout, QStringLiteral("GST Tax Reports"), gst::return_mode_entries());
-    mode_combo = top.mode_combo;
-    refresh_btn = top.refresh_btn;
-    export_btn = top.export_btn;
+GstReportView::GstReportView(QWidget* parent)
+    : ReportFrame(QStringLiteral("GST Tax Reports"), QStringLiteral("gst_report"), {}, parent) {
+    mode_combo = new QComboBox;
+    mode_combo->addItems(gst::return_mode_entries());
+    title_bar()->insertWidget(2, mode_combo);  // after the title and its stretch, before the buttons
     const QDate today = clock::today();
-    const auto dates = gst_table::add_date_card(this, layout, QStringLiteral("From Date:"), QStringLiteral("To Date:"),
-                                                QDate(today.year(), today.month(), 1), today);
-    from_date = dates.from;
-    to_date = dates.to;
-
-    auto* strip = new QFrame(this);
-    strip->setObjectName(QStringLiteral("card"));
-    auto* strip_row = new QHBoxLayout(strip);
-    auto figure = [&](const QString& caption) {
-        strip_row->addWidget(new QLabel(caption, strip));
-        auto* value = new QLabel(QStringLiteral("0.00"), strip);
-        value->setStyleSheet(QStringLiteral("font-weight: bold;"));
-        strip_row->addWidget(value);
-        strip_row->addSpacing(16);
-        return value;
-    };
-    taxable_label = figure(QStringLiteral("Taxable Value:"));
-    cgst_label = figure(QStringLiteral("Total CGST:"));
-    sgst_label = figure(QStringLiteral("Total SGST:"));
-    igst_label = figure(QStringLiteral("Total IGST:"));
-    tax_label = figure(QStringLiteral("Total GST Tax:"));
-    strip_row->addStretch();
-    layout->addWidget(strip);
-
-    table = gst_table::make_table(this);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    layout->addWidget(table, 1);
-
+    from_date = add_date(QStringLiteral("From Date:"), QDate(today.year(), today.month(), 1));
+    to_date = add_date(QStringLiteral("To Date:"), today);
+    filters()->addStretch(1);
+    strip = add_strip({QStringLiteral("Taxable Value:"), QStringLiteral("Total CGST:"), QStringLiteral("Total SGST:"),
+                       QStringLiteral("Total IGST:"), QStringLiteral("Total GST Tax:")});
+    for (QLabel* value : strip) value->setText(QStringLiteral("0.00"));
+    add_table({}, -1);
+    table()->setAlternatingRowColors(true);
     connect(mode_combo, &QComboBox::currentIndexChanged, this, &GstReportView::on_mode_changed);
-    connect(refresh_btn, &QPushButton::clicked, this, [this] { load_report(); });
-    connect(export_btn, &QPushButton::clicked, this, &GstReportView::export_excel);
     load_report();
 }
 
 void GstReportView::set_company_id(qint64 cid) {
     company_id = cid;
     load_report();
-}
-
-void GstReportView::set_user(const std::optional<orva::User>& user) {
-    current_user = user;
-    apply_permissions();
-}
-
-void GstReportView::apply_permissions() {
-    export_btn->setEnabled(UserPermission::can(current_user, QStringLiteral("gst_report"), QStringLiteral("export")));
 }
 
 void GstReportView::on_mode_changed(int index) {
@@ -86,22 +47,18 @@ void GstReportView::load_report() {
     try {
         r = gst::compute_return(company_id, current_mode, from_date->date(), to_date->date());
     } catch (const std::exception& e) {
-        // The page keeps what it showed; the console gets the detail.
-        qWarning() << "Reading the GST return failed:" << e.what();
-        dialogs::warning(this, QStringLiteral("GST Tax Reports"), QStringLiteral("The report could not be read."));
+        show_read_error(e);  // the page keeps what it showed
         return;
     }
-    table->clear();
-    table->setColumnCount(r.headers.size());
-    table->setHorizontalHeaderLabels(r.headers);
-    gst_table::fill(table, r.rows,
-                    [](int, const gst::Cell& c) { return c.is_number() ? Qt::AlignRight : Qt::AlignLeft; },
+    QTableWidget* t = table();
+    t->clear();
+    t->setColumnCount(int(r.headers.size()));
+    t->setHorizontalHeaderLabels(r.headers);
+    t->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    gst_table::fill(t, r.rows, [](int, const gst::Cell& c) { return c.is_number() ? Qt::AlignRight : Qt::AlignLeft; },
                     QStringLiteral("#0057b8"));
-    taxable_label->setText(gst::fmt(r.strip.taxable));
-    cgst_label->setText(gst::fmt(r.strip.cgst));
-    sgst_label->setText(gst::fmt(r.strip.sgst));
-    igst_label->setText(gst::fmt(r.strip.igst));
-    tax_label->setText(gst::fmt(r.strip.tax));
+    const double figures[] = {r.strip.taxable, r.strip.cgst, r.strip.sgst, r.strip.igst, r.strip.tax};
+    for (size_t i = 0; i < strip.size(); ++i) strip[i]->setText(gst::fmt(figures[i]));
     report = std::move(r);
 }
 

@@ -1,74 +1,57 @@
 #include "views/reports/gst_summary_view.h"
 
-#include "core/access/user_permission.h"
 #include "core/common/clock.h"
 #include "views/reports/gst_table.h"
 #include "views/shell/dialogs.h"
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDebug>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayoutItem>
-#include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace orva::views {
 
-GstSummaryView::GstSummaryView(QWidget* parent) : QWidget(parent) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 20);
-    const auto top = gst_table::add_top_line(this, layout, QStringLiteral("GST Summaries"), gst::summary_mode_entries());
-    mode_combo = top.mode_combo;
-    refresh_btn = top.refresh_btn;
-    export_btn = top.export_btn;
+GstSummaryView::GstSummaryView(QWidget* parent)
+    : ReportFrame(QStringLiteral("GST Summaries"), QStringLiteral("gst_summaries"), {}, parent) {
+    mode_combo = new QComboBox;
+    mode_combo->addItems(gst::summary_mode_entries());
+    title_bar()->insertWidget(2, mode_combo);
     const QDate today = clock::today();
     const int fy = today.month() >= 4 ? today.year() : today.year() - 1;
-    const auto dates = gst_table::add_date_card(this, layout, QStringLiteral("From:"), QStringLiteral("To:"), QDate(fy, 4, 1), today);
-    from_date = dates.from;
-    to_date = dates.to;
+    from_date = add_date(QStringLiteral("From:"), QDate(fy, 4, 1));
+    to_date = add_date(QStringLiteral("To:"), today);
+    filters()->addStretch(1);
 
-    auto* strip = new QFrame(this);
+    auto* strip = new QFrame;
     strip->setObjectName(QStringLiteral("card"));
     cards_layout = new QHBoxLayout(strip);
-    layout->addWidget(strip);
+    body()->addWidget(strip);
 
-    table = gst_table::make_table(this);
-    table->verticalHeader()->setDefaultSectionSize(26);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    layout->addWidget(table, 1);
+    add_table({}, -1);
+    table()->setAlternatingRowColors(true);
+    table()->verticalHeader()->setDefaultSectionSize(26);
     setup_table_for_mode();
-
     connect(mode_combo, &QComboBox::currentIndexChanged, this, [this] { on_mode_changed(); });
-    connect(refresh_btn, &QPushButton::clicked, this, [this] { load_report(); });
-    connect(export_btn, &QPushButton::clicked, this, &GstSummaryView::export_excel);
 }
 
 void GstSummaryView::set_company_id(qint64 cid) { company_id = cid; }
-
-void GstSummaryView::set_user(const std::optional<orva::User>& user) {
-    current_user = user;
-    apply_permissions();
-}
-
-void GstSummaryView::apply_permissions() {
-    export_btn->setEnabled(UserPermission::can(current_user, QStringLiteral("gst_summaries"), QStringLiteral("export")));
-}
 
 void GstSummaryView::setup_table_for_mode() {
     const int index = mode_combo->currentIndex();
     if (index >= 0) current_mode = gst::SummaryMode(index);
     const QStringList headers = gst::summary_headers(current_mode);
-    table->setColumnCount(headers.size());
-    table->setHorizontalHeaderLabels(headers);
-    auto* header = table->horizontalHeader();
+    QTableWidget* t = table();
+    t->setColumnCount(int(headers.size()));
+    t->setHorizontalHeaderLabels(headers);
+    auto* header = t->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Stretch);
     header->setSectionResizeMode(0, QHeaderView::Interactive);
-    table->setColumnWidth(0, 230);
+    t->setColumnWidth(0, 230);
 }
 
 void GstSummaryView::clear_summary() {
@@ -93,7 +76,7 @@ void GstSummaryView::add_card(const QString& label, const QString& value, const 
 }
 
 void GstSummaryView::on_mode_changed() {
-    table->setRowCount(0);
+    table()->setRowCount(0);
     summary.reset();
     setup_table_for_mode();
     clear_summary();
@@ -106,15 +89,14 @@ void GstSummaryView::load_report(std::optional<qint64> cid) {
     try {
         s = gst::compute_summary(company_id, current_mode, from_date->date(), to_date->date());
     } catch (const std::exception& e) {
-        qWarning() << "Reading the GST summary failed:" << e.what();
-        dialogs::warning(this, QStringLiteral("Error"), QStringLiteral("Failed to load data:\nThe summary could not be read."));
+        show_read_error(e);  // the cards and rows shown before stay
         return;
     }
     clear_summary();
-    table->setRowCount(0);
+    table()->setRowCount(0);
     for (const gst::Card& c : s.cards) add_card(c.label, c.value, c.color);
     cards_layout->addStretch();
-    gst_table::fill(table, s.rows, [](int col, const gst::Cell&) -> Qt::Alignment {
+    gst_table::fill(table(), s.rows, [](int col, const gst::Cell&) -> Qt::Alignment {
         return col == 0 ? Qt::AlignHCenter : Qt::AlignRight;
     });
     summary = std::move(s);

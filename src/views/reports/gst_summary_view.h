@@ -1,50 +1,39 @@
 // The GST summaries page: eight tax-wise summaries of the period and the summaries by HSN code, tax
 // rate, state, party and reverse charge, each as a row of cards above a table, with an XLSX export.
 #pragma once
-#include "core/db/models.h"
 #include "core/reports/gst_reports.h"
+#include "views/widgets/report_frame.h"
 
-#include <QWidget>
 #include <optional>
-
-class QComboBox;
-class QDateEdit;
-class QHBoxLayout;
-class QPushButton;
-class QTableWidget;
 
 namespace orva::views {
 
-class GstSummaryView : public QWidget {
+class GstSummaryView : public ReportFrame {
     Q_OBJECT
 public:
     explicit GstSummaryView(QWidget* parent = nullptr);
 
     // Keeps the company; loads nothing.
     void set_company_id(qint64 company_id);
-    void set_user(const std::optional<orva::User>& user);
-    void apply_permissions();
     // Adopts the company when one is given, then computes and shows the current mode.
     void load_report(std::optional<qint64> company_id = std::nullopt);
     void on_mode_changed();
     void setup_table_for_mode();
     void clear_summary();
     void add_card(const QString& label, const QString& value, const QString& color = QStringLiteral("#222"));
-    void export_excel();
+    void export_excel() override;
 
-    qint64 company_id = 1;
     gst::SummaryMode current_mode = gst::SummaryMode::GstSummary;
-    std::optional<orva::User> current_user;
     // What the page shows: the last successful load of the current mode.
     std::optional<gst::Summary> summary;
 
     QComboBox* mode_combo;
-    QPushButton* refresh_btn;
-    QPushButton* export_btn;
     QDateEdit* from_date;
     QDateEdit* to_date;
     QHBoxLayout* cards_layout;
-    QTableWidget* table;
+
+protected:
+    void load() override { load_report(); }
 };
 
 }  // namespace orva::views
