@@ -421,6 +421,24 @@ const std::vector<std::pair<QString, QString>>& access_indexes() {
     return idx;
 }
 
+// Document numbers are unique within a company. A file that already holds repeated numbers keeps
+// them: the index is skipped there (the saves still refuse new repeats) and the console says so.
+void add_unique_number_indexes() {
+    static const std::pair<const char*, const char*> numbered[] = {{"invoice", "invoice_number"}};
+    for (const auto& [table, column] : numbered) {
+        try {
+            Session s;
+            s.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_%1_company_%2 ON \"%1\" (company_id, %2)")
+                       .arg(QLatin1String(table), QLatin1String(column)));
+            s.commit();
+        } catch (const DbError&) {
+            std::fprintf(stdout, "The file holds repeated numbers in %s within a company; their unique index is skipped.\n",
+                         table);
+            std::fflush(stdout);
+        }
+    }
+}
+
 void repair_default_warehouses() {
     try {
         Session s;
@@ -488,6 +506,7 @@ void create_db_and_tables() {
     } catch (const DbError& e) {
         std::fprintf(stderr, "Could not create access indexes: %s\n", e.what());
     }
+    add_unique_number_indexes();
     repair_default_warehouses();
 }
 

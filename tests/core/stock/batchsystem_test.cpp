@@ -97,7 +97,7 @@ struct Shop {
                 Session* in = nullptr, Id header_company = {}) {
         auto work = [&](Session& s) {
             Invoice inv;
-            inv.invoice_number = QStringLiteral("INV");
+            inv.invoice_number = QStringLiteral("INV-%1").arg(database::count<Invoice>(s) + 1);
             inv.customer_id = customer;
             if (date.isValid()) inv.invoice_date = date;
             inv.company_id = header_company ? header_company : Id(company);
