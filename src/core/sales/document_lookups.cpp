@@ -49,6 +49,17 @@ QString product_display_text(const Product& product, const QString& stock_text) 
     return text;
 }
 
+std::optional<ProductUnits> product_with_units(qint64 company_id, qint64 product_id) {
+    Session s;
+    auto product = database::get_in_company<Product>(s, product_id, company_id);
+    if (!product) return std::nullopt;
+    ProductUnits out{*product, std::nullopt, {}};
+    if (product->base_unit_id) out.base_unit = database::get<Unit>(s, *product->base_unit_id);
+    for (const auto& mu : database::select<ProductMultiUnit>(s, QStringLiteral("product_id = ?"), {product_id}))
+        if (auto unit = database::get<Unit>(s, mu.unit_id)) out.further.emplace_back(mu, *unit);
+    return out;
+}
+
 std::optional<InvoiceSettings> invoice_settings(qint64 company_id) {
     Session s;
     return database::first<InvoiceSettings>(s, QStringLiteral("company_id = ?"), {company_id});

@@ -29,6 +29,15 @@ DocumentLookups load_document_lookups(qint64 company_id);
 // "Soap (123) - MRP: ₹40" with " | Stock: 2.00 BOX" when a stock text is given.
 QString product_display_text(const Product& product, const QString& stock_text = {});
 
+// A product of the company with its base unit and further units (with their unit records), for a
+// row that was handed no caches; nullopt for a product of another company. Throws database::DbError.
+struct ProductUnits {
+    Product product;
+    std::optional<Unit> base_unit;
+    FurtherUnits further;
+};
+std::optional<ProductUnits> product_with_units(qint64 company_id, qint64 product_id);
+
 // The company's settings row, nullopt when it has none. Throws database::DbError.
 std::optional<InvoiceSettings> invoice_settings(qint64 company_id);
 
