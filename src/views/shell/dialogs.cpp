@@ -47,6 +47,12 @@ void warning(QWidget* parent, const QString& title, const QString& text) {
 void critical(QWidget* parent, const QString& title, const QString& text) {
     if (!recorded(Kind::Critical, title, text)) show_box(parent, QMessageBox::Critical, title, text, QMessageBox::Ok);
 }
+void information_rich(QWidget* parent, const QString& title, const QString& html) {
+    if (recorded(Kind::Information, title, html)) return;
+    QMessageBox box(QMessageBox::Information, title, html, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::RichText);
+    box.exec();
+}
 bool question(QWidget* parent, const QString& title, const QString& text) {
     if (recorded(Kind::Question, title, text)) return g_recorder->answer_yes;
     return show_box(parent, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
