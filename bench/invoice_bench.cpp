@@ -3,6 +3,7 @@
 // floor: one transaction inserting the same 51 rows with plain prepared statements plus one grouped
 // query of the stock of the invoice's products.
 #include "core/db/database.h"
+#include "generated_file.h"
 #include "core/sales/document_lookups.h"
 #include "core/sales/invoice_save.h"
 #include "views/sales/invoice_form_view.h"
@@ -151,26 +152,11 @@ void generate(const QString& path) {
     s.commit();
 }
 
-QString cached_file() {
-    const QString path = QDir::temp().filePath(QStringLiteral("orva_invoice_bench_v%1.ov").arg(GENERATOR_VERSION));
-    if (!QFile::exists(path)) {
-        const QString part = path + QStringLiteral(".part");
-        QFile::remove(part);
-        QElapsedTimer t;
-        t.start();
-        generate(part);
-        database::use_database_file(QString());
-        QFile::rename(part, path);
-        std::fprintf(stderr, "generated %s in %.1f s\n", qPrintable(path), t.elapsed() / 1000.0);
-    }
-    return path;
-}
-
 // Every run works on a fresh copy, so saves do not pile up in the cached file.
 void open_shop() {
     const QString work = QDir::temp().filePath(QStringLiteral("orva_invoice_bench_work.ov"));
     QFile::remove(work);
-    QFile::copy(cached_file(), work);
+    QFile::copy(bench::generated_file(QStringLiteral("orva_invoice_bench"), GENERATOR_VERSION, generate), work);
     database::use_database_file(work);
     database::create_db_and_tables();
     Session s;

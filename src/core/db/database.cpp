@@ -1,5 +1,7 @@
 #include "core/db/database.h"
 
+#include "core/db/doc_kinds.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -424,16 +426,16 @@ const std::vector<std::pair<QString, QString>>& access_indexes() {
 // Document numbers are unique within a company. A file that already holds repeated numbers keeps
 // them: the index is skipped there (the saves still refuse new repeats) and the console says so.
 void add_unique_number_indexes() {
-    static const std::pair<const char*, const char*> numbered[] = {{"invoice", "invoice_number"}};
-    for (const auto& [table, column] : numbered) {
+    for (const auto kind : {doc_kinds::Kind::SalesInvoice}) {
+        const doc_kinds::DocKind& k = doc_kinds::of(kind);
         try {
             Session s;
-            s.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_%1_company_%2 ON \"%1\" (company_id, %2)")
-                       .arg(QLatin1String(table), QLatin1String(column)));
+            s.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_%1_%2_%3 ON \"%1\" (%2, %3)")
+                       .arg(k.header, k.company, k.number));
             s.commit();
         } catch (const DbError&) {
             std::fprintf(stdout, "The file holds repeated numbers in %s within a company; their unique index is skipped.\n",
-                         table);
+                         qPrintable(k.header));
             std::fflush(stdout);
         }
     }

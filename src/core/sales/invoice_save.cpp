@@ -5,6 +5,7 @@
 #include "core/common/clock.h"
 #include "core/common/money.h"
 #include "core/db/database.h"
+#include "core/db/doc_kinds.h"
 #include "core/stock/batchsystem.h"
 
 #include <QSet>
@@ -48,11 +49,18 @@ SaveOutcome refused(const QString& title, const QString& message) {
     return out;
 }
 
-bool number_taken(Session& s, qint64 company_id, const QString& number) {
-    return !s.scalar(QStringLiteral("SELECT 1 FROM invoice WHERE company_id = ? AND invoice_number = ? LIMIT 1"),
+// The save reads where its kind lives from the kinds table, so the order, note and purchase saves
+// can run the same steps over their own tables.
+const doc_kinds::DocKind& invoice_kind() { return doc_kinds::of(doc_kinds::Kind::SalesInvoice); }
+
+bool number_taken(Session& s, const doc_kinds::DocKind& kind, qint64 company_id, const QString& number) {
+    return !s.scalar(QStringLiteral("SELECT 1 FROM \"%1\" WHERE %2 = ? AND %3 = ? LIMIT 1")
+                         .arg(kind.header, kind.company, kind.number),
                      {company_id, number})
                 .isNull();
 }
+
+QString of_parent(const doc_kinds::DocKind& kind) { return kind.parent + QStringLiteral(" = ?"); }
 
 // The date with the time of day of the moment of saving.
 QDateTime dated_now(const QDate& day) {
@@ -107,7 +115,7 @@ SaveOutcome save_invoice(const InvoiceDraft& draft, const std::optional<User>& u
         if (editing) {
             stored = database::get_in_company<Invoice>(s, *draft.invoice_id, company_id);
             if (!stored) return refused(QStringLiteral("Error"), QStringLiteral("Invoice not found."));
-            const auto old_lines = database::select<InvoiceItem>(s, QStringLiteral("invoice_id = ?"), {*stored->id});
+            const auto old_lines = database::select<InvoiceItem>(s, of_parent(invoice_kind()), {*stored->id});
             if (batches_on) {
                 QList<qint64> old_products;
                 for (const InvoiceItem& l : old_lines) old_products << l.product_id;
@@ -118,7 +126,7 @@ SaveOutcome save_invoice(const InvoiceDraft& draft, const std::optional<User>& u
                     batchsystem::deduct_batch_stock(l.product_id, l.batch_number, -back, company_id, &s);
                 }
             }
-            database::remove_where<InvoiceItem>(s, QStringLiteral("invoice_id = ?"), {*stored->id});
+            database::remove_where<InvoiceItem>(s, of_parent(invoice_kind()), {*stored->id});
         }
 
         std::vector<LineMoney> money;
@@ -176,15 +184,14 @@ SaveOutcome save_invoice(const InvoiceDraft& draft, const std::optional<User>& u
             qint64 counter = settings ? settings->next_invoice_number : 1;
             QString number = draft.number.trimmed();
             if (number.isEmpty()) number = document_number(prefix, counter);
-            if (number_taken(s, company_id, number)) {
-                while (number_taken(s, company_id, document_number(prefix, counter))) ++counter;
+            if (number_taken(s, invoice_kind(), company_id, number)) {
+                while (number_taken(s, invoice_kind(), company_id, document_number(prefix, counter))) ++counter;
                 number = document_number(prefix, counter);
             }
             if (settings) {
                 InvoiceSettings next = *settings;
                 next.next_invoice_number = counter + 1;
-                s.exec(QStringLiteral("UPDATE invoicesettings SET next_invoice_number = ? WHERE id = ?"),
-                       {next.next_invoice_number, *next.id});
+                database::update(s, next);
             }
             inv.invoice_number = number;
             inv.company_id = company_id;

@@ -434,6 +434,7 @@ QHash<qint64, double> get_all_products_stock(qint64 company_id, database::Sessio
                     ids.push_back(r.integer(0));
                     totals.push_back(r.real(1));
                 });
+            if (ids.empty()) return QHash<qint64, double>();  // no products, no lines to read
             const ProductSlots places(ids);
             const ProductUnitRates rates = company_rates(s, company_id);
             for (const LineTable& t : doc_kinds::stock_line_tables()) {

@@ -69,6 +69,8 @@ InvoiceFormView::InvoiceFormView(QWidget* parent) : DocumentFormBase(parent) {
     connect(save_btn, &QPushButton::clicked, this, [this] { save_invoice(QStringLiteral("Created")); });
 }
 
+InvoiceFormView::~InvoiceFormView() { detach_children(); }
+
 DocumentLineRow* InvoiceFormView::create_row() {
     return new InvoiceItemRowWidget(products_list, warehouse_enabled, effective_stock_column(), batch_system_enabled, this,
                                     this, row_caches());

@@ -16,6 +16,7 @@ class InvoiceFormView : public DocumentFormBase {
     Q_OBJECT
 public:
     explicit InvoiceFormView(QWidget* parent = nullptr);
+    ~InvoiceFormView() override;
 
     std::optional<qint64> current_invoice_id;
     std::vector<Customer> customers_list;

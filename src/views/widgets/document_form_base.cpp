@@ -250,6 +250,10 @@ std::optional<qint64> DocumentFormBase::party_type_for_schemes() const {
     return sales::customer_type_of(company_id, *party);
 }
 
+void DocumentFormBase::detach_children() {
+    for (QObject* child : findChildren<QObject*>()) QObject::disconnect(child, nullptr, this, nullptr);
+}
+
 RowCaches DocumentFormBase::row_caches() {
     return {_shared_product_model, &_unit_cache, &_mu_cache, &_warehouse_cache};
 }

@@ -116,6 +116,9 @@ protected:
     // After the lookups were read: the form fills its party box from them.
     virtual void lookups_loaded(const sales::DocumentLookups& lookups) { Q_UNUSED(lookups); }
     RowCaches row_caches();
+    // A form calls this first in its destructor: while the widgets go, a field losing the focus may
+    // still signal, and the form's own half is gone by then.
+    void detach_children();
     // Connects a row built by create_row() to the form.
     void wire_row(DocumentLineRow* row);
 

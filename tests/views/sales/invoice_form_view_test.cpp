@@ -41,6 +41,15 @@ bool focused(QWidget* w) {
     return f && (f == w || w->isAncestorOf(f));
 }
 
+// Picks an entry of a searchable box by typing. The box opens its list a moment after it gets the
+// focus; typing starts once it is open, so a slow machine types into the same state as a fast one.
+void pick(QComboBox* combo, const QString& text, QWidget* next) {
+    QApplication::setActiveWindow(combo->window());
+    combo->setFocus(Qt::TabFocusReason);
+    QTest::qWait(120);
+    type_and_leave(combo, text, next);
+}
+
 class InvoiceForm : public orva::testing::DbTest {
 protected:
     void SetUp() override {
@@ -187,17 +196,17 @@ TEST_F(InvoiceForm, ANewInvoiceTypedAtTheKeyboardIsStoredAsTheArithmeticSays) {
     EXPECT_EQ(form->due_input->date(), QDate(2026, 12, 26));
     EXPECT_EQ(form->paid_input->text(), "0");
     EXPECT_TRUE(form->apply_schemes_btn->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return focused(form->customer_combo); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focused(form->customer_combo); }, 10000));
 
-    type_and_leave(form->customer_combo, "local", form->due_input);
+    pick(form->customer_combo, "local", form->due_input);
     EXPECT_EQ(form->customer_combo->currentText(), "Local Stores (retail)");
     QTest::keyClick(form->due_input, Qt::Key_Tab);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return focused(row(0)->product_combo); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focused(row(0)->product_combo); }, 10000));
 
     // First row: Soap from batch B1, two boxes.
     pick_batch_row(rec, 1, &picks);
-    type_and_leave(row(0)->product_combo, "soap", row(0)->unit_combo);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return picks == 1; }, 3000));
+    pick(row(0)->product_combo, "soap", row(0)->unit_combo);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picks == 1; }, 10000));
     back_from_dialog();
     EXPECT_EQ(row(0)->batch_btn->text(), "Batch: B1");
     EXPECT_EQ(row(0)->selected_batch_number, "B1");
@@ -211,12 +220,12 @@ TEST_F(InvoiceForm, ANewInvoiceTypedAtTheKeyboardIsStoredAsTheArithmeticSays) {
     retype(row(0)->qty_input, "2");
     QTest::keyClick(row(0)->disc_input, Qt::Key_Tab);
     ASSERT_EQ(form->line_rows.size(), 2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return focused(row(1)->product_combo); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focused(row(1)->product_combo); }, 10000));
 
     // Second row: Soap from general stock, three pieces with 10 % off.
     pick_batch_row(rec, 0, &picks);
-    type_and_leave(row(1)->product_combo, "soap", row(1)->qty_input);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return picks == 2; }, 3000));
+    pick(row(1)->product_combo, "soap", row(1)->qty_input);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picks == 2; }, 10000));
     back_from_dialog();
     EXPECT_EQ(row(1)->batch_btn->text(), "General Stock");
     EXPECT_TRUE(row(1)->selected_batch_number.isEmpty());
@@ -227,7 +236,7 @@ TEST_F(InvoiceForm, ANewInvoiceTypedAtTheKeyboardIsStoredAsTheArithmeticSays) {
     // Tab out of an empty row removes it and lands on Manual Discount.
     QTest::keyClick(row(2)->disc_input, Qt::Key_Tab);
     EXPECT_EQ(form->line_rows.size(), 2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return focused(form->mdisc_input); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focused(form->mdisc_input); }, 10000));
 
     QTest::mouseClick(form->apply_schemes_btn, Qt::LeftButton);
     EXPECT_EQ(row(0)->sch_disc_input->text(), "10");
@@ -378,11 +387,11 @@ TEST_F(InvoiceForm, AStockRefusalShowsTheWarningAndSavesNothing) {
         }
         return int(QDialog::Accepted);
     };
-    type_and_leave(form->customer_combo, "local", form->due_input);
-    type_and_leave(row(0)->product_combo, "soap", row(0)->qty_input);
+    pick(form->customer_combo, "local", form->due_input);
+    pick(row(0)->product_combo, "soap", row(0)->qty_input);
     retype(row(0)->qty_input, "6");
     QTest::keyClick(row(0)->disc_input, Qt::Key_Tab);
-    type_and_leave(row(1)->product_combo, "soap", row(1)->qty_input);
+    pick(row(1)->product_combo, "soap", row(1)->qty_input);
     retype(row(1)->qty_input, "6");
     QSignalSpy saved(form.get(), &InvoiceFormView::save_success);
     QTest::mouseClick(form->save_btn, Qt::LeftButton);
