@@ -6,6 +6,7 @@
 #include "core/db/database.h"
 #include "core/sales/document_lookups.h"
 #include "core/stock/batchsystem.h"
+#include "support/batch_stock.h"
 #include "support/records.h"
 #include "support/temp_db.h"
 
@@ -60,25 +61,7 @@ protected:
     }
     // A purchase of the batch (what its available stock is read from) and its counter record.
     void stock_batch(qint64 product, const QString& batch, double qty) {
-        Session s;
-        Supplier sup;
-        sup.name = "Maker";
-        sup.company_id = company;
-        database::insert(s, sup);
-        PurchaseInvoice pi;
-        pi.pi_number = "P-" + batch;
-        pi.supplier_id = *sup.id;
-        pi.company_id = company;
-        database::insert(s, pi);
-        PurchaseInvoiceItem li;
-        li.pi_id = *pi.id;
-        li.product_id = product;
-        li.unit_id = pcs;
-        li.quantity = qty;
-        li.batch_number = batch;
-        database::insert(s, li);
-        s.commit();
-        ASSERT_TRUE(batchsystem::create_or_update_batch(product, batch, {}, {}, 0, 0, qty, company));
+        orva::testing::add_purchased_batch(company, product, pcs, batch, qty);
     }
     double batch_counter(qint64 product, const QString& batch) {
         return batchsystem::get_batch_by_number(product, batch, company)->stock_qty;

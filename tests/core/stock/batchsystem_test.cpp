@@ -736,3 +736,31 @@ TEST_F(DbTest, StreamedRowsArriveInOrderAndACallbackFailureIsAnError) {
                                         [](const database::RowView&) { throw std::runtime_error("stop"); }),
                  database::DbError);
 }
+
+TEST_F(DbTest, InsideTheCallersTransactionAFailureIsThrownToTheCaller) {
+    Shop s;
+    const qint64 p = s.product(3);
+    {
+        Session d;
+        d.exec("DROP TABLE productbatch");
+        d.exec("DROP TABLE invoiceitem");
+        d.exec("DROP TABLE warehouse");
+        d.commit();
+    }
+    const std::vector<std::function<void(Session*)>> calls = {
+        [&](Session* in) { deduct_batch_stock(p, "B", 1, s.company, in); },
+        [&](Session* in) { create_or_update_batch(p, "B", {}, {}, 1, 1, 1, s.company, 0.0, in); },
+        [&](Session* in) { get_batch_available_stock(p, "B", s.company, in); },
+        [&](Session* in) { get_product_stock(p, s.company, std::nullopt, in); },
+        [&](Session* in) { get_all_products_stock(s.company, in); },
+        [&](Session* in) { get_default_warehouse_id(s.company, in); },
+        [&](Session* in) { allocate_stock_fefo(p, s.company, 2, in); },
+    };
+    for (size_t i = 0; i < calls.size(); ++i) {
+        Session caller;
+        ::testing::internal::CaptureStdout();
+        EXPECT_THROW(calls[i](&caller), database::DbError) << i;
+        EXPECT_NO_THROW(calls[i](nullptr)) << i;  // on a session of its own: the neutral value and a console line
+        ::testing::internal::GetCapturedStdout();
+    }
+}

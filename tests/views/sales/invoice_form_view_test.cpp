@@ -7,6 +7,7 @@
 #include "core/sales/document_lookups.h"
 #include "core/sales/invoice_save.h"
 #include "core/stock/batchsystem.h"
+#include "support/batch_stock.h"
 #include "support/records.h"
 #include "support/temp_db.h"
 #include "support/views/typing.h"
@@ -94,25 +95,7 @@ protected:
         clock::set_fixed_now(QDateTime());
     }
     void stock_batch(const QString& batch, double qty) {
-        Session s;
-        Supplier sup;
-        sup.name = "Maker";
-        sup.company_id = company;
-        database::insert(s, sup);
-        PurchaseInvoice pi;
-        pi.pi_number = "P-" + batch;
-        pi.supplier_id = *sup.id;
-        pi.company_id = company;
-        database::insert(s, pi);
-        PurchaseInvoiceItem li;
-        li.pi_id = *pi.id;
-        li.product_id = soap;
-        li.unit_id = pcs;
-        li.quantity = qty;
-        li.batch_number = batch;
-        database::insert(s, li);
-        s.commit();
-        ASSERT_TRUE(batchsystem::create_or_update_batch(soap, batch, {}, {}, 0, 0, qty, company));
+        orva::testing::add_purchased_batch(company, soap, pcs, batch, qty);
     }
     void exec_sql(const QString& sql, const QVariantList& params = {}) {
         Session s;
