@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 
 namespace orva::views {
@@ -36,10 +37,10 @@ InvoiceItemRowWidget::InvoiceItemRowWidget(const std::vector<Product>& products,
 }
 
 void InvoiceItemRowWidget::set_batch_look(bool chosen) {
-    batch_btn->setStyleSheet(
-        chosen ? QStringLiteral("QPushButton#batch_btn { font-weight: bold; color: #0f172a; background: #e2e8f0;"
-                                " border: 1px solid #94a3b8; }")
-               : QStringLiteral("QPushButton#batch_btn { color: #475569; background: #f1f5f9; border: 1px solid #cbd5e1; }"));
+    if (batch_btn->property("chosen").toBool() == chosen && batch_btn->property("chosen").isValid()) return;
+    batch_btn->setProperty("chosen", chosen);
+    batch_btn->style()->unpolish(batch_btn);
+    batch_btn->style()->polish(batch_btn);
 }
 
 void InvoiceItemRowWidget::show_stored_batch(const QString& number) {

@@ -123,7 +123,9 @@ DocumentFormBase::DocumentFormBase(QWidget* parent) : QWidget(parent) {
     rows_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     rows_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* rows_frame = new QFrame(rows_scroll);
-    rows_frame->setStyleSheet(QStringLiteral("background: transparent;"));
+    rows_frame->setObjectName(QStringLiteral("rows_frame"));
+    rows_frame->setStyleSheet(QStringLiteral("QFrame#rows_frame { background: transparent; }") +
+                              DocumentLineRow::row_style_sheet());
     rows_layout = new QVBoxLayout(rows_frame);
     rows_layout->setContentsMargins(0, 0, 0, 0);
     rows_layout->setSpacing(0);

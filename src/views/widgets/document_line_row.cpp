@@ -20,12 +20,13 @@ namespace orva::views {
 RowDragHandle::RowDragHandle(DocumentLineRow* row, QWidget* parent) : QPushButton(parent), row_(row) {
     setFlat(true);
     setFixedSize(row_widths::BUTTON, row_widths::BUTTON);
-    setIcon(fa_icon(QStringLiteral("fa5s.grip-vertical"), QColor(0x94, 0xa3, 0xb8)));
+    static const QIcon grip = fa_icon(QStringLiteral("fa5s.grip-vertical"), QColor(0x94, 0xa3, 0xb8));
+    setIcon(grip);
     setIconSize(QSize(10, 16));
     setToolTip(QStringLiteral("Drag to reorder"));
     setCursor(Qt::SizeVerCursor);
     setFocusPolicy(Qt::NoFocus);
-    setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    setObjectName(QStringLiteral("drag_handle"));
 }
 
 void RowDragHandle::mousePressEvent(QMouseEvent* e) {
@@ -122,12 +123,12 @@ DocumentLineRow::DocumentLineRow(const std::vector<Product>& products, bool ware
     sch_disc_input->setReadOnly(true);
     sch_disc_input->setFocusPolicy(Qt::NoFocus);
     sch_disc_input->setToolTip(QStringLiteral("Scheme % discount (compound, sequential)"));
-    sch_disc_input->setStyleSheet(QStringLiteral("QLineEdit { background: #eef2ff; color: #003399; }"));
+    sch_disc_input->setObjectName(QStringLiteral("sch_disc_input"));
     sch_flat_input = number_field(this, QStringLiteral("0"), row_widths::SCHEME);
     sch_flat_input->setReadOnly(true);
     sch_flat_input->setFocusPolicy(Qt::NoFocus);
     sch_flat_input->setToolTip(QStringLiteral("Scheme flat discount (sequential sum)"));
-    sch_flat_input->setStyleSheet(QStringLiteral("QLineEdit { background: #fff1f2; color: #990033; }"));
+    sch_flat_input->setObjectName(QStringLiteral("sch_flat_input"));
 
     gst_lbl = new QLabel(this);
     gst_lbl->setFixedWidth(row_widths::GST);
@@ -139,12 +140,14 @@ DocumentLineRow::DocumentLineRow(const std::vector<Product>& products, bool ware
     total_lbl->setFixedWidth(row_widths::TOTAL);
     total_lbl->setMinimumHeight(30);
     total_lbl->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    total_lbl->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    total_lbl->setObjectName(QStringLiteral("total_lbl"));
 
     drag_handle = new RowDragHandle(this, this);
     del_btn = new QPushButton(this);
     del_btn->setFixedSize(row_widths::BUTTON, row_widths::BUTTON);
-    del_btn->setIcon(fa_icon(QStringLiteral("fa5s.trash-alt"), QColor(0xb9, 0x1c, 0x1c)));
+    // Drawn once for every row of every form.
+    static const QIcon trash = fa_icon(QStringLiteral("fa5s.trash-alt"), QColor(0xb9, 0x1c, 0x1c));
+    del_btn->setIcon(trash);
     del_btn->setIconSize(QSize(12, 12));
     del_btn->setFocusPolicy(Qt::NoFocus);
     del_btn->setToolTip(QStringLiteral("Delete Item"));
@@ -154,6 +157,8 @@ DocumentLineRow::DocumentLineRow(const std::vector<Product>& products, bool ware
                                                       total_lbl, drag_handle, del_btn})
         row_layout->addWidget(w);
     row_layout->addStretch();
+    // A form sets the rows' looks once on their container; a row on its own carries them itself.
+    if (!owner) setStyleSheet(row_style_sheet());
 
     setTabOrder(product_combo, unit_combo);
     setTabOrder(unit_combo, qty_input);
@@ -170,6 +175,18 @@ DocumentLineRow::DocumentLineRow(const std::vector<Product>& products, bool ware
     for (QLineEdit* e : {qty_input, rate_input, disc_input})
         connect(e, &QLineEdit::textChanged, this, &DocumentLineRow::on_inputs_changed);
     connect(del_btn, &QPushButton::clicked, this, [this] { emit removed(this); });
+}
+
+const QString& DocumentLineRow::row_style_sheet() {
+    static const QString sheet = QStringLiteral(
+        "QPushButton#drag_handle { border: none; background: transparent; }"
+        "QLineEdit#sch_disc_input { background: #eef2ff; color: #003399; }"
+        "QLineEdit#sch_flat_input { background: #fff1f2; color: #990033; }"
+        "QLabel#total_lbl { font-weight: bold; }"
+        "QPushButton#batch_btn { color: #475569; background: #f1f5f9; border: 1px solid #cbd5e1; }"
+        "QPushButton#batch_btn[chosen=\"true\"] { font-weight: bold; color: #0f172a; background: #e2e8f0;"
+        " border: 1px solid #94a3b8; }");
+    return sheet;
 }
 
 qint64 DocumentLineRow::company_id() const { return parent_form ? parent_form->owner_company_id() : own_company_; }

@@ -109,6 +109,9 @@ public:
     RowDragHandle* drag_handle = nullptr;
     QPushButton* del_btn = nullptr;
 
+    // The looks of the row's fields, by object name; one sheet for all the rows of a form.
+    static const QString& row_style_sheet();
+
     // For rows without an owner.
     void set_company_id(qint64 company_id) { own_company_ = company_id; }
     void set_loading(bool loading) { own_loading_ = loading; }
