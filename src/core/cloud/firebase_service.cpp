@@ -699,6 +699,13 @@ void upload_user_to_firestore(const SalesmanProfile& p) {
 
 void update_user_in_firestore(const SalesmanProfile& profile) { upload_user_to_firestore(profile); }
 
+void disable_user_in_firestore(const QString& uid) {
+    const FieldList fields{{QStringLiteral("disabled"), true}, {QStringLiteral("disabled_at"), utc_stamp_now()}};
+    patch(masked_address(QString::fromLatin1(SALESMAN_COLLECTION), uid,
+                         {QStringLiteral("disabled"), QStringLiteral("disabled_at")}),
+          fields, "Firebase update error");
+}
+
 void upload_customer_to_firestore(const CustomerUpload& c) {
     const QString now = utc_stamp_now();
     const QString doc_id = c.company_code + QStringLiteral("_cust_") + QString::number(c.customer_id);

@@ -144,6 +144,9 @@ struct SalesmanProfile {
 };
 void upload_user_to_firestore(const SalesmanProfile& profile);
 void update_user_in_firestore(const SalesmanProfile& profile);
+// Marks the profile salesmen/{uid} as disabled (fields `disabled` and `disabled_at` only), so the
+// salesman app refuses the account. The identity account itself needs credentials this client lacks.
+void disable_user_in_firestore(const QString& uid);
 
 struct CustomerUpload {
     qint64 customer_id = 0;
