@@ -14,10 +14,10 @@
 
 namespace orva::views {
 
-InvoiceItemRowWidget::InvoiceItemRowWidget(const std::vector<Product>& products, bool warehouse_enabled,
+InvoiceItemRowWidget::InvoiceItemRowWidget(std::shared_ptr<const std::vector<Product>> products, bool warehouse_enabled,
                                            bool show_stock, bool batches, LineRowOwner* owner, QWidget* parent,
                                            Caches caches)
-    : DocumentLineRow(products, warehouse_enabled, owner, parent, caches), show_stock_column(show_stock),
+    : DocumentLineRow(std::move(products), warehouse_enabled, owner, parent, caches), show_stock_column(show_stock),
       batch_enabled(batches) {
     batch_btn = new QPushButton(QStringLiteral("Select Batch"), this);
     batch_btn->setObjectName(QStringLiteral("batch_btn"));

@@ -11,7 +11,7 @@ namespace orva::views {
 class InvoiceItemRowWidget : public DocumentLineRow {
     Q_OBJECT
 public:
-    InvoiceItemRowWidget(const std::vector<Product>& products, bool warehouse_enabled = false,
+    InvoiceItemRowWidget(std::shared_ptr<const std::vector<Product>> products, bool warehouse_enabled = false,
                          bool show_stock_column = false, bool batch_enabled = true, LineRowOwner* owner = nullptr,
                          QWidget* parent = nullptr, Caches caches = {});
 

@@ -211,7 +211,7 @@ void DocumentFormBase::load_lookups(std::optional<qint64> company) {
     show_stock_column = st ? st->show_stock_column : false;
     batch_system_enabled = st ? st->batch_system_enabled : true;
     _schemes_enabled_cache = st ? st->schemes_enabled : false;
-    products_list = std::move(lookups.products);
+    products_list = std::make_shared<const std::vector<Product>>(std::move(lookups.products));
     _unit_cache = std::move(lookups.units);
     _mu_cache = std::move(lookups.further_units);
     _warehouse_cache = std::move(lookups.warehouses);
@@ -226,9 +226,9 @@ void DocumentFormBase::load_lookups(std::optional<qint64> company) {
     _shared_product_model = new QStandardItemModel(0, 1, this);
     _product_display_map.clear();
     QList<QStandardItem*> items;
-    items.reserve(qsizetype(products_list.size()) + 1);
+    items.reserve(qsizetype(products_list->size()) + 1);
     items << new QStandardItem(QString());
-    for (const Product& p : products_list) {
+    for (const Product& p : *products_list) {
         const QString text = sales::product_display_text(p, product_stock_map.value(*p.id));
         _product_display_map.insert(*p.id, text);
         auto* item = new QStandardItem(text);

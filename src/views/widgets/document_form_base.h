@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QList>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 class QFrame;
@@ -31,7 +32,7 @@ public:
 
     qint64 company_id = 1;
     std::optional<User> current_user;
-    std::vector<Product> products_list;
+    std::shared_ptr<const std::vector<Product>> products_list = std::make_shared<const std::vector<Product>>();
     QList<DocumentLineRow*> line_rows;
     bool warehouse_enabled = false;
     bool show_stock_column = false;

@@ -73,9 +73,11 @@ QLineEdit* number_field(QWidget* parent, const QString& text, int width) {
 
 }  // namespace
 
-DocumentLineRow::DocumentLineRow(const std::vector<Product>& products, bool warehouses, LineRowOwner* owner,
-                                 QWidget* parent, Caches caches)
-    : QWidget(parent), parent_form(owner), products_list(products), warehouse_enabled(warehouses), caches_(caches) {
+DocumentLineRow::DocumentLineRow(std::shared_ptr<const std::vector<Product>> products, bool warehouses,
+                                 LineRowOwner* owner, QWidget* parent, Caches caches)
+    : QWidget(parent), parent_form(owner),
+      products_list(products ? std::move(products) : std::make_shared<const std::vector<Product>>()),
+      warehouse_enabled(warehouses), caches_(caches) {
     row_layout = new QHBoxLayout(this);
     row_layout->setContentsMargins(0, 0, 0, 0);
     row_layout->setSpacing(8);
@@ -88,7 +90,7 @@ DocumentLineRow::DocumentLineRow(const std::vector<Product>& products, bool ware
         product_combo->setup_lazy_model(caches_.product_model);
     } else {
         product_combo->addItem(QString());
-        for (const Product& p : products_list) product_combo->addItem(sales::product_display_text(p), qlonglong(*p.id));
+        for (const Product& p : *products_list) product_combo->addItem(sales::product_display_text(p), qlonglong(*p.id));
         product_combo->setCurrentIndex(-1);
     }
 
@@ -216,7 +218,7 @@ void DocumentLineRow::on_product_changed(int) {
     {
         QSignalBlocker block(unit_combo);
         if (caches_.units) {
-            for (const Product& p : products_list)
+            for (const Product& p : *products_list)
                 if (p.id == product_id) {
                     selected_product = p;
                     break;

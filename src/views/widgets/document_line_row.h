@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QWidget>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -85,11 +86,13 @@ class DocumentLineRow : public QWidget {
 public:
     using Caches = RowCaches;
     // `owner` may be null; the Qt parent is separate so a row can live in another container.
-    DocumentLineRow(const std::vector<Product>& products, bool warehouse_enabled, LineRowOwner* owner,
+    // The product list is shared with the form and every other row: a form of many rows over a
+    // large catalogue keeps one copy.
+    DocumentLineRow(std::shared_ptr<const std::vector<Product>> products, bool warehouse_enabled, LineRowOwner* owner,
                     QWidget* parent = nullptr, Caches caches = {});
 
     LineRowOwner* parent_form = nullptr;
-    std::vector<Product> products_list;
+    std::shared_ptr<const std::vector<Product>> products_list;
     bool warehouse_enabled = false;
     sales::FurtherUnits multi_units_list;
     std::optional<Product> selected_product;
