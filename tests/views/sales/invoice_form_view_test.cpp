@@ -1,6 +1,6 @@
 // The sales invoice form driven at the keyboard over a real database: a new invoice from customer to
 // save, an edit that changes nothing, an edit whose save fails part-way, a stock refusal, another
-// company's invoice, and the row walk and reorder.
+// company's invoice, the row walk and reorder, and the routes of the workspace.
 #include "core/common/clock.h"
 #include "core/common/money.h"
 #include "core/db/database.h"
@@ -16,6 +16,9 @@
 #include "views/sales/invoice_form_view.h"
 #include "views/sales/invoice_item_row_widget.h"
 #include "views/shell/dialogs.h"
+#include "views/shell/page_registry.h"
+#include "views/shell/workspace_view.h"
+#include "views/sales/invoices_view.h"
 #include "views/widgets/mui_combo_box.h"
 
 #include <QApplication>
@@ -457,4 +460,41 @@ TEST_F(InvoiceForm, UpAndDownWalkTheRowsAndTheGripReordersThem) {
     QApplication::processEvents();
     EXPECT_LT(second->y(), first->y());
     EXPECT_LT(first->y(), third->y());
+}
+
+TEST_F(InvoiceForm, TheWorkspaceOpensTheFormForNewAndStoredInvoicesAndReturnsToTheList) {
+    exec_sql("UPDATE invoicesettings SET batch_system_enabled = 0 WHERE company_id = ?", {company});
+    form.reset();
+    WorkspaceView w;
+    w.set_user(owner);
+    w.resize(1600, 900);
+    orva::testing::show_active(&w);
+    dialogs::Recorder rec;
+    QTest::keyClick(&w, Qt::Key_N);
+    ASSERT_EQ(w.current_index(), Page::InvoiceForm);
+    InvoiceFormView* page = w.invoice_form_view;
+    EXPECT_EQ(page->title_label->text(), "Add Invoice");
+    EXPECT_EQ(page->company_id, company);
+    ASSERT_TRUE(page->current_user);
+    EXPECT_EQ(page->current_user->username, "owner");
+
+    pick(page->customer_combo, "local", page->due_input);
+    auto* line = page->row_at(0);
+    pick(line->product_combo, "soap", line->qty_input);
+    retype(line->qty_input, "4");
+    QTest::mouseClick(page->save_btn, Qt::LeftButton);
+    ASSERT_EQ(w.current_index(), Page::Invoices) << (rec.texts().isEmpty() ? std::string() : rec.texts().last().toStdString());
+    const auto stored = invoices();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(lines_of(*stored[0].id)[0].quantity, 4.0);
+
+    emit w.invoices_view->edit_invoice_clicked(*stored[0].id);
+    ASSERT_EQ(w.current_index(), Page::InvoiceForm);
+    EXPECT_EQ(page->title_label->text(), "Edit Invoice");
+    ASSERT_EQ(page->line_rows.size(), 1);
+    EXPECT_EQ(page->row_at(0)->qty_input->text(), "4.0");
+    QTest::mouseClick(page->cancel_btn, Qt::LeftButton);
+    EXPECT_EQ(w.current_index(), Page::Invoices);
+    Session s;
+    EXPECT_EQ(database::first<AuditLog>(s, "module = 'Invoices'")->username, "owner");
 }
