@@ -217,6 +217,11 @@ SaveOutcome save_invoice(const InvoiceDraft& draft, const std::optional<User>& u
 
         const bool warehouses_on = settings && settings->warehouse_enabled;
         const auto default_warehouse = batchsystem::get_default_warehouse_id(company_id, &s);
+        // A warehouse of another company is no choice: the line goes to the company's default.
+        QSet<qint64> own_warehouses;
+        if (warehouses_on)
+            for (const Warehouse& w : database::select<Warehouse>(s, QStringLiteral("company_id = ?"), {company_id}))
+                own_warehouses.insert(*w.id);
         database::BulkInsert<InvoiceItem> add_line(s);
         for (size_t i = 0; i < draft.lines.size(); ++i) {
             const LineDraft& line = draft.lines[i];
@@ -227,7 +232,9 @@ SaveOutcome save_invoice(const InvoiceDraft& draft, const std::optional<User>& u
             item.unit_id = *line.unit_id;
             item.batch_number = line.batch_number;
             item.mrp = 0.0;
-            item.warehouse_id = warehouses_on && line.warehouse_id ? line.warehouse_id : default_warehouse;
+            item.warehouse_id = warehouses_on && line.warehouse_id && own_warehouses.contains(*line.warehouse_id)
+                                    ? line.warehouse_id
+                                    : default_warehouse;
             item.quantity = m.qty;
             item.rate = m.rate;
             item.discount_percent = m.disc_pct;

@@ -112,7 +112,6 @@ protected:
 
 TEST_F(InvoiceSave, ANewInvoiceIsStoredWithItsLinesCounterBatchesAndAuditEntry) {
     stock_batch(soap, "B1", 60);
-    set("warehouse_enabled = 0");
     const qint64 warehouse = *batchsystem::get_default_warehouse_id(company);
     InvoiceDraft d = draft({line("2", "118", 0, {}, "10"), line("2", "1416", box, "B1")});
     d.footer = {"5", "100", "20.5", "50"};
@@ -162,6 +161,27 @@ TEST_F(InvoiceSave, ANewInvoiceIsStoredWithItsLinesCounterBatchesAndAuditEntry) 
     EXPECT_EQ(entries[0].company_id, company);
     EXPECT_EQ(entries[0].details, QStringLiteral("Invoice 'INV0001' (Total: ₹3159.90) was created successfully."));
     EXPECT_EQ(propose_invoice_number(company), "INV0002");
+}
+
+TEST_F(InvoiceSave, LinesGoToTheirWarehouseWhenWarehousesAreOnAndToTheDefaultOtherwise) {
+    const qint64 main = *batchsystem::get_default_warehouse_id(company);
+    const qint64 north = *add_record<Warehouse>([&](Warehouse& w) { w.name = "North"; w.company_id = company; }).id;
+    const qint64 other = orva::testing::seed_company("other", "Other Co").company_id;
+    const qint64 theirs = *batchsystem::get_default_warehouse_id(other);
+    struct Case {
+        bool on;
+        std::optional<qint64> chosen;
+        qint64 stored;
+    };
+    const Case cases[] = {{true, north, north}, {true, std::nullopt, main}, {true, theirs, main}, {false, north, main}};
+    for (const Case& c : cases) {
+        set(c.on ? "warehouse_enabled = 1" : "warehouse_enabled = 0");
+        InvoiceDraft d = draft({line("1")});
+        d.lines[0].warehouse_id = c.chosen;
+        const SaveOutcome out = save(d);
+        ASSERT_TRUE(out.ok);
+        EXPECT_EQ(lines_of(out.invoice_id)[0].warehouse_id, c.stored) << c.on << " " << c.chosen.value_or(0);
+    }
 }
 
 TEST_F(InvoiceSave, ACustomerOfAnotherStateIsTaxedIgst) {
