@@ -349,6 +349,21 @@ QString datetime_text(const QDateTime& dt) {
     return text;
 }
 
+QString iso_of_stored_time(const QVariant& raw) {
+    if (raw.isNull()) return {};
+    QString t = raw.toString().trimmed();
+    if (t.size() > 10 && t[10] == ' ') t[10] = 'T';
+    const int dot = t.indexOf('.');
+    if (dot > 0) {
+        const QString frac = t.mid(dot + 1);
+        bool all_zero = !frac.isEmpty();
+        for (QChar c : frac)
+            if (c != '0') all_zero = false;
+        if (all_zero) t.truncate(dot);
+    }
+    return t;
+}
+
 QString clean_doc_id(QString id) {
     id.replace(QLatin1Char('/'), QLatin1Char('-'));
     id.replace(QLatin1Char(' '), QLatin1Char('_'));
@@ -706,6 +721,13 @@ void upload_user_to_firestore(const SalesmanProfile& p) {
 
 void update_user_in_firestore(const SalesmanProfile& profile) { upload_user_to_firestore(profile); }
 
+void disable_user_in_firestore(const QString& uid) {
+    const FieldList fields{{QStringLiteral("disabled"), true}, {QStringLiteral("disabled_at"), utc_stamp_now()}};
+    patch(masked_address(QString::fromLatin1(SALESMAN_COLLECTION), uid,
+                         {QStringLiteral("disabled"), QStringLiteral("disabled_at")}),
+          fields, "Firebase update error");
+}
+
 void upload_customer_to_firestore(const CustomerUpload& c) {
     const QString now = utc_stamp_now();
     const QString doc_id = c.company_code + QStringLiteral("_cust_") + QString::number(c.customer_id);
@@ -743,6 +765,13 @@ QString invoice_doc_id(const QString& company_code, const QString& invoice_numbe
 
 QString upload_invoice_to_firebase(const QVariantMap& invoice, const QVariantList& items, const QString& company_code,
                                    const QString& customer_name, const QString& company_name) {
+    return upload_invoice_to_firebase(invoice, to_json_text(items), qint64(items.size()), company_code, customer_name,
+                                      company_name);
+}
+
+QString upload_invoice_to_firebase(const QVariantMap& invoice, const QString& items_json, qint64 item_count,
+                                   const QString& company_code, const QString& customer_name,
+                                   const QString& company_name) {
     const QDateTime now = clock::now_utc();
     // Trimmed exactly as the fetch trims what the buyer types, so both name the same document.
     const QString number = text_or_empty(invoice, QStringLiteral("invoice_number")).trimmed();
@@ -759,8 +788,8 @@ QString upload_invoice_to_firebase(const QVariantMap& invoice, const QVariantLis
                      {QStringLiteral("tax_type"), text_or_empty(invoice, QStringLiteral("tax_type"))}};
     for (const char* amount : kInvoiceAmounts)
         fields.emplace_back(QString::fromLatin1(amount), number_or_zero(invoice, QString::fromLatin1(amount)));
-    fields += FieldList{{QStringLiteral("items_json"), to_json_text(items)},
-                        {QStringLiteral("item_count"), qint64(items.size())},
+    fields += FieldList{{QStringLiteral("items_json"), items_json},
+                        {QStringLiteral("item_count"), item_count},
                         {QStringLiteral("uploaded_at"), utc_stamp(now)},
                         {QStringLiteral("expires_at"), utc_stamp(now.addDays(_INVOICE_TTL_DAYS))},
                         {QStringLiteral("ttl_days"), qint64(_INVOICE_TTL_DAYS)}};
