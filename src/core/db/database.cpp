@@ -719,7 +719,7 @@ void create_db_and_tables() {
         }
         s.commit();
     } catch (const DbError& e) {
-        std::fprintf(stderr, "Could not create access indexes: %s\n", e.what());
+        std::fprintf(stderr, "Could not create access indexes: %s\n", e.reason().c_str());
     }
     repair_default_warehouses();
     // The mark that tells this program's files from any other SQLite file.
