@@ -5,11 +5,13 @@
 #include "views/shell/dialogs.h"
 #include "views/shell/keychain_store.h"
 
+#include <cstdio>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThreadPool>
@@ -170,8 +172,9 @@ void LoginView::_check_auth_result() {
     try {
         result = _auth_future->result();
     } catch (const std::exception& e) {
+        std::fprintf(stderr, "Sign-in check failed: %s\n", e.what());
         result = auth::SignInResult{};
-        result.message = QString::fromUtf8(e.what());
+        result.message = QStringLiteral("The sign-in check failed.");
     } catch (...) {
         result = auth::SignInResult{};
         result.message = QStringLiteral("The sign-in check failed.");
@@ -185,14 +188,20 @@ void LoginView::remember_sign_in(const QString& username, const QString& passwor
         remembered_login::forget(*store_);
         return;
     }
-    if (remembered_login::store(*store_, username, password)) return;
-    if (!store_warning_shown_) {
-        store_warning_shown_ = true;
-        dialogs::information(this, QStringLiteral("Remember Password"),
-                             QStringLiteral("This computer has no protected credential store available, so your "
-                                            "password was not remembered. You will need to type it at the next "
-                                            "sign-in."));
-    }
+    // The store may take a while to start and ask its own questions: the sign-in goes on at once and
+    // the user hears of the store only when it has answered with a failure, after the hand-over.
+    QPointer<LoginView> self(this);
+    remembered_login::store_async(*store_, username, password, [self](bool stored) {
+        if (stored || !self) return;
+        QTimer::singleShot(0, self, [self] {
+            if (!self || self->store_warning_shown_) return;
+            self->store_warning_shown_ = true;
+            dialogs::information(self, QStringLiteral("Remember Password"),
+                                 QStringLiteral("This computer has no protected credential store available, so your "
+                                                "password was not remembered. You will need to type it at the next "
+                                                "sign-in."));
+        });
+    });
 }
 
 void LoginView::on_login_finished(const auth::SignInResult& result) {

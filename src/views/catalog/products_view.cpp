@@ -49,8 +49,9 @@ void _CloudWorker::run() {
     try {
         result = func_();
     } catch (const std::exception& e) {
+        qWarning() << "The upload failed:" << e.what();
         result = {};
-        result.error = QString::fromUtf8(e.what());
+        result.error = QStringLiteral("The upload failed.");
     }
     emit job_done();
 }
@@ -108,6 +109,8 @@ ProductsView::ProductsView(QWidget* parent) : QWidget(parent) {
     auto nav = [this, paging](const QString& text) {
         auto* b = new QPushButton(text, this);
         b->setFixedSize(30, 30);
+        // The sheet's button padding would leave no room for the text in 30 px.
+        b->setStyleSheet(QStringLiteral("padding: 0px;"));
         paging->addWidget(b);
         return b;
     };
