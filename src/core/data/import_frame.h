@@ -16,6 +16,10 @@
 
 namespace orva::imports {
 
+// Lookups by name, code, phone or number write "+company_id" so that SQLite searches the index of the
+// looked-up column and filters by company, rather than walking every record of the company for each
+// row of a large workbook.
+
 // A record that cannot be written; what() is the reason the result box shows.
 class RowRefused : public std::runtime_error {
 public:

@@ -118,16 +118,16 @@ LineFigures line_figures(double qty, double rate_incl, double tax_pct, double di
 namespace {
 
 std::optional<Customer> find_party(Session& s, qint64 company_id, const Record& rec) {
-    return first<Customer>(s, QStringLiteral("company_id = ? AND name = ?"), {company_id, trimmed_text(rec["party_name"])});
+    return first<Customer>(s, QStringLiteral("name = ? AND +company_id = ?"), {trimmed_text(rec["party_name"]), company_id});
 }
 
 std::optional<Product> find_product(Session& s, qint64 company_id, const Record& rec) {
     const QString code = trimmed_text(rec["item_code"]);
     if (!code.isEmpty())
-        if (auto p = first<Product>(s, QStringLiteral("company_id = ? AND code = ?"), {company_id, code})) return p;
+        if (auto p = first<Product>(s, QStringLiteral("code = ? AND +company_id = ?"), {code, company_id})) return p;
     const QString name = trimmed_text(rec["item_name"]);
     if (name.isEmpty()) return std::nullopt;
-    return first<Product>(s, QStringLiteral("company_id = ? AND name = ?"), {company_id, name});
+    return first<Product>(s, QStringLiteral("name = ? AND +company_id = ?"), {name, company_id});
 }
 
 QString item_text(const Record& rec) {
@@ -147,7 +147,7 @@ UnitChoice unit_for(Session& s, qint64 company_id, const Product& p, const Recor
     const QString name = trimmed_text(rec["unit"]);
     if (name.isEmpty()) {
         if (p.base_unit_id) return {true, p.base_unit_id, {}};
-        if (auto u = first<orva::Unit>(s, QStringLiteral("company_id = ? AND name = 'PCS'"), {company_id})) return {true, u->id, {}};
+        if (auto u = first<orva::Unit>(s, QStringLiteral("name = 'PCS' AND +company_id = ?"), {company_id})) return {true, u->id, {}};
         return {true, std::nullopt, QStringLiteral("PCS")};
     }
     std::vector<qint64> own;
@@ -155,7 +155,7 @@ UnitChoice unit_for(Session& s, qint64 company_id, const Product& p, const Recor
     for (const auto& mu : database::select<ProductMultiUnit>(s, QStringLiteral("product_id = ?"), {*p.id}))
         own.push_back(mu.unit_id);
     if (own.empty()) {
-        if (auto u = first<orva::Unit>(s, QStringLiteral("company_id = ? AND name = ?"), {company_id, name})) return {true, u->id, {}};
+        if (auto u = first<orva::Unit>(s, QStringLiteral("name = ? AND +company_id = ?"), {name, company_id})) return {true, u->id, {}};
         return {true, std::nullopt, name};
     }
     for (const qint64 id : own) {
@@ -176,7 +176,7 @@ QString replace_refusal(const Invoice& inv) {
 }
 
 std::optional<Invoice> invoice_numbered(Session& s, qint64 company_id, const QString& number) {
-    return first<Invoice>(s, QStringLiteral("company_id = ? AND invoice_number = ?"), {company_id, number});
+    return first<Invoice>(s, QStringLiteral("invoice_number = ? AND +company_id = ?"), {number, company_id});
 }
 
 QString company_state_code(Session& s, qint64 company_id) {

@@ -34,7 +34,7 @@ std::optional<P> find_party(Session& s, qint64 company_id, const Record& rec) {
             if (auto p = get_in_company<P>(s, *n, company_id)) return p;
     const QString phone = trimmed_text(rec["phone"]);
     if (phone.isEmpty()) return std::nullopt;
-    return first<P>(s, QStringLiteral("company_id = ? AND phone = ?"), {company_id, phone});
+    return first<P>(s, QStringLiteral("phone = ? AND +company_id = ?"), {phone, company_id});
 }
 
 // A text field: a new party takes the cell; a stored one keeps its value when the cell is blank.
@@ -130,7 +130,7 @@ RunResult import_customers(const std::vector<Record>& records, qint64 company_id
             u.label = QStringLiteral("Row %1").arg(rec.row);
             u.prepare = [&rec, company_id, type_id](Session& s) {
                 const QString name = type_name_of(rec);
-                auto t = first<CustomerType>(s, QStringLiteral("company_id = ? AND name = ?"), {company_id, name});
+                auto t = first<CustomerType>(s, QStringLiteral("name = ? AND +company_id = ?"), {name, company_id});
                 if (!t) {
                     CustomerType nt;
                     nt.name = name;

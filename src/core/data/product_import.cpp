@@ -10,7 +10,7 @@ using database::first;
 template <class M>
 Id master_named(Session& s, qint64 company_id, const QString& name) {
     if (name.isEmpty()) return std::nullopt;
-    if (auto m = first<M>(s, QStringLiteral("company_id = ? AND name = ?"), {company_id, name})) return m->id;
+    if (auto m = first<M>(s, QStringLiteral("name = ? AND +company_id = ?"), {name, company_id})) return m->id;
     M m;
     m.name = name;
     m.company_id = company_id;
@@ -71,7 +71,7 @@ std::optional<Product> find_existing_product(Session& s, qint64 company_id, cons
             if (auto p = database::get_in_company<Product>(s, *n, company_id)) return p;
     const QString code = trimmed_text(rec["code"]);
     if (code.isEmpty()) return std::nullopt;
-    return first<Product>(s, QStringLiteral("company_id = ? AND code = ?"), {company_id, code});
+    return first<Product>(s, QStringLiteral("code = ? AND +company_id = ?"), {code, company_id});
 }
 
 std::vector<bool> preview_products(qint64 company_id, const std::vector<Record>& records) {
