@@ -523,7 +523,7 @@ std::optional<Package> open_package(Zip& zip, QString* error) {
         return std::nullopt;
     };
     auto missing = [&](const QString& otherwise) { return zip.error().isEmpty() ? otherwise : zip.error(); };
-    if (!zip.ok()) return fail(QStringLiteral("The file is not an XLSX workbook, or it is damaged."));
+    if (!zip.ok()) return fail(QStringLiteral("The file is not an XLSX workbook."));
     const auto book_xml = zip.entry(QStringLiteral("xl/workbook.xml"));
     if (!book_xml) return fail(missing(QStringLiteral("The file is not an XLSX workbook.")));
 

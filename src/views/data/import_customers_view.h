@@ -15,6 +15,11 @@ public:
     void load(std::optional<qint64> company_id = std::nullopt);
 
 protected:
+    static Texts party_texts(const QString& plural, const QString& lower, const QString& back);
+    static std::vector<Badge> party_badges();
+    // The keys of the columns both pages show after Action, up to PAN.
+    static QStringList party_keys();
+    static QString party_result(const imports::RunResult& r, const QString& lower);
     // The columns after Action, in the order of their field keys.
     virtual QStringList preview_keys() const = 0;
     virtual std::vector<bool> matches() const = 0;

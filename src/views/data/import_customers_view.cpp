@@ -1,24 +1,23 @@
-#include "core/data/party_import.h"
 #include "views/data/import_customers_view.h"
-#include "views/data/import_suppliers_view.h"
+
+#include "core/data/party_import.h"
 
 #include <QLabel>
 #include <QTableWidget>
 
 namespace orva::views {
 
-namespace {
+QStringList PartyImportPage::party_keys() {
+    return {"name", "email", "phone", "address", "city", "state", "state_code", "pin_code", "country", "gstin", "pan"};
+}
 
-const QStringList PARTY_KEYS = {"name", "email", "phone", "address", "city", "state", "state_code",
-                                "pin_code", "country", "gstin", "pan"};
-
-std::vector<ImportPage::Badge> party_badges() {
+std::vector<ImportPage::Badge> PartyImportPage::party_badges() {
     return {{QStringLiteral("0 will be UPDATED"), "#ffecd2", "#b76e00", "#ffbd7a"},
             {QStringLiteral("0 will be CREATED"), "#d1e7dd", "#0f5132", "#badbcc"}};
 }
 
-ImportPage::Texts party_texts(const QString& plural, const QString& lower, const QString& back) {
-    ImportPage::Texts t;
+ImportPage::Texts PartyImportPage::party_texts(const QString& plural, const QString& lower, const QString& back) {
+    Texts t;
     t.title = QStringLiteral("Import %1").arg(plural);
     t.tip = QStringLiteral("Tip: Export your %1, edit in Excel, then re-import. Existing %1 are matched by ID or Phone.").arg(lower);
     t.back = back;
@@ -30,12 +29,10 @@ ImportPage::Texts party_texts(const QString& plural, const QString& lower, const
     return t;
 }
 
-QString party_result(const imports::RunResult& r, const QString& lower) {
+QString PartyImportPage::party_result(const imports::RunResult& r, const QString& lower) {
     return QStringLiteral("Successfully imported %1 %2.\nFailed: %3.").arg(r.successes).arg(lower).arg(r.failures) +
            reason_lines(r.reasons);
 }
-
-}  // namespace
 
 void PartyImportPage::load(std::optional<qint64> company) {
     if (company) company_id = *company;
@@ -71,7 +68,7 @@ ImportCustomersView::ImportCustomersView(QWidget* parent)
 
 const imports::Layout& ImportCustomersView::layout() const { return imports::customer_layout(); }
 QStringList ImportCustomersView::preview_keys() const {
-    return PARTY_KEYS + QStringList{"customer_type", "opening_balance"};
+    return party_keys() + QStringList{"customer_type", "opening_balance"};
 }
 std::vector<bool> ImportCustomersView::matches() const { return imports::preview_customers(company_id, parsed_data); }
 std::function<QString(const imports::Progress&)> ImportCustomersView::make_run() {
@@ -80,21 +77,5 @@ std::function<QString(const imports::Progress&)> ImportCustomersView::make_run()
     };
 }
 bool ImportCustomersView::write_sample(const QString& path, QString* error) { return imports::write_customer_sample(path, error); }
-
-ImportSuppliersView::ImportSuppliersView(QWidget* parent)
-    : PartyImportPage(party_texts(QStringLiteral("Suppliers"), QStringLiteral("suppliers"), QStringLiteral("Back to Suppliers")),
-                      {"Action", "Name", "Email", "Phone", "Address", "City", "State", "State Code", "PIN Code", "Country",
-                       "GSTIN", "PAN", "Opening Balance"},
-                      28, party_badges(), {}, parent) {}
-
-const imports::Layout& ImportSuppliersView::layout() const { return imports::supplier_layout(); }
-QStringList ImportSuppliersView::preview_keys() const { return PARTY_KEYS + QStringList{"opening_balance"}; }
-std::vector<bool> ImportSuppliersView::matches() const { return imports::preview_suppliers(company_id, parsed_data); }
-std::function<QString(const imports::Progress&)> ImportSuppliersView::make_run() {
-    return [records = parsed_data, company = company_id](const imports::Progress& p) {
-        return party_result(imports::import_suppliers(records, company, p), QStringLiteral("suppliers"));
-    };
-}
-bool ImportSuppliersView::write_sample(const QString& path, QString* error) { return imports::write_supplier_sample(path, error); }
 
 }  // namespace orva::views
