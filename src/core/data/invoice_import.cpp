@@ -251,6 +251,9 @@ InvoiceRun import_invoices(const std::vector<Record>& records, qint64 company_id
         std::vector<Product> products;
         std::vector<qint64> units;
     };
+    // Products and their units do not change while the invoices are written: each is looked up once.
+    QHash<QString, std::optional<Product>> product_cache;
+    QHash<QString, UnitChoice> unit_cache;
     InvoiceRun run;
     run.result = run_units(
         int(groups.size()),
@@ -265,9 +268,14 @@ InvoiceRun import_invoices(const std::vector<Record>& records, qint64 company_id
                 if (!party) throw RowRefused(QStringLiteral("Customer '%1' does not exist.").arg(trimmed_text(head["party_name"])));
                 prepared->party = *party;
                 for (const Record* line : lines) {
-                    const auto product = find_product(s, company_id, *line);
+                    const QString product_key = trimmed_text((*line)["item_code"]) + QChar(0) + trimmed_text((*line)["item_name"]);
+                    if (!product_cache.contains(product_key)) product_cache.insert(product_key, find_product(s, company_id, *line));
+                    const auto product = product_cache.value(product_key);
                     if (!product) throw RowRefused(QStringLiteral("Product '%1' does not exist.").arg(item_text(*line)));
-                    UnitChoice u = unit_for(s, company_id, *product, *line);
+                    const QString unit_key = QString::number(*product->id) + QChar(0) + trimmed_text((*line)["unit"]);
+                    if (!unit_cache.contains(unit_key)) unit_cache.insert(unit_key, unit_for(s, company_id, *product, *line));
+                    // A copy: a unit made here may yet be rolled back with this invoice.
+                    UnitChoice u = unit_cache.value(unit_key);
                     if (!u.ok)
                         throw RowRefused(QStringLiteral("Row %1: unit '%2' is not a unit of product '%3'.")
                                              .arg(line->row)
