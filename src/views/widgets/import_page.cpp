@@ -16,7 +16,7 @@
 
 namespace orva::views {
 
-ImportPage::ImportPage(const Texts& texts, const QStringList& columns, int row_height, const std::vector<Badge>& badge_specs,
+ImportPage::ImportPage(const Texts& texts, const QStringList& columns, int row_height, const std::vector<Badge>& badge_list,
                        const QString& note, QWidget* parent)
     : QWidget(parent), texts_(texts) {
     auto* lay = new QVBoxLayout(this);
@@ -52,7 +52,7 @@ ImportPage::ImportPage(const Texts& texts, const QStringList& columns, int row_h
     buttons->addWidget(info_label, 1);
     cl->addLayout(buttons);
     auto* badge_row = new QHBoxLayout;
-    for (const auto& b : badge_specs) {
+    for (const auto& b : badge_list) {
         auto* l = new QLabel(b.text, controls_);
         l->setStyleSheet(QStringLiteral("background: %1; color: %2; border: 1px solid %3; border-radius: 4px; padding: 4px 8px;")
                              .arg(b.background, b.color, b.border));
