@@ -348,6 +348,21 @@ QString datetime_text(const QDateTime& dt) {
     return text;
 }
 
+QString iso_of_stored_time(const QVariant& raw) {
+    if (raw.isNull()) return {};
+    QString t = raw.toString().trimmed();
+    if (t.size() > 10 && t[10] == ' ') t[10] = 'T';
+    const int dot = t.indexOf('.');
+    if (dot > 0) {
+        const QString frac = t.mid(dot + 1);
+        bool all_zero = !frac.isEmpty();
+        for (QChar c : frac)
+            if (c != '0') all_zero = false;
+        if (all_zero) t.truncate(dot);
+    }
+    return t;
+}
+
 QString clean_doc_id(QString id) {
     id.replace(QLatin1Char('/'), QLatin1Char('-'));
     id.replace(QLatin1Char(' '), QLatin1Char('_'));

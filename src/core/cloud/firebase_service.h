@@ -71,6 +71,9 @@ QString utc_stamp(const QDateTime& utc);
 QString utc_stamp_now();
 // "YYYY-MM-DD HH:MM:SS", with ".ffffff" only when the time has a fraction of a second.
 QString datetime_text(const QDateTime& dt);
+// A stored date-time text in ISO form: "2024-05-01 10:20:30.000000" -> "2024-05-01T10:20:30"; the
+// fraction stays when it is not zero. Empty for none.
+QString iso_of_stored_time(const QVariant& raw);
 // Joins nothing; turns "/" into "-" and " " into "_".
 QString clean_doc_id(QString id);
 // Standard JSON text of a list or map; date-times among the values are written as their text.
