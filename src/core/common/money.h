@@ -13,6 +13,12 @@ inline double round2(double value) { return round_to(value, 2); }
 QString fixed(double value, int decimals = 2);
 inline QString fmt2(double value) { return fixed(value, 2); }
 
+// The shortest text that reads back as the same double, whole numbers with ".0" ("2.0", "0.1",
+// "1e-05"): how stored quantities and amounts are put back into the fields of a form.
+QString plain_decimal(double value);
+// General form with up to `significant` digits and no trailing zeros ("9", "2.5", "27.1").
+QString general_text(double value, int significant = 6);
+
 // "1,234,567.50": a comma every three digits, two decimals.
 QString grouped(double value, int decimals = 2);
 
@@ -21,7 +27,11 @@ QString money_text(double value);
 // "₹1180.00": rupee sign, two decimals, no separators (audit details, print documents).
 QString money_plain(double value);
 
-// Parses a typed number; accepts surrounding blanks and thousands commas. Returns false for anything else.
+// Parses a typed number in ordinary decimal notation after trimming: an optional sign, digits with an
+// optional point (at least one digit on either side), an optional exponent. Anything else (a comma,
+// an inner blank, letters, other scripts' digits, "inf", "nan", an empty text, a value beyond the
+// range of a double) is not a number and returns false, leaving *out as it was. Every page reads
+// typed numbers through it.
 bool parse_number(const QString& text, double* out);
 
 }  // namespace orva
