@@ -327,6 +327,13 @@ void ref_daybook_window() {
                          params);
     double sum = 0;
     while (q.next()) sum += q.value(3).toDouble();
+    // And the window's count and sums, as its summary strip needs them.
+    for (const T& t : tables) {
+        QSqlQuery c = s.exec(QStringLiteral("SELECT COUNT(*), SUM(%3), MIN(%2), MAX(%2) FROM %1 WHERE company_id = ? AND %2 >= ? AND %2 < ?")
+                                 .arg(QString::fromLatin1(t.table), QString::fromLatin1(t.date), QString::fromLatin1(t.amount)),
+                             {g_company, since, YEAR.end()});
+        if (c.next()) sum += c.value(1).toDouble();
+    }
     g_sink = sum;
 }
 
@@ -369,6 +376,6 @@ int main(int argc, char** argv) {
     line("cash and bank ledger, whole year", lg, "hand-written account rows", lg_ref);
     line("expense report, whole year", ex, "hand-written expense rows", ex_ref);
     line("balance sheet, year end", bs, "hand-written sums and stock lines", bs_ref);
-    line("daybook first window with summary", db, "hand-written window of 200 rows", db_ref);
+    line("daybook first window with summary", db, "hand-written window of 200 rows and its sums", db_ref);
     return 0;
 }

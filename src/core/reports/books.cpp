@@ -52,23 +52,13 @@ QHash<qint64, Split> split_sums(Session& s, const QString& table, const QString&
 struct AccountMoves {
     QHash<qint64, Split> rcpt, pay, xf_in, xf_out, exp;
 
-    AccountMoves(Session& s, qint64 cid, const Period& p, const QString& account_where = {}, const QVariantList& account_params = {}) {
-        auto with = [&](const QString& col, const QString& extra, QVariantList params) {
-            QString w = extra;
-            if (!account_where.isEmpty()) w += (w.isEmpty() ? QString() : QStringLiteral(" AND ")) + account_where.arg(col);
-            params += account_params;
-            return std::pair{w, params};
-        };
-        auto [wr, pr] = with(QStringLiteral("cash_bank_id"), QStringLiteral("voucher_type = ?"), {RECEIPT});
-        rcpt = split_sums(s, "payment", "cash_bank_id", "payment_date", "amount", wr, pr, cid, p);
-        auto [wp, pp] = with(QStringLiteral("cash_bank_id"), QStringLiteral("voucher_type = ?"), {PAYMENT});
-        pay = split_sums(s, "payment", "cash_bank_id", "payment_date", "amount", wp, pp, cid, p);
-        auto [wi, pi] = with(QStringLiteral("to_account_id"), {}, {});
-        xf_in = split_sums(s, "fundtransfer", "to_account_id", "transfer_date", "amount", wi, pi, cid, p);
-        auto [wo, po] = with(QStringLiteral("from_account_id"), {}, {});
-        xf_out = split_sums(s, "fundtransfer", "from_account_id", "transfer_date", "amount", wo, po, cid, p);
-        auto [we, pe] = with(QStringLiteral("paid_from_account_id"), QStringLiteral("paid_from_account_id IS NOT NULL"), {});
-        exp = split_sums(s, "expense", "paid_from_account_id", "expense_date", "net_amount", we, pe, cid, p);
+    AccountMoves(Session& s, qint64 cid, const Period& p) {
+        rcpt = split_sums(s, "payment", "cash_bank_id", "payment_date", "amount", "voucher_type = ?", {RECEIPT}, cid, p);
+        pay = split_sums(s, "payment", "cash_bank_id", "payment_date", "amount", "voucher_type = ?", {PAYMENT}, cid, p);
+        xf_in = split_sums(s, "fundtransfer", "to_account_id", "transfer_date", "amount", {}, {}, cid, p);
+        xf_out = split_sums(s, "fundtransfer", "from_account_id", "transfer_date", "amount", {}, {}, cid, p);
+        exp = split_sums(s, "expense", "paid_from_account_id", "expense_date", "net_amount", "paid_from_account_id IS NOT NULL",
+                         {}, cid, p);
     }
 
     double before(qint64 id) const {
@@ -230,47 +220,58 @@ std::optional<Ledger> cash_bank_ledger(qint64 company_id, qint64 account_id, con
     Ledger l;
     l.account_id = account_id;
     l.name = a.value(0).toString();
-    const AccountMoves m(s, company_id, period, QStringLiteral("%1 = ?"), {account_id});
-    l.opening = a.value(1).toDouble() + m.before(account_id);
-
     const QString start = period.start(), end = period.end();
-    auto collect = [&](const QString& sql, const QVariantList& extra, auto&& make) {
-        QVariantList params{company_id, start, end};
-        params += extra;
-        QSqlQuery q = s.exec(sql, params);
-        while (q.next()) l.movements.push_back(make(q));
-    };
+    // The opening: the stored one and every movement before the period, summed in SQL.
+    const QVariantList before{company_id, start, account_id};
+    auto sum = [&](const QString& sql, const QVariantList& params) { return s.scalar(sql, params).toDouble(); };
+    l.opening = a.value(1).toDouble() +
+                sum(QStringLiteral("SELECT COALESCE(SUM(CASE WHEN voucher_type = 'Receipt' THEN amount "
+                                   "WHEN voucher_type = 'Payment' THEN -amount ELSE 0 END), 0) FROM payment "
+                                   "WHERE company_id = ? AND payment_date < ? AND cash_bank_id = ?"),
+                    before) +
+                sum(QStringLiteral("SELECT COALESCE(SUM(CASE WHEN to_account_id = ? THEN amount ELSE 0 END) - "
+                                   "SUM(CASE WHEN from_account_id = ? THEN amount ELSE 0 END), 0) FROM fundtransfer "
+                                   "WHERE company_id = ? AND transfer_date < ? AND (to_account_id = ? OR from_account_id = ?)"),
+                    {account_id, account_id, company_id, start, account_id, account_id}) -
+                sum(QStringLiteral("SELECT COALESCE(SUM(net_amount), 0) FROM expense "
+                                   "WHERE company_id = ? AND expense_date < ? AND paid_from_account_id = ?"),
+                    before);
+
+    // The movements in the period, one read per table; each table's rows come in record order,
+    // which the sort below keeps among movements of the same time and type.
     auto dt = [](const QVariant& v) { return v.isNull() ? QDateTime() : db::datetime_from_text(v.toString()); };
-    for (const QString& type : {RECEIPT, PAYMENT}) {
-        collect(QStringLiteral("SELECT payment_date, voucher_number, party_name, amount FROM payment "
-                               "WHERE company_id = ? AND payment_date >= ? AND payment_date < ? "
-                               "AND cash_bank_id = ? AND voucher_type = ? ORDER BY id"),
-                {account_id, type}, [&](const QSqlQuery& q) {
-                    const double v = q.value(3).toDouble();
-                    return LedgerMovement{dt(q.value(0)), type, q.value(1).toString(), q.value(2).toString(),
-                                          type == RECEIPT ? v : 0.0, type == RECEIPT ? 0.0 : v};
-                });
+    const QVariantList in{company_id, start, end, account_id};
+    QSqlQuery q = s.exec(QStringLiteral("SELECT payment_date, voucher_type, voucher_number, party_name, amount FROM payment "
+                                        "WHERE company_id = ? AND payment_date >= ? AND payment_date < ? AND cash_bank_id = ? "
+                                        "AND voucher_type IN ('Receipt', 'Payment') ORDER BY id"),
+                         in);
+    while (q.next()) {
+        const bool receipt = q.value(1).toString() == RECEIPT;
+        const double v = q.value(4).toDouble();
+        l.movements.push_back({dt(q.value(0)), receipt ? RECEIPT : PAYMENT, q.value(2).toString(), q.value(3).toString(),
+                               receipt ? v : 0.0, receipt ? 0.0 : v});
     }
-    collect(QStringLiteral("SELECT transfer_date, voucher_number, from_account_name, amount FROM fundtransfer "
-                           "WHERE company_id = ? AND transfer_date >= ? AND transfer_date < ? AND to_account_id = ? ORDER BY id"),
-            {account_id}, [&](const QSqlQuery& q) {
-                return LedgerMovement{dt(q.value(0)), QStringLiteral("Transfer In"), q.value(1).toString(),
-                                      QStringLiteral("From: ") + q.value(2).toString(), q.value(3).toDouble(), 0.0};
-            });
-    collect(QStringLiteral("SELECT transfer_date, voucher_number, to_account_name, amount FROM fundtransfer "
-                           "WHERE company_id = ? AND transfer_date >= ? AND transfer_date < ? AND from_account_id = ? ORDER BY id"),
-            {account_id}, [&](const QSqlQuery& q) {
-                return LedgerMovement{dt(q.value(0)), QStringLiteral("Transfer Out"), q.value(1).toString(),
-                                      QStringLiteral("To: ") + q.value(2).toString(), 0.0, q.value(3).toDouble()};
-            });
+    q = s.exec(QStringLiteral("SELECT transfer_date, voucher_number, from_account_name, to_account_name, amount, to_account_id, "
+                              "from_account_id FROM fundtransfer WHERE company_id = ? AND transfer_date >= ? AND transfer_date < ? "
+                              "AND (to_account_id = ? OR from_account_id = ?) ORDER BY id"),
+               {company_id, start, end, account_id, account_id});
+    while (q.next()) {
+        const double v = q.value(4).toDouble();
+        if (q.value(5).toLongLong() == account_id)
+            l.movements.push_back({dt(q.value(0)), QStringLiteral("Transfer In"), q.value(1).toString(),
+                                   QStringLiteral("From: ") + q.value(2).toString(), v, 0.0});
+        if (q.value(6).toLongLong() == account_id)
+            l.movements.push_back({dt(q.value(0)), QStringLiteral("Transfer Out"), q.value(1).toString(),
+                                   QStringLiteral("To: ") + q.value(3).toString(), 0.0, v});
+    }
     // A failed read of the expenses fails the whole ledger: a closing without them would be wrong.
-    collect(QStringLiteral("SELECT expense_date, voucher_number, "
-                           "COALESCE(NULLIF(expense_category_name, ''), NULLIF(description, ''), ''), net_amount FROM expense "
-                           "WHERE company_id = ? AND expense_date >= ? AND expense_date < ? AND paid_from_account_id = ? ORDER BY id"),
-            {account_id}, [&](const QSqlQuery& q) {
-                return LedgerMovement{dt(q.value(0)), QStringLiteral("Expense"), q.value(1).toString(), q.value(2).toString(),
-                                      0.0, q.value(3).toDouble()};
-            });
+    q = s.exec(QStringLiteral("SELECT expense_date, voucher_number, "
+                              "COALESCE(NULLIF(expense_category_name, ''), NULLIF(description, ''), ''), net_amount FROM expense "
+                              "WHERE company_id = ? AND expense_date >= ? AND expense_date < ? AND paid_from_account_id = ? ORDER BY id"),
+               in);
+    while (q.next())
+        l.movements.push_back({dt(q.value(0)), QStringLiteral("Expense"), q.value(1).toString(), q.value(2).toString(), 0.0,
+                               q.value(3).toDouble()});
     std::stable_sort(l.movements.begin(), l.movements.end(), [](const LedgerMovement& x, const LedgerMovement& y) {
         if (x.date != y.date) return x.date < y.date;
         return x.type < y.type;
@@ -339,33 +340,46 @@ ReportSheet ledger_sheet(const Ledger& l, const Period& period, const QDateTime&
 
 std::vector<ExpenseRow> expense_report(qint64 company_id, const Period& period, const ExpenseFilter& f) {
     Session s;
-    QString sql = QStringLiteral(
-        "SELECT id, expense_date, voucher_number, expense_category_name, description, paid_from_account_name, amount, "
-        "tax_amount, net_amount FROM expense WHERE company_id = ? AND expense_date >= ? AND expense_date < ?");
+    QString rest = QStringLiteral("FROM expense WHERE company_id = ? AND expense_date >= ? AND expense_date < ?");
     QVariantList params{company_id, period.start(), period.end()};
     if (f.head_id) {
-        sql += QStringLiteral(" AND expense_category_id = ?");
+        rest += QStringLiteral(" AND expense_category_id = ?");
         params << *f.head_id;
     }
     if (f.account_id) {
-        sql += QStringLiteral(" AND paid_from_account_id = ?");
+        rest += QStringLiteral(" AND paid_from_account_id = ?");
         params << *f.account_id;
     }
-    sql += QStringLiteral(" ORDER BY expense_date, id");
+    struct Keyed {
+        QString date;
+        ExpenseRow row;
+    };
+    std::vector<Keyed> read;
+    database::for_each_row(s,
+                           QStringLiteral("id, expense_date, voucher_number, expense_category_name, description, "
+                                          "paid_from_account_name, amount, tax_amount, net_amount"),
+                           rest, params, [&](const database::RowView& r) {
+                               Keyed k;
+                               k.date = r.text(1);
+                               k.row.id = r.integer(0);
+                               k.row.voucher = r.text(2);
+                               k.row.head = r.text(3);
+                               k.row.description = r.text(4);
+                               k.row.account = r.text(5);
+                               k.row.amount = r.real(6);
+                               k.row.tax = r.real(7);
+                               k.row.net = r.real(8);
+                               read.push_back(std::move(k));
+                           });
+    // Oldest first, then by id; stored times sort as their texts.
+    std::sort(read.begin(), read.end(), [](const Keyed& a, const Keyed& b) {
+        return a.date != b.date ? a.date < b.date : a.row.id < b.row.id;
+    });
     std::vector<ExpenseRow> out;
-    QSqlQuery q = s.exec(sql, params);
-    while (q.next()) {
-        ExpenseRow r;
-        r.id = q.value(0).toLongLong();
-        r.date = q.value(1).isNull() ? QDateTime() : db::datetime_from_text(q.value(1).toString());
-        r.voucher = q.value(2).toString();
-        r.head = q.value(3).toString();
-        r.description = q.value(4).toString();
-        r.account = q.value(5).toString();
-        r.amount = q.value(6).toDouble();
-        r.tax = q.value(7).toDouble();
-        r.net = q.value(8).toDouble();
-        out.push_back(r);
+    out.reserve(read.size());
+    for (Keyed& k : read) {
+        k.row.date = k.date.isEmpty() ? QDateTime() : db::datetime_from_text(k.date);
+        out.push_back(std::move(k.row));
     }
     return out;
 }

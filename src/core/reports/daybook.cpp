@@ -72,6 +72,30 @@ QString union_sql(qint64 company_id, const Query& q, int fetch, QVariantList* pa
         const Source& src = sources()[i];
         if (!q.type.isEmpty() && !src.types.contains(q.type)) continue;
         const doc_kinds::DocKind& k = doc_kinds::of(src.kind);
+        // The window, the kind and the company, shared by both forms of the read.
+        auto bound = [&] {
+            QString w = QStringLiteral(" WHERE h.%1 = ?").arg(k.company);
+            *params << company_id;
+            if (q.mode == Mode::Last24Hours) {
+                w += QStringLiteral(" AND h.%1 >= ?").arg(k.date);
+                *params << db::datetime_to_text(q.now.addSecs(-24 * 3600));
+            } else if (q.mode == Mode::DateRange) {
+                w += QStringLiteral(" AND h.%1 >= ? AND h.%1 < ?").arg(k.date);
+                *params << q.period.start() << q.period.end();
+            }
+            if (!q.type.isEmpty() && src.types.size() > 1) {
+                w += QStringLiteral(" AND h.voucher_type = ?");
+                *params << q.type;
+            }
+            return w;
+        };
+        if (!with_limits && pattern.isEmpty()) {
+            // The summary needs only the kind, the time and the amount.
+            parts << QStringLiteral("SELECT %1 AS type, h.%2 AS dt, h.%3 AS amount FROM \"%4\" h")
+                             .arg(src.type_sql, k.date, src.amount_col, k.header) +
+                         bound();
+            continue;
+        }
         QString sql = QStringLiteral("SELECT %1 AS k, h.id AS id, h.%2 AS dt, %3 AS type, COALESCE(h.%4, '') AS voucher, "
                                      "%5 AS party, %6 AS narr, h.%7 AS amount, %8 AS mode FROM \"%9\" h ")
                           .arg(QString::number(i), k.date, src.type_sql, k.number, src.party_sql, src.narr_sql,
@@ -79,19 +103,7 @@ QString union_sql(qint64 company_id, const Query& q, int fetch, QVariantList* pa
         if (!src.party_join.isEmpty())
             sql += QStringLiteral("LEFT JOIN \"%1\" p ON p.id = h.%2 AND p.company_id = h.%3 ")
                        .arg(src.party_join, k.party, k.company);
-        sql += QStringLiteral("WHERE h.%1 = ?").arg(k.company);
-        *params << company_id;
-        if (q.mode == Mode::Last24Hours) {
-            sql += QStringLiteral(" AND h.%1 >= ?").arg(k.date);
-            *params << db::datetime_to_text(q.now.addSecs(-24 * 3600));
-        } else if (q.mode == Mode::DateRange) {
-            sql += QStringLiteral(" AND h.%1 >= ? AND h.%1 < ?").arg(k.date);
-            *params << q.period.start() << q.period.end();
-        }
-        if (!q.type.isEmpty() && src.types.size() > 1) {
-            sql += QStringLiteral(" AND h.voucher_type = ?");
-            *params << q.type;
-        }
+        sql += bound();
         if (!pattern.isEmpty()) {
             sql += QStringLiteral(" AND lower(COALESCE(h.%1, '') || ' ' || %2 || ' ' || %3 || ' ' || CAST(h.%4 AS TEXT) || ' ' || "
                                   "%5 || ' ' || %6) LIKE ? ESCAPE '\\'")
