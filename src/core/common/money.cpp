@@ -60,4 +60,25 @@ bool parse_number(const QString& text, double* out) {
     return true;
 }
 
+TaxHalves split_tax(double tax) {
+    TaxHalves h;
+    h.cgst = round2(tax / 2.0);
+    h.sgst = round2(tax - h.cgst);
+    return h;
+}
+
+bool parse_decimal(const QString& text, double* out) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) {
+        *out = 0;
+        return true;
+    }
+    if (t.contains(u',')) return false;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v)) return false;
+    *out = v;
+    return true;
+}
+
 }  // namespace orva

@@ -21,7 +21,18 @@ QString money_text(double value);
 // "₹1180.00": rupee sign, two decimals, no separators (audit details, print documents).
 QString money_plain(double value);
 
+// The two halves of an intra-state tax, which add up to the tax: cgst = round2(tax / 2),
+// sgst = round2(tax - cgst).
+struct TaxHalves {
+    double cgst = 0;
+    double sgst = 0;
+};
+TaxHalves split_tax(double tax);
+
 // Parses a typed number; accepts surrounding blanks and thousands commas. Returns false for anything else.
 bool parse_number(const QString& text, double* out);
+// A typed decimal number without thousands commas ("1,000" is refused); empty text reads as 0.
+// Returns false for anything that is not a finite number.
+bool parse_decimal(const QString& text, double* out);
 
 }  // namespace orva

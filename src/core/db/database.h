@@ -252,6 +252,10 @@ void create_db_and_tables();
 // Escapes a typed search text for use in "LIKE ? ESCAPE '\'": wraps it in % and escapes %, _ and \.
 QString like_contains(const QString& text);
 
+// A search that ignores case beyond ASCII: "(instr(orva_fold(a), ?) > 0 OR ...)" over `columns` (SQL
+// named by the core), with the folded text once per column appended to `params`. Empty text: "1".
+QString folded_contains(const QStringList& columns, const QString& text, QVariantList& params);
+
 }  // namespace orva::database
 
 namespace orva {
