@@ -56,9 +56,9 @@ double credit_in(Session& s, const QString& party_type, qint64 party_id, qint64 
                  {adds, company_id, party_type, party_id, excluding})
             .toDouble();
     const double applied =
-        s.scalar(QStringLiteral("SELECT coalesce(sum(l.amount_applied), 0) FROM paymentinvoicelink l "
-                                "JOIN payment p ON p.id = l.payment_id "
-                                "WHERE p.company_id = ? AND p.party_type = ? AND p.party_id = ? AND p.id <> ? AND ") +
+        s.scalar(QStringLiteral("SELECT coalesce(sum(l.amount_applied), 0) FROM paymentinvoicelink l, payment p "
+                                "WHERE p.id = l.payment_id AND l.payment_id IN (SELECT id FROM payment "
+                                "WHERE company_id = ? AND party_type = ? AND party_id = ? AND id <> ?) AND ") +
                      QLatin1String(kLinkInvoiceExists),
                  {company_id, party_type, party_id, excluding})
             .toDouble();
@@ -69,17 +69,15 @@ std::vector<OpenInvoice> invoices_in(Session& s, const QString& party_type, qint
                                      qint64 excluding, const std::map<qint64, double>& keep) {
     const InvoiceTable t = invoice_table(party_type);
     const QString kind = invoice_type_for(party_type);
-    // One statement: every invoice of the party with the sum of the company's links to it.
+    // One statement: every invoice of the party with the sum of the company's links to it, read through
+    // the links' invoice index.
     const QString sql =
-        QStringLiteral("SELECT i.id, i.%1, i.%2, coalesce(i.total, 0), coalesce(a.applied, 0) FROM %3 i "
-                       "LEFT JOIN (SELECT l.invoice_id AS invoice_id, sum(l.amount_applied) AS applied "
-                       "FROM paymentinvoicelink l JOIN payment p ON p.id = l.payment_id "
-                       "WHERE l.invoice_type = ? AND p.company_id = ? AND p.id <> ? "
-                       "AND l.invoice_id IN (SELECT id FROM %3 WHERE company_id = ? AND %4 = ?) "
-                       "GROUP BY l.invoice_id) a ON a.invoice_id = i.id "
-                       "WHERE i.company_id = ? AND i.%4 = ? ORDER BY i.%2, i.id")
+        QStringLiteral("SELECT i.id, i.%1, i.%2, coalesce(i.total, 0), "
+                       "(SELECT coalesce(sum(l.amount_applied), 0) FROM paymentinvoicelink l JOIN payment p ON p.id = l.payment_id "
+                       "WHERE l.invoice_type = ? AND l.invoice_id = i.id AND p.company_id = ? AND p.id <> ?) "
+                       "FROM %3 i WHERE i.company_id = ? AND i.%4 = ? ORDER BY i.%2, i.id")
             .arg(QLatin1String(t.number), QLatin1String(t.date), QLatin1String(t.table), QLatin1String(t.party));
-    QSqlQuery q = s.exec(sql, {kind, company_id, excluding, company_id, party_id, company_id, party_id});
+    QSqlQuery q = s.exec(sql, {kind, company_id, excluding, company_id, party_id});
     std::vector<OpenInvoice> out;
     while (q.next()) {
         OpenInvoice inv;
@@ -90,7 +88,7 @@ std::vector<OpenInvoice> invoices_in(Session& s, const QString& party_type, qint
         inv.balance = round2(inv.total - inv.applied);
         if (inv.balance <= 0.001 && !keep.count(inv.id)) continue;
         inv.number = q.value(1).toString();
-        inv.date = db::datetime_from_text(q.value(2).toString());
+        inv.date = db::date_from_variant(q.value(2));
         out.push_back(std::move(inv));
     }
     return out;

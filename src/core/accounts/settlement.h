@@ -34,7 +34,7 @@ struct OpenInvoice {
     QString invoice_type;  // "Sales" or "Purchase"
     qint64 id = 0;
     QString number;
-    QDateTime date;
+    QDate date;  // the date part of the invoice's date, all the form shows
     double total = 0;
     double applied = 0;  // by the company's vouchers, the edited one left out
     double balance = 0;  // round2(total - applied)

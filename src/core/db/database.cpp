@@ -414,6 +414,7 @@ const std::vector<std::pair<QString, QString>>& access_indexes() {
         {"purchaseinvoice", "company_id, pi_date"},
         {"creditnote", "company_id, cn_date"},
         {"payment", "company_id, payment_date"},
+        {"payment", "company_id, party_type, party_id"},
         {"fundtransfer", "company_id, transfer_date"},
         {"expense", "company_id, expense_date"},
         {"invoiceitem", "invoice_id"},
