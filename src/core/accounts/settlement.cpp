@@ -338,7 +338,7 @@ int delete_payments(const std::vector<qint64>& ids, qint64 company_id, const std
 }
 
 PaymentList list_payments(qint64 company_id, const QString& search, const QString& voucher_type,
-                          const QString& party_type) {
+                          const QString& party_type, int page, int rows_per_page) {
     QVariantList params{company_id};
     QString where = QStringLiteral("company_id = ?");
     if (!voucher_type.isEmpty()) {
@@ -352,11 +352,21 @@ PaymentList list_payments(qint64 company_id, const QString& search, const QStrin
     where += QStringLiteral(" AND ") +
              database::folded_contains({QStringLiteral("party_name"), QStringLiteral("voucher_number")}, search, params);
     Session s;
+    PaymentList out;
+    QSqlQuery totals = s.exec(QStringLiteral("SELECT count(*), coalesce(sum(CASE WHEN voucher_type = 'Payment' THEN amount END), 0), "
+                                             "coalesce(sum(CASE WHEN voucher_type = 'Payment' THEN 0 ELSE amount END), 0) "
+                                             "FROM payment WHERE ") + where,
+                              params);
+    totals.next();
+    out.window = list_query::window(totals.value(0).toLongLong(), page, rows_per_page);
+    out.payments = totals.value(1).toDouble();
+    out.receipts = totals.value(2).toDouble();
+    QVariantList page_params = params;
+    page_params << out.window.rows_per_page << out.window.offset();
     QSqlQuery q = s.exec(QStringLiteral("SELECT id, voucher_number, voucher_type, party_type, party_name, cash_bank_name, "
                                         "amount, created_at, payment_date FROM payment WHERE ") +
-                             where + QStringLiteral(" ORDER BY payment_date DESC, id DESC"),
-                         params);
-    PaymentList out;
+                             where + QStringLiteral(" ORDER BY payment_date DESC, id DESC LIMIT ? OFFSET ?"),
+                         page_params);
     while (q.next()) {
         PaymentRow row;
         row.id = q.value(0).toLongLong();
@@ -368,7 +378,6 @@ PaymentList list_payments(qint64 company_id, const QString& search, const QStrin
         row.amount = q.value(6).toDouble();
         const QString created = q.value(7).toString();
         row.shown_at = db::datetime_from_text(created.isEmpty() ? q.value(8).toString() : created);
-        (row.voucher_type == PAYMENT ? out.payments : out.receipts) += row.amount;
         out.rows.push_back(std::move(row));
     }
     return out;

@@ -2,6 +2,7 @@
 // auto-fill of an amount over the open invoices, the voucher numbering, the save of a voucher with its
 // invoice links, and the delete. Every figure is read by grouped queries, never one query per invoice.
 #pragma once
+#include "core/common/list_query.h"
 #include "core/db/models.h"
 
 #include <QDate>
@@ -137,14 +138,15 @@ struct PaymentRow {
     QDateTime shown_at;  // created_at, or the voucher date without one
 };
 struct PaymentList {
-    std::vector<PaymentRow> rows;
-    double payments = 0;
+    list_query::PageWindow window;
+    std::vector<PaymentRow> rows;  // the rows of the one page
+    double payments = 0;           // over every matching voucher
     double receipts = 0;
 };
 // `voucher_type` / `party_type` empty: every type. The search is found ignoring case (beyond ASCII too)
-// in the party name or the voucher number.
+// in the party name or the voucher number. One count with the totals, then one page.
 PaymentList list_payments(qint64 company_id, const QString& search, const QString& voucher_type = {},
-                          const QString& party_type = {});
+                          const QString& party_type = {}, int page = 1, int rows_per_page = 1 << 30);
 // "Total Payments: ₹{p}   |   Total Receipts: ₹{r}   |   Net: ₹{net}".
 QString payment_totals_text(const PaymentList& list);
 

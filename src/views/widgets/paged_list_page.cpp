@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -112,7 +113,15 @@ PagedListPage::PagedListPage(Setup setup, QWidget* parent) : QWidget(parent), se
     paging->addWidget(rows_combo);
     main_layout->addLayout(paging);
 
-    connect(search_input, &QLineEdit::textChanged, this, &PagedListPage::on_search_changed);
+    if (setup_.search_delay_ms > 0) {
+        search_timer_ = new QTimer(this);
+        search_timer_->setSingleShot(true);
+        search_timer_->setInterval(setup_.search_delay_ms);
+        connect(search_timer_, &QTimer::timeout, this, &PagedListPage::on_search_changed);
+        connect(search_input, &QLineEdit::textChanged, search_timer_, qOverload<>(&QTimer::start));
+    } else {
+        connect(search_input, &QLineEdit::textChanged, this, &PagedListPage::on_search_changed);
+    }
     connect(rows_combo, &QComboBox::currentTextChanged, this, &PagedListPage::on_rows_per_page_changed);
     connect(first_btn, &QPushButton::clicked, this, &PagedListPage::page_first);
     connect(prev_btn, &QPushButton::clicked, this, &PagedListPage::page_prev);
@@ -202,6 +211,7 @@ void PagedListPage::load_rows(std::optional<qint64> company) {
     }
     update_selection_ui();
     apply_permissions();
+    after_load();
 }
 
 QToolButton* PagedListPage::action_button(QHBoxLayout* cell, const QString& object_name, const QString& glyph,

@@ -26,6 +26,7 @@ class QPushButton;
 class QTableWidget;
 class QTableWidgetItem;
 class QToolButton;
+class QTimer;
 class QVBoxLayout;
 
 namespace orva::views {
@@ -50,6 +51,7 @@ public:
         // Words of the bulk delete: "No invoices selected.", "... delete 3 selected invoice(s)?".
         QString plural = QStringLiteral("records");
         QString singular = QStringLiteral("record");
+        int search_delay_ms = 0;     // above 0: the search runs this long after typing stops
     };
     // One row of a page: the record id (held by the check box), the texts of the data columns, and
     // whatever the page's row buttons need to decide (a total, a status).
@@ -123,6 +125,8 @@ protected:
     virtual bool delete_records(const QList<qint64>& ids);
     // Runs before the rows of a load are read (a page reads its settings here).
     virtual void before_load() {}
+    // Runs after the rows of a load are shown (a page colours cells or writes its totals here).
+    virtual void after_load() {}
 
     // A 22 by 22 row button with a 12 px glyph, grey while disabled, enabled by `enabled`.
     QToolButton* action_button(QHBoxLayout* cell, const QString& object_name, const QString& glyph,
@@ -138,6 +142,7 @@ private:
     void update_selection_ui();
 
     Setup setup_;
+    QTimer* search_timer_ = nullptr;
 };
 
 // A glyph in its colour, drawn grey (#a0a8b8) while its button is disabled.
