@@ -250,39 +250,37 @@ int delete_expenses(const std::vector<qint64>& ids, qint64 company_id, const std
     return deleted;
 }
 
-std::vector<ExpenseRow> list_expenses(qint64 company_id, const QString& search) {
+ExpenseList list_expenses(qint64 company_id, const QString& search, int page, int rows_per_page) {
     QVariantList params{company_id};
-    const QString where = database::folded_contains(
-        {QStringLiteral("voucher_number"), QStringLiteral("expense_category_name"), QStringLiteral("description"),
-         QStringLiteral("paid_from_account_name")},
-        search, params);
+    const QString where = QStringLiteral("company_id = ? AND ") +
+                          database::folded_contains({QStringLiteral("voucher_number"), QStringLiteral("expense_category_name"),
+                                                     QStringLiteral("description"), QStringLiteral("paid_from_account_name")},
+                                                    search, params);
     Session s;
-    QSqlQuery q = s.exec(QStringLiteral("SELECT id, voucher_number, created_at, expense_date, expense_category_name, "
-                                        "paid_from_account_name, amount, tax_amount, net_amount FROM expense "
-                                        "WHERE company_id = ? AND ") +
-                             where + QStringLiteral(" ORDER BY expense_date DESC, id DESC"),
-                         params);
-    std::vector<ExpenseRow> out;
-    while (q.next()) {
-        ExpenseRow row;
-        row.id = q.value(0).toLongLong();
-        row.voucher_number = q.value(1).toString();
-        const QString created = q.value(2).toString();
-        row.shown_at = db::datetime_from_text(created.isEmpty() ? q.value(3).toString() : created);
-        row.category = q.value(4).toString();
-        row.paid_from = q.value(5).toString();
-        row.amount = q.value(6).toDouble();
-        row.tax = q.value(7).toDouble();
-        row.net = q.value(8).toDouble();
-        out.push_back(std::move(row));
-    }
+    ExpenseList out;
+    const auto read = detail::read_paged(
+        s, QStringLiteral("expense"), where, params, {QStringLiteral("net_amount")},
+        QStringLiteral("id, voucher_number, created_at, expense_date, expense_category_name, paid_from_account_name, amount, "
+                       "tax_amount, net_amount"),
+        QStringLiteral("expense_date DESC, id DESC"), page, rows_per_page, [&](const QSqlQuery& q) {
+            ExpenseRow row;
+            row.id = q.value(0).toLongLong();
+            row.voucher_number = q.value(1).toString();
+            row.shown_at = detail::shown_time(q.value(2), q.value(3));
+            row.category = q.value(4).toString();
+            row.paid_from = q.value(5).toString();
+            row.amount = q.value(6).toDouble();
+            row.tax = q.value(7).toDouble();
+            row.net = q.value(8).toDouble();
+            out.rows.push_back(std::move(row));
+        });
+    out.window = read.window;
+    out.total = read.sums[0];
     return out;
 }
 
-QString expense_totals_text(const std::vector<ExpenseRow>& rows) {
-    double total = 0;
-    for (const auto& r : rows) total += r.net;
-    return QStringLiteral("%1 record(s)   Total Expenses: \u20b9%2").arg(rows.size()).arg(grouped(total));
+QString expense_totals_text(const ExpenseList& list) {
+    return QStringLiteral("%1 record(s)   Total Expenses: \u20b9%2").arg(list.window.total).arg(grouped(list.total));
 }
 
 }  // namespace orva::accounts

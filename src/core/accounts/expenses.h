@@ -74,10 +74,15 @@ struct ExpenseRow {
     QString paid_from;
     double amount = 0, tax = 0, net = 0;
 };
+struct ExpenseList {
+    list_query::PageWindow window;
+    std::vector<ExpenseRow> rows;  // the one page
+    double total = 0;              // net over every match
+};
 // Newest expense date first; the search is found ignoring case in the number, the head text, the
-// description or the account name.
-std::vector<ExpenseRow> list_expenses(qint64 company_id, const QString& search);
+// description or the account name. One count with the total, then one page.
+ExpenseList list_expenses(qint64 company_id, const QString& search, int page = 1, int rows_per_page = 1 << 30);
 // "{n} record(s)   Total Expenses: ₹{total}".
-QString expense_totals_text(const std::vector<ExpenseRow>& rows);
+QString expense_totals_text(const ExpenseList& list);
 
 }  // namespace orva::accounts

@@ -5,6 +5,7 @@
 #include "core/common/clock.h"
 #include "core/common/money.h"
 #include "core/common/numbering.h"
+#include "core/accounts/voucher_common.h"
 #include "core/db/database.h"
 
 #include <QLocale>
@@ -353,33 +354,26 @@ PaymentList list_payments(qint64 company_id, const QString& search, const QStrin
              database::folded_contains({QStringLiteral("party_name"), QStringLiteral("voucher_number")}, search, params);
     Session s;
     PaymentList out;
-    QSqlQuery totals = s.exec(QStringLiteral("SELECT count(*), coalesce(sum(CASE WHEN voucher_type = 'Payment' THEN amount END), 0), "
-                                             "coalesce(sum(CASE WHEN voucher_type = 'Payment' THEN 0 ELSE amount END), 0) "
-                                             "FROM payment WHERE ") + where,
-                              params);
-    totals.next();
-    out.window = list_query::window(totals.value(0).toLongLong(), page, rows_per_page);
-    out.payments = totals.value(1).toDouble();
-    out.receipts = totals.value(2).toDouble();
-    QVariantList page_params = params;
-    page_params << out.window.rows_per_page << out.window.offset();
-    QSqlQuery q = s.exec(QStringLiteral("SELECT id, voucher_number, voucher_type, party_type, party_name, cash_bank_name, "
-                                        "amount, created_at, payment_date FROM payment WHERE ") +
-                             where + QStringLiteral(" ORDER BY payment_date DESC, id DESC LIMIT ? OFFSET ?"),
-                         page_params);
-    while (q.next()) {
-        PaymentRow row;
-        row.id = q.value(0).toLongLong();
-        row.voucher_number = q.value(1).toString();
-        row.voucher_type = q.value(2).toString();
-        row.party_type = q.value(3).toString();
-        row.party_name = q.value(4).toString();
-        row.cash_bank_name = q.value(5).toString();
-        row.amount = q.value(6).toDouble();
-        const QString created = q.value(7).toString();
-        row.shown_at = db::datetime_from_text(created.isEmpty() ? q.value(8).toString() : created);
-        out.rows.push_back(std::move(row));
-    }
+    const auto read = detail::read_paged(
+        s, QStringLiteral("payment"), where, params,
+        {QStringLiteral("CASE WHEN voucher_type = 'Payment' THEN amount END"),
+         QStringLiteral("CASE WHEN voucher_type = 'Payment' THEN 0 ELSE amount END")},
+        QStringLiteral("id, voucher_number, voucher_type, party_type, party_name, cash_bank_name, amount, created_at, payment_date"),
+        QStringLiteral("payment_date DESC, id DESC"), page, rows_per_page, [&](const QSqlQuery& q) {
+            PaymentRow row;
+            row.id = q.value(0).toLongLong();
+            row.voucher_number = q.value(1).toString();
+            row.voucher_type = q.value(2).toString();
+            row.party_type = q.value(3).toString();
+            row.party_name = q.value(4).toString();
+            row.cash_bank_name = q.value(5).toString();
+            row.amount = q.value(6).toDouble();
+            row.shown_at = detail::shown_time(q.value(7), q.value(8));
+            out.rows.push_back(std::move(row));
+        });
+    out.window = read.window;
+    out.payments = read.sums[0];
+    out.receipts = read.sums[1];
     return out;
 }
 

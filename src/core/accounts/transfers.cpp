@@ -125,37 +125,35 @@ int delete_transfers(const std::vector<qint64>& ids, qint64 company_id, const st
     return deleted;
 }
 
-std::vector<TransferRow> list_transfers(qint64 company_id, const QString& search) {
+TransferList list_transfers(qint64 company_id, const QString& search, int page, int rows_per_page) {
     QVariantList params{company_id};
-    const QString where = database::folded_contains(
-        {QStringLiteral("voucher_number"), QStringLiteral("from_account_name"), QStringLiteral("to_account_name"),
-         QStringLiteral("reference")},
-        search, params);
+    const QString where = QStringLiteral("company_id = ? AND ") +
+                          database::folded_contains({QStringLiteral("voucher_number"), QStringLiteral("from_account_name"),
+                                                     QStringLiteral("to_account_name"), QStringLiteral("reference")},
+                                                    search, params);
     Session s;
-    QSqlQuery q = s.exec(QStringLiteral("SELECT id, voucher_number, created_at, transfer_date, from_account_name, "
-                                        "to_account_name, amount, reference FROM fundtransfer WHERE company_id = ? AND ") +
-                             where + QStringLiteral(" ORDER BY transfer_date DESC, id DESC"),
-                         params);
-    std::vector<TransferRow> out;
-    while (q.next()) {
-        TransferRow row;
-        row.id = q.value(0).toLongLong();
-        row.voucher_number = q.value(1).toString();
-        const QString created = q.value(2).toString();
-        row.shown_at = db::datetime_from_text(created.isEmpty() ? q.value(3).toString() : created);
-        row.from_account_name = q.value(4).toString();
-        row.to_account_name = q.value(5).toString();
-        row.amount = q.value(6).toDouble();
-        row.reference = q.value(7).toString();
-        out.push_back(std::move(row));
-    }
+    TransferList out;
+    const auto read = detail::read_paged(
+        s, QStringLiteral("fundtransfer"), where, params, {QStringLiteral("amount")},
+        QStringLiteral("id, voucher_number, created_at, transfer_date, from_account_name, to_account_name, amount, reference"),
+        QStringLiteral("transfer_date DESC, id DESC"), page, rows_per_page, [&](const QSqlQuery& q) {
+            TransferRow row;
+            row.id = q.value(0).toLongLong();
+            row.voucher_number = q.value(1).toString();
+            row.shown_at = detail::shown_time(q.value(2), q.value(3));
+            row.from_account_name = q.value(4).toString();
+            row.to_account_name = q.value(5).toString();
+            row.amount = q.value(6).toDouble();
+            row.reference = q.value(7).toString();
+            out.rows.push_back(std::move(row));
+        });
+    out.window = read.window;
+    out.total = read.sums[0];
     return out;
 }
 
-QString transfer_totals_text(const std::vector<TransferRow>& rows) {
-    double total = 0;
-    for (const auto& r : rows) total += r.amount;
-    return QStringLiteral("%1 record(s)   Total Transferred: \u20b9%2").arg(rows.size()).arg(grouped(total));
+QString transfer_totals_text(const TransferList& list) {
+    return QStringLiteral("%1 record(s)   Total Transferred: \u20b9%2").arg(list.window.total).arg(grouped(list.total));
 }
 
 }  // namespace orva::accounts

@@ -36,10 +36,15 @@ struct TransferRow {
     double amount = 0;
     QString reference;
 };
+struct TransferList {
+    list_query::PageWindow window;
+    std::vector<TransferRow> rows;  // the one page
+    double total = 0;               // over every match
+};
 // Newest transfer date first; the search is found ignoring case in the number, either account or the
-// reference.
-std::vector<TransferRow> list_transfers(qint64 company_id, const QString& search);
+// reference. One count with the total, then one page.
+TransferList list_transfers(qint64 company_id, const QString& search, int page = 1, int rows_per_page = 1 << 30);
 // "{count} record(s)   Total Transferred: ₹{total}".
-QString transfer_totals_text(const std::vector<TransferRow>& rows);
+QString transfer_totals_text(const TransferList& list);
 
 }  // namespace orva::accounts

@@ -4,9 +4,7 @@
 #include "core/common/clock.h"
 #include "core/common/money.h"
 #include "core/sales/credit_notes.h"
-#include "views/widgets/form_parts.h"
-#include "views/widgets/master_list_page.h"
-#include "views/widgets/mui_combo_box.h"
+#include "views/accounts/voucher_form_parts.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -29,35 +27,16 @@
 namespace orva::views {
 
 namespace acc = orva::accounts;
+using namespace voucher_form;
 
 namespace {
 
 constexpr int APPLY_COL = 5;
 
-void add_field(QHBoxLayout* row, const QString& text, QWidget* field, QWidget* parent) {
-    auto* col = new QVBoxLayout;
-    col->setSpacing(4);
-    col->addWidget(form_label(text, parent));
-    col->addWidget(field);
-    row->addLayout(col, 1);
-}
-
 QLabel* section(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setStyleSheet(QStringLiteral("font-weight: bold; color: #000080;"));
     return l;
-}
-
-std::optional<qint64> data_id(const QComboBox* box) {
-    const QVariant v = box->currentData();
-    if (!v.isValid() || v.isNull()) return std::nullopt;
-    return v.toLongLong();
-}
-
-bool is_enter(const QEvent* event) {
-    if (event->type() != QEvent::KeyPress) return false;
-    const int key = static_cast<const QKeyEvent*>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 QTableWidgetItem* fixed_item(const QString& text, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
@@ -406,7 +385,7 @@ void PaymentFormView::save_payment(bool reopen) {
     in.party_type = party_type_combo->currentText();
     in.party_id = data_id(party_combo);
     in.party_name = party_combo->currentText();
-    in.cash_bank_id = account_combo->currentIndex() >= 0 ? data_id(account_combo) : std::nullopt;
+    in.cash_bank_id = data_id(account_combo);
     in.cash_bank_text = account_combo->currentText();
     in.date = date_input->date();
     in.amount_text = amount_input->text();
@@ -439,9 +418,7 @@ void PaymentFormView::_enter_pressed() {
 
 bool PaymentFormView::eventFilter(QObject* watched, QEvent* event) {
     if (is_enter(event)) {
-        for (MUIComboBox* box : {party_type_combo, account_combo, party_combo})
-            if (box->view()->isVisible() || (box->completer() && box->completer()->popup()->isVisible()))
-                return QWidget::eventFilter(watched, event);
+        if (a_list_is_open({party_type_combo, account_combo, party_combo})) return QWidget::eventFilter(watched, event);
         if (watched == save_btn) {
             save_payment(false);
         } else if (watched == auto_fill_btn) {

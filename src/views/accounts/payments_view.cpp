@@ -33,6 +33,7 @@ PagedListPage::Setup payments_setup() {
     s.plural = QStringLiteral("payments/receipts");
     s.singular = QStringLiteral("payment/receipt");
     s.search_delay_ms = 250;
+    s.totals_line = true;
     return s;
 }
 
@@ -69,10 +70,7 @@ PaymentsView::PaymentsView(QWidget* parent) : PagedListPage(payments_setup(), pa
     connect(type_filter, &QComboBox::currentIndexChanged, this, refilter);
     connect(party_filter, &QComboBox::currentIndexChanged, this, refilter);
 
-    totals_label = new QLabel(this);
-    totals_label->setObjectName(QStringLiteral("totals_bar"));
     totals_label->setStyleSheet(QStringLiteral("font-weight: bold; padding: 6px; border: 1px solid #c8ccd4; border-radius: 4px;"));
-    main_layout->insertWidget(main_layout->indexOf(table) + 1, totals_label);
     load_payments(1);
 }
 
@@ -88,7 +86,7 @@ PagedListPage::Rows PaymentsView::fetch_rows(qint64 company, const QString& sear
     const QString type = type_filter && type_filter->currentIndex() > 0 ? type_filter->currentText() : QString();
     const QString party = party_filter && party_filter->currentIndex() > 0 ? party_filter->currentText() : QString();
     const auto found = accounts::list_payments(company, search, type, party, page, per_page);
-    totals_text_ = accounts::payment_totals_text(found);
+    set_totals_text(accounts::payment_totals_text(found));
     Rows out;
     out.window = found.window;
     for (const auto& r : found.rows) {
@@ -102,7 +100,6 @@ PagedListPage::Rows PaymentsView::fetch_rows(qint64 company, const QString& sear
 }
 
 void PaymentsView::after_load() {
-    if (totals_label) totals_label->setText(totals_text_);
     for (int r = 0; r < table->rowCount(); ++r) {
         QTableWidgetItem* type = table->item(r, data_col(1));
         if (!type) continue;

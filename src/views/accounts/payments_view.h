@@ -24,7 +24,6 @@ public:
     QPushButton* receipt_btn = nullptr;
     QComboBox* type_filter = nullptr;
     QComboBox* party_filter = nullptr;
-    QLabel* totals_label = nullptr;
 
 signals:
     void add_clicked(const QString& voucher_type);
@@ -36,9 +35,6 @@ protected:
     void add_row_actions(QHBoxLayout* cell, const Row& row) override;
     bool delete_records(const QList<qint64>& ids) override;
     void after_load() override;
-
-private:
-    QString totals_text_;
 };
 
 }  // namespace orva::views

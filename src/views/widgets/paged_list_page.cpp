@@ -88,6 +88,11 @@ PagedListPage::PagedListPage(Setup setup, QWidget* parent) : QWidget(parent), se
     header->setSectionResizeMode(actions_col(), QHeaderView::Fixed);
     table->setColumnWidth(actions_col(), setup_.actions_width);
     main_layout->addWidget(table, 1);
+    if (setup_.totals_line) {
+        totals_label = new QLabel(this);
+        totals_label->setObjectName(QStringLiteral("totals_line"));
+        main_layout->addWidget(totals_label);
+    }
 
     auto* paging = new QHBoxLayout;
     auto nav = [this, paging](const QString& text) {
@@ -209,6 +214,7 @@ void PagedListPage::load_rows(std::optional<qint64> company) {
             table->setCellWidget(r, actions_col(), cell);
         }
     }
+    if (totals_label) totals_label->setText(totals_text_);
     update_selection_ui();
     apply_permissions();
     after_load();

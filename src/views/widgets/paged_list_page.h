@@ -52,6 +52,7 @@ public:
         QString plural = QStringLiteral("records");
         QString singular = QStringLiteral("record");
         int search_delay_ms = 0;     // above 0: the search runs this long after typing stops
+        bool totals_line = false;    // a label under the table for the page's totals
     };
     // One row of a page: the record id (held by the check box), the texts of the data columns, and
     // whatever the page's row buttons need to decide (a total, a status).
@@ -113,6 +114,7 @@ public:
     QPushButton* next_btn = nullptr;
     QPushButton* last_btn = nullptr;
     QComboBox* rows_combo = nullptr;
+    QLabel* totals_label = nullptr;  // with Setup::totals_line
 
 protected:
     PagedListPage(Setup setup, QWidget* parent);
@@ -136,6 +138,8 @@ protected:
     // A failed read or write: the detail to the console, a short sentence to the user. The list stays usable.
     void database_failed(const char* what, const std::exception& e);
     const Setup& setup() const { return setup_; }
+    // The totals line's text, shown when the load ends (a page sets it while reading its rows).
+    void set_totals_text(const QString& text) { totals_text_ = text; }
 
 private:
     void on_item_changed(QTableWidgetItem* item);
@@ -143,6 +147,7 @@ private:
 
     Setup setup_;
     QTimer* search_timer_ = nullptr;
+    QString totals_text_;
 };
 
 // A glyph in its colour, drawn grey (#a0a8b8) while its button is disabled.
