@@ -51,7 +51,11 @@ inline qint64 add_voucher(qint64 company_id, const QString& number, const QStrin
         l.payment_id = *p.id;
         l.invoice_type = party_type == QLatin1String("Customer") ? QStringLiteral("Sales") : QStringLiteral("Purchase");
         l.invoice_id = invoice_id;
-        l.invoice_number = QStringLiteral("#%1").arg(invoice_id);
+        l.invoice_number = s.scalar(l.invoice_type == QLatin1String("Sales")
+                                        ? QStringLiteral("SELECT invoice_number FROM invoice WHERE id = ?")
+                                        : QStringLiteral("SELECT pi_number FROM purchaseinvoice WHERE id = ?"),
+                                    {invoice_id})
+                               .toString();
         l.amount_applied = applied;
         database::insert(s, l);
     }
