@@ -48,18 +48,9 @@ ExpenseFormView::ExpenseFormView(QWidget* parent) : QWidget(parent) {
     back_btn = head.back;
     title_label = head.title;
 
-    QFrame* first = form_card(content);
-    auto* first_row = new QHBoxLayout(first);
-    voucher_no_input = new QLineEdit(first);
-    voucher_no_input->setReadOnly(true);
-    voucher_no_input->setFocusPolicy(Qt::NoFocus);
-    date_input = new QDateEdit(first);
-    date_input->setCalendarPopup(true);
-    date_input->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
-    date_input->setDate(clock::today());
-    add_field(first_row, QStringLiteral("Voucher No"), voucher_no_input, first);
-    add_field(first_row, QStringLiteral("Expense Date *"), date_input, first);
-    page->addWidget(first);
+    const NumberAndDate first = add_number_and_date(page, content, QStringLiteral("Expense Date *"));
+    voucher_no_input = first.number;
+    date_input = first.date;
 
     QFrame* second = form_card(content);
     auto* second_row = new QHBoxLayout(second);

@@ -1,12 +1,16 @@
 // What the voucher forms of this folder share: a captioned field, the id a combo box entry carries,
 // the Return key, and the form's head and foot.
 #pragma once
+#include "core/common/clock.h"
 #include "views/widgets/form_parts.h"
 #include "views/widgets/master_list_page.h"
 #include "views/widgets/mui_combo_box.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QDateEdit>
+#include <QFrame>
+#include <QLineEdit>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -59,6 +63,28 @@ inline Head add_head(QVBoxLayout* page, QWidget* content, const QString& title) 
     row->addStretch(1);
     page->addLayout(row);
     return h;
+}
+
+// A card with the read-only voucher number and the date field (today, calendar pop-up).
+struct NumberAndDate {
+    QLineEdit* number = nullptr;
+    QDateEdit* date = nullptr;
+};
+inline NumberAndDate add_number_and_date(QVBoxLayout* page, QWidget* content, const QString& date_caption) {
+    NumberAndDate out;
+    QFrame* card = form_card(content);
+    auto* row = new QHBoxLayout(card);
+    out.number = new QLineEdit(card);
+    out.number->setReadOnly(true);
+    out.number->setFocusPolicy(Qt::NoFocus);
+    out.date = new QDateEdit(card);
+    out.date->setCalendarPopup(true);
+    out.date->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+    out.date->setDate(clock::today());
+    add_field(row, QStringLiteral("Voucher No"), out.number, card);
+    add_field(row, date_caption, out.date, card);
+    page->addWidget(card);
+    return out;
 }
 
 struct Foot {
