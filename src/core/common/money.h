@@ -35,10 +35,13 @@ struct TaxHalves {
 };
 TaxHalves split_tax(double tax);
 
-// Parses a typed number; accepts surrounding blanks and thousands commas. Returns false for anything else.
+// Parses a typed number in ordinary decimal notation after trimming: an optional sign, digits with an
+// optional point (at least one digit on either side), an optional exponent. Anything else (a comma,
+// an inner blank, letters, other scripts' digits, "inf", "nan", an empty text, a value beyond the
+// range of a double) is not a number and returns false, leaving *out as it was. Every page reads
+// typed numbers through it.
 bool parse_number(const QString& text, double* out);
-// A typed decimal number without thousands commas ("1,000" is refused); empty text reads as 0.
-// Returns false for anything that is not a finite number.
+// parse_number() for a field where an empty text reads as 0.
 bool parse_decimal(const QString& text, double* out);
 
 }  // namespace orva
