@@ -1,5 +1,6 @@
 #include "core/cloud/gdrive.h"
 
+#include "core/access/credential_store.h"
 #include "core/common/clock.h"
 #include "core/cloud/net.h"
 
@@ -84,11 +85,27 @@ QString find_or_create_folder(const DriveSettings& cfg, const QString& token) {
 
 }  // namespace
 
+namespace {
+QString client_secret(QSettings& s) {
+    const auto secrets = secret_store();
+    const QString key = QString::fromLatin1(kClientSecretKey);
+    const QString legacy = s.value(QStringLiteral("client_secret")).toString();
+    if (!legacy.isEmpty()) {
+        // Left in clear by an older installation: it stays in the settings only until the store holds it.
+        if (secrets && secrets->write(key, legacy) == CredentialStore::Status::Ok) s.remove(QStringLiteral("client_secret"));
+        return legacy;
+    }
+    QString secret;
+    if (!secrets || secrets->read(key, secret) != CredentialStore::Status::Ok) return {};
+    return secret;
+}
+}  // namespace
+
 DriveSettings drive_settings() {
     QSettings s = backup_store();
     return {s.value(QStringLiteral("token_url")).toString(), s.value(QStringLiteral("files_url")).toString(),
             s.value(QStringLiteral("upload_url")).toString(), s.value(QStringLiteral("client_id")).toString(),
-            s.value(QStringLiteral("client_secret")).toString()};
+            client_secret(s)};
 }
 
 bool auto_backup_enabled() {

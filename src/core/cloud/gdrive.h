@@ -13,8 +13,11 @@ struct DriveSettings {
     QString client_id;
     QString client_secret;
 };
-// Read from the platform settings store, organisation "OrvaSystem", application "Backup".
+// Read from the platform settings store, organisation "OrvaSystem", application "Backup"; the client
+// secret from the credential store in force under kClientSecretKey. A secret an older installation
+// left in the settings store is moved into the credential store and removed from the settings.
 DriveSettings drive_settings();
+inline constexpr const char* kClientSecretKey = "gdrive-client-secret";
 
 // The automatic backup switch: on only when the stored text is exactly "true".
 bool auto_backup_enabled();

@@ -62,7 +62,8 @@ DocumentFormBase::DocumentFormBase(QWidget* parent) : QWidget(parent) {
 
     auto* head = new QHBoxLayout();
     back_btn = new QPushButton(QStringLiteral("< Back"), content);
-    back_btn->setFixedSize(65, 24);
+    // At least the given size; wider where the program's style needs room for the text.
+    back_btn->setMinimumSize(65, 24);
     back_btn->setStyleSheet(QStringLiteral("font-size: 11px;"));
     title_label = new QLabel(content);
     title_label->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
@@ -83,7 +84,7 @@ DocumentFormBase::DocumentFormBase(QWidget* parent) : QWidget(parent) {
     products_title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold;"));
     add_btn = new QPushButton(QStringLiteral("+ Add"), content);
     add_btn->setObjectName(QStringLiteral("primary_btn"));
-    add_btn->setFixedSize(65, 24);
+    add_btn->setMinimumSize(65, 24);
     products_line->addWidget(products_title);
     products_line->addStretch();
     products_line->addWidget(add_btn);
@@ -137,6 +138,8 @@ DocumentFormBase::DocumentFormBase(QWidget* parent) : QWidget(parent) {
     auto* dock = new QFrame(this);
     dock->setObjectName(QStringLiteral("bottom_dock"));
     dock->setStyleSheet(QStringLiteral("QFrame#bottom_dock { background: transparent; }"));
+    // The dock keeps its full height; the rows above it scroll.
+    dock->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* dock_layout = new QVBoxLayout(dock);
     dock_layout->setContentsMargins(12, 0, 12, 12);
     auto* totals_card = new QFrame(dock);

@@ -10,6 +10,7 @@
 #include "support/batch_stock.h"
 #include "support/records.h"
 #include "support/temp_db.h"
+#include "support/views/layout_check.h"
 #include "support/views/typing.h"
 #include "views/catalog/select_batch_dialog.h"
 #include "views/catalog/stock_warning_dialog.h"
@@ -497,4 +498,12 @@ TEST_F(InvoiceForm, TheWorkspaceOpensTheFormForNewAndStoredInvoicesAndReturnsToT
     EXPECT_EQ(w.current_index(), Page::Invoices);
     Session s;
     EXPECT_EQ(database::first<AuditLog>(s, "module = 'Invoices'")->username, "owner");
+}
+
+TEST_F(InvoiceForm, NothingIsCrampedUnderTheProgramsStyle) {
+    orva::testing::apply_program_style(form.get());
+    form->load_invoice(stored_invoice(), company);
+    QTest::qWait(100);  // the layouts settle under the new style
+    const QStringList cramped = orva::testing::cramped_widgets(form.get());
+    EXPECT_TRUE(cramped.isEmpty()) << cramped.join('\n').toStdString();
 }
