@@ -212,20 +212,7 @@ SaveOutcome save_document(const PurchaseDraft& draft, const std::optional<User>&
             item.warehouse_id = warehouses_on && line.warehouse_id && own_warehouses.contains(*line.warehouse_id)
                                     ? line.warehouse_id
                                     : default_warehouse;
-            item.quantity = m.qty;
-            item.rate = m.rate;
-            item.discount_percent = m.disc_pct;
-            item.scheme_disc_pct = m.scheme_disc_pct;
-            item.scheme_flat_amt = m.scheme_flat_amt;
-            item.taxable_amount = m.taxable;
-            item.tax_rate = m.tax_rate;
-            item.cgst_rate = m.cgst_rate;
-            item.cgst_amount = m.cgst_amount;
-            item.sgst_rate = m.sgst_rate;
-            item.sgst_amount = m.sgst_amount;
-            item.igst_rate = m.igst_rate;
-            item.igst_amount = m.igst_amount;
-            item.total = m.total;
+            sales::store_line_money(item, m);
             if constexpr (K::receives_goods) {
                 const QString batch = line.batch_number.trimmed();
                 const double mrp = sales::typed_number(line.mrp).value_or(0.0);

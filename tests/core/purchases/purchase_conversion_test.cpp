@@ -82,7 +82,7 @@ TEST_F(PurchaseConversion, ConvertsOnceAndIsRefusedTheSecondTime) {
     EXPECT_EQ(database::select<PurchaseInvoiceItem>(s, "pi_id = ?", {r.invoice_id}).size(), 1u);
     EXPECT_EQ(database::get<PurchaseOrder>(s, po)->status, "Converted");
     EXPECT_EQ(s.scalar("SELECT next_pi_number FROM invoicesettings WHERE company_id = ?", {company}).toInt(), 2);
-    EXPECT_EQ(s.scalar("SELECT username || '|' || details FROM auditlog WHERE module = 'Purchase Invoices'").toString(),
+    EXPECT_EQ(s.scalar("SELECT username || '|' || details FROM audit_log WHERE module = 'Purchase Invoices'").toString(),
               QString::fromUtf8("owner|Purchase Invoice 'PUR0001' (Total: ₹1050.00) was created from Purchase Order 'PO0001'."));
 
     const auto again = convert_po_to_pi(po, company, owner);
@@ -141,10 +141,17 @@ TEST_F(PurchaseConversion, DeleteGivesBackBatchesOrderAndPaymentLinks) {
     ASSERT_TRUE(kept.ok);
     {
         Session s;
-        s.exec("INSERT INTO payment (voucher_number, voucher_type, party_type, party_id, party_name, cash_bank_id, "
-               "cash_bank_name, amount, company_id) VALUES ('PAY1', 'Payment', 'Supplier', ?, 'Maker', 1, 'Cash', 50, ?)",
-               {supplier, company});
-        const qint64 pay = s.scalar("SELECT max(id) FROM payment").toLongLong();
+        Payment payment;
+        payment.voucher_number = "PAY1";
+        payment.voucher_type = "Payment";
+        payment.party_type = "Supplier";
+        payment.party_id = supplier;
+        payment.party_name = "Maker";
+        payment.cash_bank_id = 1;
+        payment.cash_bank_name = "Cash";
+        payment.amount = 50;
+        payment.company_id = company;
+        const qint64 pay = database::insert(s, payment);
         for (qint64 id : {converted.invoice_id, saved.invoice_id})
             s.exec("INSERT INTO paymentinvoicelink (payment_id, invoice_type, invoice_id, invoice_number, amount_applied) "
                    "VALUES (?, 'Purchase', ?, 'x', 25)",
@@ -164,7 +171,7 @@ TEST_F(PurchaseConversion, DeleteGivesBackBatchesOrderAndPaymentLinks) {
     EXPECT_EQ(scalar("SELECT status FROM purchaseorder WHERE id = ?", {po}).toString(), "Created");
     EXPECT_EQ(scalar("SELECT group_concat(invoice_type) FROM paymentinvoicelink").toString(), "Sales");
     EXPECT_EQ(scalar("SELECT count(*) FROM purchaseinvoiceitem").toInt(), 1);
-    EXPECT_EQ(scalar("SELECT count(*) FROM auditlog WHERE action = 'Delete' AND module = 'Purchase Invoices' "
+    EXPECT_EQ(scalar("SELECT count(*) FROM audit_log WHERE action = 'Delete' AND module = 'Purchase Invoices' "
                      "AND username = 'owner'").toInt(),
               2);
     // The order is open again and converts once more.

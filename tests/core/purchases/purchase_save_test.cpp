@@ -123,7 +123,7 @@ TEST_F(PurchaseSave, InvoiceBringsInTwoBatchesStockAndTheCounter) {
     EXPECT_EQ(pi->pi_date, QDateTime(QDate(2026, 12, 20), QTime(10, 30, 15)));
     EXPECT_EQ(s.scalar("SELECT next_pi_number FROM invoicesettings WHERE company_id = ?", {company}).toInt(), 8);
 
-    const auto lines = database::select<PurchaseInvoiceItem>(s, "pi_id = ? ORDER BY id", {out.invoice_id});
+    const auto lines = database::select<PurchaseInvoiceItem>(s, "pi_id = ?", {out.invoice_id});
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].warehouse_id, back_wh);
     EXPECT_EQ(lines[1].warehouse_id, main_wh);
@@ -141,7 +141,7 @@ TEST_F(PurchaseSave, InvoiceBringsInTwoBatchesStockAndTheCounter) {
     EXPECT_DOUBLE_EQ(batchsystem::get_product_stock(oil, company, main_wh), 5);
     EXPECT_EQ(database::get<Product>(s, soap)->warehouse_id, back_wh);
     EXPECT_EQ(database::get<Product>(s, oil)->warehouse_id, main_wh);
-    EXPECT_EQ(s.scalar("SELECT details || '|' || username FROM auditlog WHERE module = 'Purchase Invoices'").toString(),
+    EXPECT_EQ(s.scalar("SELECT details || '|' || username FROM audit_log WHERE module = 'Purchase Invoices'").toString(),
               QString::fromUtf8("Purchase Invoice 'PUR0007' (Total: ₹3104.50) was created successfully.|owner"));
 }
 
@@ -168,7 +168,7 @@ TEST_F(PurchaseSave, FailurePartWayLeavesEverythingAsItWas) {
                       "(SELECT group_concat(id || ':' || quantity) FROM purchaseinvoiceitem) || '/' || "
                       "(SELECT total FROM purchaseinvoice) || '/' || "
                       "(SELECT next_pi_number FROM invoicesettings WHERE company_id = ?) || '/' || "
-                      "(SELECT count(*) FROM auditlog)",
+                      "(SELECT count(*) FROM audit_log)",
                       {company})
             .toString();
     };
@@ -283,7 +283,7 @@ TEST_F(PurchaseSave, RightsOfTheActingUser) {
     EXPECT_EQ(save_purchase_invoice(two_batches(), std::nullopt).title, "Access Denied");
     const auto made = save_purchase_invoice(two_batches(), clerk);
     ASSERT_TRUE(made.ok);
-    EXPECT_EQ(scalar("SELECT username FROM auditlog WHERE module = 'Purchase Invoices'").toString(), "clerk");
+    EXPECT_EQ(scalar("SELECT username FROM audit_log WHERE module = 'Purchase Invoices'").toString(), "clerk");
     PurchaseDraft edit = two_batches();
     edit.document_id = made.invoice_id;
     const auto refused = save_purchase_invoice(edit, clerk);
@@ -321,7 +321,7 @@ TEST_F(PurchaseSave, OrderMovesNoStockAndStaysConverted) {
     edit.document_id = out.invoice_id;
     ASSERT_TRUE(save_purchase_order(edit, owner).ok);
     EXPECT_EQ(scalar("SELECT status FROM purchaseorder").toString(), "Converted");
-    EXPECT_EQ(scalar("SELECT details FROM auditlog WHERE module = 'Purchase Orders' AND action = 'Update'").toString(),
+    EXPECT_EQ(scalar("SELECT details FROM audit_log WHERE module = 'Purchase Orders' AND action = 'Update'").toString(),
               QString::fromUtf8("Purchase Order 'PO0003' (Total: ₹3104.50) was updated successfully."));
 }
 
