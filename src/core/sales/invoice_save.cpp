@@ -235,20 +235,7 @@ SaveOutcome save_invoice(const InvoiceDraft& draft, const std::optional<User>& u
             item.warehouse_id = warehouses_on && line.warehouse_id && own_warehouses.contains(*line.warehouse_id)
                                     ? line.warehouse_id
                                     : default_warehouse;
-            item.quantity = m.qty;
-            item.rate = m.rate;
-            item.discount_percent = m.disc_pct;
-            item.scheme_disc_pct = m.scheme_disc_pct;
-            item.scheme_flat_amt = m.scheme_flat_amt;
-            item.taxable_amount = m.taxable;
-            item.tax_rate = m.tax_rate;
-            item.cgst_rate = m.cgst_rate;
-            item.cgst_amount = m.cgst_amount;
-            item.sgst_rate = m.sgst_rate;
-            item.sgst_amount = m.sgst_amount;
-            item.igst_rate = m.igst_rate;
-            item.igst_amount = m.igst_amount;
-            item.total = m.total;
+            store_line_money(item, m);
             add_line.add(item);
             if (!line.batch_number.isEmpty() && batches_on)
                 batchsystem::deduct_batch_stock(item.product_id, line.batch_number, needs[i].base_qty, company_id, &s);

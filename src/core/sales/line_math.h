@@ -101,6 +101,47 @@ struct SchemeBase {
     LineTexts texts;
     double tax_pct = 0.0;
 };
+// Writes the line's figures into a stored line of any document kind.
+template <class Item>
+void store_line_money(Item& item, const LineMoney& m) {
+    item.quantity = m.qty;
+    item.rate = m.rate;
+    item.discount_percent = m.disc_pct;
+    item.scheme_disc_pct = m.scheme_disc_pct;
+    item.scheme_flat_amt = m.scheme_flat_amt;
+    item.taxable_amount = m.taxable;
+    item.tax_rate = m.tax_rate;
+    item.cgst_rate = m.cgst_rate;
+    item.cgst_amount = m.cgst_amount;
+    item.sgst_rate = m.sgst_rate;
+    item.sgst_amount = m.sgst_amount;
+    item.igst_rate = m.igst_rate;
+    item.igst_amount = m.igst_amount;
+    item.total = m.total;
+}
+
+// The figures of a stored line, as store_line_money wrote them.
+template <class Item>
+LineMoney stored_line_money(const Item& item) {
+    LineMoney m;
+    m.qty = item.quantity;
+    m.rate = item.rate;
+    m.disc_pct = item.discount_percent;
+    m.scheme_disc_pct = item.scheme_disc_pct;
+    m.scheme_flat_amt = item.scheme_flat_amt;
+    m.taxable = item.taxable_amount;
+    m.tax_rate = item.tax_rate;
+    m.cgst_rate = item.cgst_rate;
+    m.cgst_amount = item.cgst_amount;
+    m.sgst_rate = item.sgst_rate;
+    m.sgst_amount = item.sgst_amount;
+    m.igst_rate = item.igst_rate;
+    m.igst_amount = item.igst_amount;
+    m.tax = item.cgst_amount + item.sgst_amount + item.igst_amount;
+    m.total = item.total;
+    return m;
+}
+
 // The document value before schemes; lines whose quantity, rate or discount is not a number are left out.
 double raw_subtotal(const std::vector<SchemeBase>& lines);
 

@@ -8,10 +8,4 @@ ConversionResult convert_so_to_invoice(qint64, qint64) {
     return r;
 }
 
-ConversionResult convert_po_to_pi(qint64, qint64) {
-    ConversionResult r;
-    r.error = QStringLiteral("Converting purchase orders is not available in this version.");
-    return r;
-}
-
 }  // namespace orva

@@ -1,5 +1,5 @@
-// Turning a sales order into an invoice and a purchase order into a purchase invoice.
-// Until the document subsystems land both answer with a failure and change nothing.
+// The answer of an order conversion (sales order into invoice, purchase order into purchase
+// invoice). Until sales orders land their conversion answers with a failure and changes nothing.
 #pragma once
 #include <QString>
 #include <QtGlobal>
@@ -21,6 +21,5 @@ struct ConversionResult {
 };
 
 ConversionResult convert_so_to_invoice(qint64 so_id, qint64 company_id);
-ConversionResult convert_po_to_pi(qint64 po_id, qint64 company_id);
 
 }  // namespace orva

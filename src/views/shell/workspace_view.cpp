@@ -920,7 +920,7 @@ void WorkspaceView::show_pi_print_preview(qint64 pi_id) {
 }
 
 void WorkspaceView::on_convert_po_to_pi(qint64 po_id) {
-    const ConversionResult r = po_converter(po_id, company_id);
+    const ConversionResult r = po_converter(po_id, company_id, current_user);
     if (r.ok) {
         dialogs::information(this, QStringLiteral("Converted"),
                              QStringLiteral("Purchase Order converted to Purchase Invoice %1 successfully.").arg(r.invoice_number));

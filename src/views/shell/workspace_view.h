@@ -2,6 +2,7 @@
 // the permission gate, the routes between lists, forms and previews, and the single-key shortcuts.
 #pragma once
 #include "core/stock/conversions.h"
+#include "core/purchases/convert_po_to_pi.h"
 #include "core/db/models.h"
 #include "core/stock/stock_alert.h"
 #include "views/shell/page_registry.h"
@@ -205,7 +206,8 @@ public:
 
     // The two conversions; tests put their own answers in.
     std::function<orva::ConversionResult(qint64, qint64)> so_converter = orva::convert_so_to_invoice;
-    std::function<orva::ConversionResult(qint64, qint64)> po_converter = orva::convert_po_to_pi;
+    std::function<orva::ConversionResult(qint64, qint64, const std::optional<orva::User>&)> po_converter =
+        orva::purchases::convert_po_to_pi;
 
     // The widget of page `index` of the stack.
     QWidget* page(Page page) const;

@@ -850,10 +850,12 @@ TEST_F(WorkspaceTest, PurchaseOrderConversionReportsItsResult) {
         emit w.purchase_orders_view->convert_to_pi_clicked(3);
         ASSERT_EQ(rec.shown.size(), 1u);
         EXPECT_EQ(rec.shown[0].title, "Conversion Failed");
-        EXPECT_EQ(rec.shown[0].text, orva::convert_po_to_pi(3, 2).error);
+        EXPECT_EQ(rec.shown[0].text, QStringLiteral("Purchase Order #3 not found."));
         EXPECT_EQ(w.current_index(), Page::PurchaseOrders);
     }
-    w.po_converter = [](qint64, qint64) {
+    std::optional<User> acting;
+    w.po_converter = [&](qint64, qint64, const std::optional<User>& user) {
+        acting = user;
         ConversionResult r;
         r.ok = true;
         r.invoice_number = QStringLiteral("PI-0002");
@@ -863,6 +865,8 @@ TEST_F(WorkspaceTest, PurchaseOrderConversionReportsItsResult) {
     PlaceholderPage::Spy spy;
     emit w.purchase_orders_view->convert_to_pi_clicked(3);
     EXPECT_EQ(rec.texts(), QStringList{"Purchase Order converted to Purchase Invoice PI-0002 successfully."});
+    ASSERT_TRUE(acting);
+    EXPECT_EQ(acting->username, second.owner.username);
     EXPECT_EQ(w.current_index(), Page::PurchaseInvoices);
     if (is_placeholder(w, Page::PurchaseOrders) && is_placeholder(w, Page::PurchaseInvoices))
         EXPECT_EQ(spy.calls, (QStringList{"PurchaseOrdersView.load_orders(2)", "PurchaseInvoicesView.load_invoices(2)"}));

@@ -1,0 +1,278 @@
+#include "core/purchases/purchase_save.h"
+
+#include "core/access/user_permission.h"
+#include "core/common/audit.h"
+#include "core/common/clock.h"
+#include "core/common/money.h"
+#include "core/db/database.h"
+#include "core/db/doc_kinds.h"
+#include "core/stock/batchsystem.h"
+
+#include <QSet>
+#include <cstdio>
+#include <stdexcept>
+
+namespace orva::purchases {
+namespace {
+
+const QString VALIDATION = QStringLiteral("Validation Error");
+
+// What sets the two kinds apart; everything else of the save is shared.
+struct InvoiceKind {
+    using Header = PurchaseInvoice;
+    using Item = PurchaseInvoiceItem;
+    static constexpr bool receives_goods = true;
+    static doc_kinds::Kind kind() { return doc_kinds::Kind::PurchaseInvoice; }
+    static QString right_module() { return QStringLiteral("purchase_invoices"); }
+    static QString audit_module() { return QStringLiteral("Purchase Invoices"); }
+    static QString noun() { return QStringLiteral("Purchase Invoice"); }
+    static QString plural() { return QStringLiteral("purchase invoices"); }
+    // The invoice form and the order conversion number alike: "PUR" where the company keeps no prefixes.
+    static QString prefix(const std::optional<PrefixSettings>& p) { return p ? p->purchase_prefix : QStringLiteral("PUR"); }
+    static qint64 counter(const std::optional<InvoiceSettings>& s) { return s ? s->next_pi_number : 1; }
+    static void set_counter(InvoiceSettings& s, qint64 next) { s.next_pi_number = next; }
+    static QString& number(Header& h) { return h.pi_number; }
+    static QDateTime& date(Header& h) { return h.pi_date; }
+    static void link(Item& i, qint64 id) { i.pi_id = id; }
+};
+
+struct OrderKind {
+    using Header = PurchaseOrder;
+    using Item = PurchaseOrderItem;
+    static constexpr bool receives_goods = false;
+    static doc_kinds::Kind kind() { return doc_kinds::Kind::PurchaseOrder; }
+    static QString right_module() { return QStringLiteral("purchase_orders"); }
+    static QString audit_module() { return QStringLiteral("Purchase Orders"); }
+    static QString noun() { return QStringLiteral("Purchase Order"); }
+    static QString plural() { return QStringLiteral("purchase orders"); }
+    static QString prefix(const std::optional<PrefixSettings>& p) { return p ? p->purchase_order_prefix : QString(); }
+    static qint64 counter(const std::optional<InvoiceSettings>& s) { return s ? s->next_po_number : 1; }
+    static void set_counter(InvoiceSettings& s, qint64 next) { s.next_po_number = next; }
+    static QString& number(Header& h) { return h.po_number; }
+    static QDateTime& date(Header& h) { return h.po_date; }
+    static void link(Item& i, qint64 id) { i.po_id = id; }
+};
+
+SaveOutcome refused(const QString& title, const QString& message) {
+    SaveOutcome out;
+    out.title = title;
+    out.message = message;
+    return out;
+}
+
+// The id of the company's document of this kind holding the number, other than `except`.
+std::optional<qint64> number_owner(Session& s, const doc_kinds::DocKind& kind, qint64 company_id, const QString& number,
+                                   std::optional<qint64> except = std::nullopt) {
+    const QVariant id = s.scalar(QStringLiteral("SELECT id FROM \"%1\" WHERE %2 = ? AND %3 = ? AND id IS NOT ? LIMIT 1")
+                                     .arg(kind.header, kind.company, kind.number),
+                                 {company_id, number, except ? QVariant(*except) : QVariant()});
+    if (id.isNull()) return std::nullopt;
+    return id.toLongLong();
+}
+
+template <class K>
+QString proposed_number(Session& s, qint64 company_id) {
+    const auto prefixes = database::first<PrefixSettings>(s, QStringLiteral("company_id = ?"), {company_id});
+    const auto settings = database::first<InvoiceSettings>(s, QStringLiteral("company_id = ?"), {company_id});
+    return sales::document_number(K::prefix(prefixes), K::counter(settings));
+}
+
+template <class K>
+SaveOutcome save_document(const PurchaseDraft& draft, const std::optional<User>& user) {
+    using Header = typename K::Header;
+    using Item = typename K::Item;
+    const bool editing = draft.document_id.has_value();
+    const qint64 company_id = draft.company_id;
+    if (!UserPermission::can(user, K::right_module(), editing ? QStringLiteral("edit") : QStringLiteral("create")))
+        return refused(QStringLiteral("Access Denied"), QStringLiteral("You do not have permission to %1 %2.")
+                                                            .arg(editing ? QStringLiteral("edit") : QStringLiteral("create"),
+                                                                 K::plural()));
+    const doc_kinds::DocKind& kind = doc_kinds::of(K::kind());
+    const QString of_parent = kind.parent + QStringLiteral(" = ?");
+    try {
+        Session s;
+        const auto supplier =
+            draft.supplier_id ? database::get_in_company<Supplier>(s, *draft.supplier_id, company_id) : std::nullopt;
+        if (!supplier) return refused(VALIDATION, QStringLiteral("Supplier is required."));
+        if (draft.lines.empty()) return refused(VALIDATION, QStringLiteral("At least one product item is required."));
+
+        QHash<qint64, Product> products;
+        QList<qint64> product_ids;
+        for (size_t i = 0; i < draft.lines.size(); ++i) {
+            const PurchaseLineDraft& line = draft.lines[i];
+            const int row = int(i) + 1;
+            if (line.product_id && !products.contains(*line.product_id)) {
+                if (auto p = database::get_in_company<Product>(s, *line.product_id, company_id)) {
+                    products.insert(*line.product_id, *p);
+                    product_ids << *line.product_id;
+                }
+            }
+            if (!line.product_id || !products.contains(*line.product_id))
+                return refused(VALIDATION, QStringLiteral("Product not selected on row %1.").arg(row));
+            if (!line.unit_id) return refused(VALIDATION, QStringLiteral("Unit not selected on row %1.").arg(row));
+            if (auto why = sales::refused_line_input(line.texts, row)) return refused(VALIDATION, *why);
+        }
+        const auto footer = footer_amounts(draft.footer);
+        if (!footer) return refused(VALIDATION, QStringLiteral("Totals inputs must be numeric."));
+
+        const auto company = database::get<Company>(s, company_id);
+        const bool intra = is_intra_state(supplier->state, company ? company->state : QString());
+        const auto settings = database::first<InvoiceSettings>(s, QStringLiteral("company_id = ?"), {company_id});
+        const auto rates = batchsystem::unit_conversion_rates(s, company_id, product_ids);
+        auto base_qty = [&](qint64 product, qint64 unit, double qty) { return qty * rates.value({product, unit}, 1.0); };
+
+        std::optional<Header> stored;
+        if (editing) {
+            stored = database::get_in_company<Header>(s, *draft.document_id, company_id);
+            if (!stored) return refused(QStringLiteral("Error"), K::noun() + QStringLiteral(" not found."));
+            const auto old_lines = database::select<Item>(s, of_parent, {*stored->id});
+            if constexpr (K::receives_goods) {
+                // The stored lines gave their batches their quantities; take them back before the new lines add theirs.
+                QList<qint64> old_products;
+                for (const Item& l : old_lines) old_products << l.product_id;
+                const auto old_rates = batchsystem::unit_conversion_rates(s, company_id, old_products);
+                for (const Item& l : old_lines) {
+                    if (l.batch_number.trimmed().isEmpty()) continue;
+                    batchsystem::deduct_batch_stock(l.product_id, l.batch_number,
+                                                    l.quantity * old_rates.value({l.product_id, l.unit_id}, 1.0),
+                                                    company_id, &s);
+                }
+            }
+            database::remove_where<Item>(s, of_parent, {*stored->id});
+        }
+
+        std::vector<LineMoney> money;
+        money.reserve(draft.lines.size());
+        for (const PurchaseLineDraft& line : draft.lines)
+            money.push_back(sales::line_money(line.texts, products.value(*line.product_id).tax_percentage, intra));
+        const sales::DocumentTotals totals = document_totals(money, *footer);
+
+        Header doc = editing ? *stored : Header{};
+        QString number = draft.number.trimmed();
+        if (!editing) {
+            const auto prefixes = database::first<PrefixSettings>(s, QStringLiteral("company_id = ?"), {company_id});
+            const QString prefix = K::prefix(prefixes);
+            qint64 counter = K::counter(settings);
+            const QString proposal = sales::document_number(prefix, counter);
+            if (number.isEmpty()) number = proposal;
+            if (number_owner(s, kind, company_id, number)) {
+                // The proposal moves on past numbers already issued; a typed number is the user's to change.
+                if (number != proposal)
+                    return refused(VALIDATION, QStringLiteral("Number %1 is already used by another document.").arg(number));
+                while (number_owner(s, kind, company_id, sales::document_number(prefix, counter))) ++counter;
+                number = sales::document_number(prefix, counter);
+            }
+            if (settings) {
+                InvoiceSettings next = *settings;
+                K::set_counter(next, counter + 1);
+                database::update(s, next);
+            }
+            doc.company_id = company_id;
+            doc.created_at = clock::now_local();
+        } else {
+            if (number.isEmpty()) number = K::number(doc);
+            if (number_owner(s, kind, company_id, number, *stored->id))
+                return refused(VALIDATION, QStringLiteral("Number %1 is already used by another document.").arg(number));
+        }
+        K::number(doc) = number;
+        doc.supplier_id = *supplier->id;
+        const QDateTime now = clock::now_local();
+        K::date(doc) = QDateTime(draft.document_date.isValid() ? draft.document_date : now.date(), now.time());
+        doc.due_date = QDateTime(draft.due_date.isValid() ? draft.due_date : K::date(doc).date(), QTime(0, 0));
+        doc.manual_discount = footer->manual_discount;
+        doc.previous_balance = footer->previous_balance;
+        doc.additional_charges = footer->additional_charges;
+        doc.paid_amount = footer->paid_amount;
+        doc.tcs_amount = footer->tcs_amount;
+        doc.subtotal = totals.subtotal;
+        doc.cgst = totals.cgst;
+        doc.sgst = totals.sgst;
+        doc.igst = totals.igst;
+        doc.tax = totals.tax;
+        doc.tax_type = intra ? QStringLiteral("CGST_SGST") : QStringLiteral("IGST");
+        doc.total = totals.total;
+        // A converted order stays converted through edits, so it cannot be converted a second time.
+        if (!(editing && doc.status == QStringLiteral("Converted"))) doc.status = draft.status;
+        database::save(s, doc);
+
+        const bool warehouses_on = settings && settings->warehouse_enabled;
+        const auto default_warehouse = batchsystem::get_default_warehouse_id(company_id, &s);
+        QSet<qint64> own_warehouses;
+        if (warehouses_on)
+            for (const Warehouse& w : database::select<Warehouse>(s, QStringLiteral("company_id = ?"), {company_id}))
+                own_warehouses.insert(*w.id);
+        database::BulkInsert<Item> add_line(s);
+        for (size_t i = 0; i < draft.lines.size(); ++i) {
+            const PurchaseLineDraft& line = draft.lines[i];
+            const LineMoney& m = money[i];
+            Item item;
+            K::link(item, *doc.id);
+            item.product_id = *line.product_id;
+            item.unit_id = *line.unit_id;
+            item.warehouse_id = warehouses_on && line.warehouse_id && own_warehouses.contains(*line.warehouse_id)
+                                    ? line.warehouse_id
+                                    : default_warehouse;
+            sales::store_line_money(item, m);
+            if constexpr (K::receives_goods) {
+                const QString batch = line.batch_number.trimmed();
+                const double mrp = sales::typed_number(line.mrp).value_or(0.0);
+                item.batch_number = batch;
+                item.mrp = mrp;
+                // A purchase moves the product's home to the warehouse the goods went into.
+                Product& product = products[item.product_id];
+                if (item.warehouse_id && product.warehouse_id != item.warehouse_id) {
+                    s.exec(QStringLiteral("UPDATE product SET warehouse_id = ? WHERE id = ?"),
+                           {*item.warehouse_id, item.product_id});
+                    product.warehouse_id = item.warehouse_id;
+                }
+                if (!batch.isEmpty() &&
+                    !batchsystem::create_or_update_batch(item.product_id, batch, QDateTime(line.mfg_date, QTime(0, 0)),
+                                                         QDateTime(line.expiry_date, QTime(0, 0)), m.rate, 0.0,
+                                                         base_qty(item.product_id, item.unit_id, m.qty), company_id,
+                                                         mrp, &s))
+                    throw std::runtime_error("the batch " + batch.toStdString() + " could not be updated");
+            }
+            add_line.add(item);
+        }
+
+        log_action(user, editing ? QStringLiteral("Update") : QStringLiteral("Create"), K::audit_module(),
+                   QStringLiteral("%1 '%2' (Total: ₹%3) was %4 successfully.")
+                       .arg(K::noun(), number, fmt2(doc.total),
+                            editing ? QStringLiteral("updated") : QStringLiteral("created")),
+                   company_id);
+        s.commit();
+
+        SaveOutcome out;
+        out.ok = true;
+        out.invoice_id = *doc.id;
+        out.invoice_number = number;
+        out.total = doc.total;
+        return out;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Saving the %s failed: %s\n", K::noun().toLower().toUtf8().constData(), e.what());
+        return refused(QStringLiteral("Error"),
+                       QStringLiteral("The %1 could not be saved. Nothing was changed.").arg(K::noun().toLower()));
+    }
+}
+
+}  // namespace
+
+QString proposed_invoice_number(qint64 company_id) {
+    Session s;
+    return proposed_number<InvoiceKind>(s, company_id);
+}
+
+QString proposed_order_number(qint64 company_id) {
+    Session s;
+    return proposed_number<OrderKind>(s, company_id);
+}
+
+SaveOutcome save_purchase_invoice(const PurchaseDraft& draft, const std::optional<User>& user) {
+    return save_document<InvoiceKind>(draft, user);
+}
+
+SaveOutcome save_purchase_order(const PurchaseDraft& draft, const std::optional<User>& user) {
+    return save_document<OrderKind>(draft, user);
+}
+
+}  // namespace orva::purchases
