@@ -470,6 +470,7 @@ const std::vector<UpgradeColumn>& upgrade_columns() {
         {"invoiceitem", "batch_number", "TEXT", "NULL"},
         {"invoiceitem", "mrp", "REAL", "0.0"},
         {"warehouse", "is_default", "BOOLEAN", "0"},
+        {"invoice", "source", "TEXT", "'Manual'"},
     };
     return cols;
 }
