@@ -54,6 +54,13 @@ qint64 count(Session& s, const Query& q, const QString& search) {
     return s.scalar(with_where(QStringLiteral("SELECT count(*) FROM ") + from, c), c.params).toLongLong();
 }
 
+double sum(Session& s, const Query& q, const QString& search, const QString& expression) {
+    const Clause c = where_clause(q, q.search_columns, search);
+    return s.scalar(with_where(QStringLiteral("SELECT coalesce(sum(") + expression + QStringLiteral("), 0) FROM ") + q.from, c),
+                    c.params)
+        .toDouble();
+}
+
 PageWindow read_page(Session& s, const Query& q, const QString& search, int page, int rows_per_page,
                      const std::function<void(const QSqlQuery&)>& row) {
     const PageWindow w = window(count(s, q, search), page, rows_per_page);

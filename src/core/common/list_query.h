@@ -41,6 +41,8 @@ struct Query {
 
 // Counts the matches of `search` (trimmed; empty keeps every row of `where`).
 qint64 count(Session& s, const Query& q, const QString& search);
+// The sum of `expression` over the same matches (0 when none); the expression is the core's own SQL.
+double sum(Session& s, const Query& q, const QString& search, const QString& expression);
 
 // Counts, clamps the page, then hands each row of that page to `row` in the query's order.
 PageWindow read_page(Session& s, const Query& q, const QString& search, int page, int rows_per_page,
