@@ -456,13 +456,20 @@ TEST_F(ProductFormLayout, TheFurtherUnitsCardGrowsWithItsRowsUpToItsGreatestHeig
 TEST_F(ProductFormLayout, EachFurtherUnitCaptionStandsAboveItsField) {
     MultiUnitRowWidget* row = form->add_multi_unit_row();
     retype(form->sale_rate_input, "10");
-    QTest::qWait(20);
     std::vector<QLabel*> captions;
     for (QLabel* l : row->findChildren<QLabel*>())
         if (l->objectName() == QLatin1String("form_label")) captions.push_back(l);
     ASSERT_EQ(captions.size(), 3u);
-    std::sort(captions.begin(), captions.end(), [](QLabel* a, QLabel* b) { return a->x() < b->x(); });
     const QWidget* fields[] = {row->unit_combo, row->conversion_label, row->rate_input};
+    // The new row is laid out by posted layout requests; on a busy machine they may come late.
+    const auto laid_out = [&] {
+        for (size_t i = 0; i < 3; ++i)
+            if (captions[i]->width() <= 0 || fields[i]->y() <= 0) return false;
+        return row->rate_input->x() > row->unit_combo->x();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(laid_out(), 5000);
+    QTest::qWait(20);
+    std::sort(captions.begin(), captions.end(), [](QLabel* a, QLabel* b) { return a->x() < b->x(); });
     for (size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(captions[i]->text().toStdString());
         EXPECT_EQ(captions[i]->y(), captions[0]->y());
