@@ -44,6 +44,11 @@ QString DB_FILE();
 // Points every later connection of every thread at another file (tests, benchmarks, restore checks).
 void use_database_file(const QString& path);
 
+// Runs `replace` while no transaction is open on any thread and none may begin, with every
+// connection released: this thread's is closed now, the others' are reopened on their next use.
+// Throws DbError, running nothing, while a transaction is open (a worker writing, say).
+void with_connections_closed(const std::function<void()>& replace);
+
 // ---- sessions
 
 // One unit of work on the calling thread's own connection. Nothing is written unless commit() is
