@@ -1,0 +1,98 @@
+#include "views/data/drive_sign_in.h"
+
+#include "core/cloud/gdrive.h"
+#include "views/shell/dialogs.h"
+
+#include <QDesktopServices>
+#include <QPushButton>
+#include <QThread>
+#include <QVariantMap>
+
+namespace orva::views {
+
+DriveSignIn::DriveSignIn(QWidget* page, QPushButton* connect_btn, Texts texts)
+    : QObject(page), page_(page), connect_btn_(connect_btn), texts_(std::move(texts)) {}
+
+DriveSignIn::~DriveSignIn() = default;
+
+std::function<void(const QUrl&)>& DriveSignIn::open_browser() {
+    static std::function<void(const QUrl&)> open = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    return open;
+}
+
+void DriveSignIn::start_oauth() {
+    connect_btn_->setEnabled(false);
+    connect_btn_->setText(QStringLiteral("Connecting..."));
+    const auto [v, challenge] = gdrive::generate_pkce_pair();
+    verifier = v;
+    state = gdrive::new_state();
+    const gdrive::DriveSettings cfg = gdrive::drive_settings();
+    listener_ = std::make_unique<gdrive::OAuthServerThread>(state, cfg.redirect_port);
+    connect(listener_.get(), &gdrive::OAuthServerThread::code_received, this, &DriveSignIn::on_auth_code_received);
+    connect(listener_.get(), &gdrive::OAuthServerThread::finished, this, &DriveSignIn::on_oauth_thread_finished);
+    // Without a listener the browser's redirect would find nothing; only `finished` follows then.
+    if (!listener_->start()) return;
+    redirect_ = gdrive::redirect_uri(listener_->port());
+    open_browser()(QUrl(gdrive::authorization_url(cfg, redirect_, challenge, state), QUrl::StrictMode));
+}
+
+void DriveSignIn::on_auth_code_received(const QString& code) {
+    try {
+        const QVariantMap reply = gdrive::exchange_code(code, verifier, redirect_);
+        const QString refresh = reply.value(QStringLiteral("refresh_token")).toString();
+        const QString access = reply.value(QStringLiteral("access_token")).toString();
+        if (refresh.isEmpty() || access.isEmpty()) {
+            QString details = reply.value(QStringLiteral("error_description")).toString();
+            if (details.isEmpty()) details = reply.value(QStringLiteral("error")).toString();
+            if (details.isEmpty()) details = QStringLiteral("Unknown error");
+            if (!access.isEmpty())
+                details = QStringLiteral("Received access token but no refresh token (offline access might be "
+                                         "restricted or already authorized).");
+            dialogs::critical(page_, QStringLiteral("Connection Error"),
+                              texts_.tokens_failed + QStringLiteral("\n\nDetails: ") + details);
+            emit failed();
+            return;
+        }
+        const QString email = gdrive::get_user_email(access);
+        if (!gdrive::store_connection(refresh, email))
+            throw std::runtime_error("the credential store could not keep the connection");
+        emit connected(refresh, email);
+        dialogs::information(page_, QStringLiteral("Success"), QStringLiteral("Google Drive connected successfully!"));
+    } catch (const std::exception& e) {
+        dialogs::critical(page_, QStringLiteral("Error"), texts_.error_prefix + QString::fromUtf8(e.what()));
+        emit failed();
+    }
+}
+
+void DriveSignIn::on_oauth_thread_finished() {
+    connect_btn_->setEnabled(true);
+    connect_btn_->setText(QStringLiteral("Connect Google Drive"));
+}
+
+std::optional<QDateTime> time_in_backup_name(const QString& name) {
+    const QString prefix = QString::fromLatin1(gdrive::kBackupPrefix);
+    if (!name.contains(prefix)) return std::nullopt;
+    const QStringList pieces = QString(name).remove(prefix).remove(QStringLiteral(".ov")).split(QLatin1Char('_'));
+    if (pieces.size() < 2) return std::nullopt;
+    const QDateTime t = QDateTime::fromString(pieces[0] + pieces[1], QStringLiteral("yyyyMMddHHmmss"));
+    if (!t.isValid()) return std::nullopt;
+    return t;
+}
+
+std::optional<QDateTime> backup_created_time(const QVariantMap& file) {
+    const QString text = file.value(QStringLiteral("createdTime")).toString();
+    if (text.isEmpty()) return std::nullopt;
+    QDateTime t = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!t.isValid()) t = QDateTime::fromString(text, Qt::ISODate);
+    if (!t.isValid()) return std::nullopt;
+    return t.toUTC();
+}
+
+void finish_workers(QObject* owner) {
+    for (QThread* t : owner->findChildren<QThread*>()) {
+        t->disconnect(owner);
+        t->wait();
+    }
+}
+
+}  // namespace orva::views
