@@ -8,6 +8,8 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -304,7 +306,10 @@ void UpdateView::_on_download_finished(const QString& path, const QString& error
         badge->show();
         return;
     }
+    // A download that is not started is not left lying about.
+    auto discard = [&path] { QDir(QFileInfo(path).absolutePath()).removeRecursively(); };
     if (!can_launch()()) {
+        discard();
         badge->setText(QStringLiteral("<span style='color:#1b5e20'>The update was downloaded and its signature verified, "
                                       "but this installer runs only on Windows; nothing was started.</span>"));
         badge->show();
@@ -312,8 +317,10 @@ void UpdateView::_on_download_finished(const QString& path, const QString& error
     }
     if (!dialogs::question(this, QStringLiteral("Install Update"),
                            QStringLiteral("The update was downloaded and its signature checked. Orva System will close "
-                                          "while the installer runs.\n\nInstall it now?")))
+                                          "while the installer runs.\n\nInstall it now?"))) {
+        discard();
         return;
+    }
     progress_label->setText(QStringLiteral("Installing update… Orva System will restart shortly."));
     progress_label->show();
     const QString failure = launcher()(path);

@@ -3,6 +3,7 @@
 #include "support/temp_db.h"
 #include "views/shell/legal_view.h"
 #include "views/access/login_view.h"
+#include "views/shell/dialogs.h"
 #include "views/shell/keychain_store.h"
 #include "views/shell/main_window.h"
 #include "views/access/signup_view.h"
@@ -164,13 +165,15 @@ CloseResult close_and_watch(MainWindow& w) {
 TEST_F(DbTest, CloseBacksUpBeforeSignInAndTheDialogEndsWithTheThread) {
     SlowTokenService service;
     service.delay_ms = 300;
+    dialogs::Recorder rec;  // the restore page's listing at start fails over the sign-in page
     MainWindow w;
+    QTRY_COMPARE_WITH_TIMEOUT(service.answered.load(), 1, 10000);
     w.show();
     const CloseResult r = close_and_watch(w);
     EXPECT_EQ(r.title, "Backup Progress");
     EXPECT_EQ(r.text, "Backing up database to Google Drive, please wait...");
     EXPECT_FALSE(r.closable);
-    EXPECT_EQ(service.refreshes, 1);
+    EXPECT_EQ(service.refreshes, 2);  // the restore page's listing, then the close
     EXPECT_GE(r.elapsed_ms, 250);
     EXPECT_LT(r.elapsed_ms, 10000);  // the thread's end, well before the cap
     EXPECT_EQ(service.drive_calls, 0);  // no access token, no upload
@@ -179,7 +182,9 @@ TEST_F(DbTest, CloseBacksUpBeforeSignInAndTheDialogEndsWithTheThread) {
 TEST_F(DbTest, CloseDoesNotWaitForABackupPastTheCap) {
     SlowTokenService service;
     service.delay_ms = 1500;
+    dialogs::Recorder rec;
     MainWindow w;
+    QTRY_COMPARE_WITH_TIMEOUT(service.answered.load(), 1, 10000);
     w.backup_wait_ms = 200;
     w.show();
     const CloseResult r = close_and_watch(w);
@@ -187,7 +192,7 @@ TEST_F(DbTest, CloseDoesNotWaitForABackupPastTheCap) {
     EXPECT_LT(r.elapsed_ms, 1200);
     EXPECT_FALSE(w.isVisible());
     // Let the abandoned thread finish before the fake goes away.
-    QTRY_COMPARE_WITH_TIMEOUT(service.answered.load(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(service.answered.load(), 2, 10000);
     QTest::qWait(200);
     EXPECT_EQ(service.drive_calls, 0);
 }
