@@ -18,20 +18,6 @@
 #include <QVBoxLayout>
 
 namespace orva::views {
-namespace {
-
-QPushButton* coloured(const QString& text, const char* colour, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
-                                    " padding: 8px 16px; font-weight: 600; }"
-                                    "QPushButton:disabled { background: #9ca3af; color: #f3f4f6; }")
-                         .arg(QLatin1String(colour)));
-    return b;
-}
-
-}  // namespace
-
 BackupView::BackupView(QWidget* parent) : QWidget(parent) {
     init_ui();
     load_settings();
@@ -67,9 +53,9 @@ void BackupView::init_ui() {
     c->addLayout(status_row);
 
     auto* buttons = new QHBoxLayout;
-    connect_btn = coloured(QStringLiteral("Connect Google Drive"), "#1a237e", card);
-    disconnect_btn = coloured(QStringLiteral("Disconnect"), "#dc2626", card);
-    backup_btn = coloured(QStringLiteral("Backup Now"), "#16a34a", card);
+    connect_btn = coloured_button(QStringLiteral("Connect Google Drive"), "#1a237e", card);
+    disconnect_btn = coloured_button(QStringLiteral("Disconnect"), "#dc2626", card);
+    backup_btn = coloured_button(QStringLiteral("Backup Now"), "#16a34a", card);
     disconnect_btn->hide();
     backup_btn->setEnabled(false);
     buttons->addWidget(connect_btn);
@@ -140,7 +126,7 @@ void BackupView::on_oauth_thread_finished() { sign_in->on_oauth_thread_finished(
 void BackupView::save_auto_backup_setting() { gdrive::set_auto_backup_enabled(auto_backup_check->isChecked()); }
 
 void BackupView::set_connected_state(const QString& mail) {
-    status_icon->setPixmap(fa_icon(QStringLiteral("fa5s.check-circle"), QColor(0x16, 0xa3, 0x4a)).pixmap(18, 18));
+    show_connection_icon(status_icon, true);
     status_label->setText(mail.isEmpty() ? QStringLiteral("Google Drive connected")
                                          : QStringLiteral("Google Drive connected: ") + mail);
     connect_btn->hide();
@@ -149,8 +135,7 @@ void BackupView::set_connected_state(const QString& mail) {
 }
 
 void BackupView::set_disconnected_state() {
-    status_icon->setPixmap(
-        fa_icon(QStringLiteral("fa5s.exclamation-triangle"), QColor(0xd9, 0x77, 0x06)).pixmap(18, 18));
+    show_connection_icon(status_icon, false);
     status_label->setText(QStringLiteral("Google Drive Status: Disconnected"));
     connect_btn->show();
     disconnect_btn->hide();
@@ -163,18 +148,12 @@ void BackupView::disconnect_drive() {
                                           "longer run.")))
         return;
     // The token stops working at the provider too, not only here.
-    const bool revoked = refresh_token.isEmpty() || gdrive::revoke_token(refresh_token);
-    gdrive::forget_connection();
+    sign_in->disconnect_account(refresh_token, QStringLiteral("Disconnect Google Drive"));
     refresh_token.clear();
     email.clear();
     set_disconnected_state();
     recent_label->hide();
     recent_table->hide();
-    if (!revoked)
-        dialogs::warning(this, QStringLiteral("Disconnect Google Drive"),
-                         QStringLiteral("Google Drive could not be reached to revoke this app's access. The connection "
-                                        "was removed from this computer; you can also remove the app's access in your "
-                                        "Google account."));
 }
 
 void BackupView::run_backup() {

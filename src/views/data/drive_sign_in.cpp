@@ -2,8 +2,10 @@
 
 #include "core/cloud/gdrive.h"
 #include "views/shell/dialogs.h"
+#include "views/shell/icons.h"
 
 #include <QDesktopServices>
+#include <QLabel>
 #include <QPushButton>
 #include <QThread>
 #include <QVariantMap>
@@ -69,6 +71,16 @@ void DriveSignIn::on_oauth_thread_finished() {
     connect_btn_->setText(QStringLiteral("Connect Google Drive"));
 }
 
+void DriveSignIn::disconnect_account(const QString& refresh_token, const QString& title) {
+    const bool revoked = refresh_token.isEmpty() || gdrive::revoke_token(refresh_token);
+    gdrive::forget_connection();
+    if (!revoked)
+        dialogs::warning(page_, title,
+                         QStringLiteral("Google Drive could not be reached to revoke this app's access. The connection "
+                                        "was removed from this computer; you can also remove the app's access in your "
+                                        "Google account."));
+}
+
 std::optional<QDateTime> time_in_backup_name(const QString& name) {
     const QString prefix = QString::fromLatin1(gdrive::kBackupPrefix);
     if (!name.contains(prefix)) return std::nullopt;
@@ -86,6 +98,22 @@ std::optional<QDateTime> backup_created_time(const QVariantMap& file) {
     if (!t.isValid()) t = QDateTime::fromString(text, Qt::ISODate);
     if (!t.isValid()) return std::nullopt;
     return t.toUTC();
+}
+
+QPushButton* coloured_button(const QString& text, const char* colour, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
+                                    " padding: 8px 16px; font-weight: 600; }"
+                                    "QPushButton:disabled { background: #9ca3af; color: #f3f4f6; }")
+                         .arg(QLatin1String(colour)));
+    return b;
+}
+
+void show_connection_icon(QLabel* icon, bool connected) {
+    icon->setPixmap((connected ? fa_icon(QStringLiteral("fa5s.check-circle"), QColor(0x16, 0xa3, 0x4a))
+                               : fa_icon(QStringLiteral("fa5s.exclamation-triangle"), QColor(0xd9, 0x77, 0x06)))
+                        .pixmap(18, 18));
 }
 
 void finish_workers(QObject* owner) {

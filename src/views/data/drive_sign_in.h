@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class QLabel;
 class QPushButton;
 class QWidget;
 
@@ -33,6 +34,10 @@ public:
     void on_auth_code_received(const QString& code);
     void on_oauth_thread_finished();
 
+    // Revokes the token at the provider and forgets the connection here, whatever the provider
+    // said; the user is told when the provider could not be reached.
+    void disconnect_account(const QString& refresh_token, const QString& title);
+
     QString verifier, state;
     gdrive::OAuthServerThread* listener() const { return listener_.get(); }
 
@@ -53,6 +58,11 @@ private:
 std::optional<QDateTime> time_in_backup_name(const QString& name);
 // The drive's creation time (ISO 8601, "Z" read as UTC), in UTC.
 std::optional<QDateTime> backup_created_time(const QVariantMap& file);
+
+// A filled button of the drive pages, greyed while disabled.
+QPushButton* coloured_button(const QString& text, const char* colour, QWidget* parent);
+// The status row's icon: a green check when connected, an amber warning when not.
+void show_connection_icon(QLabel* icon, bool connected);
 
 // Waits for every worker still running when a page goes away.
 void finish_workers(QObject* owner);

@@ -22,20 +22,6 @@
 #include <QVBoxLayout>
 
 namespace orva::views {
-namespace {
-
-QPushButton* coloured(const QString& text, const char* colour, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
-                                    " padding: 9px 16px; font-weight: 600; }"
-                                    "QPushButton:disabled { background: #9ca3af; color: #f3f4f6; }")
-                         .arg(QLatin1String(colour)));
-    return b;
-}
-
-}  // namespace
-
 RestoreView::RestoreView(QWidget* parent) : QWidget(parent) {
     init_ui();
     load_settings();
@@ -64,8 +50,8 @@ void RestoreView::init_ui() {
     status_row->addStretch();
     layout->addLayout(status_row);
 
-    connect_btn = coloured(QStringLiteral("Connect Google Drive"), "#1a237e", card);
-    disconnect_btn = coloured(QStringLiteral("Disconnect"), "#dc2626", card);
+    connect_btn = coloured_button(QStringLiteral("Connect Google Drive"), "#1a237e", card);
+    disconnect_btn = coloured_button(QStringLiteral("Disconnect"), "#dc2626", card);
     disconnect_btn->hide();
     layout->addWidget(connect_btn);
     layout->addWidget(disconnect_btn);
@@ -78,7 +64,7 @@ void RestoreView::init_ui() {
     layout->addWidget(list_label);
     layout->addWidget(backup_list);
 
-    restore_btn = coloured(QStringLiteral("Restore Selected Backup"), "#16a34a", card);
+    restore_btn = coloured_button(QStringLiteral("Restore Selected Backup"), "#16a34a", card);
     restore_btn->hide();
     restore_btn->setEnabled(false);
     layout->addWidget(restore_btn);
@@ -128,7 +114,7 @@ void RestoreView::on_auth_code_received(const QString& code) { sign_in->on_auth_
 void RestoreView::on_oauth_thread_finished() { sign_in->on_oauth_thread_finished(); }
 
 void RestoreView::set_connected_state(const QString& mail) {
-    status_icon->setPixmap(fa_icon(QStringLiteral("fa5s.check-circle"), QColor(0x16, 0xa3, 0x4a)).pixmap(18, 18));
+    show_connection_icon(status_icon, true);
     status_label->setText(mail.isEmpty() ? QStringLiteral("Connected") : QStringLiteral("Connected: ") + mail);
     connect_btn->hide();
     disconnect_btn->show();
@@ -138,8 +124,7 @@ void RestoreView::set_connected_state(const QString& mail) {
 }
 
 void RestoreView::set_disconnected_state() {
-    status_icon->setPixmap(
-        fa_icon(QStringLiteral("fa5s.exclamation-triangle"), QColor(0xd9, 0x77, 0x06)).pixmap(18, 18));
+    show_connection_icon(status_icon, false);
     status_label->setText(QStringLiteral("Disconnected"));
     connect_btn->show();
     disconnect_btn->hide();
@@ -150,17 +135,12 @@ void RestoreView::set_disconnected_state() {
 }
 
 void RestoreView::disconnect_drive() {
-    const bool revoked = refresh_token.isEmpty() || gdrive::revoke_token(refresh_token);
-    gdrive::forget_connection();
+    // The token stops working at the provider too, not only here.
+    sign_in->disconnect_account(refresh_token, QStringLiteral("Disconnect"));
     refresh_token.clear();
     email.clear();
     set_disconnected_state();
     backup_list->clear();
-    if (!revoked)
-        dialogs::warning(this, QStringLiteral("Disconnect"),
-                         QStringLiteral("Google Drive could not be reached to revoke this app's access. The connection "
-                                        "was removed from this computer; you can also remove the app's access in your "
-                                        "Google account."));
 }
 
 void RestoreView::fetch_backups() {

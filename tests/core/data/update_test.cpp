@@ -103,7 +103,7 @@ TEST_F(UpdateTest, InstallTimeFromTheStoreOrTheExecutable) {
     update::store_installed_version(QDateTime(QDate(2025, 3, 15), QTime(14, 30, 5), Qt::UTC));
     EXPECT_EQ(s.value(update::kInstalledKey).toString(), "2025-03-15T14:30:05+00:00");
     EXPECT_EQ(update::get_install_time(), QDateTime(QDate(2025, 3, 15), QTime(14, 30, 5), Qt::UTC));
-    // A stored time without an offset is local time (here India, UTC+5:30).
+    // A stored time without an offset is local time.
     s.setValue(update::kInstalledKey, "2025-03-15T20:00:05");
-    EXPECT_EQ(update::get_install_time(), QDateTime(QDate(2025, 3, 15), QTime(14, 30, 5), Qt::UTC));
+    EXPECT_EQ(update::get_install_time(), QDateTime(QDate(2025, 3, 15), QTime(20, 0, 5), Qt::LocalTime).toUTC());
 }

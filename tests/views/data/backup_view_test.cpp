@@ -4,6 +4,7 @@
 #include "core/cloud/gdrive.h"
 #include "fakes/fake_drive.h"
 #include "support/qt_print.h"
+#include "support/views/typing.h"
 #include "support/temp_db.h"
 #include "views/data/backup_view.h"
 #include "views/data/drive_sign_in.h"
@@ -25,12 +26,7 @@ using orva::testing::FakeDrive;
 
 namespace {
 
-bool wait_until(const std::function<bool()>& done, int ms = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QTest::qWait(10);
-    return done();
-}
+using orva::testing::wait_until;
 
 class BackupViewTest : public orva::testing::DbTest {
 protected:

@@ -3,12 +3,14 @@
 #include "core/data/update.h"
 #include "fakes/fake_download.h"
 #include "support/qt_print.h"
+#include "support/views/typing.h"
 #include "views/data/update_view.h"
 #include "views/shell/dialogs.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
@@ -21,12 +23,7 @@ using orva::testing::FakeDownload;
 
 namespace {
 
-bool wait_until(const std::function<bool()>& done, int ms = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QTest::qWait(10);
-    return done();
-}
+using orva::testing::wait_until;
 
 User owner(bool is_owner = true) {
     User u;
@@ -78,10 +75,14 @@ TEST_F(UpdateViewTest, CheckShowsAnUpdateOrThatTheInstallationIsCurrent) {
     UpdateView v;
     v.set_user(owner());
     v.show();
-    EXPECT_TRUE(v.installed_label->text().contains("01 Jan 2026  05:30 AM"));
+    // Shown in local time: "01 Jan 2026  05:30 AM" in India.
+    const QDateTime installed = QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC).toLocalTime();
+    EXPECT_TRUE(v.installed_label->text().contains(QLocale::c().toString(installed, "dd MMM yyyy  hh:mm AP")));
+    EXPECT_EQ(_fmt_dt(QDateTime(QDate(2025, 3, 15), QTime(20, 0), Qt::LocalTime)), "15 Mar 2025  08:00 PM");
+    EXPECT_EQ(_fmt_dt(std::nullopt), "Unknown");
     check(v);
     EXPECT_TRUE(v.badge->text().contains("Update Available!"));
-    EXPECT_TRUE(v.server_label->text().contains("20 Dec 2026  08:00 PM"));
+    EXPECT_TRUE(v.server_label->text().contains(_fmt_dt(QDateTime(QDate(2026, 12, 20), QTime(14, 30, 5), Qt::UTC))));
     EXPECT_TRUE(v.download_btn->isVisible());
 
     // Equal to the install time: up to date.
