@@ -2,6 +2,7 @@
 // figure is shown beside one plain scan of the line tables it reads, which is the floor for reading them.
 #include "core/stock/batchsystem.h"
 #include "core/db/database.h"
+#include "generated_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -191,21 +192,7 @@ void generate(const QString& path) {
     s.commit();
 }
 
-// The generated file, kept in /tmp between runs; a fresh one is written under a temporary name first.
-QString bench_file() {
-    const QString path = QDir::temp().filePath(QStringLiteral("orva_stock_bench_v%1.ov").arg(GENERATOR_VERSION));
-    if (!QFile::exists(path)) {
-        const QString part = path + QStringLiteral(".part");
-        QFile::remove(part);
-        QElapsedTimer t;
-        t.start();
-        generate(part);
-        database::use_database_file(QString());
-        QFile::rename(part, path);
-        std::fprintf(stderr, "generated %s in %.1f s\n", qPrintable(path), t.elapsed() / 1000.0);
-    }
-    return path;
-}
+QString bench_file() { return bench::generated_file(QStringLiteral("orva_stock_bench"), GENERATOR_VERSION, generate); }
 
 void open_shop() {
     database::use_database_file(bench_file());

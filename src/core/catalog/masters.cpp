@@ -1,6 +1,7 @@
 #include "core/catalog/masters.h"
 
 #include "core/db/database.h"
+#include "core/db/doc_kinds.h"
 #include "core/common/money.h"
 
 #include <charconv>
@@ -47,24 +48,16 @@ Reference product_ref(const QString& column) {
             QStringLiteral("product"), QStringLiteral("products")};
 }
 
-// Document lines of the company's documents whose `column` holds the id. Lines carry no company of
-// their own, so the header decides.
-template <class Line, class Header>
-Reference line_ref(const char* parent_column, const QString& column, const char* singular, const char* plural) {
-    return {QStringLiteral("SELECT count(*) FROM \"%1\" l JOIN \"%2\" h ON h.id = l.%3 WHERE l.%4 = ? AND h.company_id = ?")
-                .arg(Line::table().name, Header::table().name, QString::fromLatin1(parent_column), column),
-            QString::fromUtf8(singular), QString::fromUtf8(plural)};
-}
-
+// Document lines of the company's documents whose `column` holds the id, one count per line table.
+// Lines carry no company of their own, so the header decides.
 std::vector<Reference> document_line_refs(const QString& column) {
-    return {
-        line_ref<InvoiceItem, Invoice>("invoice_id", column, "sales invoice line", "sales invoice lines"),
-        line_ref<SalesOrderItem, SalesOrder>("so_id", column, "sales order line", "sales order lines"),
-        line_ref<PurchaseOrderItem, PurchaseOrder>("po_id", column, "purchase order line", "purchase order lines"),
-        line_ref<PurchaseInvoiceItem, PurchaseInvoice>("pi_id", column, "purchase invoice line",
-                                                       "purchase invoice lines"),
-        line_ref<CreditNoteItem, CreditNote>("cn_id", column, "credit note line", "credit note lines"),
-    };
+    std::vector<Reference> refs;
+    for (const auto& t : doc_kinds::line_tables())
+        refs.push_back({QStringLiteral("SELECT count(*) FROM \"%1\" l JOIN \"%2\" h ON h.id = l.%3 "
+                                       "WHERE l.%4 = ? AND h.company_id = ?")
+                            .arg(t.lines, t.header, t.parent, column),
+                        t.singular, t.plural});
+    return refs;
 }
 
 std::vector<Reference> name_refs(NameKind kind) {

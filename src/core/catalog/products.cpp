@@ -3,6 +3,7 @@
 #include "core/common/audit.h"
 #include "core/common/clock.h"
 #include "core/db/database.h"
+#include "core/db/doc_kinds.h"
 #include "core/common/money.h"
 #include "core/catalog/workbook.h"
 
@@ -312,11 +313,11 @@ ListPage list_page(qint64 company_id, const QString& search, int page, int rows_
 
 qint64 count_document_lines(qint64 product_id) {
     Session s;
-    const QString w = QStringLiteral("product_id = ?");
-    const QVariantList p{product_id};
-    return database::count<InvoiceItem>(s, w, p) + database::count<SalesOrderItem>(s, w, p) +
-           database::count<PurchaseOrderItem>(s, w, p) + database::count<PurchaseInvoiceItem>(s, w, p) +
-           database::count<CreditNoteItem>(s, w, p);
+    qint64 n = 0;
+    for (const auto& t : doc_kinds::line_tables())
+        n += s.scalar(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE product_id = ?").arg(t.lines), {product_id})
+                 .toLongLong();
+    return n;
 }
 
 DeleteResult delete_products(const QList<qint64>& ids, qint64 company_id) {

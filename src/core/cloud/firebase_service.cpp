@@ -736,6 +736,13 @@ QString invoice_doc_id(const QString& company_code, const QString& invoice_numbe
 
 QString upload_invoice_to_firebase(const QVariantMap& invoice, const QVariantList& items, const QString& company_code,
                                    const QString& customer_name, const QString& company_name) {
+    return upload_invoice_to_firebase(invoice, to_json_text(items), qint64(items.size()), company_code, customer_name,
+                                      company_name);
+}
+
+QString upload_invoice_to_firebase(const QVariantMap& invoice, const QString& items_json, qint64 item_count,
+                                   const QString& company_code, const QString& customer_name,
+                                   const QString& company_name) {
     const QDateTime now = clock::now_utc();
     // Trimmed exactly as the fetch trims what the buyer types, so both name the same document.
     const QString number = text_or_empty(invoice, QStringLiteral("invoice_number")).trimmed();
@@ -752,8 +759,8 @@ QString upload_invoice_to_firebase(const QVariantMap& invoice, const QVariantLis
                      {QStringLiteral("tax_type"), text_or_empty(invoice, QStringLiteral("tax_type"))}};
     for (const char* amount : kInvoiceAmounts)
         fields.emplace_back(QString::fromLatin1(amount), number_or_zero(invoice, QString::fromLatin1(amount)));
-    fields += FieldList{{QStringLiteral("items_json"), to_json_text(items)},
-                        {QStringLiteral("item_count"), qint64(items.size())},
+    fields += FieldList{{QStringLiteral("items_json"), items_json},
+                        {QStringLiteral("item_count"), item_count},
                         {QStringLiteral("uploaded_at"), utc_stamp(now)},
                         {QStringLiteral("expires_at"), utc_stamp(now.addDays(_INVOICE_TTL_DAYS))},
                         {QStringLiteral("ttl_days"), qint64(_INVOICE_TTL_DAYS)}};

@@ -170,6 +170,10 @@ void upload_customer_to_firestore(const CustomerUpload& customer);
 // Returns the document identifier.
 QString upload_invoice_to_firebase(const QVariantMap& invoice, const QVariantList& items, const QString& company_code,
                                    const QString& customer_name = {}, const QString& company_name = {});
+// The same with the item list already written as its JSON text (whose member order the caller keeps).
+QString upload_invoice_to_firebase(const QVariantMap& invoice, const QString& items_json, qint64 item_count,
+                                   const QString& company_code, const QString& customer_name,
+                                   const QString& company_name);
 
 struct SharedInvoice {
     QVariantMap header;

@@ -1,6 +1,7 @@
 #include "core/stock/batchsystem.h"
 
 #include "core/common/money.h"
+#include "core/db/doc_kinds.h"
 
 #include <QPair>
 #include <QSqlQuery>
@@ -64,22 +65,9 @@ ProductUnitRates company_rates(Session& s, qint64 company_id) {
 
 // ---- document lines
 
-// A line table that moves stock, with its header and the direction of its lines.
-struct LineTable {
-    QLatin1String lines;
-    QLatin1String parent;
-    QLatin1String header;
-    QLatin1String sign;  // SQL giving +1 for lines that add stock, -1 for those that take it
-};
-
-const LineTable PURCHASE_LINES{QLatin1String("purchaseinvoiceitem"), QLatin1String("pi_id"),
-                               QLatin1String("purchaseinvoice"), QLatin1String("1")};
-const LineTable SALES_LINES{QLatin1String("invoiceitem"), QLatin1String("invoice_id"), QLatin1String("invoice"),
-                            QLatin1String("-1")};
-// Only a note whose type is exactly "Credit Note" brings goods back; every other note sends them out.
-const LineTable NOTE_LINES{QLatin1String("creditnoteitem"), QLatin1String("cn_id"), QLatin1String("creditnote"),
-                           QLatin1String("CASE WHEN h.voucher_type = 'Credit Note' THEN 1 ELSE -1 END")};
-const LineTable* const STOCK_TABLES[] = {&PURCHASE_LINES, &NOTE_LINES, &SALES_LINES};
+// The line tables that move stock, with their headers and the direction of their lines, come from
+// the table of document kinds.
+using doc_kinds::LineTable;
 
 // One product's line quantities in their own units, summed per unit and direction in line order.
 // The one-product and the whole-company figures both add these sums up the same way (in unit and
@@ -120,7 +108,7 @@ UnitSums product_line_sums(Session& s, const LineTable& t, qint64 product_id, qi
     QVariantList params{product_id, company_id};
     params += filter_params;
     UnitSums sums;
-    database::for_each_row(s, QStringLiteral("li.unit_id, %1, li.quantity").arg(t.sign), from, params,
+    database::for_each_row(s, QStringLiteral("li.unit_id, %1, li.quantity").arg(t.stock_sign), from, params,
                            [&](const database::RowView& r) {
         add_line(sums, r.integer(0), int(r.integer(1)), r.real(2));
     });
@@ -214,7 +202,7 @@ private:
 CompanySums company_line_sums(Session& s, const LineTable& t, qint64 company_id, const ProductSlots& places) {
     std::unordered_map<qint64, int> header_sign;
     database::for_each_row(
-        s, QStringLiteral("h.id, %1").arg(t.sign), QStringLiteral("FROM \"%1\" h WHERE h.company_id = ?").arg(t.header),
+        s, QStringLiteral("h.id, %1").arg(t.stock_sign), QStringLiteral("FROM \"%1\" h WHERE h.company_id = ?").arg(t.header),
         {company_id},
         [&](const database::RowView& r) { header_sign.emplace(r.integer(0), int(r.integer(1))); });
     CompanySums sums(places.size());
@@ -249,8 +237,8 @@ double product_stock(Session& s, qint64 product_id, qint64 company_id, std::opti
         filter = QStringLiteral("li.warehouse_id = ?");
         params << *warehouse_id;
     }
-    for (const LineTable* t : STOCK_TABLES)
-        add_up(product_line_sums(s, *t, product_id, company_id, filter, params),
+    for (const LineTable& t : doc_kinds::stock_line_tables())
+        add_up(product_line_sums(s, t, product_id, company_id, filter, params),
                [&](qint64 unit) { return rates.value(unit, 1.0); }, total);
     return total;
 }
@@ -349,27 +337,37 @@ std::vector<Bucket> read_buckets(Session& s, qint64 product_id, qint64 company_i
         buckets.push_back(b);
         return buckets.back();
     };
-    QSqlQuery bought = s.exec(
-        QStringLiteral("SELECT nullif(li.batch_number, ''), li.warehouse_id, li.unit_id, sum(li.quantity), "
-                       "min(h.pi_date), min(li.id) FROM purchaseinvoiceitem li CROSS JOIN purchaseinvoice h "
-                       "ON h.id = li.pi_id WHERE li.product_id = ? AND h.company_id = ? GROUP BY 1, 2, 3 ORDER BY 6"),
-        {product_id, company_id});
-    while (bought.next()) {
-        Bucket& b = bucket_for(bought.value(0), bought.value(1));
-        b.purchased += bought.value(3).toDouble() * rates.value(bought.value(2).toLongLong(), 1.0);
-        const QVariant date = bought.value(4);
-        if (!date.isNull() && (b.first_purchase_date.isNull() || date.toString() < b.first_purchase_date))
-            b.first_purchase_date = date.toString();
-        if (!b.bought) b.first_line = bought.value(5).toLongLong();
-        b.bought = true;
+    // The kinds whose lines carry batch numbers: purchases fill the keys, sales draw on them.
+    for (const doc_kinds::DocKind& k : doc_kinds::all()) {
+        if (!k.batches || k.stock != doc_kinds::StockEffect::Adds) continue;
+        QSqlQuery bought = s.exec(
+            QStringLiteral("SELECT nullif(li.batch_number, ''), li.warehouse_id, li.unit_id, sum(li.quantity), "
+                           "min(h.%1), min(li.id) FROM \"%2\" li CROSS JOIN \"%3\" h ON h.id = li.%4 "
+                           "WHERE li.product_id = ? AND h.%5 = ? GROUP BY 1, 2, 3 ORDER BY 6")
+                .arg(k.date, k.lines, k.header, k.parent, k.company),
+            {product_id, company_id});
+        while (bought.next()) {
+            Bucket& b = bucket_for(bought.value(0), bought.value(1));
+            b.purchased += bought.value(3).toDouble() * rates.value(bought.value(2).toLongLong(), 1.0);
+            const QVariant date = bought.value(4);
+            if (!date.isNull() && (b.first_purchase_date.isNull() || date.toString() < b.first_purchase_date))
+                b.first_purchase_date = date.toString();
+            if (!b.bought) b.first_line = bought.value(5).toLongLong();
+            b.bought = true;
+        }
     }
-    QSqlQuery sold = s.exec(
-        QStringLiteral("SELECT nullif(li.batch_number, ''), li.warehouse_id, li.unit_id, sum(li.quantity) "
-                       "FROM invoiceitem li CROSS JOIN invoice h ON h.id = li.invoice_id "
-                       "WHERE li.product_id = ? AND h.company_id = ? GROUP BY 1, 2, 3"),
-        {product_id, company_id});
-    while (sold.next())
-        bucket_for(sold.value(0), sold.value(1)).sold += sold.value(3).toDouble() * rates.value(sold.value(2).toLongLong(), 1.0);
+    for (const doc_kinds::DocKind& k : doc_kinds::all()) {
+        if (!k.batches || k.stock != doc_kinds::StockEffect::Takes) continue;
+        QSqlQuery sold = s.exec(
+            QStringLiteral("SELECT nullif(li.batch_number, ''), li.warehouse_id, li.unit_id, sum(li.quantity) "
+                           "FROM \"%1\" li CROSS JOIN \"%2\" h ON h.id = li.%3 "
+                           "WHERE li.product_id = ? AND h.%4 = ? GROUP BY 1, 2, 3")
+                .arg(k.lines, k.header, k.parent, k.company),
+            {product_id, company_id});
+        while (sold.next())
+            bucket_for(sold.value(0), sold.value(1)).sold +=
+                sold.value(3).toDouble() * rates.value(sold.value(2).toLongLong(), 1.0);
+    }
     return buckets;
 }
 
@@ -419,8 +417,8 @@ QHash<qint64, double> get_all_products_stock(qint64 company_id, database::Sessio
                 });
             const ProductSlots places(ids);
             const ProductUnitRates rates = company_rates(s, company_id);
-            for (const LineTable* t : STOCK_TABLES) {
-                const CompanySums sums = company_line_sums(s, *t, company_id, places);
+            for (const LineTable& t : doc_kinds::stock_line_tables()) {
+                const CompanySums sums = company_line_sums(s, t, company_id, places);
                 for (size_t i = 0; i < ids.size(); ++i)
                     add_up(sums.of(i), [&](qint64 unit) { return rates.value({ids[i], unit}, 1.0); }, totals[i]);
             }
@@ -495,10 +493,12 @@ QHash<qint64, QString> get_all_products_stock_in_largest_unit(qint64 company_id,
 std::optional<double> get_last_sale_rate(qint64 customer_id, qint64 product_id, qint64 unit_id) {
     try {
         Session s;
+        const doc_kinds::DocKind& k = doc_kinds::of(doc_kinds::Kind::SalesInvoice);
         const QVariant rate = s.scalar(
-            QStringLiteral("SELECT li.rate FROM invoiceitem li CROSS JOIN invoice h ON h.id = li.invoice_id "
-                           "WHERE li.product_id = ? AND li.unit_id = ? AND h.customer_id = ? "
-                           "ORDER BY h.invoice_date DESC, h.id DESC, li.id DESC LIMIT 1"),
+            QStringLiteral("SELECT li.rate FROM \"%1\" li CROSS JOIN \"%2\" h ON h.id = li.%3 "
+                           "WHERE li.product_id = ? AND li.unit_id = ? AND h.%4 = ? "
+                           "ORDER BY h.%5 DESC, h.id DESC, li.id DESC LIMIT 1")
+                .arg(k.lines, k.header, k.parent, k.party, k.date),
             {product_id, unit_id, customer_id});
         if (rate.isNull()) return std::nullopt;
         return rate.toDouble();
@@ -532,8 +532,8 @@ double get_batch_available_stock(qint64 product_id, const QString& batch_number,
         return in_session(session, [&](Session& s, bool) {
             const UnitRates rates = product_rates(s, product_id, company_id);
             double available = 0.0;
-            for (const LineTable* t : {&PURCHASE_LINES, &SALES_LINES})
-                add_up(product_line_sums(s, *t, product_id, company_id, QStringLiteral("li.batch_number = ?"), {batch_number}),
+            for (const LineTable& t : doc_kinds::batch_line_tables())
+                add_up(product_line_sums(s, t, product_id, company_id, QStringLiteral("li.batch_number = ?"), {batch_number}),
                        [&](qint64 unit) { return rates.value(unit, 1.0); }, available);
             return std::max(available, 0.0);
         });

@@ -1,20 +1,20 @@
-// The invoice preview (placeholder until the real page lands): the calls the workspace makes and the
-// signals it routes; every call is a no-op that only keeps what it is given.
+// The sales invoice preview page: the preview frame with the invoice's header on every page and its
+// items, totals and footer flowing under it.
 #pragma once
-#include "views/shell/placeholder_page.h"
+#include "views/widgets/print_preview_frame.h"
+
+#include <optional>
 
 namespace orva::views {
 
-class InvoicePrintPreviewView : public PlaceholderPage {
+class InvoicePrintPreviewView : public PrintPreviewFrame {
     Q_OBJECT
 public:
-    explicit InvoicePrintPreviewView(QWidget* parent = nullptr) : PlaceholderPage(QStringLiteral("Invoice Preview"), parent) {}
-    void load_invoice(std::optional<qint64> record_id, qint64 company_id) {
-        adopt(company_id);
-        note("load_invoice", {arg(record_id), company_id});
-    }
-signals:
-    void cancelled();
+    explicit InvoicePrintPreviewView(QWidget* parent = nullptr);
+
+    // Shows the invoice of the company (the one given, else the one last given); an invoice of another
+    // company reads as not found.
+    void load_invoice(std::optional<qint64> invoice_id, std::optional<qint64> company_id = std::nullopt);
 };
 
 }  // namespace orva::views

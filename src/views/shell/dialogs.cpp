@@ -47,6 +47,12 @@ void warning(QWidget* parent, const QString& title, const QString& text) {
 void critical(QWidget* parent, const QString& title, const QString& text) {
     if (!recorded(Kind::Critical, title, text)) show_box(parent, QMessageBox::Critical, title, text, QMessageBox::Ok);
 }
+void information_rich(QWidget* parent, const QString& title, const QString& html) {
+    if (recorded(Kind::Information, title, html)) return;
+    QMessageBox box(QMessageBox::Information, title, html, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::RichText);
+    box.exec();
+}
 bool question(QWidget* parent, const QString& title, const QString& text) {
     if (recorded(Kind::Question, title, text)) return g_recorder->answer_yes;
     return show_box(parent, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
@@ -62,7 +68,10 @@ QString open_file(QWidget* parent, const QString& caption, const QString& filter
     return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
 }
 QString save_file(QWidget* parent, const QString& caption, const QString& suggested_name, const QString& filter) {
-    if (g_recorder) return g_recorder->save_path;
+    if (g_recorder) {
+        g_recorder->save_suggested = suggested_name;
+        return g_recorder->save_path;
+    }
     return QFileDialog::getSaveFileName(parent, caption, suggested_name, filter);
 }
 

@@ -22,6 +22,8 @@ struct Shown {
 void information(QWidget* parent, const QString& title, const QString& text);
 void warning(QWidget* parent, const QString& title, const QString& text);
 void critical(QWidget* parent, const QString& title, const QString& text);
+// An information box whose text is rich text: every stored or remote text in it must come escaped.
+void information_rich(QWidget* parent, const QString& title, const QString& html);
 // Asks a Yes/No question; true for Yes.
 bool question(QWidget* parent, const QString& title, const QString& text);
 
@@ -42,6 +44,8 @@ struct Recorder {
     bool answer_yes = true;
     QString open_path;
     QString save_path;
+    // The file name the last save picker proposed.
+    QString save_suggested;
     // The texts shown so far, in order.
     QStringList texts() const;
     // Any dialog may run a hook when it would open (a test can change state there).

@@ -125,8 +125,7 @@ TEST_F(DbTest, WithoutAMobileNumberTheOwnerHasNoPhone) {
 
 TEST(LegalViewTest, RendersTheShippedTermsAsMarkdown) {
     LegalView page;
-    const QString shipped = QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath(
-        QStringLiteral("../../../resources/terms_and_privacy.md"));
+    const QString shipped = QStringLiteral(ORVA_SOURCE_DIR "/resources/terms_and_privacy.md");
     ASSERT_TRUE(QFileInfo::exists(shipped));
     page.load_document_from(shipped);
     const QString text = page.text_browser->toPlainText();

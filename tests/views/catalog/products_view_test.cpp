@@ -435,7 +435,8 @@ TEST_F(ProductList, ASpreadsheetProgramReadsTheExport) {
     const QString office = QStandardPaths::findExecutable("libreoffice").isEmpty()
                                ? QStandardPaths::findExecutable("soffice")
                                : QStandardPaths::findExecutable("libreoffice");
-    if (office.isEmpty()) GTEST_SKIP() << "LibreOffice is not installed; the export was not opened by it.";
+    // The package list installs it everywhere the tests run.
+    ASSERT_FALSE(office.isEmpty()) << "libreoffice-calc-nogui is not installed (scripts/packages.txt)";
     add_product("Oil, refined \"1L\"", "OIL", 5);
     auto v = page(seeded.owner);
     dialogs::Recorder rec;

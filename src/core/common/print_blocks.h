@@ -1,0 +1,77 @@
+// The HTML blocks every printed trade document is built from: one style sheet, the number and date
+// formats, the company band, the item table, unit totals, the summary band with bank details and
+// signature, the amount in words and the footer. Every stored text goes in escaped.
+#pragma once
+#include "core/db/models.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <utility>
+
+namespace orva::print {
+
+// Stored text made safe for the document: "<b>x</b>" prints as typed.
+QString esc(const QString& text);
+// "₹1180.00"; negative "₹-500.00".
+QString amount(double value);
+// "12.50"
+QString quantity(double value);
+// "05/03/2025"; empty for no date.
+QString date_dmy(const QDateTime& when);
+// "05-Mar-2025"; empty for no date.
+QString date_d_mon_y(const QDateTime& when);
+
+// A complete HTML page in the documents' shared style sheet around `content`.
+QString page(const QString& content);
+// A page holding one centred line in the given colour ("No invoice selected." and the like).
+QString message_page(const QString& text, const QString& colour);
+
+// A label and a value under the document title ("Invoice #:" and the number, in bold).
+struct TitleLine {
+    QString label;
+    QString value;  // plain text, escaped here
+    bool bold = false;
+};
+// The company and title band and the rule under it: logo, name and the company's lines on the left,
+// the title and its lines on the right. No company record prints "My Company" alone.
+QString company_band(const std::optional<Company>& company, const QString& title, const QList<TitleLine>& lines,
+                     int rule_space_px);
+
+// One column of the item table.
+struct ItemColumn {
+    QString header;
+    int width_pct = 0;   // 0: the column takes what the others leave
+    QString cell_style;  // CSS of the body cells ("text-align:right; ...")
+};
+// The item table with its header row in the table head, so it repeats on every page the table runs
+// on; `rows` hold each row's cell contents as HTML, one per column.
+QString item_table(const QList<ItemColumn>& columns, const QList<QStringList>& rows);
+
+// "Total Units:" and, per unit name in order of first use, the sum of the quantities in it.
+QString unit_totals(const QList<std::pair<QString, double>>& unit_quantities);
+
+struct SummaryRow {
+    QString label;
+    double value = 0;
+    bool strong = false;  // 13 px bold with a line above: the grand total and the balance
+};
+// The summary band: bank details on the left (when shown and the company has a bank name or an
+// account number), the summary table and the signature line on the right.
+QString summary_band(const std::optional<Company>& company, bool show_bank, const QString& summary_title,
+                     const QList<SummaryRow>& rows, bool show_signature);
+// The balance row after the grand total: "Balance Due:" or "Change Due:" with the size of total − paid,
+// none when it comes to zero.
+void add_balance_row(QList<SummaryRow>& rows, double total, double paid);
+
+// "Amount in Words:" and the words of the total.
+QString amount_line(double total);
+// The footer line; an empty text prints "Thank you for your business!".
+QString footer(const QString& text);
+
+// The customer's address line: address, city and state joined by ", ", " - " and the pin code after the
+// state (or at the end), then " (State Code: nn)".
+QString customer_address(const Customer& customer);
+
+}  // namespace orva::print

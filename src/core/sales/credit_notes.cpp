@@ -1,0 +1,265 @@
+#include "core/sales/credit_notes.h"
+
+#include "core/access/user_permission.h"
+#include "core/common/audit.h"
+#include "core/common/clock.h"
+#include "core/common/india_states.h"
+#include "core/common/money.h"
+#include "core/db/database.h"
+
+#include <charconv>
+#include <cstdio>
+
+namespace orva::credit_notes {
+
+namespace {
+
+const QString CREDIT_NOTE = QStringLiteral("Credit Note");
+const QString CUSTOMER = QStringLiteral("Customer");
+
+QString series_prefix(Session& s, const QString& voucher_type, qint64 company_id) {
+    const bool credit = voucher_type == CREDIT_NOTE;
+    if (auto p = database::first<PrefixSettings>(s, QStringLiteral("company_id = ?"), {company_id}))
+        return credit ? p->credit_note_prefix : p->debit_note_prefix;
+    return credit ? QStringLiteral("CN") : QStringLiteral("DN");
+}
+
+// The highest whole number written after `prefix` in the company's note numbers; 0 when there is none.
+qint64 highest_in_series(Session& s, const QString& prefix, qint64 company_id) {
+    QSqlQuery q = s.exec(QStringLiteral("SELECT cn_number FROM creditnote WHERE company_id = ? AND substr(cn_number, 1, ?) = ?"),
+                         {company_id, qlonglong(prefix.size()), prefix});
+    qint64 best = 0;
+    while (q.next()) {
+        const QString tail = q.value(0).toString().mid(prefix.size());
+        if (tail.isEmpty() || tail.size() > 18) continue;
+        bool digits = true;
+        for (QChar c : tail) digits = digits && c >= u'0' && c <= u'9';
+        if (!digits) continue;
+        best = std::max(best, tail.toLongLong());
+    }
+    return best;
+}
+
+QString next_number_in(Session& s, const QString& voucher_type, qint64 company_id) {
+    const QString prefix = series_prefix(s, voucher_type, company_id);
+    return prefix + QString::number(highest_in_series(s, prefix, company_id) + 1).rightJustified(4, u'0');
+}
+
+QString company_state_code(Session& s, qint64 company_id) {
+    if (auto c = database::get<Company>(s, company_id)) return state_code_for(c->state).trimmed();
+    return {};
+}
+
+QString party_state_code(Session& s, const QString& party_type, qint64 party_id, qint64 company_id) {
+    if (party_type == CUSTOMER) {
+        if (auto c = database::get_in_company<Customer>(s, party_id, company_id)) return c->state_code.trimmed();
+    } else if (auto p = database::get_in_company<Supplier>(s, party_id, company_id)) {
+        return p->state_code.trimmed();
+    }
+    return {};
+}
+
+std::optional<double> tcs_percentage_in(Session& s, qint64 company_id) {
+    auto row = database::first<InvoiceSettings>(s, QStringLiteral("company_id = ?"), {company_id});
+    if (row && row->tcs_enabled && row->tcs_cn_dn_enabled) return row->tcs_percentage;
+    return std::nullopt;
+}
+
+// A typed money text: empty counts as 0; anything that is not a number is refused.
+bool read_money(const QString& text, double* out) {
+    if (text.trimmed().isEmpty()) {
+        *out = 0;
+        return true;
+    }
+    return parse_number(text, out);
+}
+
+}  // namespace
+
+QString shortest_decimal(double value) {
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, value);
+    QString text = QString::fromLatin1(buf, int(res.ptr - buf));
+    if (!text.contains(u'.') && !text.contains(u'e') && !text.contains(u'n') && !text.contains(u'i')) text += QStringLiteral(".0");
+    return text;
+}
+
+QString next_cn_number(const QString& voucher_type, qint64 company_id) {
+    Session s;
+    return next_number_in(s, voucher_type, company_id);
+}
+
+bool is_intra_state(const QString& party_state_code, const QString& company_state_code) {
+    const QString a = party_state_code.trimmed(), b = company_state_code.trimmed();
+    return a.isEmpty() || b.isEmpty() || a == b;
+}
+
+bool party_is_intra_state(const QString& party_type, std::optional<qint64> party_id, qint64 company_id) {
+    if (!party_id) return true;
+    Session s;
+    return is_intra_state(party_state_code(s, party_type, *party_id, company_id), company_state_code(s, company_id));
+}
+
+std::optional<double> customer_note_tcs_percentage(qint64 company_id) {
+    Session s;
+    return tcs_percentage_in(s, company_id);
+}
+
+AmountFigures amount_figures(double amount, double gst_percentage, bool intra_state,
+                             std::optional<double> tcs_percentage, double typed_tcs) {
+    AmountFigures f;
+    f.tax = round2(amount * gst_percentage / 100.0);
+    const double before_tcs = round2(amount + f.tax);
+    if (intra_state) {
+        f.cgst = round2(f.tax / 2.0);
+        f.sgst = round2(f.tax - f.cgst);
+    } else {
+        f.igst = f.tax;
+    }
+    f.tcs = tcs_percentage ? round2(before_tcs * *tcs_percentage / 100.0) : typed_tcs;
+    f.net = round2(before_tcs + f.tcs);
+    return f;
+}
+
+QString breakdown_text(double gst_percentage, bool intra_state, const AmountFigures& f,
+                       std::optional<double> tcs_percentage) {
+    QString tcs_text;
+    if (tcs_percentage)
+        tcs_text = QStringLiteral("   TCS (%1%): \u20b9%2").arg(shortest_decimal(*tcs_percentage), grouped(f.tcs));
+    else if (f.tcs > 0)
+        tcs_text = QStringLiteral("   TCS: \u20b9%1").arg(grouped(f.tcs));
+    if (gst_percentage == 0) return QStringLiteral("No GST") + tcs_text;
+    if (intra_state) {
+        const QString half = QString::number(gst_percentage / 2.0, 'g', 6);
+        return QStringLiteral("CGST %1%: \u20b9%2   +   SGST %1%: \u20b9%3").arg(half, grouped(f.cgst), grouped(f.sgst)) +
+               tcs_text;
+    }
+    return QStringLiteral("IGST %1%: \u20b9%2").arg(QString::number(gst_percentage, 'g', 6), grouped(f.igst)) + tcs_text;
+}
+
+std::vector<Choice> party_choices(const QString& party_type, qint64 company_id) {
+    Session s;
+    const QString table = party_type == CUSTOMER ? QStringLiteral("customer") : QStringLiteral("supplier");
+    QSqlQuery q = s.exec(QStringLiteral("SELECT id, name FROM %1 WHERE company_id = ? ORDER BY name, id").arg(table), {company_id});
+    std::vector<Choice> out;
+    while (q.next()) out.push_back({q.value(0).toLongLong(), q.value(1).toString()});
+    return out;
+}
+
+std::vector<Choice> particulars_choices(qint64 company_id) {
+    Session s;
+    std::vector<Choice> out;
+    for (const auto& e : database::select<ExpenseCategory>(s, QStringLiteral("company_id = ?"), {company_id},
+                                                           QStringLiteral("expense_name, id"))) {
+        const QString text = e.category.isEmpty() ? e.expense_name : QStringLiteral("%1 (%2)").arg(e.expense_name, e.category);
+        out.push_back({*e.id, text});
+    }
+    return out;
+}
+
+std::vector<RateChoice> gst_choices(qint64 company_id) {
+    Session s;
+    std::vector<RateChoice> out{{QStringLiteral("No GST (0%)"), 0.0}};
+    for (const auto& t : database::select<TaxRate>(s, QStringLiteral("company_id = ?"), {company_id},
+                                                   QStringLiteral("percentage, id")))
+        out.push_back({QStringLiteral("%1 (%2%)").arg(t.name, shortest_decimal(t.percentage)), t.percentage});
+    return out;
+}
+
+std::optional<CreditNote> read_note(qint64 cn_id, qint64 company_id) {
+    Session s;
+    return database::get_in_company<CreditNote>(s, cn_id, company_id);
+}
+
+QString net_text(double net) { return QStringLiteral("Net Amount:  \u20b9") + grouped(net); }
+
+SaveResult save_amount_note(const AmountNoteInput& in, const std::optional<User>& user) {
+    SaveResult r;
+    double amount = 0;
+    if (!read_money(in.amount_text, &amount)) {
+        r.error = QStringLiteral("Invalid amount.");
+        return r;
+    }
+    if (!in.party_id) {
+        r.error = QStringLiteral("Please select a party.");
+        return r;
+    }
+    if (amount <= 0) {
+        r.error = QStringLiteral("Amount must be greater than zero.");
+        return r;
+    }
+    const bool customer = in.party_type == CUSTOMER;
+    double typed_tcs = 0;
+    if (!customer && !read_money(in.tcs_text, &typed_tcs)) {
+        r.error = QStringLiteral("Invalid TCS amount.");
+        return r;
+    }
+    if (!UserPermission::can(user, QStringLiteral("credit_notes"), in.cn_id ? QStringLiteral("edit") : QStringLiteral("create"))) {
+        r.error = in.cn_id ? QStringLiteral("You do not have permission to edit notes.")
+                           : QStringLiteral("You do not have permission to create notes.");
+        return r;
+    }
+    try {
+        Session s;
+        const qint64 company = in.company_id;
+        if (customer ? !database::get_in_company<Customer>(s, *in.party_id, company)
+                     : !database::get_in_company<Supplier>(s, *in.party_id, company)) {
+            r.error = QStringLiteral("Please select a party.");
+            return r;
+        }
+        std::optional<qint64> head = in.expense_category_id;
+        if (head && !database::get_in_company<ExpenseCategory>(s, *head, company)) head.reset();
+        const bool intra = is_intra_state(party_state_code(s, in.party_type, *in.party_id, company), company_state_code(s, company));
+        const std::optional<double> tcs_pct = customer ? tcs_percentage_in(s, company) : std::nullopt;
+        const AmountFigures f = amount_figures(amount, in.gst_percentage, intra, tcs_pct, customer ? 0.0 : typed_tcs);
+
+        CreditNote note;
+        if (in.cn_id) {
+            auto stored = database::get_in_company<CreditNote>(s, *in.cn_id, company);
+            if (!stored) {
+                r.error = QStringLiteral("Record not found.");
+                return r;
+            }
+            note = *stored;
+        } else {
+            note.company_id = company;
+            note.cn_number = next_number_in(s, in.voucher_type, company);
+            note.note_type = QStringLiteral("Amount");
+        }
+        note.voucher_type = in.voucher_type;
+        note.party_type = in.party_type;
+        note.party_id = *in.party_id;
+        note.party_name = in.party_name.trimmed();
+        note.cn_date = QDateTime(in.date, clock::now_local().time());
+        note.expense_category_id = head;
+        note.particulars = head && !in.particulars.trimmed().isEmpty() ? in.particulars.trimmed() : QString();
+        note.tax_percentage = in.gst_percentage;
+        note.amount = amount;
+        note.tax_amount = f.tax;
+        note.tcs_amount = f.tcs;
+        note.net_amount = f.net;
+        note.tax_type = intra ? QStringLiteral("CGST_SGST") : QStringLiteral("IGST");
+        note.cgst = f.cgst;
+        note.sgst = f.sgst;
+        note.igst = f.igst;
+        const QString narration = in.narration.trimmed();
+        note.narration = narration.isEmpty() ? QString() : narration;
+        database::save(s, note);
+
+        const QString verb = in.cn_id ? QStringLiteral("updated") : QStringLiteral("created");
+        log_action(user, in.cn_id ? QStringLiteral("Update") : QStringLiteral("Create"), QStringLiteral("Credit Notes"),
+                   QStringLiteral("Credit/Debit Note '%1' (%2, Total: \u20b9%3) was %4 successfully.")
+                       .arg(note.cn_number, note.note_type, fixed(note.net_amount), verb),
+                   company);
+        s.commit();
+        r.ok = true;
+        r.id = note.id;
+        r.number = note.cn_number;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Error saving note: %s\n", e.what());
+        r.error = QStringLiteral("The note could not be saved.");
+    }
+    return r;
+}
+
+}  // namespace orva::credit_notes
