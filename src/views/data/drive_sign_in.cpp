@@ -1,6 +1,7 @@
 #include "views/data/drive_sign_in.h"
 
 #include "core/cloud/gdrive.h"
+#include "core/cloud/net.h"
 #include "views/shell/dialogs.h"
 #include "views/shell/icons.h"
 
@@ -29,6 +30,14 @@ void DriveSignIn::start_oauth() {
     verifier = v;
     state = gdrive::new_state();
     const gdrive::DriveSettings cfg = gdrive::drive_settings();
+    // The browser is sent only to the provider's secure address.
+    if (!net::is_secure_address(QUrl(cfg.auth_url))) {
+        dialogs::critical(page_, QStringLiteral("Error"),
+                          texts_.error_prefix + QStringLiteral("the Google sign-in address is not configured."));
+        on_oauth_thread_finished();
+        emit failed();
+        return;
+    }
     listener_ = std::make_unique<gdrive::OAuthServerThread>(state, cfg.redirect_port);
     connect(listener_.get(), &gdrive::OAuthServerThread::code_received, this, &DriveSignIn::on_auth_code_received);
     connect(listener_.get(), &gdrive::OAuthServerThread::finished, this, &DriveSignIn::on_oauth_thread_finished);

@@ -167,3 +167,16 @@ TEST_F(BackupViewTest, DisconnectRevokesTheTokenAndKeepsTheSwitch) {
     ASSERT_EQ(rec.shown.size(), 2u);
     EXPECT_EQ(rec.shown[1].kind, dialogs::Kind::Warning);
 }
+
+TEST_F(BackupViewTest, TheBrowserIsSentOnlyToASecureSignInAddress) {
+    QSettings("OrvaSystem", "Backup").setValue("auth_url", "http://example.com/o/oauth2/v2/auth");
+    bool opened = false;
+    DriveSignIn::open_browser() = [&](const QUrl&) { opened = true; };
+    BackupView v;
+    QTest::mouseClick(v.connect_btn, Qt::LeftButton);
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(rec.shown.size(), 1u);
+    EXPECT_EQ(rec.shown[0].title, "Error");
+    EXPECT_TRUE(v.connect_btn->isEnabled());
+    EXPECT_EQ(v.connect_btn->text(), "Connect Google Drive");
+}
