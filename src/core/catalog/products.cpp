@@ -6,6 +6,7 @@
 #include "core/db/doc_kinds.h"
 #include "core/common/money.h"
 #include "core/catalog/workbook.h"
+#include "core/cloud/firebase_service.h"
 
 #include <QHash>
 #include <QRandomGenerator>
@@ -53,21 +54,9 @@ QString name_or(const QHash<qint64, QString>& names, const Id& id) {
     return id ? names.value(*id) : QString();
 }
 
-// "2024-05-01 10:20:30.000000" -> "2024-05-01T10:20:30"; the fraction stays when it is not zero.
 QVariant iso_of_stored(const QVariant& raw) {
-    if (raw.isNull()) return QVariant();
-    QString t = raw.toString().trimmed();
-    if (t.isEmpty()) return QVariant();
-    if (t.size() > 10 && t[10] == ' ') t[10] = 'T';
-    const int dot = t.indexOf('.');
-    if (dot > 0) {
-        const QString frac = t.mid(dot + 1);
-        bool all_zero = !frac.isEmpty();
-        for (QChar c : frac)
-            if (c != '0') all_zero = false;
-        if (all_zero) t.truncate(dot);
-    }
-    return t;
+    const QString t = firebase::iso_of_stored_time(raw);
+    return t.isEmpty() ? QVariant() : QVariant(t);
 }
 
 // The further units of every product of the company, by product, each list in identifier order. One
@@ -370,21 +359,8 @@ ExportResult export_products(qint64 company_id, const QString& path) {
             out.error = e;
             return out;
         }
-        workbook::Style head;
-        head.bold = true;
-        head.font_color = QStringLiteral("FFFFFF");
-        head.font_size = 10;
-        head.fill_color = QStringLiteral("2E4057");
-        head.center = head.vcenter = true;
-        head.border = true;
-        head.border_color = QStringLiteral("CCCCCC");
-        workbook::Style odd;
-        odd.vcenter = true;
-        odd.border = true;
-        odd.border_color = QStringLiteral("CCCCCC");
-        workbook::Style even = odd;
-        even.fill_color = QStringLiteral("F5F7FA");
-        const int head_style = w.style(head), odd_style = w.style(odd), even_style = w.style(even);
+        const workbook::ListStyles look = workbook::list_styles(w);
+        const int head_style = look.header, odd_style = look.plain, even_style = look.banded;
 
         const auto& headers = export_headers();
         for (int c = 0; c < headers.size(); ++c) w.write_text(0, c, headers[c], head_style);

@@ -510,6 +510,24 @@ std::optional<Book> read_workbook(const QString& path, QString* error) {
     return book;
 }
 
+ListStyles list_styles(Writer& w) {
+    Style head;
+    head.bold = true;
+    head.font_color = QStringLiteral("FFFFFF");
+    head.font_size = 10;
+    head.fill_color = QStringLiteral("2E4057");
+    head.center = head.vcenter = true;
+    head.border = true;
+    head.border_color = QStringLiteral("CCCCCC");
+    Style plain;
+    plain.vcenter = true;
+    plain.border = true;
+    plain.border_color = QStringLiteral("CCCCCC");
+    Style banded = plain;
+    banded.fill_color = QStringLiteral("F5F7FA");
+    return {w.style(head), w.style(plain), w.style(banded)};
+}
+
 QString column_name(int col) {
     QString out;
     for (int c = col + 1; c > 0; c = (c - 1) / 26) out.prepend(QChar('A' + (c - 1) % 26));

@@ -58,6 +58,15 @@ private:
     std::unique_ptr<Impl> d;
 };
 
+// The look every list export shares: a bold white header on 2E4057, centred, and data cells centred
+// down, all with thin CCCCCC borders; `banded` is a data cell on the F5F7FA fill.
+struct ListStyles {
+    int header = -1;
+    int plain = -1;
+    int banded = -1;
+};
+ListStyles list_styles(Writer& w);
+
 struct Cell {
     enum class Type { Empty, Number, Text, Bool, Error };
     Type type = Type::Empty;

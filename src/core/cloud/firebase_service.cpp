@@ -348,6 +348,21 @@ QString datetime_text(const QDateTime& dt) {
     return text;
 }
 
+QString iso_of_stored_time(const QVariant& raw) {
+    if (raw.isNull()) return {};
+    QString t = raw.toString().trimmed();
+    if (t.size() > 10 && t[10] == ' ') t[10] = 'T';
+    const int dot = t.indexOf('.');
+    if (dot > 0) {
+        const QString frac = t.mid(dot + 1);
+        bool all_zero = !frac.isEmpty();
+        for (QChar c : frac)
+            if (c != '0') all_zero = false;
+        if (all_zero) t.truncate(dot);
+    }
+    return t;
+}
+
 QString clean_doc_id(QString id) {
     id.replace(QLatin1Char('/'), QLatin1Char('-'));
     id.replace(QLatin1Char(' '), QLatin1Char('_'));
@@ -698,6 +713,13 @@ void upload_user_to_firestore(const SalesmanProfile& p) {
 }
 
 void update_user_in_firestore(const SalesmanProfile& profile) { upload_user_to_firestore(profile); }
+
+void disable_user_in_firestore(const QString& uid) {
+    const FieldList fields{{QStringLiteral("disabled"), true}, {QStringLiteral("disabled_at"), utc_stamp_now()}};
+    patch(masked_address(QString::fromLatin1(SALESMAN_COLLECTION), uid,
+                         {QStringLiteral("disabled"), QStringLiteral("disabled_at")}),
+          fields, "Firebase update error");
+}
 
 void upload_customer_to_firestore(const CustomerUpload& c) {
     const QString now = utc_stamp_now();

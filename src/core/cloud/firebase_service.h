@@ -71,6 +71,9 @@ QString utc_stamp(const QDateTime& utc);
 QString utc_stamp_now();
 // "YYYY-MM-DD HH:MM:SS", with ".ffffff" only when the time has a fraction of a second.
 QString datetime_text(const QDateTime& dt);
+// A stored date-time text in ISO form: "2024-05-01 10:20:30.000000" -> "2024-05-01T10:20:30"; the
+// fraction stays when it is not zero. Empty for none.
+QString iso_of_stored_time(const QVariant& raw);
 // Joins nothing; turns "/" into "-" and " " into "_".
 QString clean_doc_id(QString id);
 // Standard JSON text of a list or map; date-times among the values are written as their text.
@@ -144,6 +147,9 @@ struct SalesmanProfile {
 };
 void upload_user_to_firestore(const SalesmanProfile& profile);
 void update_user_in_firestore(const SalesmanProfile& profile);
+// Marks the profile salesmen/{uid} as disabled (fields `disabled` and `disabled_at` only), so the
+// salesman app refuses the account. The identity account itself needs credentials this client lacks.
+void disable_user_in_firestore(const QString& uid);
 
 struct CustomerUpload {
     qint64 customer_id = 0;

@@ -473,6 +473,7 @@ const std::vector<std::pair<QString, QString>>& access_indexes() {
         {"productbatch", "product_id, batch_number"},
         {"paymentinvoicelink", "payment_id"},
         {"paymentinvoicelink", "invoice_type, invoice_id"},
+        {"audit_log", "company_id, timestamp"},
     };
     return idx;
 }

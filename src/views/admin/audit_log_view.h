@@ -1,18 +1,60 @@
-// The audit log page (placeholder until the real page lands): the calls the workspace makes and the
-// signals it routes; every call is a no-op that only keeps what it is given.
+// The audit log page: who did what in the company, by days, module, action and a searched text,
+// newest first, a page at a time, with the whole selection exported to a workbook.
 #pragma once
-#include "views/shell/placeholder_page.h"
+#include "core/admin/audit_log.h"
+#include "core/db/models.h"
+
+#include <QWidget>
+#include <optional>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class QTimer;
 
 namespace orva::views {
 
-class AuditLogView : public PlaceholderPage {
+class AuditLogView : public QWidget {
     Q_OBJECT
 public:
-    explicit AuditLogView(QWidget* parent = nullptr) : PlaceholderPage(QStringLiteral("Audit Log"), parent) {}
-    void load_logs(std::optional<qint64> company_id = std::nullopt) {
-        if (company_id) adopt(*company_id);
-        note("load_logs", {arg(company_id)});
-    }
+    explicit AuditLogView(QWidget* parent = nullptr);
+
+    std::optional<orva::User> current_user;
+    void set_user(const std::optional<orva::User>& user) { current_user = user; }
+    void set_company_id(qint64 company_id) { company_id_ = company_id; }
+    qint64 company_id() const { return company_id_; }
+
+    // Reads the first page of the selection again (and the export right).
+    void load_logs(std::optional<qint64> company_id = std::nullopt);
+    void on_filter_changed();
+    void export_to_excel();
+    void next_page();
+    void previous_page();
+
+    audit_log::Filter filter() const;
+
+    QLineEdit* search_input = nullptr;
+    QComboBox* module_combo = nullptr;
+    QComboBox* action_combo = nullptr;
+    QDateEdit* from_date = nullptr;
+    QDateEdit* to_date = nullptr;
+    QPushButton* export_btn = nullptr;
+    QPushButton* prev_btn = nullptr;
+    QPushButton* next_btn = nullptr;
+    QLabel* page_label = nullptr;
+    QTableWidget* table = nullptr;
+    // Typing waits this long after the last key before the selection is read.
+    QTimer* search_timer = nullptr;
+
+private:
+    void show_page();
+
+    qint64 company_id_ = 1;
+    qint64 offset_ = 0;
+    qint64 total_ = 0;
 };
 
 }  // namespace orva::views

@@ -435,17 +435,7 @@ void ProductsView::upload_products_to_cloud() {
 
 void ProductsView::_rotate_upload_icon() {
     upload_angle = (upload_angle + 30) % 360;
-    const QPixmap glyph = fa_icon(QStringLiteral("fa5s.sync"), QColor(0x1a, 0x6e, 0x38)).pixmap(16, 16);
-    QPixmap turned(glyph.size());
-    turned.fill(Qt::transparent);
-    QPainter p(&turned);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.translate(turned.width() / 2.0, turned.height() / 2.0);
-    p.rotate(upload_angle);
-    p.translate(-turned.width() / 2.0, -turned.height() / 2.0);
-    p.drawPixmap(0, 0, glyph);
-    p.end();
-    upload_btn->setIcon(QIcon(turned));
+    upload_btn->setIcon(rotated_fa_icon(QStringLiteral("fa5s.sync"), QColor(0x1a, 0x6e, 0x38), 16, upload_angle));
 }
 
 void ProductsView::_on_upload_finished() {

@@ -1,15 +1,14 @@
-// The area master (placeholder until the real page lands): the calls the workspace makes and the
-// signals it routes; every call is a no-op that only keeps what it is given.
+// The area master of the sales territory.
 #pragma once
-#include "views/shell/placeholder_page.h"
+#include "views/parties/territory_page.h"
 
 namespace orva::views {
 
-class AreasView : public PlaceholderPage {
+class AreasView : public TerritoryPage {
     Q_OBJECT
 public:
-    explicit AreasView(QWidget* parent = nullptr) : PlaceholderPage(QStringLiteral("Areas"), parent) {}
-    void load_areas(qint64 company_id) { adopt(company_id); note("load_areas", {company_id}); }
+    explicit AreasView(QWidget* parent = nullptr) : TerritoryPage(territory::Level::Area, parent) {}
+    void load_areas(std::optional<qint64> company_id = std::nullopt) { load(company_id); }
 };
 
 }  // namespace orva::views

@@ -1,15 +1,14 @@
-// The beat master (placeholder until the real page lands): the calls the workspace makes and the
-// signals it routes; every call is a no-op that only keeps what it is given.
+// The beat master of the sales territory.
 #pragma once
-#include "views/shell/placeholder_page.h"
+#include "views/parties/territory_page.h"
 
 namespace orva::views {
 
-class BeatsView : public PlaceholderPage {
+class BeatsView : public TerritoryPage {
     Q_OBJECT
 public:
-    explicit BeatsView(QWidget* parent = nullptr) : PlaceholderPage(QStringLiteral("Beats"), parent) {}
-    void load_beats(qint64 company_id) { adopt(company_id); note("load_beats", {company_id}); }
+    explicit BeatsView(QWidget* parent = nullptr) : TerritoryPage(territory::Level::Beat, parent) {}
+    void load_beats(std::optional<qint64> company_id = std::nullopt) { load(company_id); }
 };
 
 }  // namespace orva::views

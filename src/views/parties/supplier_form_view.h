@@ -1,21 +1,17 @@
-// The supplier form (placeholder until the real page lands): the calls the workspace makes and the
-// signals it routes; every call is a no-op that only keeps what it is given.
+// The Add/Edit Supplier page: the party form with the supplier's texts and the payable as its usual
+// opening balance.
 #pragma once
-#include "views/shell/placeholder_page.h"
+#include "views/parties/party_form_page.h"
 
 namespace orva::views {
 
-class SupplierFormView : public PlaceholderPage {
+class SupplierFormView : public PartyFormPage {
     Q_OBJECT
 public:
-    explicit SupplierFormView(QWidget* parent = nullptr) : PlaceholderPage(QStringLiteral("Supplier"), parent) {}
-    void load_supplier(std::optional<qint64> record_id, qint64 company_id) {
-        adopt(company_id);
-        note("load_supplier", {arg(record_id), company_id});
-    }
-signals:
-    void save_success();
-    void cancelled();
+    explicit SupplierFormView(QWidget* parent = nullptr);
+
+    void load_supplier(std::optional<qint64> supplier_id, std::optional<qint64> company_id = std::nullopt);
+    void save_supplier();
 };
 
 }  // namespace orva::views

@@ -1,15 +1,14 @@
-// The zone master (placeholder until the real page lands): the calls the workspace makes and the
-// signals it routes; every call is a no-op that only keeps what it is given.
+// The zone master (the top level) of the sales territory.
 #pragma once
-#include "views/shell/placeholder_page.h"
+#include "views/parties/territory_page.h"
 
 namespace orva::views {
 
-class ZonesView : public PlaceholderPage {
+class ZonesView : public TerritoryPage {
     Q_OBJECT
 public:
-    explicit ZonesView(QWidget* parent = nullptr) : PlaceholderPage(QStringLiteral("Zones"), parent) {}
-    void load_zones(qint64 company_id) { adopt(company_id); note("load_zones", {company_id}); }
+    explicit ZonesView(QWidget* parent = nullptr) : TerritoryPage(territory::Level::Zone, parent) {}
+    void load_zones(std::optional<qint64> company_id = std::nullopt) { load(company_id); }
 };
 
 }  // namespace orva::views

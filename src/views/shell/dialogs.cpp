@@ -58,6 +58,16 @@ bool question(QWidget* parent, const QString& title, const QString& text) {
     return show_box(parent, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
+QMessageBox::StandardButton ask(QWidget* parent, const QString& title, const QString& text,
+                                QMessageBox::StandardButtons buttons, QMessageBox::StandardButton default_button) {
+    if (recorded(Kind::Question, title, text))
+        return g_recorder->choice ? *g_recorder->choice : (g_recorder->answer_yes ? QMessageBox::Yes : QMessageBox::No);
+    QMessageBox box(QMessageBox::Question, title, text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(default_button);
+    return QMessageBox::StandardButton(box.exec());
+}
+
 int exec(QDialog* dialog) {
     if (g_recorder) return g_recorder->on_exec ? g_recorder->on_exec(dialog) : int(QDialog::Rejected);
     return dialog->exec();

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QWidget;
 class QDialog;
@@ -26,6 +27,9 @@ void critical(QWidget* parent, const QString& title, const QString& text);
 void information_rich(QWidget* parent, const QString& title, const QString& html);
 // Asks a Yes/No question; true for Yes.
 bool question(QWidget* parent, const QString& title, const QString& text);
+// Asks with the given buttons (Yes, No and Cancel, say); the button pressed.
+QMessageBox::StandardButton ask(QWidget* parent, const QString& title, const QString& text,
+                                QMessageBox::StandardButtons buttons, QMessageBox::StandardButton default_button);
 
 // File pickers; an empty text when the user cancels.
 QString open_file(QWidget* parent, const QString& caption, const QString& filter);
@@ -42,6 +46,8 @@ struct Recorder {
     ~Recorder();
     std::vector<Shown> shown;
     bool answer_yes = true;
+    // The answer of ask(); unset, it answers Yes or No by answer_yes.
+    std::optional<QMessageBox::StandardButton> choice;
     QString open_path;
     QString save_path;
     // The file name the last save picker proposed.

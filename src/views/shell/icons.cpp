@@ -124,4 +124,18 @@ bool fa_glyph(const QString& name, QChar* glyph, QString* family) {
     return true;
 }
 
+QIcon rotated_fa_icon(const QString& name, const QColor& color, int size, int degrees) {
+    const QPixmap glyph = fa_icon(name, color).pixmap(size, size);
+    QPixmap turned(glyph.size());
+    turned.fill(Qt::transparent);
+    QPainter p(&turned);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.translate(turned.width() / 2.0, turned.height() / 2.0);
+    p.rotate(degrees);
+    p.translate(-turned.width() / 2.0, -turned.height() / 2.0);
+    p.drawPixmap(0, 0, glyph);
+    p.end();
+    return QIcon(turned);
+}
+
 }  // namespace orva::views

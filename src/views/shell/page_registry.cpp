@@ -42,7 +42,7 @@ const std::vector<PageInfo>& page_registry() {
         {Page::PurchaseInvoiceForm, "PurchaseInvoiceFormView", "purchase_invoice_form_view", {}, {}, {}, Routed, 0, true, 0, false},
         {Page::PurchaseInvoicePrintPreview, "PurchaseInvoicePrintPreviewView", "purchase_invoice_print_preview_view", {}, {}, {}, Routed, 0, false, 0, false},
         {Page::Suppliers, "SuppliersView", "suppliers_view", "suppliers", V, "Suppliers", Load, 8, false, 0, false},
-        {Page::SupplierForm, "SupplierFormView", "supplier_form_view", {}, {}, {}, Routed, 0, false, 0, false},
+        {Page::SupplierForm, "SupplierFormView", "supplier_form_view", {}, {}, {}, Routed, 0, true, 0, false},
         {Page::CashBanks, "CashBanksView", "cash_banks_view", "cash_bank", V, "Cash Bank", Load, 10, false, 0, false},
         {Page::ExpenseCategories, "ExpenseCategoriesView", "expense_categories_view", "expense_master", V, "Expense Master", Load, 11, false, 0, false},
         {Page::Payments, "PaymentsView", "payments_view", "payments", V, "Payments/Receipts", Load, 19, false, 0, false},

@@ -201,7 +201,7 @@ TEST_F(WorkspaceTest, RegistryHoldsSeventyThreePagesWithTheirKeysAndGateNames) {
     std::vector<Page> form_users;
     for (const PageInfo& p : reg)
         if (p.form_user) form_users.push_back(p.page);
-    EXPECT_EQ(form_users, (std::vector<Page>{Page::ProductForm, Page::CustomerForm, Page::InvoiceForm, Page::SalesOrderForm, Page::PurchaseOrderForm, Page::PurchaseInvoiceForm, Page::PaymentForm, Page::CreditNoteAmountForm, Page::CreditNoteProductsForm, Page::FundTransferForm, Page::ExpenseForm}));
+    EXPECT_EQ(form_users, (std::vector<Page>{Page::ProductForm, Page::CustomerForm, Page::InvoiceForm, Page::SalesOrderForm, Page::PurchaseOrderForm, Page::PurchaseInvoiceForm, Page::SupplierForm, Page::PaymentForm, Page::CreditNoteAmountForm, Page::CreditNoteProductsForm, Page::FundTransferForm, Page::ExpenseForm}));
 }
 
 TEST_F(WorkspaceTest, StackHoldsEveryPageOfTheRegistryWhereItSays) {
@@ -382,8 +382,9 @@ TEST_F(WorkspaceTest, HandOverCallsThePagesInTheirOrder) {
         }
     for (Page page : {Page::CustomerBalance, Page::VendorBalance, Page::AccountBalanceReport, Page::StockPositionReport, Page::SchemeReport, Page::OrvaPartners, Page::ProfitLoss, Page::BalanceSheet, Page::Warehouses, Page::Roles, Page::Users, Page::AuditLog})
         if (auto* p = qobject_cast<PlaceholderPage*>(w.page(page))) EXPECT_EQ(p->company_id, 2) << page;
-    // The supplier form writes no audit entry and is handed no user.
-    if (auto* p = qobject_cast<PlaceholderPage*>(w.page(Page::SupplierForm))) EXPECT_FALSE(p->current_user.has_value());
+    // The party forms check the signed-in user's rights at save.
+    EXPECT_EQ(w.supplier_form_view->current_user->username, "owner2");
+    EXPECT_EQ(w.customer_form_view->current_user->username, "owner2");
 
     // Logout hands over null: company 1, "Guest User", the forms forget the user.
     w.set_user(std::nullopt);
