@@ -2,6 +2,7 @@
 
 #include <QSettings>
 
+#include <atomic>
 #include <mutex>
 
 namespace orva {
@@ -44,6 +45,8 @@ namespace remembered_login {
 namespace {
 QSettings login_settings() { return QSettings(QStringLiteral("OrvaSystem"), QStringLiteral("Login")); }
 const QString kKey = QString::fromLatin1(kPasswordKey);
+// Counts the changes of the remembered sign-in; an answer belongs to the latest change or to none.
+std::atomic<quint64> g_change{0};
 }  // namespace
 
 std::optional<Remembered> read(CredentialStore& store) {
@@ -56,6 +59,7 @@ std::optional<Remembered> read(CredentialStore& store) {
 }
 
 bool store(CredentialStore& store, const QString& username, const QString& password) {
+    ++g_change;
     QSettings settings = login_settings();
     if (store.write(kKey, password) != CredentialStore::Status::Ok) {
         // The two items belong together: a name without its password is not a remembered sign-in.
@@ -66,9 +70,26 @@ bool store(CredentialStore& store, const QString& username, const QString& passw
     return true;
 }
 
+void store_async(CredentialStore& store, const QString& username, const QString& password,
+                 std::function<void(bool)> done) {
+    const quint64 change = ++g_change;
+    store.write_async(kKey, password, [change, username, done = std::move(done)](CredentialStore::Status status) {
+        if (change != g_change) return;
+        QSettings settings = login_settings();
+        const bool stored = status == CredentialStore::Status::Ok;
+        // The two items belong together: a name without its password is not a remembered sign-in.
+        if (stored)
+            settings.setValue(QStringLiteral("username"), username);
+        else
+            settings.remove(QStringLiteral("username"));
+        if (done) done(stored);
+    });
+}
+
 void forget(CredentialStore& store) {
+    ++g_change;
     login_settings().remove(QStringLiteral("username"));
-    store.remove(kKey);
+    store.remove_async(kKey, [](CredentialStore::Status) {});
 }
 
 }  // namespace remembered_login

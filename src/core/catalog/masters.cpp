@@ -281,8 +281,12 @@ DeleteOutcome delete_tax_rate(qint64 id, qint64 company_id) {
     if (n > 0) {
         Usage usage;
         usage.parts.push_back({QStringLiteral("product"), QStringLiteral("products"), n});
-        const QString message = QStringLiteral("Tax rate %1% is used by %2.\nUpdate those products before deleting this rate.")
-                                    .arg(percentage_short(rate->percentage), usage.describe());
+        // The fixed sentence first, then how many products carry the percentage.
+        const QString count = n == 1 ? QStringLiteral("1 product carries this percentage.")
+                                     : QStringLiteral("%1 products carry this percentage.").arg(n);
+        const QString message = QStringLiteral("Tax rate %1% is used by one or more products. %2\n"
+                                               "Update those products before deleting this rate.")
+                                    .arg(percentage_short(rate->percentage), count);
         return {DeleteStatus::InUse, std::move(usage), message};
     }
     database::remove<TaxRate>(s, id);

@@ -13,7 +13,8 @@ namespace orva::views::auth_widgets {
 QLabel* logo(int size, QWidget* parent);
 // A label with an object name the style sheet selects on.
 QLabel* label(const QString& text, const char* object_name, QWidget* parent);
-// A centred `auth_card` of the given width on `page`; returns the card's own layout.
+// A centred `auth_card` of the given width on `page`, in a scroll area that fills the page;
+// returns the card's own layout.
 QVBoxLayout* centred_card(QWidget* page, int width, int left, int top, int right, int bottom, int spacing,
                           QFrame** card_out = nullptr);
 // Absolute path of a file that ships beside the program.

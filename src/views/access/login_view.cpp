@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThreadPool>
@@ -185,14 +186,20 @@ void LoginView::remember_sign_in(const QString& username, const QString& passwor
         remembered_login::forget(*store_);
         return;
     }
-    if (remembered_login::store(*store_, username, password)) return;
-    if (!store_warning_shown_) {
-        store_warning_shown_ = true;
-        dialogs::information(this, QStringLiteral("Remember Password"),
-                             QStringLiteral("This computer has no protected credential store available, so your "
-                                            "password was not remembered. You will need to type it at the next "
-                                            "sign-in."));
-    }
+    // The store may take a while to start and ask its own questions: the sign-in goes on at once and
+    // the user hears of the store only when it has answered with a failure, after the hand-over.
+    QPointer<LoginView> self(this);
+    remembered_login::store_async(*store_, username, password, [self](bool stored) {
+        if (stored || !self) return;
+        QTimer::singleShot(0, self, [self] {
+            if (!self || self->store_warning_shown_) return;
+            self->store_warning_shown_ = true;
+            dialogs::information(self, QStringLiteral("Remember Password"),
+                                 QStringLiteral("This computer has no protected credential store available, so your "
+                                                "password was not remembered. You will need to type it at the next "
+                                                "sign-in."));
+        });
+    });
 }
 
 void LoginView::on_login_finished(const auth::SignInResult& result) {

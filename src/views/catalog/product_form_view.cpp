@@ -2,6 +2,7 @@
 
 #include "core/db/database.h"
 #include "core/catalog/products.h"
+#include "views/widgets/growing_scroll_area.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -55,20 +56,20 @@ constexpr int kPctRole = Qt::UserRole + 1;
 
 MultiUnitRowWidget::MultiUnitRowWidget(const std::vector<Unit>& units, const QString& base_unit_name, QWidget* parent)
     : QWidget(parent) {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 2, 0, 2);
-    row->setSpacing(8);
+    // Captions on the first line, fields on the second, the rate's hint under its field: one grid,
+    // so every caption stands right above its field whatever the hint holds.
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 2, 0, 2);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(2);
 
-    auto* unit_box = new QVBoxLayout;
-    unit_box->addWidget(form_label(QStringLiteral("Unit *"), this));
+    grid->addWidget(form_label(QStringLiteral("Unit *"), this), 0, 0);
     unit_combo = new MUIComboBox(this);
     unit_combo->setFixedWidth(100);
     for (const auto& u : units) unit_combo->addItem(u.name, qlonglong(*u.id));
-    unit_box->addWidget(unit_combo);
-    row->addLayout(unit_box);
+    grid->addWidget(unit_combo, 1, 0);
 
-    auto* conv_box = new QVBoxLayout;
-    conv_box->addWidget(form_label(QStringLiteral("Conversion Rate *"), this));
+    grid->addWidget(form_label(QStringLiteral("Conversion Rate *"), this), 0, 1);
     auto* conv_line = new QHBoxLayout;
     conversion_label = new QLabel(this);
     conversion_input = new QLineEdit(QStringLiteral("0"), this);
@@ -77,23 +78,20 @@ MultiUnitRowWidget::MultiUnitRowWidget(const std::vector<Unit>& units, const QSt
     conv_line->addWidget(conversion_label);
     conv_line->addWidget(conversion_input);
     conv_line->addWidget(base_unit_label);
-    conv_box->addLayout(conv_line);
-    row->addLayout(conv_box);
+    grid->addLayout(conv_line, 1, 1);
 
-    auto* rate_box = new QVBoxLayout;
-    rate_box->addWidget(form_label(QStringLiteral("Sale Rate (incl. GST) *"), this));
+    grid->addWidget(form_label(QStringLiteral("Sale Rate (incl. GST) *"), this), 0, 2);
     rate_input = new QLineEdit(QStringLiteral("0"), this);
     rate_input->setFixedWidth(90);
-    rate_box->addWidget(rate_input);
+    grid->addWidget(rate_input, 1, 2);
     rate_hint = hint_label(QStringLiteral("Auto-calculated sale rate excluding GST"), this);
-    rate_box->addWidget(rate_hint);
-    row->addLayout(rate_box);
+    grid->addWidget(rate_hint, 2, 2);
 
     remove_btn = new QPushButton(QStringLiteral("Remove"), this);
     remove_btn->setFixedSize(65, 24);
     remove_btn->setStyleSheet(kSmallButtonPadding);
-    row->addWidget(remove_btn, 0, Qt::AlignBottom);
-    row->addStretch();
+    grid->addWidget(remove_btn, 1, 3, Qt::AlignVCenter);
+    grid->setColumnStretch(4, 1);
 
     update_helper_text();
     connect(unit_combo, &QComboBox::currentTextChanged, this, [this] { update_helper_text(); });
@@ -218,19 +216,23 @@ ProductFormView::ProductFormView(QWidget* parent) : QWidget(parent) {
     units_head->addWidget(add_unit_btn);
     v->addLayout(units_head);
 
-    auto* units_card = new QFrame(body);
+    units_card = new QFrame(body);
     units_card->setObjectName(QStringLiteral("card"));
-    units_card->setMaximumHeight(300);
+    units_card->setMaximumHeight(kUnitsCardMaxHeight);
+    units_card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* units_card_layout = new QVBoxLayout(units_card);
     units_card_layout->setContentsMargins(4, 4, 4, 4);
-    auto* units_scroll = new QScrollArea(units_card);
-    units_scroll->setWidgetResizable(true);
+    // The card grows with its rows; only beyond its greatest height do the rows scroll. The cap
+    // leaves room for the card's margins and the sheet's 1-pixel card border.
+    units_scroll = new GrowingScrollArea(kUnitsCardMaxHeight - 2 * 4 - 2 * 1, units_card);
     units_scroll->setFrameShape(QFrame::NoFrame);
     auto* units_body = new QWidget(units_scroll);
     units_layout = new QVBoxLayout(units_body);
     units_layout->setContentsMargins(6, 6, 6, 6);
     units_layout->addStretch();
     units_scroll->setWidget(units_body);
+    // The layout took the area's height before it held the rows' widget.
+    units_scroll->updateGeometry();
     units_card_layout->addWidget(units_scroll);
     v->addWidget(units_card);
 

@@ -11,6 +11,7 @@
 
 class QAbstractItemModel;
 class QCompleter;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -97,6 +98,10 @@ public:
     QLineEdit* opening_stock_input = nullptr;
     QLabel* opening_unit_label = nullptr;
     QPushButton* add_unit_btn = nullptr;
+    // The further-unit rows: a card as tall as its rows, at most kUnitsCardMaxHeight.
+    static constexpr int kUnitsCardMaxHeight = 300;
+    QFrame* units_card = nullptr;
+    QScrollArea* units_scroll = nullptr;
     QVBoxLayout* units_layout = nullptr;
     QLabel* error_label = nullptr;
     QPushButton* cancel_btn = nullptr;

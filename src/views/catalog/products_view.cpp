@@ -108,6 +108,8 @@ ProductsView::ProductsView(QWidget* parent) : QWidget(parent) {
     auto nav = [this, paging](const QString& text) {
         auto* b = new QPushButton(text, this);
         b->setFixedSize(30, 30);
+        // The sheet's button padding would leave no room for the text in 30 px.
+        b->setStyleSheet(QStringLiteral("padding: 0px;"));
         paging->addWidget(b);
         return b;
     };

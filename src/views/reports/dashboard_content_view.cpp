@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -236,12 +237,12 @@ DashboardContentView::DashboardContentView(QWidget* parent)
     connect(watcher_, &QFutureWatcher<Loaded>::finished, this, &DashboardContentView::show_loaded);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    outer->addWidget(scroll);
+    scroll_area = new QScrollArea;
+    scroll_area->setFrameShape(QFrame::NoFrame);
+    scroll_area->setWidgetResizable(true);
+    outer->addWidget(scroll_area);
     auto* content = new QWidget;
-    scroll->setWidget(content);
+    scroll_area->setWidget(content);
     auto* v = new QVBoxLayout(content);
     v->setContentsMargins(24, 18, 24, 24);
     v->setSpacing(18);
@@ -354,6 +355,9 @@ DashboardContentView::DashboardContentView(QWidget* parent)
 
 void DashboardContentView::set_user(const std::optional<orva::User>& user) {
     current_user = user;
+    // Whoever signs in next starts at the top, not where the last user left the page.
+    scroll_area->verticalScrollBar()->setValue(0);
+    scroll_area->horizontalScrollBar()->setValue(0);
     if (user) {
         company_id = user->company_id.value_or(0) ? *user->company_id : 1;
         welcome_label->setText(dashboard::welcome_text(user->full_name, user->username, true));

@@ -11,6 +11,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QTableWidget;
 class QGraphicsSimpleTextItem;
 class QChartView;
@@ -50,6 +51,7 @@ public:
     qint64 company_id = 1;
     std::optional<orva::User> current_user;
 
+    QScrollArea* scroll_area;
     QLabel* welcome_label;
     QPushButton* refresh_btn;
     QLabel* error_label;

@@ -44,6 +44,15 @@ Status run(QKeychain::Job* job, int timeout_ms) {
     return s;
 }
 
+// Starts one job and returns; the job reports once and then deletes itself.
+void start(QKeychain::Job* job, std::function<void(Status)> done) {
+    job->setAutoDelete(true);
+    job->setInsecureFallback(false);
+    QObject::connect(job, &QKeychain::Job::finished, job,
+                     [done = std::move(done)](QKeychain::Job* j) { done(status_of(j->error())); });
+    job->start();
+}
+
 }  // namespace
 
 KeychainCredentialStore::KeychainCredentialStore(QString service) : service_(std::move(service)) {}
@@ -72,6 +81,19 @@ Status KeychainCredentialStore::remove(const QString& key) {
     const Status s = run(job, timeout_ms);
     if (job->autoDelete() == false) delete job;
     return s;
+}
+
+void KeychainCredentialStore::write_async(const QString& key, const QString& secret, std::function<void(Status)> done) {
+    auto* job = new QKeychain::WritePasswordJob(service_);
+    job->setKey(key);
+    job->setTextData(secret);
+    start(job, std::move(done));
+}
+
+void KeychainCredentialStore::remove_async(const QString& key, std::function<void(Status)> done) {
+    auto* job = new QKeychain::DeletePasswordJob(service_);
+    job->setKey(key);
+    start(job, std::move(done));
 }
 
 std::shared_ptr<CredentialStore> default_credential_store() {

@@ -13,6 +13,9 @@ public:
     Status read(const QString& key, QString& secret) override;
     Status write(const QString& key, const QString& secret) override;
     Status remove(const QString& key) override;
+    // Start the job and return; `done` runs when the store answers, however long it takes to start.
+    void write_async(const QString& key, const QString& secret, std::function<void(Status)> done) override;
+    void remove_async(const QString& key, std::function<void(Status)> done) override;
     // How long one request may take before the store counts as unavailable.
     int timeout_ms = 10000;
 

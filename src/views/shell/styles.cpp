@@ -44,6 +44,8 @@ QDoubleSpinBox::up-button, QDoubleSpinBox::down-button {
     background-color: #edf0f5;
     width: 20px;
 }
+QSpinBox::up-arrow, QDoubleSpinBox::up-arrow { image: url(:/icons/chevron-up.png); width: 9px; height: 9px; }
+QSpinBox::down-arrow, QDoubleSpinBox::down-arrow { image: url(:/icons/chevron-down.png); width: 9px; height: 9px; }
 QDateEdit::down-arrow { image: none; }
 
 QComboBox {

@@ -96,6 +96,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 
 namespace orva::views {
@@ -121,7 +122,8 @@ QToolButton* _nav_btn(const QString& icon_name, const QString& label, QMenu* men
 }
 
 QAction* _menu_action(QMenu* menu, const QString& icon_name, const QString& label) {
-    auto* act = new QAction(fa_icon(icon_name, MENU_ICON), label, menu);
+    // A menu takes a single "&" as the mark of a keyboard mnemonic; doubled, it shows as written.
+    auto* act = new QAction(fa_icon(icon_name, MENU_ICON), QString(label).replace(u'&', QStringLiteral("&&")), menu);
     act->setProperty("icon_name", icon_name);
     menu->addAction(act);
     return act;
@@ -247,6 +249,8 @@ WorkspaceView::WorkspaceView(QWidget* parent) : QWidget(parent) {
     navbar->setFixedHeight(50);
     build_navbar(navbar);
     outer->addWidget(navbar);
+    navbar_ = navbar;
+    navbar->installEventFilter(this);
 
     inner_stack = new QStackedWidget(this);
     build_pages();
@@ -265,8 +269,50 @@ WorkspaceView::WorkspaceView(QWidget* parent) : QWidget(parent) {
     _apply_schemes_visibility_from_db();
 }
 
-QString WorkspaceView::clock_text(const QDateTime& local) {
-    return QLocale::c().toString(local, QStringLiteral("ddd, dd MMM yyyy   hh:mm:ss AP"));
+QString WorkspaceView::clock_text(const QDateTime& local, int form) {
+    static const QString forms[] = {QStringLiteral("ddd, dd MMM yyyy   hh:mm:ss AP"),
+                                    QStringLiteral("ddd, dd MMM   hh:mm:ss AP"), QStringLiteral("hh:mm:ss AP")};
+    return QLocale::c().toString(local, forms[std::clamp(form, 0, CLOCK_FORMS - 1)]);
+}
+
+void WorkspaceView::fit_navbar() {
+    // The captions and buttons keep their natural widths; the clock gives way first: without its
+    // year, then with the time alone, then not at all.
+    if (current_user) {
+        // A very long name is shortened rather than pushing the captions off the bar; the profile
+        // button's tooltip holds it whole.
+        user_name_label->ensurePolished();
+        user_name_label->setText(
+            user_name_label->fontMetrics().elidedText(current_user->full_name, Qt::ElideRight, USER_NAME_WIDTH));
+    }
+    // Until the bar is shown its width says nothing; showing it fits it.
+    if (!navbar_->isVisible()) {
+        clock_label->setText(clock_text(clock::now_local()));
+        return;
+    }
+    QLayout* row = navbar_->layout();
+    const QMargins m = row->contentsMargins();
+    int others = m.left() + m.right();
+    for (int i = 0; i < row->count(); ++i) {
+        QLayoutItem* item = row->itemAt(i);
+        if (item->widget() != clock_label) others += item->sizeHint().width();
+    }
+    const QDateTime now = clock::now_local();
+    for (int form = 0; form < CLOCK_FORMS; ++form) {
+        clock_label->setText(clock_text(now, form));
+        if (others + clock_label->sizeHint().width() <= navbar_->width()) {
+            clock_label->setVisible(true);
+            return;
+        }
+    }
+    clock_label->setVisible(false);
+    // Still too wide without the clock: the user's name is shortened to what is left.
+    const int spare = navbar_->width() - others;
+    if (spare < 0 && current_user) {
+        const QFontMetrics fm = user_name_label->fontMetrics();
+        const int width = std::max(fm.horizontalAdvance(user_name_label->text()) + spare, fm.averageCharWidth() * 4);
+        user_name_label->setText(fm.elidedText(current_user->full_name, Qt::ElideRight, width));
+    }
 }
 
 void WorkspaceView::build_navbar(QWidget* navbar) {
@@ -310,7 +356,7 @@ void WorkspaceView::build_navbar(QWidget* navbar) {
                                               " padding-left: 10px; padding-right: 10px;"));
     clock_label->setText(clock_text(clock::now_local()));
     clock_timer_ = new QTimer(this);
-    connect(clock_timer_, &QTimer::timeout, this, [this] { clock_label->setText(clock_text(clock::now_local())); });
+    connect(clock_timer_, &QTimer::timeout, this, &WorkspaceView::fit_navbar);
     clock_timer_->start(1000);
     row->addWidget(clock_label);
     row->addWidget(nav_separator(navbar));
@@ -615,12 +661,13 @@ void WorkspaceView::set_user(const std::optional<orva::User>& user) {
 
 void WorkspaceView::show_profile_name() {
     if (current_user) {
-        user_name_label->setText(current_user->full_name);
+        // The name itself is set by fit_navbar, which shortens it where the bar is narrow.
         profile_pic->setToolTip(current_user->full_name + QStringLiteral("  \u2014  View Profile"));
     } else {
         user_name_label->setText(QStringLiteral("Guest User"));
         profile_pic->setToolTip(QStringLiteral("View Profile"));
     }
+    fit_navbar();
 }
 
 void WorkspaceView::on_menu_item_triggered(Page page) {
@@ -669,6 +716,7 @@ bool WorkspaceView::eventFilter(QObject* watched, QEvent* event) {
         _open_profile();
         return true;
     }
+    if (watched == navbar_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) fit_navbar();
     return QWidget::eventFilter(watched, event);
 }
 

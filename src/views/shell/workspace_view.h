@@ -215,8 +215,12 @@ public:
 
     void set_user(const std::optional<orva::User>& user);
 
-    // "Tue, 15 Dec 2026   08:07:18 AM"
-    static QString clock_text(const QDateTime& local);
+    // Form 0 "Tue, 15 Dec 2026   08:07:18 AM"; the narrower forms the bar falls back to:
+    // 1 "Tue, 15 Dec   08:07:18 AM", 2 "08:07:18 AM".
+    static constexpr int CLOCK_FORMS = 3;
+    static QString clock_text(const QDateTime& local, int form = 0);
+    // The widest the user's name may take on the bar before it is shortened.
+    static constexpr int USER_NAME_WIDTH = 200;
 
     static inline const QString STOCK_CONVERT_MESSAGE = stock_alert::CONVERT_MESSAGE;
 
@@ -308,6 +312,9 @@ private:
     // Lists loaded for the current company since the last hand-over of a user.
     std::set<Page> loaded_;
     QTimer* clock_timer_ = nullptr;
+    QWidget* navbar_ = nullptr;
+    // Shows the clock in the widest form that leaves every caption and button its natural width.
+    void fit_navbar();
 
     template <class P>
     void add_page(Page page, P*& attribute, std::function<void(P*, qint64)> opening = {});

@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -53,8 +54,24 @@ QLabel* form_label(const QString& text, QWidget* parent) {
     return label;
 }
 
+namespace {
+const char* kBaseSize = "orva_base_size";
+
+// A fixed-size dialog keeps its size until its content needs more (an error line that shows): then
+// it grows by what the content needs, and goes back once the line hides.
+void fit_fixed_dialog(QWidget* dialog) {
+    const QSize base = dialog->property(kBaseSize).toSize();
+    QLayout* layout = dialog->layout();
+    if (!base.isValid() || !layout) return;
+    int needed = layout->totalMinimumSize().height();
+    if (layout->hasHeightForWidth()) needed = std::max(needed, layout->totalHeightForWidth(base.width()));
+    dialog->setFixedSize(base.width(), std::max(base.height(), needed));
+}
+}  // namespace
+
 QVBoxLayout* dialog_layout(QDialog* dialog, QSize fixed_size) {
     dialog->setFixedSize(fixed_size);
+    dialog->setProperty(kBaseSize, fixed_size);
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(15, 15, 15, 15);
     layout->setSpacing(8);
@@ -89,6 +106,7 @@ DialogFoot add_dialog_foot(QDialog* dialog, QVBoxLayout* layout, QSize button_si
 void show_error(QLabel* error_label, const QString& text) {
     error_label->setText(text);
     error_label->setVisible(!text.isEmpty());
+    fit_fixed_dialog(error_label->window());
 }
 
 void save_and_close(QDialog* dialog, QLabel* error_label, const std::function<masters::SaveOutcome()>& save) {

@@ -1,6 +1,7 @@
 #include "views/widgets/no_focus_delegate.h"
 
 #include <QStyle>
+#include <QWidget>
 
 namespace orva::views {
 
@@ -10,6 +11,10 @@ void NoFocusDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     QStyleOptionViewItem opt(option);
     opt.state &= ~QStyle::State_HasFocus;
     QStyledItemDelegate::paint(painter, opt, index);
+}
+
+void NoFocusDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const {
+    editor->setGeometry(option.rect);
 }
 
 }  // namespace orva::views

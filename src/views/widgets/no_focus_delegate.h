@@ -12,6 +12,9 @@ public:
     explicit NoFocusDelegate(QObject* parent = nullptr);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // A widget put into a cell (the row's action buttons) takes the whole cell: the sheet's cell
+    // padding is for texts and would cut the buttons off.
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
 }  // namespace orva::views

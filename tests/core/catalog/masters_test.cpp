@@ -251,9 +251,11 @@ TEST_F(DbTest, TaxRateDeleteIsRefusedWhileProductsCarryItsPercentage) {
     auto refused = delete_tax_rate(gst18, a.company_id);
     EXPECT_EQ(refused.status, DeleteStatus::InUse);
     EXPECT_EQ(refused.message,
-              "Tax rate 18.0% is used by 3 products.\nUpdate those products before deleting this rate.");
+              "Tax rate 18.0% is used by one or more products. 3 products carry this percentage.\n"
+              "Update those products before deleting this rate.");
     EXPECT_EQ(delete_tax_rate(gst0, a.company_id).message,
-              "Tax rate 0.0% is used by 1 product.\nUpdate those products before deleting this rate.");
+              "Tax rate 0.0% is used by one or more products. 1 product carries this percentage.\n"
+              "Update those products before deleting this rate.");
 
     // Moved to 12%, which no product carries, the slab can go although products still carry 18%.
     ASSERT_TRUE(save_tax_rate(gst18, a.company_id, QStringLiteral("GST 12.00"), 12.0).saved);

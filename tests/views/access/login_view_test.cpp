@@ -20,6 +20,31 @@ using namespace orva::views;
 
 namespace {
 
+// A credential store that answers only when the test says so, as one that is still starting does.
+class PendingStore : public MemoryCredentialStore {
+public:
+    void write_async(const QString& key, const QString& secret, std::function<void(Status)> done) override {
+        waiting.push_back([this, key, secret, done](Status answer) {
+            if (answer == Status::Ok) entries.insert(key, secret);
+            done(answer);
+        });
+    }
+    void remove_async(const QString& key, std::function<void(Status)> done) override {
+        waiting.push_back([this, key, done](Status answer) {
+            if (answer == Status::Ok) entries.remove(key);
+            done(answer);
+        });
+    }
+    // Answers the oldest request: a store answers in the order it was asked.
+    void answer(Status status) {
+        ASSERT_FALSE(waiting.empty());
+        auto next = std::move(waiting.front());
+        waiting.erase(waiting.begin());
+        next(status);
+    }
+    std::vector<std::function<void(Status)>> waiting;
+};
+
 class LoginViewTest : public orva::testing::DbTest {
 protected:
     void SetUp() override {
@@ -177,9 +202,63 @@ TEST_F(LoginViewTest, WithoutACredentialStoreNothingIsRememberedAndTheUserIsTold
     sign_in(page, "ravi", "secret", true);
     EXPECT_EQ(success.count(), 2);
     EXPECT_TRUE(remembered_name().isEmpty());
+    // The message follows the hand-over.
+    QTest::qWait(20);
     ASSERT_EQ(recorder.shown.size(), 1u);
     EXPECT_EQ(recorder.shown[0].title, "Remember Password");
     EXPECT_TRUE(recorder.shown[0].text.contains("not remembered"));
+}
+
+TEST_F(LoginViewTest, RememberPasswordDoesNotHoldUpTheSignIn) {
+    using Status = CredentialStore::Status;
+    struct Case {
+        const char* name;
+        std::optional<Status> answer;  // none: the store has not answered yet
+        bool remembered;
+        bool told;
+    };
+    const Case cases[] = {
+        {"the store takes the password", Status::Ok, true, false},
+        {"the store has not answered", std::nullopt, false, false},
+        {"the store answers that it cannot keep it", Status::Unavailable, false, true},
+        {"the store fails", Status::Failed, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSettings(QStringLiteral("OrvaSystem"), QStringLiteral("Login")).clear();
+        auto pending = std::make_shared<PendingStore>();
+        dialogs::Recorder recorder;
+        LoginView page(nullptr, pending);
+        QSignalSpy success(&page, &LoginView::login_success);
+        sign_in(page, "ravi", "secret", true);
+        // Handed over while the store is still busy, and nothing said yet.
+        EXPECT_EQ(success.count(), 1);
+        EXPECT_EQ(pending->waiting.size(), 1u);
+        EXPECT_TRUE(remembered_name().isEmpty());
+        if (c.answer) pending->answer(*c.answer);
+        QTest::qWait(20);
+        EXPECT_EQ(remembered_name() == "ravi", c.remembered);
+        EXPECT_EQ(pending->entries.value(remembered_login::kPasswordKey) == "secret", c.remembered);
+        ASSERT_EQ(recorder.shown.size(), c.told ? 1u : 0u);
+        if (c.told) EXPECT_EQ(recorder.shown[0].title, "Remember Password");
+    }
+}
+
+TEST_F(LoginViewTest, ALateAnswerOfTheStoreDoesNotUndoALaterSignIn) {
+    auto pending = std::make_shared<PendingStore>();
+    dialogs::Recorder recorder;
+    LoginView page(nullptr, pending);
+    sign_in(page, "ravi", "secret", true);
+    // Signed out and in again without the box before the store answered the first time.
+    sign_in(page, "ravi", "secret", false);
+    pending->answer(CredentialStore::Status::Ok);
+    pending->answer(CredentialStore::Status::Ok);
+    QTest::qWait(20);
+    EXPECT_TRUE(remembered_name().isEmpty());
+    EXPECT_TRUE(pending->entries.isEmpty());
+    page.load_settings();
+    EXPECT_TRUE(page.password_input->text().isEmpty());
+    EXPECT_TRUE(recorder.shown.empty());
 }
 
 }  // namespace

@@ -1,15 +1,23 @@
 #include "support/qt_print.h"
 #include "core/access/auth.h"
 #include "support/temp_db.h"
+#include "support/views/layout_check.h"
 #include "views/shell/legal_view.h"
 #include "views/access/login_view.h"
 #include "views/shell/main_window.h"
 #include "views/access/signup_view.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -121,6 +129,51 @@ TEST_F(DbTest, WithoutAMobileNumberTheOwnerHasNoPhone) {
     EXPECT_EQ(success.at(0).at(0).toString(), "nophone");
     Session s;
     EXPECT_TRUE(database::first<User>(s, QStringLiteral("username = 'nophone'"))->phone.isEmpty());
+}
+
+// The sign-up card at the window's default and minimum sizes, with an error line showing: it scrolls
+// rather than squeezing, so the logo and every field keep their natural sizes.
+TEST_F(DbTest, TheSignUpCardScrollsInsteadOfSqueezing) {
+    // The logo is read from beside the program, as the installed program has it.
+    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("icon.png"));
+    const bool copied = !QFileInfo::exists(beside) &&
+                        QFile::copy(QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath(
+                                        QStringLiteral("../../../resources/icon.png")),
+                                    beside);
+    SignupView page;
+    if (copied) QFile::remove(beside);
+    orva::testing::apply_program_style(&page);
+    page.show();
+    QTest::mouseClick(page.signup_btn, Qt::LeftButton);  // the box is unticked: the error line shows
+    ASSERT_TRUE(page.error_label->isVisible());
+
+    auto* card = page.findChild<QFrame*>(QStringLiteral("auth_card"));
+    ASSERT_NE(card, nullptr);
+    QScrollArea* scroll = nullptr;
+    for (QWidget* p = card->parentWidget(); p && !scroll; p = p->parentWidget()) scroll = qobject_cast<QScrollArea*>(p);
+    ASSERT_NE(scroll, nullptr);
+
+    QLabel* logo = nullptr;
+    for (QLabel* l : card->findChildren<QLabel*>())
+        if (!l->pixmap().isNull()) logo = l;
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(logo->pixmap().size(), QSize(70, 70));
+
+    // The page area of the default window and of the minimum one.
+    for (const QSize size : {QSize(1200, 750), QSize(950, 650)}) {
+        SCOPED_TRACE(size.height());
+        page.resize(size);
+        QTest::qWait(10);
+        EXPECT_GE(logo->height(), 70);
+        for (QLineEdit* field : card->findChildren<QLineEdit*>()) EXPECT_EQ(field->height(), field->sizeHint().height());
+        const QStringList cramped = orva::testing::cramped_widgets(&page);
+        EXPECT_TRUE(cramped.isEmpty()) << cramped.join('\n').toStdString();
+    }
+    // Scrolled to the end, the last button is reachable.
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QTest::qWait(10);
+    const QRect last(page.signin_btn->mapTo(scroll->viewport(), QPoint(0, 0)), page.signin_btn->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(last));
 }
 
 TEST(LegalViewTest, RendersTheShippedTermsAsMarkdown) {

@@ -3,6 +3,7 @@
 #include "support/qt_print.h"
 #include "support/records.h"
 #include "support/temp_db.h"
+#include "support/views/layout_check.h"
 #include "support/views/typing.h"
 #include "views/catalog/categories_view.h"
 #include "views/catalog/companies_view.h"
@@ -22,6 +23,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <functional>
+#include <memory>
 
 using namespace orva;
 using namespace orva::views;
@@ -352,6 +355,40 @@ TEST_F(DbTest, TaxRateDialogNamesItselfFromThePercentageAndEnterSaves) {
     EXPECT_EQ(changed.count(), 2);
 }
 
+TEST_F(DbTest, FixedSizeDialogsMakeRoomForTheirErrorLine) {
+    auto owner = seed_company();
+    struct Case {
+        const char* name;
+        std::function<QDialog*()> make;
+        QSize size;
+    };
+    const Case cases[] = {
+        {"tax rate", [&] { return new TaxRateDialog(std::nullopt, nullptr, owner.company_id); }, {340, 175}},
+        {"category", [&] { return new CategoryDialog(std::nullopt, owner.company_id); }, {320, 140}},
+        {"warehouse", [&] { return new WarehouseDialog(std::nullopt, owner.company_id); }, {380, 420}},
+    };
+    dialogs::Recorder rec;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QDialog> d(c.make());
+        orva::testing::apply_program_style(d.get());
+        d->show();
+        EXPECT_EQ(d->size(), c.size);
+        auto* error = d->findChild<QLabel*>(QStringLiteral("error_label"));
+        QPushButton* save = nullptr;
+        for (QPushButton* b : d->findChildren<QPushButton*>())
+            if (b->text() == QLatin1String("Save")) save = b;
+        ASSERT_TRUE(error && save);
+        click(save);  // nothing typed: refused in the error line
+        ASSERT_TRUE(error->isVisible());
+        QTest::qWait(10);
+        EXPECT_EQ(d->width(), c.size.width());
+        EXPECT_GE(d->height(), c.size.height());
+        const QStringList cramped = orva::testing::cramped_widgets(d.get());
+        EXPECT_TRUE(cramped.isEmpty()) << cramped.join('\n').toStdString();
+    }
+}
+
 TEST_F(DbTest, TaxRateEditRebuildsGstNamesAndDeleteIsRefusedWhileProductsCarryIt) {
     auto owner = seed_company();
     const qint64 cid = owner.company_id;
@@ -387,7 +424,8 @@ TEST_F(DbTest, TaxRateEditRebuildsGstNamesAndDeleteIsRefusedWhileProductsCarryIt
     click(page.delete_button(row_of(page.table, QStringLiteral("GST 18%"))));
     ASSERT_EQ(rec.shown.size(), 1u);
     EXPECT_EQ(rec.shown[0].title, QStringLiteral("Cannot Delete"));
-    EXPECT_EQ(rec.shown[0].text, "Tax rate 18.0% is used by 1 product.\nUpdate those products before deleting this rate.");
+    EXPECT_EQ(rec.shown[0].text, "Tax rate 18.0% is used by one or more products. 1 product carries this percentage.\n"
+                                 "Update those products before deleting this rate.");
     EXPECT_EQ(page.table->rowCount(), rows);
     EXPECT_EQ(changed.count(), 0);
 

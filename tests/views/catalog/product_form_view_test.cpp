@@ -3,15 +3,20 @@
 #include "core/common/clock.h"
 #include "core/db/database.h"
 #include "support/temp_db.h"
+#include "support/views/layout_check.h"
 #include "support/views/typing.h"
 #include "views/catalog/product_form_view.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <algorithm>
 
 using namespace orva;
 using namespace orva::views;
@@ -389,4 +394,84 @@ TEST_F(ProductForm, BackAndCancelStoreNothing) {
     QTest::mouseClick(form->cancel_btn, Qt::LeftButton);
     EXPECT_EQ(cancelled.count(), 2);
     EXPECT_TRUE(products().empty());
+}
+
+// ---- layout with the program's style, at the window's default size
+
+class ProductFormLayout : public ProductForm {
+public:
+    void SetUp() override {
+        ProductForm::SetUp();
+        orva::testing::apply_program_style(form.get());
+        form->resize(1200, 700);
+        QTest::qWait(10);
+    }
+    // The card's height once the layouts have taken the rows in.
+    int units_card_height() {
+        // The rows' own height is read fresh from their layout; the card follows it through posted events.
+        const int cap = ProductFormView::kUnitsCardMaxHeight - 2 * 4 - 2;
+        QTest::qWaitFor([&] {
+            // A row put into a shown card shows a moment later.
+            for (MultiUnitRowWidget* row : form->multi_unit_rows)
+                if (!row->isVisible()) return false;
+            // Settled: the content as wide as what shows of it, the area as tall as the rows up to the cap.
+            if (form->units_scroll->viewport()->width() != form->units_scroll->widget()->width()) return false;
+            return form->units_scroll->viewport()->height() ==
+                   std::min(form->units_scroll->widget()->sizeHint().height(), cap);
+        }, 2000);
+        return form->units_card->height();
+    }
+};
+
+TEST_F(ProductFormLayout, TheFurtherUnitsCardGrowsWithItsRowsUpToItsGreatestHeight) {
+    const int empty = units_card_height();
+    int last = empty;
+    for (int rows = 1; rows <= 2; ++rows) {
+        SCOPED_TRACE(rows);
+        QTest::mouseClick(form->add_unit_btn, Qt::LeftButton);
+        const int height = units_card_height();
+        EXPECT_GT(height, last);
+        last = height;
+        // Every row shows whole, without scrolling.
+        EXPECT_EQ(form->units_scroll->verticalScrollBar()->maximum(), 0);
+        for (MultiUnitRowWidget* row : form->multi_unit_rows) {
+            EXPECT_GE(row->height(), row->sizeHint().height());
+            const QRect shown(row->mapTo(form->units_scroll->viewport(), QPoint(0, 0)), row->size());
+            EXPECT_TRUE(form->units_scroll->viewport()->rect().contains(shown));
+        }
+    }
+    EXPECT_TRUE(orva::testing::cramped_widgets(form.get()).isEmpty())
+        << orva::testing::cramped_widgets(form.get()).join('\n').toStdString();
+
+    // Beyond its greatest height the card stops growing and its rows scroll.
+    for (int i = 0; i < 10; ++i) form->add_multi_unit_row();
+    EXPECT_EQ(units_card_height(), ProductFormView::kUnitsCardMaxHeight);
+    EXPECT_GT(form->units_scroll->verticalScrollBar()->maximum(), 0);
+
+    // A new product starts with the empty card again.
+    form->load_product(std::nullopt, seeded.company_id);
+    EXPECT_EQ(units_card_height(), empty);
+}
+
+TEST_F(ProductFormLayout, EachFurtherUnitCaptionStandsAboveItsField) {
+    MultiUnitRowWidget* row = form->add_multi_unit_row();
+    retype(form->sale_rate_input, "10");
+    QTest::qWait(20);
+    std::vector<QLabel*> captions;
+    for (QLabel* l : row->findChildren<QLabel*>())
+        if (l->objectName() == QLatin1String("form_label")) captions.push_back(l);
+    ASSERT_EQ(captions.size(), 3u);
+    std::sort(captions.begin(), captions.end(), [](QLabel* a, QLabel* b) { return a->x() < b->x(); });
+    const QWidget* fields[] = {row->unit_combo, row->conversion_label, row->rate_input};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(captions[i]->text().toStdString());
+        EXPECT_EQ(captions[i]->y(), captions[0]->y());
+        EXPECT_EQ(captions[i]->x(), fields[i]->x());
+        EXPECT_LE(captions[i]->geometry().bottom(), fields[i]->y());
+    }
+    // The three fields and the Remove button sit on one line.
+    const int centre = row->unit_combo->geometry().center().y();
+    for (const QWidget* w : {static_cast<const QWidget*>(row->conversion_input), static_cast<const QWidget*>(row->rate_input),
+                             static_cast<const QWidget*>(row->remove_btn)})
+        EXPECT_NEAR(w->geometry().center().y(), centre, 2);
 }

@@ -2,6 +2,7 @@
 #include "core/db/database.h"
 #include "core/catalog/workbook.h"
 #include "support/temp_db.h"
+#include "support/views/layout_check.h"
 #include "views/shell/dialogs.h"
 #include "views/catalog/products_view.h"
 
@@ -99,6 +100,22 @@ TEST_F(ProductList, PagesOfFifteenAndTheRowsPerPageChoice) {
     v->rows_combo->setCurrentText("50");
     EXPECT_EQ(v->page_label->text(), "Page 1 of 1");
     EXPECT_EQ(v->table->rowCount(), 37);
+}
+
+TEST_F(ProductList, PagingButtonsShowTheirTextsInTheProgramsLook) {
+    add_many(40);
+    auto v = page(seeded.owner);
+    orva::testing::apply_program_style(v.get());
+    v->resize(950, 600);
+    v->page_next();
+    QTest::qWait(10);
+    for (QPushButton* b : {v->first_btn, v->prev_btn, v->next_btn, v->last_btn}) {
+        SCOPED_TRACE(b->text().toStdString());
+        EXPECT_EQ(b->size(), QSize(30, 30));
+    }
+    // Every text of the page fits where it is drawn, the paging texts "|<", "<", ">", ">|" among them.
+    const QStringList cramped = orva::testing::cramped_widgets(v.get());
+    EXPECT_TRUE(cramped.isEmpty()) << cramped.join('\n').toStdString();
 }
 
 TEST_F(ProductList, NoProductsShowPageOneOfOneWithEveryPagingButtonOff) {

@@ -8,6 +8,8 @@
 #include <QGraphicsSimpleTextItem>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
@@ -291,6 +293,27 @@ TEST_F(DashboardPage, AHandOverDuringAReadShowsTheLatestCompany) {
     EXPECT_EQ(done.size(), 1);  // the first read was stale and is not shown
     EXPECT_EQ(v.kpi_cards[7]->value_label->text(), "2");
     EXPECT_FALSE(v.is_loading());
+}
+
+TEST_F(DashboardPage, ANewSignInShowsThePageFromTheTop) {
+    const Shop shop = make_shop();
+    DashboardContentView v;
+    v.resize(950, 400);
+    v.show();
+    QSignalSpy done(&v, &DashboardContentView::refreshed);
+    v.set_user(shop.owner);
+    ASSERT_TRUE(done.wait(10000));
+    QScrollBar* bar = v.scroll_area->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    // Sign-out, then the next sign-in.
+    v.set_user(std::nullopt);
+    ASSERT_TRUE(done.wait(10000));
+    bar->setValue(bar->maximum());
+    v.set_user(shop.owner);
+    EXPECT_EQ(bar->value(), 0);
+    ASSERT_TRUE(done.wait(10000));
+    EXPECT_EQ(bar->value(), 0);
 }
 
 TEST_F(DashboardPage, AFailedReadSaysSoAndKeepsTheLastFigures) {

@@ -89,7 +89,7 @@ void sign_in(MainWindow& w, const QString& username, bool by_enter = false, cons
 
 QAction* menu_action(WorkspaceView* ws, const QString& menu, const QString& label) {
     for (QAction* a : ws->menus.at(menu)->actions())
-        if (a->text() == label) return a;
+        if (a->iconText() == label) return a;
     ADD_FAILURE() << "no menu entry " << label.toStdString();
     return nullptr;
 }

@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace orva;
@@ -55,6 +56,21 @@ void run_against_the_store() {
     EXPECT_FALSE(any_file_holds(qEnvironmentVariable("HOME"), kSecret.toUtf8()));
     remembered_login::forget(program_store);
     EXPECT_FALSE(remembered_login::read(program_store));
+
+    // Remembered without waiting on the store: the answer arrives through the event loop.
+    std::optional<bool> stored;
+    remembered_login::store_async(program_store, QStringLiteral("meera"), kSecret, [&](bool ok) { stored = ok; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored.has_value(); }, 20000));
+    EXPECT_TRUE(*stored);
+    const auto async_remembered = remembered_login::read(program_store);
+    ASSERT_TRUE(async_remembered);
+    EXPECT_EQ(async_remembered->username, "meera");
+    EXPECT_EQ(async_remembered->password, kSecret);
+    // A forget queued behind it leaves nothing in the store.
+    remembered_login::forget(program_store);
+    QString left;
+    EXPECT_EQ(program_store.read(QString::fromLatin1(remembered_login::kPasswordKey), left),
+              CredentialStore::Status::NotFound);
 }
 
 TEST(KeychainStoreTest, RoundTripThroughARealSecretService) {

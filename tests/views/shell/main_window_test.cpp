@@ -7,11 +7,13 @@
 #include "views/shell/keychain_store.h"
 #include "views/shell/main_window.h"
 #include "views/access/signup_view.h"
+#include "views/data/restore_view.h"
 #include "views/shell/workspace_view.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QPushButton>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
@@ -50,6 +52,20 @@ TEST_F(DbTest, SignUpLandsOnSignInWithTheNameFilled) {
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     EXPECT_TRUE(w.login_view->password_input->hasFocus());
+}
+
+TEST_F(DbTest, TheRestorePageLeadsBackToSignIn) {
+    MainWindow w;
+    w.show();
+    QTest::mouseClick(w.login_view->restore_link_btn, Qt::LeftButton);
+    ASSERT_EQ(w.stacked_widget->currentWidget(), w.restore_view);
+    QPushButton* back = nullptr;
+    for (QPushButton* b : w.restore_view->findChildren<QPushButton*>())
+        if (b->text() == QLatin1String("Back to Login")) back = b;
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->isVisible());
+    QTest::mouseClick(back, Qt::LeftButton);
+    EXPECT_EQ(w.stacked_widget->currentWidget(), w.login_view);
 }
 
 TEST_F(DbTest, SignInBuildsOneWorkspaceAndLogoutWritesTheAuditEntry) {

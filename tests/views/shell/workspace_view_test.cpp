@@ -1,8 +1,10 @@
 // The workspace: its page registry, menus, hand-over at sign-in, permission gate, routes, daybook
 // routes, shortcuts and menu switches, checked against the stand-in pages.
+#include "core/common/clock.h"
 #include "core/db/database.h"
 #include "core/db/models.h"
 #include "support/temp_db.h"
+#include "support/views/layout_check.h"
 #include "views/shell/dialogs.h"
 #include "views/shell/page_registry.h"
 #include "views/shell/placeholder_page.h"
@@ -57,6 +59,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QComboBox>
+#include <QFrame>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -268,7 +271,8 @@ TEST_F(WorkspaceTest, MenusListTheirEntriesInOrderWithIconsAndOpenTheirPages) {
                 EXPECT_TRUE(a->isSeparator());
                 continue;
             }
-            EXPECT_EQ(a->text(), QString::fromUtf8(entries[i].label));
+            // What the menu shows: Qt strips the mnemonic marks from an action's text as it draws it.
+            EXPECT_EQ(a->iconText(), QString::fromUtf8(entries[i].label));
             EXPECT_EQ(a->property("icon_name").toString(), QLatin1String(entries[i].icon));
             EXPECT_FALSE(a->icon().isNull()) << entries[i].icon;
             // An owner gets the page through the gate.
@@ -287,7 +291,7 @@ TEST_F(WorkspaceTest, MastersMenuShowsNoSwitchedEntryWhileTheSwitchesAreOff) {
     w.set_user(second.owner);
     QStringList visible;
     for (QAction* a : w.menus.at("Masters")->actions())
-        if (!a->isSeparator() && a->isVisible()) visible << a->text();
+        if (!a->isSeparator() && a->isVisible()) visible << a->iconText();
     EXPECT_EQ(visible, (QStringList{"Products", "Categories", "Units", "Product Companies", "Customers", "Suppliers",
                                     "Cash & Bank", "Expense Master", "Customer Types", "Tax Master"}));
 }
@@ -1131,6 +1135,51 @@ TEST_F(WorkspaceTest, SidebarListsFourSectionsAndEveryEntry) {
 TEST(WorkspaceClock, ReadsDayDateAndTwelveHourTime) {
     EXPECT_EQ(WorkspaceView::clock_text(QDateTime(QDate(2026, 12, 15), QTime(8, 7, 18))), "Tue, 15 Dec 2026   08:07:18 AM");
     EXPECT_EQ(WorkspaceView::clock_text(QDateTime(QDate(2026, 12, 15), QTime(20, 7, 18))), "Tue, 15 Dec 2026   08:07:18 PM");
+    // The narrower forms of a narrow bar.
+    EXPECT_EQ(WorkspaceView::clock_text(QDateTime(QDate(2026, 12, 15), QTime(8, 7, 18)), 1), "Tue, 15 Dec   08:07:18 AM");
+    EXPECT_EQ(WorkspaceView::clock_text(QDateTime(QDate(2026, 12, 15), QTime(8, 7, 18)), 2), "08:07:18 AM");
+}
+
+TEST_F(WorkspaceTest, TheNavigationBarFitsFromTheDefaultWidthDownToTheMinimum) {
+    struct Case {
+        int width;
+        const char* full_name;
+    };
+    const Case cases[] = {
+        {1200, "Ravi Kumar"},
+        {950, "Ravi Kumar"},
+        {950, "Venkata Subramanya Lakshminarasimha Ramachandran"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " " + c.full_name);
+        WorkspaceView w;
+        orva::testing::apply_program_style(&w);
+        User user = second.owner;
+        user.full_name = QString::fromUtf8(c.full_name);
+        w.set_user(user);
+        // The main window's minimum holds it, as the window that hosts it does.
+        w.setMinimumSize(950, 650);
+        w.resize(c.width, 650);
+        w.show();
+        QTest::qWait(20);
+        auto* bar = w.findChild<QFrame*>(QStringLiteral("navbar"));
+        ASSERT_EQ(bar->width(), c.width);
+        const QStringList cramped = orva::testing::cramped_widgets(bar);
+        EXPECT_TRUE(cramped.isEmpty()) << cramped.join('\n').toStdString();
+        // Every caption whole, from Dashboard to Log Out.
+        for (QToolButton* b : bar->findChildren<QToolButton*>()) {
+            if (b->text().isEmpty()) continue;
+            SCOPED_TRACE(b->text().toStdString());
+            EXPECT_GE(b->width(), b->sizeHint().width());
+        }
+        if (c.width == 1200) {
+            EXPECT_TRUE(w.clock_label->isVisible());
+            // The full form, with the year.
+            EXPECT_TRUE(w.clock_label->text().contains(QString::number(clock::now_local().date().year())));
+        }
+        if (w.clock_label->isVisible()) EXPECT_GE(w.clock_label->width(), w.clock_label->sizeHint().width());
+        EXPECT_TRUE(w.profile_pic->toolTip().startsWith(user.full_name));
+    }
 }
 
 TEST_F(WorkspaceTest, LogOutButtonAsksToLogOut) {
