@@ -82,7 +82,9 @@ inline qint64 make_print_invoice(const PrintShop& shop, int lines, const std::fu
                                  const std::function<void(InvoiceItem&, int)>& fill_line = {}) {
     Session s;
     Invoice inv;
-    inv.invoice_number = QStringLiteral("INV-0042");
+    // Numbers are unique within a company: the first invoice is INV-0042, a further one the next.
+    inv.invoice_number = QStringLiteral("INV-%1").arg(42 + database::count<Invoice>(s, QStringLiteral("company_id = ?"), {shop.company_id}),
+                                                      4, 10, QLatin1Char('0'));
     inv.customer_id = shop.customer_id;
     inv.invoice_date = QDateTime(QDate(2025, 3, 5), QTime(10, 30));
     inv.due_date = QDateTime(QDate(2025, 3, 20), QTime(10, 30));

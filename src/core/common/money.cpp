@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <system_error>
 
 namespace orva {
@@ -28,6 +31,48 @@ double round_to(double value, int decimals) {
     double out = 0.0;
     std::from_chars(buf, res.ptr, out);
     return out == 0.0 ? 0.0 : out;
+}
+
+QString plain_decimal(double value) {
+    if (!std::isfinite(value)) return QStringLiteral("0.0");
+    if (value == 0.0) return std::signbit(value) ? QStringLiteral("-0.0") : QStringLiteral("0.0");
+    // The shortest round-trip digits, then laid out fixed for exponents -4..15 and scientific otherwise.
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    const std::string sci(buf, res.ptr);
+    const size_t e_at = sci.find('e');
+    const int exponent = std::stoi(sci.substr(e_at + 1));
+    std::string mantissa = sci.substr(0, e_at);
+    const bool negative = mantissa[0] == '-';
+    if (negative) mantissa.erase(0, 1);
+    std::string digits;
+    for (char c : mantissa)
+        if (c != '.') digits += c;
+    std::string out;
+    if (exponent >= -4 && exponent < 16) {
+        if (exponent < 0) {
+            out = "0." + std::string(size_t(-exponent - 1), '0') + digits;
+        } else if (size_t(exponent) + 1 >= digits.size()) {
+            out = digits + std::string(size_t(exponent) + 1 - digits.size(), '0') + ".0";
+        } else {
+            out = digits.substr(0, size_t(exponent) + 1) + '.' + digits.substr(size_t(exponent) + 1);
+        }
+    } else {
+        out = digits.substr(0, 1);
+        if (digits.size() > 1) out += '.' + digits.substr(1);
+        char exp[16];
+        std::snprintf(exp, sizeof exp, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+        out += exp;
+    }
+    return QString::fromLatin1((negative ? "-" : "") + out);
+}
+
+QString general_text(double value, int significant) {
+    if (!std::isfinite(value)) return QStringLiteral("0");
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, significant);
+    QString text = QString::fromLatin1(buf, int(res.ptr - buf));
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
 }
 
 QString grouped(double value, int decimals) {

@@ -13,6 +13,12 @@ inline double round2(double value) { return round_to(value, 2); }
 QString fixed(double value, int decimals = 2);
 inline QString fmt2(double value) { return fixed(value, 2); }
 
+// The shortest text that reads back as the same double, whole numbers with ".0" ("2.0", "0.1",
+// "1e-05"): how stored quantities and amounts are put back into the fields of a form.
+QString plain_decimal(double value);
+// General form with up to `significant` digits and no trailing zeros ("9", "2.5", "27.1").
+QString general_text(double value, int significant = 6);
+
 // "1,234,567.50": a comma every three digits, two decimals.
 QString grouped(double value, int decimals = 2);
 

@@ -1,5 +1,7 @@
 #include "core/db/database.h"
 
+#include "core/db/doc_kinds.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -478,6 +480,24 @@ const std::vector<std::pair<QString, QString>>& access_indexes() {
     return idx;
 }
 
+// Document numbers are unique within a company. A file that already holds repeated numbers keeps
+// them: the index is skipped there (the saves still refuse new repeats) and the console says so.
+void add_unique_number_indexes() {
+    for (const auto kind : {doc_kinds::Kind::SalesInvoice}) {
+        const doc_kinds::DocKind& k = doc_kinds::of(kind);
+        try {
+            Session s;
+            s.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_%1_%2_%3 ON \"%1\" (%2, %3)")
+                       .arg(k.header, k.company, k.number));
+            s.commit();
+        } catch (const DbError&) {
+            std::fprintf(stdout, "The file holds repeated numbers in %s within a company; their unique index is skipped.\n",
+                         qPrintable(k.header));
+            std::fflush(stdout);
+        }
+    }
+}
+
 void repair_default_warehouses() {
     try {
         Session s;
@@ -545,6 +565,7 @@ void create_db_and_tables() {
     } catch (const DbError& e) {
         std::fprintf(stderr, "Could not create access indexes: %s\n", e.what());
     }
+    add_unique_number_indexes();
     repair_default_warehouses();
 }
 

@@ -31,6 +31,7 @@ auto in_session(Session* caller, Work&& work) {
     return work(own, true);
 }
 
+
 QString two_decimals(double value) { return fixed(value, 2); }
 
 // ---- conversion rule
@@ -393,11 +394,29 @@ std::optional<ProductBatch> first_batch(Session& s, qint64 product_id, const QSt
 
 // ---- stock from documents
 
+QHash<QPair<qint64, qint64>, double> unit_conversion_rates(Session& s, qint64 company_id, const QList<qint64>& product_ids) {
+    QHash<QPair<qint64, qint64>, double> rates;
+    if (product_ids.isEmpty()) return rates;
+    QStringList marks;
+    QVariantList params{company_id};
+    for (qint64 id : product_ids) {
+        marks << QStringLiteral("?");
+        params << id;
+    }
+    QSqlQuery q = s.exec(QStringLiteral("SELECT product_id, unit_id, coalesce(conversion_rate, 1.0) FROM productmultiunit "
+                                        "WHERE (company_id = ? OR company_id IS NULL) AND product_id IN (%1) ORDER BY id")
+                             .arg(marks.join(',')),
+                         params);
+    while (q.next()) rates.insert({q.value(0).toLongLong(), q.value(1).toLongLong()}, q.value(2).toDouble());
+    return rates;
+}
+
 double get_product_stock(qint64 product_id, qint64 company_id, std::optional<qint64> warehouse_id,
                          database::Session* session) {
     try {
         return in_session(session, [&](Session& s, bool) { return product_stock(s, product_id, company_id, warehouse_id); });
     } catch (const std::exception& e) {
+        if (session) throw;  // the caller's transaction rolls back
         console_line(QStringLiteral("Error calculating stock for product %1: %2").arg(product_id).arg(error_text(e)));
         return 0.0;
     }
@@ -415,6 +434,7 @@ QHash<qint64, double> get_all_products_stock(qint64 company_id, database::Sessio
                     ids.push_back(r.integer(0));
                     totals.push_back(r.real(1));
                 });
+            if (ids.empty()) return QHash<qint64, double>();  // no products, no lines to read
             const ProductSlots places(ids);
             const ProductUnitRates rates = company_rates(s, company_id);
             for (const LineTable& t : doc_kinds::stock_line_tables()) {
@@ -428,6 +448,7 @@ QHash<qint64, double> get_all_products_stock(qint64 company_id, database::Sessio
             return stock;
         });
     } catch (const std::exception& e) {
+        if (session) throw;  // the caller's transaction rolls back
         console_line(QStringLiteral("Error fetching all products stock: %1").arg(error_text(e)));
         return {};
     }
@@ -518,6 +539,7 @@ std::optional<qint64> get_default_warehouse_id(qint64 company_id, database::Sess
             return id.toLongLong();
         });
     } catch (const std::exception& e) {
+        if (session) throw;  // the caller's transaction rolls back
         console_line(QStringLiteral("Error resolving default warehouse: %1").arg(error_text(e)));
         return std::nullopt;
     }
@@ -538,6 +560,7 @@ double get_batch_available_stock(qint64 product_id, const QString& batch_number,
             return std::max(available, 0.0);
         });
     } catch (const std::exception& e) {
+        if (session) throw;  // the caller's transaction rolls back
         console_line(QStringLiteral("Error calculating batch available stock: %1").arg(error_text(e)));
         return 0.0;
     }
@@ -667,6 +690,7 @@ std::vector<Allocation> allocate_stock_fefo(qint64 product_id, qint64 company_id
             return out;
         });
     } catch (const std::exception& e) {
+        if (session) throw;  // the caller's transaction rolls back
         console_line(QStringLiteral("Error allocating stock (FEFO): %1").arg(error_text(e)));
         return {Allocation{QString(), std::nullopt, qty_needed_base}};
     }
@@ -717,6 +741,7 @@ bool create_or_update_batch(qint64 product_id, const QString& batch_number, cons
             return true;
         });
     } catch (const std::exception& e) {
+        if (session) throw;  // the caller's transaction rolls back
         console_line(QStringLiteral("Error updating batch: %1").arg(error_text(e)));
         return false;
     }
@@ -734,6 +759,7 @@ bool deduct_batch_stock(qint64 product_id, const QString& batch_number, double q
             return true;
         });
     } catch (const std::exception& e) {
+        if (session) throw;  // the caller's transaction rolls back
         console_line(QStringLiteral("Error deducting batch stock: %1").arg(error_text(e)));
         return false;
     }

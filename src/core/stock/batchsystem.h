@@ -11,10 +11,12 @@
 
 namespace orva::batchsystem {
 
-// None of these raise: on an error they write one "Error ..." line to the console and return the
-// neutral value their comment gives. Operations taking a session work inside the caller's
-// transaction (and see what it has written so far) and never commit it; with nullptr they open
-// their own session, and the writing ones commit it.
+// Called without a session, none of these raise: on an error they write one "Error ..." line to the
+// console and return the neutral value their comment gives. Operations taking a session work inside
+// the caller's transaction (and see what it has written so far) and never commit it; a database
+// error there is thrown to the caller as database::DbError, so a save that calls them rolls back
+// whole instead of going on with a neutral value. With nullptr they open their own session, and the
+// writing ones commit it.
 
 // ---- stock from documents (base units)
 
@@ -43,6 +45,12 @@ std::optional<double> get_last_sale_rate(qint64 customer_id, qint64 product_id, 
 
 // The company's first default warehouse, active or not; nullopt when there is none or on error.
 std::optional<qint64> get_default_warehouse_id(qint64 company_id, database::Session* session = nullptr);
+
+// Base units per unit for each (product, unit) pair of the given products that has a further-unit row
+// of the company or without a company (the last such row of a pair counts); a pair missing from the
+// map converts 1:1. Throws database::DbError.
+QHash<QPair<qint64, qint64>, double> unit_conversion_rates(database::Session& session, qint64 company_id,
+                                                           const QList<qint64>& product_ids);
 
 // ---- batches
 

@@ -15,9 +15,11 @@ using orva::testing::DbTest;
 using orva::testing::seed_company;
 
 namespace {
-void add_invoice(qint64 company, const QDateTime& when, double subtotal, const QString& number = "INV-X") {
+// Numbers are unique within a company; without one given each invoice gets its own.
+void add_invoice(qint64 company, const QDateTime& when, double subtotal, const QString& number = {}) {
+    static int unnamed = 0;
     add_record<Invoice>([&](Invoice& i) {
-        i.invoice_number = number;
+        i.invoice_number = number.isEmpty() ? QStringLiteral("INV-X%1").arg(++unnamed) : number;
         i.company_id = company;
         i.invoice_date = when;
         i.subtotal = subtotal;

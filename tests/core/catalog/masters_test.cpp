@@ -25,8 +25,9 @@ qint64 add_named(qint64 company_id, const QString& name) {
 
 // One sales invoice of the company with one line, shaped by `set`.
 void add_invoice_line(qint64 company_id, const std::function<void(InvoiceItem&)>& set) {
+    static int numbered = 0;
     const qint64 inv = *add_record<Invoice>([&](Invoice& i) {
-                            i.invoice_number = QStringLiteral("INV-1");
+                            i.invoice_number = QStringLiteral("INV-%1").arg(++numbered);
                             i.company_id = company_id;
                         }).id;
     add_record<InvoiceItem>([&](InvoiceItem& l) {

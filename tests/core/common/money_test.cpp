@@ -7,7 +7,7 @@ using namespace orva;
 TEST(Money, RoundsTheStoredDoubleTiesToEven) {
     const std::pair<double, double> cases[] = {
         {0.125, 0.12}, {0.375, 0.38}, {2.675, 2.67}, {1.005, 1.0},   {6.7325, 6.73},
-        {13.465, 13.46}, {-0.125, -0.12}, {0.135, 0.14}, {100.0, 100.0}, {-0.001, 0.0},
+        {13.465, 13.46}, {-0.125, -0.12}, {0.135, 0.14}, {100.0, 100.0}, {-0.001, 0.0}, {0.075, 0.07},
     };
     for (auto [in, out] : cases) EXPECT_EQ(round2(in), out) << in;
 }
@@ -21,6 +21,20 @@ TEST(Money, Texts) {
     EXPECT_EQ(money_text(999.999), QStringLiteral("₹1,000.00"));
     EXPECT_EQ(money_text(0), QStringLiteral("₹0.00"));
     EXPECT_EQ(money_plain(1180), QStringLiteral("₹1180.00"));
+}
+
+TEST(Money, StoredNumbersGoBackIntoFieldsAsShortAsTheyRead) {
+    const std::pair<double, const char*> plain[] = {
+        {0.0, "0.0"}, {2.0, "2.0"}, {0.1, "0.1"}, {1.0, "1.0"}, {1250.5, "1250.5"}, {-3.0, "-3.0"},
+        {0.0001, "0.0001"}, {1e-05, "1e-05"}, {123456789012345.0, "123456789012345.0"}, {1e16, "1e+16"},
+        {6.9, "6.9"}, {0.30000000000000004, "0.30000000000000004"},
+    };
+    for (auto [in, out] : plain) EXPECT_EQ(plain_decimal(in), out) << out;
+    const std::pair<double, const char*> general[] = {
+        {9.0, "9"}, {2.5, "2.5"}, {28.000000000000004, "28"}, {27.1, "27.1"}, {6.9, "6.9"},
+        {12.3456789, "12.3457"}, {0.0, "0"}, {-0.0, "0"}, {1234567.0, "1.23457e+06"},
+    };
+    for (auto [in, out] : general) EXPECT_EQ(general_text(in), out) << out;
 }
 
 TEST(Money, ParsesTypedNumbers) {

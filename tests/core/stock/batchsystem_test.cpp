@@ -97,7 +97,7 @@ struct Shop {
                 Session* in = nullptr, Id header_company = {}) {
         auto work = [&](Session& s) {
             Invoice inv;
-            inv.invoice_number = QStringLiteral("INV");
+            inv.invoice_number = QStringLiteral("INV-%1").arg(database::count<Invoice>(s) + 1);
             inv.customer_id = customer;
             if (date.isValid()) inv.invoice_date = date;
             inv.company_id = header_company ? header_company : Id(company);
@@ -735,4 +735,32 @@ TEST_F(DbTest, StreamedRowsArriveInOrderAndACallbackFailureIsAnError) {
     EXPECT_THROW(database::for_each_row(session, "id", "FROM unit", {},
                                         [](const database::RowView&) { throw std::runtime_error("stop"); }),
                  database::DbError);
+}
+
+TEST_F(DbTest, InsideTheCallersTransactionAFailureIsThrownToTheCaller) {
+    Shop s;
+    const qint64 p = s.product(3);
+    {
+        Session d;
+        d.exec("DROP TABLE productbatch");
+        d.exec("DROP TABLE invoiceitem");
+        d.exec("DROP TABLE warehouse");
+        d.commit();
+    }
+    const std::vector<std::function<void(Session*)>> calls = {
+        [&](Session* in) { deduct_batch_stock(p, "B", 1, s.company, in); },
+        [&](Session* in) { create_or_update_batch(p, "B", {}, {}, 1, 1, 1, s.company, 0.0, in); },
+        [&](Session* in) { get_batch_available_stock(p, "B", s.company, in); },
+        [&](Session* in) { get_product_stock(p, s.company, std::nullopt, in); },
+        [&](Session* in) { get_all_products_stock(s.company, in); },
+        [&](Session* in) { get_default_warehouse_id(s.company, in); },
+        [&](Session* in) { allocate_stock_fefo(p, s.company, 2, in); },
+    };
+    for (size_t i = 0; i < calls.size(); ++i) {
+        Session caller;
+        ::testing::internal::CaptureStdout();
+        EXPECT_THROW(calls[i](&caller), database::DbError) << i;
+        EXPECT_NO_THROW(calls[i](nullptr)) << i;  // on a session of its own: the neutral value and a console line
+        ::testing::internal::GetCapturedStdout();
+    }
 }

@@ -1,0 +1,119 @@
+#include "core/sales/document_lookups.h"
+
+#include "core/common/money.h"
+#include "core/db/database.h"
+#include "core/sales/line_math.h"
+#include "core/stock/batchsystem.h"
+
+#include <QSqlQuery>
+#include <cmath>
+#include <cstdio>
+
+namespace orva::sales {
+
+DocumentLookups load_document_lookups(qint64 company_id) {
+    DocumentLookups out;
+    {
+        Session s;
+        out.settings = database::first<InvoiceSettings>(s, QStringLiteral("company_id = ?"), {company_id});
+        out.customers = database::select<Customer>(s, QStringLiteral("company_id = ?"), {company_id});
+        out.products = database::select<Product>(s, QStringLiteral("company_id = ?"), {company_id});
+        for (Unit& u : database::select<Unit>(s)) out.units.insert(*u.id, u);
+        if (!out.products.empty()) {
+            QSqlQuery q = s.exec(QStringLiteral("SELECT %1 FROM productmultiunit m JOIN product p ON p.id = m.product_id "
+                                                "WHERE p.company_id = ? ORDER BY m.id")
+                                     .arg(ProductMultiUnit::table().column_list(QStringLiteral("m"))),
+                                 {company_id});
+            while (q.next()) {
+                auto mu = database::record_from<ProductMultiUnit>(q);
+                auto unit = out.units.constFind(mu.unit_id);
+                if (unit != out.units.constEnd()) out.further_units[mu.product_id].emplace_back(mu, *unit);
+            }
+        }
+        if (out.settings && out.settings->warehouse_enabled) {
+            QSqlQuery q = s.exec(
+                QStringLiteral("SELECT id, name FROM warehouse WHERE company_id = ? AND is_active = 1 ORDER BY id"),
+                {company_id});
+            while (q.next()) out.warehouses.emplace_back(q.value(0).toLongLong(), q.value(1).toString());
+        }
+    }
+    if (out.settings && out.settings->show_stock_column)
+        out.stock_texts = batchsystem::get_all_products_stock_in_largest_unit(
+            company_id, batchsystem::get_all_products_stock(company_id));
+    return out;
+}
+
+QString product_display_text(const Product& product, const QString& stock_text) {
+    QString text = QStringLiteral("%1 (%2) - MRP: ₹%3").arg(product.name, product.code, fixed(product.mrp, 0));
+    if (!stock_text.isEmpty()) text += QStringLiteral(" | Stock: ") + stock_text;
+    return text;
+}
+
+std::optional<ProductUnits> product_with_units(qint64 company_id, qint64 product_id) {
+    Session s;
+    auto product = database::get_in_company<Product>(s, product_id, company_id);
+    if (!product) return std::nullopt;
+    ProductUnits out{*product, std::nullopt, {}};
+    if (product->base_unit_id) out.base_unit = database::get<Unit>(s, *product->base_unit_id);
+    for (const auto& mu : database::select<ProductMultiUnit>(s, QStringLiteral("product_id = ?"), {product_id}))
+        if (auto unit = database::get<Unit>(s, mu.unit_id)) out.further.emplace_back(mu, *unit);
+    return out;
+}
+
+std::optional<InvoiceSettings> invoice_settings(qint64 company_id) {
+    Session s;
+    return database::first<InvoiceSettings>(s, QStringLiteral("company_id = ?"), {company_id});
+}
+
+std::vector<std::pair<qint64, QString>> active_warehouses(qint64 company_id) {
+    Session s;
+    std::vector<std::pair<qint64, QString>> out;
+    QSqlQuery q = s.exec(QStringLiteral("SELECT id, name FROM warehouse WHERE company_id = ? AND is_active = 1 ORDER BY id"),
+                         {company_id});
+    while (q.next()) out.emplace_back(q.value(0).toLongLong(), q.value(1).toString());
+    return out;
+}
+
+bool party_is_intra_state(qint64 company_id, std::optional<qint64> customer_id) {
+    if (!customer_id) return true;
+    Session s;
+    const auto customer = database::get_in_company<Customer>(s, *customer_id, company_id);
+    const auto company = database::get<Company>(s, company_id);
+    return is_intra_state(customer ? std::optional<QString>(customer->state_code) : std::nullopt,
+                          company ? company->state : QString());
+}
+
+std::optional<qint64> customer_type_of(qint64 company_id, qint64 customer_id) {
+    Session s;
+    const auto customer = database::get_in_company<Customer>(s, customer_id, company_id);
+    return customer ? customer->customer_type_id : std::nullopt;
+}
+
+std::optional<double> customer_last_sale_rate(qint64 company_id, qint64 customer_id, qint64 product_id, qint64 unit_id) {
+    try {
+        const auto settings = invoice_settings(company_id);
+        if (!settings || !settings->enable_customer_last_sale_rate) return std::nullopt;
+    } catch (const std::exception& e) {
+        std::fprintf(stdout, "Error querying last customer sale rate: %s\n", e.what());
+        std::fflush(stdout);
+        return std::nullopt;
+    }
+    return batchsystem::get_last_sale_rate(customer_id, product_id, unit_id);
+}
+
+QString propose_invoice_number(qint64 company_id) {
+    Session s;
+    const auto prefix = database::first<PrefixSettings>(s, QStringLiteral("company_id = ?"), {company_id});
+    const auto settings = database::first<InvoiceSettings>(s, QStringLiteral("company_id = ?"), {company_id});
+    return document_number(prefix ? prefix->invoice_prefix : QString(), settings ? settings->next_invoice_number : 1);
+}
+
+std::optional<StoredInvoice> load_stored_invoice(qint64 invoice_id, qint64 company_id) {
+    Session s;
+    auto header = database::get_in_company<Invoice>(s, invoice_id, company_id);
+    if (!header) return std::nullopt;
+    StoredInvoice out{*header, database::select<InvoiceItem>(s, QStringLiteral("invoice_id = ?"), {invoice_id})};
+    return out;
+}
+
+}  // namespace orva::sales

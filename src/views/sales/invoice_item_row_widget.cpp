@@ -1,0 +1,116 @@
+#include "views/sales/invoice_item_row_widget.h"
+
+#include "core/common/money.h"
+#include "core/stock/batchsystem.h"
+#include "views/catalog/select_batch_dialog.h"
+#include "views/shell/dialogs.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+
+namespace orva::views {
+
+InvoiceItemRowWidget::InvoiceItemRowWidget(std::shared_ptr<const std::vector<Product>> products, bool warehouse_enabled,
+                                           bool show_stock, bool batches, LineRowOwner* owner, QWidget* parent,
+                                           Caches caches)
+    : DocumentLineRow(std::move(products), warehouse_enabled, owner, parent, caches), show_stock_column(show_stock),
+      batch_enabled(batches) {
+    batch_btn = new QPushButton(QStringLiteral("Select Batch"), this);
+    batch_btn->setObjectName(QStringLiteral("batch_btn"));
+    batch_btn->setFixedWidth(row_widths::BATCH);
+    batch_btn->setMinimumHeight(30);
+    batch_btn->setFocusPolicy(Qt::TabFocus);
+    batch_btn->setVisible(batch_enabled);
+    set_batch_look(false);
+    stock_lbl = new QLabel(QStringLiteral("—"), this);
+    stock_lbl->setFixedWidth(row_widths::STOCK);
+    stock_lbl->setMinimumHeight(30);
+    stock_lbl->setAlignment(Qt::AlignCenter);
+    stock_lbl->setVisible(show_stock_column);
+    row_layout->insertWidget(1, batch_btn);
+    row_layout->insertWidget(2, stock_lbl);
+    connect(batch_btn, &QPushButton::clicked, this, &InvoiceItemRowWidget::open_batch_dialog);
+}
+
+void InvoiceItemRowWidget::set_batch_look(bool chosen) {
+    if (batch_btn->property("chosen").toBool() == chosen && batch_btn->property("chosen").isValid()) return;
+    batch_btn->setProperty("chosen", chosen);
+    batch_btn->style()->unpolish(batch_btn);
+    batch_btn->style()->polish(batch_btn);
+}
+
+void InvoiceItemRowWidget::show_stored_batch(const QString& number) {
+    selected_batch_number = number;
+    batch_btn->setText(QStringLiteral("Batch: ") + number);
+    set_batch_look(true);
+}
+
+void InvoiceItemRowWidget::product_cleared() {
+    selected_batch_number.clear();
+    batch_btn->setText(QStringLiteral("Select Batch"));
+    batch_btn->setToolTip(QString());
+    set_batch_look(false);
+}
+
+void InvoiceItemRowWidget::product_chosen() {
+    if (!selected_product) {
+        stock_lbl->setText(QStringLiteral("—"));
+        return;
+    }
+    const qint64 id = *selected_product->id;
+    if (show_stock_column) {
+        std::optional<QString> text = parent_form ? parent_form->owner_stock_text(id) : std::nullopt;
+        if (!text)
+            text = batchsystem::get_product_stock_in_largest_unit(id, company_id(),
+                                                                  batchsystem::get_product_stock(id, company_id()));
+        stock_lbl->setText(*text);
+    } else {
+        stock_lbl->setText(QStringLiteral("—"));
+    }
+    const bool offered = parent_form ? parent_form->owner_batches_enabled() : true;
+    if (offered && !loading()) {
+        if (!batchsystem::get_product_batches_with_realtime_stock(id, company_id()).empty())
+            QTimer::singleShot(60, this, [this, id] {
+                if (selected_product && selected_product->id == id) open_batch_dialog();
+            });
+    }
+}
+
+void InvoiceItemRowWidget::open_batch_dialog() {
+    if (!selected_product) {
+        dialogs::information(this, QStringLiteral("No Product"), QStringLiteral("Please select a product first."));
+        return;
+    }
+    const auto batches = batchsystem::get_product_batches_with_realtime_stock(*selected_product->id, company_id());
+    if (batches.empty()) {
+        dialogs::information(this, QStringLiteral("No Batches"), QStringLiteral("No active batches found for this product."));
+        return;
+    }
+    SelectBatchDialog dialog(selected_product->name.isEmpty() ? QStringLiteral("Product") : selected_product->name, batches,
+                             this);
+    if (dialogs::exec(&dialog) != QDialog::Accepted || !dialog.selected_batch) return;
+    const batchsystem::BatchListEntry& chosen = *dialog.selected_batch;
+    if (chosen.is_general || chosen.batch_number == batchsystem::GENERAL_STOCK_LABEL) {
+        selected_batch_number.clear();
+        batch_btn->setText(QStringLiteral("General Stock"));
+        batch_btn->setToolTip(QStringLiteral("Selected: General Stock (No Batch)\nStock: ") + fmt2(chosen.stock_qty));
+    } else {
+        selected_batch_number = chosen.batch_number;
+        if (!_has_customer_last_sale_rate && chosen.sale_rate > 0.0) {
+            QSignalBlocker block(rate_input);
+            rate_input->setText(fmt2(chosen.sale_rate));
+        }
+        batch_btn->setText(QStringLiteral("Batch: ") + chosen.batch_number);
+        batch_btn->setToolTip(QStringLiteral("Batch: %1\nStock: %2\nRate: ₹%3")
+                                  .arg(chosen.batch_number, fmt2(chosen.stock_qty), fmt2(chosen.sale_rate)));
+    }
+    set_batch_look(true);
+    update_row_total();
+    emit changed();
+}
+
+}  // namespace orva::views

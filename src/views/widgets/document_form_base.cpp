@@ -1,0 +1,508 @@
+#include "views/widgets/document_form_base.h"
+
+#include "core/common/money.h"
+#include "core/sales/schemes.h"
+#include "views/shell/dialogs.h"
+#include "views/widgets/mui_combo_box.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cstdio>
+
+namespace orva::views {
+namespace {
+
+QLabel* column_header(const QString& text, int width, QWidget* parent, Qt::Alignment align = Qt::AlignLeft) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("form_label"));
+    if (width > 0) label->setFixedWidth(width);
+    label->setAlignment(align | Qt::AlignVCenter);
+    return label;
+}
+
+QLineEdit* footer_field(QGridLayout* grid, int column, const QString& caption, QWidget* parent) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(QStringLiteral("form_label"));
+    auto* edit = new QLineEdit(QStringLiteral("0"), parent);
+    edit->setFixedWidth(140);
+    grid->addWidget(label, 0, column);
+    grid->addWidget(edit, 1, column);
+    return edit;
+}
+
+const QString DRAGGED_STYLE =
+    QStringLiteral("QWidget#line_row { background: #dbeafe; border: 2px dashed #3b82f6; border-radius: 4px; }");
+
+}  // namespace
+
+DocumentFormBase::DocumentFormBase(QWidget* parent) : QWidget(parent) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto* page_scroll = new QScrollArea(this);
+    page_scroll->setFrameShape(QFrame::NoFrame);
+    page_scroll->setWidgetResizable(true);
+    auto* content = new QWidget(page_scroll);
+    auto* body = new QVBoxLayout(content);
+    body->setContentsMargins(12, 12, 12, 12);
+    body->setSpacing(10);
+    page_scroll->setWidget(content);
+    outer->addWidget(page_scroll, 1);
+
+    auto* head = new QHBoxLayout();
+    back_btn = new QPushButton(QStringLiteral("< Back"), content);
+    // At least the given size; wider where the program's style needs room for the text.
+    back_btn->setMinimumSize(65, 24);
+    back_btn->setStyleSheet(QStringLiteral("font-size: 11px;"));
+    title_label = new QLabel(content);
+    title_label->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    head->addWidget(back_btn);
+    head->addWidget(title_label);
+    head->addStretch();
+    body->addLayout(head);
+
+    header_card = new QFrame(content);
+    header_card->setObjectName(QStringLiteral("card"));
+    header_fields = new QGridLayout(header_card);
+    header_fields->setContentsMargins(12, 12, 12, 12);
+    header_fields->setHorizontalSpacing(16);
+    body->addWidget(header_card);
+
+    auto* products_line = new QHBoxLayout();
+    auto* products_title = new QLabel(QStringLiteral("Products"), content);
+    products_title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold;"));
+    add_btn = new QPushButton(QStringLiteral("+ Add"), content);
+    add_btn->setObjectName(QStringLiteral("primary_btn"));
+    add_btn->setMinimumSize(65, 24);
+    products_line->addWidget(products_title);
+    products_line->addStretch();
+    products_line->addWidget(add_btn);
+    body->addLayout(products_line);
+
+    auto* headers = new QHBoxLayout();
+    headers->setContentsMargins(0, 0, 0, 0);
+    headers->setSpacing(8);
+    using namespace row_widths;
+    headers->addWidget(column_header(QStringLiteral("Product Name *"), PRODUCT, content));
+    batch_header = column_header(QStringLiteral("Batch No"), BATCH, content);
+    stock_header = column_header(QStringLiteral("Available Stock"), STOCK, content);
+    headers->addWidget(batch_header);
+    headers->addWidget(stock_header);
+    headers->addWidget(column_header(QStringLiteral("Unit *"), UNIT, content));
+    headers->addWidget(column_header(QStringLiteral("Qty *"), QTY, content));
+    headers->addWidget(column_header(QStringLiteral("Rate *"), RATE, content));
+    headers->addWidget(column_header(QStringLiteral("Disc %"), DISC, content));
+    warehouse_header = column_header(QStringLiteral("Warehouse"), WAREHOUSE, content);
+    headers->addWidget(warehouse_header);
+    scheme_pct_header = column_header(QStringLiteral("Sch %"), SCHEME, content);
+    scheme_pct_header->setStyleSheet(QStringLiteral("font-size: 11px; color: #003399;"));
+    scheme_flat_header = column_header(QStringLiteral("Sch Flat"), SCHEME, content);
+    scheme_flat_header->setStyleSheet(QStringLiteral("font-size: 11px; color: #990033;"));
+    headers->addWidget(scheme_pct_header);
+    headers->addWidget(scheme_flat_header);
+    headers->addWidget(column_header(QStringLiteral("Tax"), GST, content, Qt::AlignHCenter));
+    headers->addWidget(column_header(QStringLiteral("Total"), TOTAL, content, Qt::AlignRight));
+    headers->addWidget(column_header(QString(), 2 * BUTTON + 8, content));
+    headers->addStretch();
+    body->addLayout(headers);
+
+    rows_scroll = new QScrollArea(content);
+    rows_scroll->setFrameShape(QFrame::NoFrame);
+    rows_scroll->setWidgetResizable(true);
+    rows_scroll->setMaximumHeight(644);
+    rows_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    rows_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* rows_frame = new QFrame(rows_scroll);
+    rows_frame->setObjectName(QStringLiteral("rows_frame"));
+    rows_frame->setStyleSheet(QStringLiteral("QFrame#rows_frame { background: transparent; }") +
+                              DocumentLineRow::row_style_sheet());
+    rows_layout = new QVBoxLayout(rows_frame);
+    rows_layout->setContentsMargins(0, 0, 0, 0);
+    rows_layout->setSpacing(0);
+    rows_layout->addStretch();
+    rows_scroll->setWidget(rows_frame);
+    body->addWidget(rows_scroll);
+    body->addStretch();
+
+    auto* dock = new QFrame(this);
+    dock->setObjectName(QStringLiteral("bottom_dock"));
+    dock->setStyleSheet(QStringLiteral("QFrame#bottom_dock { background: transparent; }"));
+    // The dock keeps its full height; the rows above it scroll.
+    dock->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* dock_layout = new QVBoxLayout(dock);
+    dock_layout->setContentsMargins(12, 0, 12, 12);
+    auto* totals_card = new QFrame(dock);
+    totals_card->setObjectName(QStringLiteral("card"));
+    auto* totals = new QHBoxLayout(totals_card);
+    auto* footer = new QGridLayout();
+    mdisc_input = footer_field(footer, 0, QStringLiteral("Manual Discount"), totals_card);
+    prev_input = footer_field(footer, 1, QStringLiteral("Previous Balance"), totals_card);
+    charges_input = footer_field(footer, 2, QStringLiteral("Additional Charges"), totals_card);
+    paid_input = footer_field(footer, 3, QStringLiteral("Paid Amount"), totals_card);
+    totals->addLayout(footer);
+    totals->addStretch();
+    auto* summary = new QVBoxLayout();
+    subtotal_lbl = new QLabel(totals_card);
+    subtotal_lbl->setStyleSheet(QStringLiteral("font-size: 12px; color: #495057;"));
+    grand_total_lbl = new QLabel(totals_card);
+    grand_total_lbl->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold;"));
+    summary->addWidget(subtotal_lbl, 0, Qt::AlignRight);
+    summary->addWidget(grand_total_lbl, 0, Qt::AlignRight);
+    totals->addLayout(summary);
+    dock_layout->addWidget(totals_card);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch();
+    apply_schemes_btn = new QPushButton(QStringLiteral("Apply Schemes"), dock);
+    apply_schemes_btn->setObjectName(QStringLiteral("secondary_btn"));
+    apply_schemes_btn->setStyleSheet(QStringLiteral("color: #003399; border-color: #003399; font-weight: bold;"));
+    apply_schemes_btn->setToolTip(QStringLiteral("Match and apply active schemes to all product rows"));
+    apply_schemes_btn->setVisible(false);
+    cancel_btn = new QPushButton(QStringLiteral("Cancel"), dock);
+    cancel_btn->setObjectName(QStringLiteral("secondary_btn"));
+    save_btn = new QPushButton(dock);
+    save_btn->setObjectName(QStringLiteral("primary_btn"));
+    save_btn->setDefault(true);
+    save_btn->setAutoDefault(true);
+    buttons->addWidget(apply_schemes_btn);
+    buttons->addWidget(cancel_btn);
+    buttons->addWidget(save_btn);
+    dock_layout->addLayout(buttons);
+    outer->addWidget(dock);
+
+    setTabOrder(mdisc_input, prev_input);
+    setTabOrder(prev_input, charges_input);
+    setTabOrder(charges_input, paid_input);
+    setTabOrder(paid_input, save_btn);
+
+    connect(back_btn, &QPushButton::clicked, this, &DocumentFormBase::cancelled);
+    connect(cancel_btn, &QPushButton::clicked, this, &DocumentFormBase::cancelled);
+    connect(add_btn, &QPushButton::clicked, this, [this] { add_item_row(); });
+    connect(apply_schemes_btn, &QPushButton::clicked, this, &DocumentFormBase::_apply_schemes);
+    for (QLineEdit* e : {mdisc_input, prev_input, charges_input, paid_input})
+        connect(e, &QLineEdit::textChanged, this, [this] { recalculate_totals(); });
+
+    batch_header->setVisible(batch_system_enabled);
+    stock_header->setVisible(effective_stock_column());
+    warehouse_header->setVisible(warehouse_enabled);
+    scheme_pct_header->setVisible(false);
+    scheme_flat_header->setVisible(false);
+}
+
+void DocumentFormBase::load_lookups(std::optional<qint64> company) {
+    if (company) company_id = *company;
+    sales::DocumentLookups lookups;
+    try {
+        lookups = sales::load_document_lookups(company_id);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Could not read the form's lookups: %s\n", e.what());
+        dialogs::warning(this, QStringLiteral("Error"), QStringLiteral("The company's data could not be read."));
+    }
+    const auto& st = lookups.settings;
+    warehouse_enabled = st ? st->warehouse_enabled : false;
+    show_stock_column = st ? st->show_stock_column : false;
+    batch_system_enabled = st ? st->batch_system_enabled : true;
+    _schemes_enabled_cache = st ? st->schemes_enabled : false;
+    products_list = std::make_shared<const std::vector<Product>>(std::move(lookups.products));
+    _unit_cache = std::move(lookups.units);
+    _mu_cache = std::move(lookups.further_units);
+    _warehouse_cache = std::move(lookups.warehouses);
+    product_stock_map = show_stock_column ? std::move(lookups.stock_texts) : QHash<qint64, QString>();
+
+    batch_header->setVisible(batch_system_enabled);
+    stock_header->setVisible(effective_stock_column());
+    warehouse_header->setVisible(warehouse_enabled);
+
+    // Rows keep a pointer to the model until they go; the old one goes after them.
+    if (_shared_product_model) _shared_product_model->deleteLater();
+    _shared_product_model = new QStandardItemModel(0, 1, this);
+    _product_display_map.clear();
+    QList<QStandardItem*> items;
+    items.reserve(qsizetype(products_list->size()) + 1);
+    items << new QStandardItem(QString());
+    for (const Product& p : *products_list) {
+        const QString text = sales::product_display_text(p, product_stock_map.value(*p.id));
+        _product_display_map.insert(*p.id, text);
+        auto* item = new QStandardItem(text);
+        item->setData(qlonglong(*p.id), Qt::UserRole);
+        items << item;
+    }
+    for (QStandardItem* item : items) _shared_product_model->appendRow(item);
+    lookups_loaded(lookups);
+    _update_scheme_ui_visibility();
+}
+
+std::optional<QString> DocumentFormBase::owner_stock_text(qint64 product_id) const {
+    auto it = product_stock_map.constFind(product_id);
+    if (it == product_stock_map.constEnd()) return std::nullopt;
+    return *it;
+}
+
+std::optional<qint64> DocumentFormBase::party_type_for_schemes() const {
+    const auto party = selected_party_id();
+    if (!party) return std::nullopt;
+    return sales::customer_type_of(company_id, *party);
+}
+
+void DocumentFormBase::detach_children() {
+    for (QObject* child : findChildren<QObject*>()) QObject::disconnect(child, nullptr, this, nullptr);
+}
+
+RowCaches DocumentFormBase::row_caches() {
+    return {_shared_product_model, &_unit_cache, &_mu_cache, &_warehouse_cache};
+}
+
+void DocumentFormBase::wire_row(DocumentLineRow* row) {
+    row->setObjectName(QStringLiteral("line_row"));
+    row->setAttribute(Qt::WA_StyledBackground, true);
+    connect(row, &DocumentLineRow::changed, this, &DocumentFormBase::recalculate_totals);
+    connect(row, &DocumentLineRow::removed, this, &DocumentFormBase::remove_item_row);
+    connect(row, &DocumentLineRow::tab_out, this, &DocumentFormBase::on_row_tab_out);
+    connect(row, &DocumentLineRow::tab_to_footer, this, &DocumentFormBase::focus_footer);
+    connect(row, &DocumentLineRow::navigate_vertical, this, &DocumentFormBase::on_row_navigate_vertical);
+    row->sch_disc_input->setVisible(_schemes_enabled_cache);
+    row->sch_flat_input->setVisible(_schemes_enabled_cache);
+}
+
+DocumentLineRow* DocumentFormBase::add_item_row() {
+    DocumentLineRow* row = create_row();
+    wire_row(row);
+    rows_layout->insertWidget(rows_layout->count() - 1, row);
+    line_rows.append(row);
+    recalculate_totals();
+    return row;
+}
+
+void DocumentFormBase::remove_item_row(QWidget* row) {
+    auto* line = qobject_cast<DocumentLineRow*>(row);
+    if (!line) return;
+    if (_drag_row == line) {
+        _drag_row = nullptr;
+        _drag_target_index = -1;
+    }
+    rows_layout->removeWidget(line);
+    line_rows.removeOne(line);
+    line->hide();
+    line->deleteLater();
+    QTimer::singleShot(50, this, &DocumentFormBase::recalculate_totals);
+}
+
+void DocumentFormBase::clear_rows() {
+    for (DocumentLineRow* row : line_rows) {
+        rows_layout->removeWidget(row);
+        row->hide();
+        row->deleteLater();
+    }
+    line_rows.clear();
+    _drag_row = nullptr;
+    _drag_target_index = -1;
+}
+
+// ---- keyboard
+
+void DocumentFormBase::on_row_tab_out(QWidget* row) {
+    const int at = line_rows.indexOf(qobject_cast<DocumentLineRow*>(row));
+    if (at < 0) return;
+    if (at == line_rows.size() - 1) {
+        DocumentLineRow* next = add_item_row();
+        QPointer<DocumentLineRow> guard(next);
+        QTimer::singleShot(50, this, [guard] {
+            if (guard) guard->product_combo->setFocus(Qt::TabFocusReason);
+        });
+        QTimer::singleShot(100, this, [this, guard] {
+            if (guard) _scroll_to_row(guard);
+        });
+    } else {
+        QPointer<DocumentLineRow> guard(line_rows[at + 1]);
+        QTimer::singleShot(50, this, [guard] {
+            if (guard) guard->product_combo->setFocus(Qt::TabFocusReason);
+        });
+    }
+}
+
+void DocumentFormBase::focus_footer(QWidget* row) {
+    remove_item_row(row);
+    QTimer::singleShot(60, this, &DocumentFormBase::_focus_mdisc);
+}
+
+void DocumentFormBase::_focus_mdisc() {
+    mdisc_input->setFocus(Qt::TabFocusReason);
+    mdisc_input->selectAll();
+}
+
+void DocumentFormBase::on_row_navigate_vertical(QWidget* row, QWidget* field, int direction) {
+    auto* from = qobject_cast<DocumentLineRow*>(row);
+    const int at = line_rows.indexOf(from);
+    const int target = at + direction;
+    if (at < 0 || target < 0 || target >= line_rows.size()) return;
+    DocumentLineRow* to = line_rows[target];
+    QLineEdit* edit = field == from->qty_input    ? to->qty_input
+                      : field == from->rate_input ? to->rate_input
+                      : field == from->disc_input ? to->disc_input
+                                                  : nullptr;
+    if (!edit) return;
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
+    QPointer<DocumentLineRow> guard(to);
+    QTimer::singleShot(50, this, [this, guard] {
+        if (guard) _scroll_to_row(guard);
+    });
+}
+
+void DocumentFormBase::_scroll_to_row(QWidget* row) {
+    QApplication::processEvents();
+    rows_scroll->ensureWidgetVisible(row, 0, 20);
+}
+
+// ---- drag reorder
+
+void DocumentFormBase::clear_drag_marks() {
+    for (DocumentLineRow* row : line_rows)
+        if (row != _drag_row) row->setStyleSheet(QString());
+}
+
+void DocumentFormBase::begin_row_drag(DocumentLineRow* row) {
+    _drag_row = row;
+    _drag_target_index = int(line_rows.indexOf(row));
+    row->setStyleSheet(DRAGGED_STYLE);
+}
+
+void DocumentFormBase::_update_row_drag(const QPoint& global_pos) {
+    if (!_drag_row) return;
+    clear_drag_marks();
+    const int from = int(line_rows.indexOf(_drag_row));
+    int target = 0;
+    for (DocumentLineRow* row : line_rows) {
+        if (row == _drag_row) continue;
+        const int middle = row->mapToGlobal(QPoint(0, 0)).y() + row->height() / 2;
+        if (middle <= global_pos.y()) ++target;
+    }
+    _drag_target_index = target;
+    if (target != from && target >= 0 && target < line_rows.size()) {
+        const QString edge = target < from ? QStringLiteral("border-top") : QStringLiteral("border-bottom");
+        line_rows[target]->setStyleSheet(
+            QStringLiteral("QWidget#line_row { background: #eff6ff; %1: 3px solid #2563eb; border-radius: 2px; }").arg(edge));
+    }
+}
+
+void DocumentFormBase::_finish_row_drag() {
+    if (!_drag_row) return;
+    DocumentLineRow* row = _drag_row;
+    _drag_row = nullptr;
+    clear_drag_marks();
+    row->setStyleSheet(QString());
+    const int from = int(line_rows.indexOf(row));
+    const int target = _drag_target_index;
+    if (from >= 0 && target >= 0 && target < line_rows.size() && target != from) {
+        line_rows.move(from, target);
+        rows_layout->removeWidget(row);
+        rows_layout->insertWidget(target, row);
+    }
+    _drag_target_index = -1;
+}
+
+// ---- totals and schemes
+
+bool DocumentFormBase::_is_intra_state() const {
+    try {
+        return sales::party_is_intra_state(company_id, selected_party_id());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Could not read the party's state: %s\n", e.what());
+        return true;
+    }
+}
+
+sales::FooterTexts DocumentFormBase::footer_texts() const {
+    return {mdisc_input->text(), prev_input->text(), charges_input->text(), paid_input->text()};
+}
+
+void DocumentFormBase::recalculate_totals() {
+    if (_batch_loading) return;
+    const bool intra = _is_intra_state();
+    std::vector<sales::LineMoney> money;
+    money.reserve(size_t(line_rows.size()));
+    for (DocumentLineRow* row : line_rows) {
+        row->update_gst_label(intra);
+        money.push_back(row->get_row_financials(intra).money);
+    }
+    const sales::FooterAmounts footer = sales::footer_amounts(footer_texts()).value_or(sales::FooterAmounts{});
+    std::optional<InvoiceSettings> settings;
+    try {
+        settings = sales::invoice_settings(company_id);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Could not read the settings: %s\n", e.what());
+    }
+    const bool tcs = settings && settings->tcs_enabled;
+    const double pct = settings ? settings->tcs_percentage : 0.0;
+    const sales::DocumentTotals totals = sales::document_totals(money, footer, tcs, pct);
+    subtotal_lbl->setText(sales::summary_line(totals, footer, intra, tcs, pct));
+    grand_total_lbl->setText(sales::total_line(totals, footer));
+}
+
+double DocumentFormBase::_get_raw_subtotal() const {
+    std::vector<sales::SchemeBase> lines;
+    for (DocumentLineRow* row : line_rows) lines.push_back({row->texts(), row->tax_percentage()});
+    return sales::raw_subtotal(lines);
+}
+
+void DocumentFormBase::_apply_schemes() {
+    if (!sales::schemes_enabled(company_id)) {
+        dialogs::information(this, QStringLiteral("Schemes Disabled"),
+                             QStringLiteral("Enable Scheme Management in Settings > Invoice Settings first."));
+        return;
+    }
+    if (!ignore_customer_type() && !selected_party_id()) {
+        dialogs::warning(this, QStringLiteral("No Customer"), QStringLiteral("Please select a customer first."));
+        return;
+    }
+    try {
+        const std::optional<qint64> type = ignore_customer_type() ? std::nullopt : party_type_for_schemes();
+        const double raw = _get_raw_subtotal();
+        bool applied = false;
+        for (DocumentLineRow* row : line_rows) {
+            if (!row->selected_product) continue;
+            const Product& p = *row->selected_product;
+            const auto schemes =
+                sales::get_applicable_schemes(company_id, *p.id, p.category_id, type, raw, ignore_customer_type());
+            const auto d = sales::calculate_compound_discounts(schemes);
+            const QString tip = sales::build_scheme_tooltip(schemes, d.percentage, d.flat);
+            row->sch_disc_input->setText(d.percentage == 0.0 ? QStringLiteral("0") : general_text(d.percentage));
+            row->sch_flat_input->setText(d.flat == 0.0 ? QStringLiteral("0") : fmt2(d.flat));
+            row->sch_disc_input->setToolTip(tip);
+            row->sch_flat_input->setToolTip(tip);
+            row->update_row_total();
+            if (!schemes.empty()) applied = true;
+        }
+        recalculate_totals();
+        if (!applied)
+            dialogs::information(this, QStringLiteral("No Schemes Matched"),
+                                 QStringLiteral("No active schemes match the current products, customer type, or invoice value."));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Applying schemes failed: %s\n", e.what());
+        dialogs::warning(this, QStringLiteral("Error"), QStringLiteral("The schemes could not be read."));
+    }
+}
+
+void DocumentFormBase::_update_scheme_ui_visibility() {
+    const bool on = sales::schemes_enabled(company_id);
+    apply_schemes_btn->setVisible(on);
+    scheme_pct_header->setVisible(on);
+    scheme_flat_header->setVisible(on);
+    for (DocumentLineRow* row : line_rows) {
+        row->sch_disc_input->setVisible(on);
+        row->sch_flat_input->setVisible(on);
+    }
+}
+
+}  // namespace orva::views

@@ -1,0 +1,133 @@
+// The shared base of the sales-side document forms (sales invoice, sales order, note by products,
+// purchase forms): the header card the form fills, the rows area with its column headers, adding and
+// removing rows, the keyboard walk through rows and footer, drag reorder, the docked totals card and
+// Apply Schemes. A form is written as its differences: its header fields, its rows, load and save.
+#pragma once
+#include "core/db/models.h"
+#include "core/sales/document_lookups.h"
+#include "core/sales/line_math.h"
+#include "views/widgets/document_line_row.h"
+
+#include <QHash>
+#include <QList>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+class QFrame;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QStandardItemModel;
+class QVBoxLayout;
+
+namespace orva::views {
+
+class DocumentFormBase : public QWidget, public LineRowOwner {
+    Q_OBJECT
+public:
+    explicit DocumentFormBase(QWidget* parent = nullptr);
+
+    qint64 company_id = 1;
+    std::optional<User> current_user;
+    std::shared_ptr<const std::vector<Product>> products_list = std::make_shared<const std::vector<Product>>();
+    QList<DocumentLineRow*> line_rows;
+    bool warehouse_enabled = false;
+    bool show_stock_column = false;
+    bool batch_system_enabled = true;
+    bool _schemes_enabled_cache = false;
+    QHash<qint64, QString> product_stock_map;
+    QStandardItemModel* _shared_product_model = nullptr;
+    QHash<qint64, QString> _product_display_map;
+    QHash<qint64, Unit> _unit_cache;
+    QHash<qint64, sales::FurtherUnits> _mu_cache;
+    std::vector<std::pair<qint64, QString>> _warehouse_cache;
+    bool _batch_loading = false;
+    DocumentLineRow* _drag_row = nullptr;
+    int _drag_target_index = -1;
+
+    QPushButton* back_btn = nullptr;
+    QLabel* title_label = nullptr;
+    QFrame* header_card = nullptr;
+    QPushButton* add_btn = nullptr;
+    QScrollArea* rows_scroll = nullptr;
+    QVBoxLayout* rows_layout = nullptr;
+    QLineEdit* mdisc_input = nullptr;
+    QLineEdit* prev_input = nullptr;
+    QLineEdit* charges_input = nullptr;
+    QLineEdit* paid_input = nullptr;
+    QLabel* subtotal_lbl = nullptr;
+    QLabel* grand_total_lbl = nullptr;
+    QPushButton* apply_schemes_btn = nullptr;
+    QPushButton* cancel_btn = nullptr;
+    QPushButton* save_btn = nullptr;
+    QLabel* batch_header = nullptr;
+    QLabel* stock_header = nullptr;
+    QLabel* warehouse_header = nullptr;
+    QLabel* scheme_pct_header = nullptr;
+    QLabel* scheme_flat_header = nullptr;
+
+    // With batches on the stock column stays hidden; the product texts still carry the stock.
+    bool effective_stock_column() const { return show_stock_column && !batch_system_enabled; }
+
+    // Rereads the company's settings and masters; the lookups of one session and two bulk stock calls.
+    void load_lookups(std::optional<qint64> company = std::nullopt);
+    DocumentLineRow* add_item_row();
+    void remove_item_row(QWidget* row);
+    void clear_rows();
+
+    void on_row_tab_out(QWidget* row);
+    void focus_footer(QWidget* row);
+    void _focus_mdisc();
+    void on_row_navigate_vertical(QWidget* row, QWidget* field, int direction);
+    void _scroll_to_row(QWidget* row);
+
+    bool _is_intra_state() const;
+    void recalculate_totals();
+    double _get_raw_subtotal() const;
+    void _apply_schemes();
+    void _update_scheme_ui_visibility();
+    sales::FooterTexts footer_texts() const;
+
+    // LineRowOwner
+    qint64 owner_company_id() const override { return company_id; }
+    bool owner_loading() const override { return _batch_loading; }
+    bool owner_batches_enabled() const override { return batch_system_enabled; }
+    std::optional<qint64> owner_customer_id() const override { return selected_party_id(); }
+    std::optional<QString> owner_stock_text(qint64 product_id) const override;
+    void begin_row_drag(DocumentLineRow* row) override;
+    bool row_drag_active() const override { return _drag_row != nullptr; }
+    void _update_row_drag(const QPoint& global_pos) override;
+    void _finish_row_drag() override;
+
+signals:
+    void save_success();
+    void cancelled();
+
+protected:
+    // The form's own row kind, built with the form's caches.
+    virtual DocumentLineRow* create_row() = 0;
+    // The chosen party; its state decides the tax split and its type the schemes.
+    virtual std::optional<qint64> selected_party_id() const = 0;
+    virtual std::optional<qint64> party_type_for_schemes() const;
+    // Purchase forms match schemes without a customer type.
+    virtual bool ignore_customer_type() const { return false; }
+    // After the lookups were read: the form fills its party box from them.
+    virtual void lookups_loaded(const sales::DocumentLookups& lookups) { Q_UNUSED(lookups); }
+    RowCaches row_caches();
+    // A form calls this first in its destructor: while the widgets go, a field losing the focus may
+    // still signal, and the form's own half is gone by then.
+    void detach_children();
+    // Connects a row built by create_row() to the form.
+    void wire_row(DocumentLineRow* row);
+
+    // The form's header fields go into this grid, label over field per column.
+    QGridLayout* header_fields = nullptr;
+
+private:
+    void clear_drag_marks();
+};
+
+}  // namespace orva::views
