@@ -71,7 +71,8 @@ PasswordRecovery::Step PasswordRecovery::reset_password(const QString& new_passw
         database::update(s, *user);
         s.commit();
     } catch (const std::exception& e) {
-        return {false, QStringLiteral("Failed to reset password: ") + QString::fromUtf8(e.what())};
+        std::fprintf(stderr, "Password reset failed: %s\n", e.what());
+        return {false, QStringLiteral("Failed to reset password: the database could not be written.")};
     }
     // One verified code sets one password.
     verified_ = false;

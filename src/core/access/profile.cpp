@@ -16,7 +16,7 @@ SaveResult refuse(const QString& message) {
 }
 }  // namespace
 
-SaveResult save_profile(qint64 user_id, const QString& full_name, const QString& email,
+SaveResult save_profile(qint64 user_id, Id company_id, const QString& full_name, const QString& email,
                         const QString& current_password, const QString& new_password,
                         const QString& confirmation) {
     const QString name = full_name.trimmed();
@@ -27,7 +27,7 @@ SaveResult save_profile(qint64 user_id, const QString& full_name, const QString&
     try {
         database::Session s;
         auto user = database::get<User>(s, user_id);
-        if (!user) return refuse(QStringLiteral("User not found."));
+        if (!user || user->company_id != company_id) return refuse(QStringLiteral("User not found."));
         if (change_password) {
             // The stored hash, not the one handed over at sign-in: the password may have changed since.
             if (!auth::verify_password(current_password, user->hashed_password))

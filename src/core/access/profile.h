@@ -15,8 +15,10 @@ struct SaveResult {
     std::optional<User> user;  // the stored record, read back after a successful save
 };
 
-// Leaving all three password texts empty keeps the password.
-SaveResult save_profile(qint64 user_id, const QString& full_name, const QString& email,
+// Leaving all three password texts empty keeps the password. The user is read within the signed-in
+// user's company (`company_id` as the signed-in record holds it); a user of another company reads as
+// not found and nothing is written.
+SaveResult save_profile(qint64 user_id, Id company_id, const QString& full_name, const QString& email,
                         const QString& current_password, const QString& new_password,
                         const QString& confirmation);
 

@@ -2,6 +2,8 @@
 
 #include "core/access/auth.h"
 
+#include <cstdio>
+
 namespace orva::auth {
 
 SignInResult run_sign_in_check(const QString& username, const QString& password) noexcept {
@@ -17,8 +19,10 @@ SignInResult run_sign_in_check(const QString& username, const QString& password)
         out.fields = SignInFields{u.id.value_or(0), u.username, u.full_name, u.email,
                                   u.company_id, u.role_id, u.is_owner, u.hashed_password};
     } catch (const std::exception& e) {
+        // The statement and the driver's text go to the console only.
+        std::fprintf(stderr, "Sign-in check failed: %s\n", e.what());
         out = SignInResult{};
-        out.message = QString::fromUtf8(e.what());
+        out.message = QStringLiteral("The sign-in check failed.");
     } catch (...) {
         out = SignInResult{};
         out.message = QStringLiteral("The sign-in check failed.");

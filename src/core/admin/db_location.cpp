@@ -42,7 +42,9 @@ bool copy_database_to(const QString& target, QString* error) {
     const QString part = target + QStringLiteral(".part");
     QFile::remove(part);
     {
-        Session s;
+        // A read session: the copy is taken under a read lock, and a connection holding the write lock
+        // could not be copied from at all.
+        Session s(Session::Access::Read);
         sqlite3* source = raw_handle(s.connection());
         if (!source) {
             *error = QStringLiteral("The database in use cannot be read.");

@@ -94,6 +94,7 @@ struct Filter {
 };
 Filter name_filter(qint64 company_id, const QString& search) {
     const QString text = search.trimmed();
+    if (database::holds_nul(text)) return {QStringLiteral("company_id = ? AND 0"), {company_id}};
     if (text.isEmpty()) return {QStringLiteral("company_id = ?"), {company_id}};
     return {QStringLiteral("company_id = ? AND name LIKE ? ESCAPE '\\'"), {company_id, database::like_contains(text)}};
 }
@@ -164,6 +165,7 @@ std::optional<QString> read_name(NameKind kind, qint64 id, qint64 company_id) {
 SaveOutcome save_name(NameKind kind, std::optional<qint64> id, qint64 company_id, const QString& typed) {
     const QString name = stored_name(kind, typed);
     if (name.isEmpty()) return {false, NAME_REQUIRED, id};
+    if (database::holds_nul(name)) return {false, NAME_HAS_NUL, id};
     return with_kind(kind, [&](auto tag) -> SaveOutcome {
         using R = decltype(tag);
         Session s;
@@ -209,6 +211,8 @@ namespace {
 bool is_whole(double v) { return std::isfinite(v) && v == std::trunc(v); }
 }  // namespace
 
+bool valid_tax_percentage(double percentage) { return std::isfinite(percentage) && percentage >= 0.0 && percentage <= 100.0; }
+
 QString percentage_text(double percentage) {
     return (is_whole(percentage) ? fixed(percentage, 0) : fixed(percentage, 2)) + QLatin1Char('%');
 }
@@ -242,6 +246,8 @@ std::optional<TaxRate> read_tax_rate(qint64 id, qint64 company_id) {
 SaveOutcome save_tax_rate(std::optional<qint64> id, qint64 company_id, const QString& typed_name, double percentage) {
     const QString name = typed_name.trimmed();
     if (name.isEmpty()) return {false, NAME_REQUIRED, id};
+    if (database::holds_nul(name)) return {false, NAME_HAS_NUL, id};
+    if (!valid_tax_percentage(percentage)) return {false, TAX_PERCENTAGE_RANGE, id};
     Session s;
     // Exact comparison: = on text in SQLite is case-sensitive.
     auto same = database::first<TaxRate>(s, QStringLiteral("company_id = ? AND name = ?"), {company_id, name});
@@ -353,6 +359,7 @@ qint64 default_warehouse_count(qint64 company_id) {
 SaveOutcome save_warehouse(std::optional<qint64> id, qint64 company_id, const WarehouseFields& fields) {
     const QString name = fields.name.trimmed();
     if (name.isEmpty()) return {false, NAME_REQUIRED, id};
+    if (database::holds_nul(name)) return {false, NAME_HAS_NUL, id};
     Session s;
     Warehouse rec;
     if (id) {

@@ -51,6 +51,10 @@ struct DeleteOutcome {
 };
 
 inline const QString NAME_REQUIRED = QStringLiteral("Name is required.");
+inline const QString NAME_HAS_NUL = QStringLiteral("The name holds a character that cannot be stored.");
+inline const QString TAX_PERCENTAGE_RANGE = QStringLiteral("GST % must be a number from 0 to 100.");
+// A tax percentage the core stores: a finite number from 0 to 100.
+bool valid_tax_percentage(double percentage);
 // A rename or edit whose record was deleted meanwhile (by another window on the same file).
 inline const QString RECORD_GONE = QStringLiteral("This record no longer exists.");
 

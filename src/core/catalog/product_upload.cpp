@@ -22,14 +22,15 @@ UploadOutcome send_upload(const UploadSnapshot& snapshot, bool with_masters) {
         const auto p = firebase::upload_products_to_firebase(snapshot.products, snapshot.company_code);
         out.products = p.uploaded;
         out.errors = p.errors + master_errors;
-        if (!p.uploaded_ids.isEmpty()) out.marked = mark_uploaded(p.uploaded_ids, snapshot.versions);
+        if (!p.uploaded_ids.isEmpty()) out.marked = mark_uploaded(p.uploaded_ids, snapshot.versions, snapshot.company_id);
     } catch (const firebase::FirebaseError& e) {
         out.error = e.message();
     } catch (const database::DbError& e) {
         qWarning() << "Marking uploaded products failed:" << e.what();
         out.error = QStringLiteral("The upload flags could not be saved.");
     } catch (const std::exception& e) {
-        out.error = QString::fromUtf8(e.what());
+        qWarning() << "The upload failed:" << e.what();
+        out.error = QStringLiteral("The upload failed.");
     }
     return out;
 }

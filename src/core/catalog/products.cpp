@@ -5,12 +5,14 @@
 #include "core/db/database.h"
 #include "core/db/doc_kinds.h"
 #include "core/common/money.h"
+#include "core/catalog/masters.h"
 #include "core/catalog/workbook.h"
 #include "core/cloud/firebase_service.h"
 
 #include <QHash>
 #include <QRandomGenerator>
 #include <QSet>
+#include <cstdio>
 
 #include <charconv>
 #include <cmath>
@@ -149,6 +151,7 @@ SaveResult save_product(const ProductInput& in, Id product_id, qint64 company_id
     const QString name = in.name.trimmed();
     const QString code = in.code.trimmed();
     if (name.isEmpty()) return refuse(QStringLiteral("Product Name is required."));
+    if (database::holds_nul(name) || database::holds_nul(code)) return refuse(masters::NAME_HAS_NUL);
     if (code.isEmpty()) return refuse(QStringLiteral("Product Code is required."));
     if (!in.base_unit_id) return refuse(QStringLiteral("Base Unit is required."));
     double sale = 0, purchase = 0, mrp = 0;
@@ -158,8 +161,21 @@ SaveResult save_product(const ProductInput& in, Id product_id, qint64 company_id
     double opening = 0;
     if (!product_id && !read_number(in.opening_stock_text, &opening))
         return refuse(QStringLiteral("Opening Stock Qty must be a number."));
+    if (!masters::valid_tax_percentage(in.tax_pct)) return refuse(masters::TAX_PERCENTAGE_RANGE);
 
     Session s;
+    // Every master the product names is the company's own; another company's reads as missing.
+    auto missing = [&](auto tag, const Id& id) {
+        using R = std::decay_t<decltype(tag)>;
+        return id && !database::get_in_company<R>(s, *id, company_id);
+    };
+    if (missing(Unit{}, in.base_unit_id)) return refuse(QStringLiteral("Base Unit was not found."));
+    if (missing(Category{}, in.category_id)) return refuse(QStringLiteral("Category was not found."));
+    if (missing(ProductCompany{}, in.product_company_id)) return refuse(QStringLiteral("Company was not found."));
+    if (missing(TaxRate{}, in.tax_rate_id)) return refuse(QStringLiteral("Tax rate was not found."));
+    if (in.warehouse_id && missing(Warehouse{}, *in.warehouse_id)) return refuse(QStringLiteral("Warehouse was not found."));
+    for (const auto& row : in.multi_units)
+        if (missing(Unit{}, row.unit_id)) return refuse(QStringLiteral("A unit of Multi Units was not found."));
     const qint64 clash = product_id
         ? database::count<Product>(s, QStringLiteral("company_id = ? AND code = ? AND id != ?"),
                                    {company_id, code, *product_id})
@@ -177,7 +193,7 @@ SaveResult save_product(const ProductInput& in, Id product_id, qint64 company_id
         p.warehouse_id = std::nullopt;
     }
     auto unit_name = [&](qint64 id) {
-        auto u = database::get<Unit>(s, id);
+        auto u = database::get_in_company<Unit>(s, id, company_id);
         return u ? u->name : QString::number(id);
     };
     struct UnitRow {
@@ -257,7 +273,8 @@ ListPage list_page(qint64 company_id, const QString& search, int page, int rows_
     const QString text = search.trimmed();
     QString where = QStringLiteral("p.company_id = ?");
     QVariantList params{company_id};
-    if (!text.isEmpty()) {
+    if (database::holds_nul(text)) where += QStringLiteral(" AND 0");
+    else if (!text.isEmpty()) {
         where += QStringLiteral(" AND ") + kLikeNameOrCode;
         const QString pattern = database::like_contains(text);
         params << pattern << pattern;
@@ -271,9 +288,9 @@ ListPage list_page(qint64 company_id, const QString& search, int page, int rows_
     QSqlQuery q = s.exec(
         QStringLiteral("SELECT p.id, p.name, p.code, c.name, u.name, pc.name, p.sale_rate, p.mrp, p.hsn_code, "
                        "p.tax_percentage, w.name FROM product p "
-                       "LEFT JOIN category c ON c.id = p.category_id "
-                       "LEFT JOIN unit u ON u.id = p.base_unit_id "
-                       "LEFT JOIN productcompany pc ON pc.id = p.product_company_id "
+                       "LEFT JOIN category c ON c.id = p.category_id AND c.company_id = p.company_id "
+                       "LEFT JOIN unit u ON u.id = p.base_unit_id AND u.company_id = p.company_id "
+                       "LEFT JOIN productcompany pc ON pc.id = p.product_company_id AND pc.company_id = p.company_id "
                        "LEFT JOIN warehouse w ON w.id = p.warehouse_id AND w.company_id = p.company_id "
                        "WHERE ") +
             where + QStringLiteral(" ORDER BY p.id LIMIT ? OFFSET ?"),
@@ -405,7 +422,8 @@ ExportResult export_products(qint64 company_id, const QString& path) {
         out.ok = true;
         out.products = int(all.size());
     } catch (const database::DbError& e) {
-        out.error = QString::fromUtf8(e.what());
+        std::fprintf(stderr, "Reading the products for the export failed: %s\n", e.what());
+        out.error = QStringLiteral("The products could not be read from the database.");
     }
     return out;
 }
@@ -443,6 +461,7 @@ QVariantMap product_map(const Product& p, const QHash<qint64, QString>& categori
 
 UploadSnapshot upload_snapshot(qint64 company_id, std::optional<qint64> only_product) {
     UploadSnapshot out;
+    out.company_id = company_id;
     Session s;
     auto company = database::get<Company>(s, company_id);
     if (!company || company->company_code.trimmed().isEmpty()) return out;
@@ -474,7 +493,7 @@ UploadSnapshot upload_snapshot(qint64 company_id, std::optional<qint64> only_pro
     return out;
 }
 
-int mark_uploaded(const QList<qint64>& ids, const QList<std::pair<qint64, QVariant>>& versions) {
+int mark_uploaded(const QList<qint64>& ids, const QList<std::pair<qint64, QVariant>>& versions, qint64 company_id) {
     QHash<qint64, QVariant> by_id;
     for (const auto& [id, v] : versions) by_id.insert(id, v);
     Session s;
@@ -482,8 +501,9 @@ int mark_uploaded(const QList<qint64>& ids, const QList<std::pair<qint64, QVaria
     for (qint64 id : ids) {
         if (!by_id.contains(id)) continue;
         // A save during the upload changed updated_at: that product stays marked for the next upload.
-        QSqlQuery q = s.exec(QStringLiteral("UPDATE product SET orva_uploaded = 1 WHERE id = ? AND updated_at IS ?"),
-                             {id, by_id.value(id)});
+        QSqlQuery q = s.exec(
+            QStringLiteral("UPDATE product SET orva_uploaded = 1 WHERE id = ? AND company_id = ? AND updated_at IS ?"),
+            {id, company_id, by_id.value(id)});
         marked += q.numRowsAffected() > 0 ? 1 : 0;
     }
     s.commit();

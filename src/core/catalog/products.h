@@ -131,6 +131,7 @@ const QStringList& export_headers();
 
 // What an upload sends, read on the interface thread so a worker only gets plain values.
 struct UploadSnapshot {
+    qint64 company_id = 0;
     QString company_code;  // empty: the company is not registered
     QStringList categories, units, product_companies;
     QVariantList tax_rates;  // maps with name and percentage
@@ -146,6 +147,6 @@ QVariantMap product_map(const Product& p, const QHash<qint64, QString>& categori
                         const QHash<qint64, QString>& companies, const std::vector<ProductMultiUnit>& further,
                         const QVariant& stored_updated_at);
 // Marks uploaded those of `ids` whose update time is still the one in `versions`; returns how many.
-int mark_uploaded(const QList<qint64>& ids, const QList<std::pair<qint64, QVariant>>& versions);
+int mark_uploaded(const QList<qint64>& ids, const QList<std::pair<qint64, QVariant>>& versions, qint64 company_id);
 
 }  // namespace orva::products

@@ -4,6 +4,7 @@
 
 #include "core/common/clock.h"
 
+#include <limits>
 #include <QDateTime>
 #include <QEventLoop>
 #include <QJsonArray>
@@ -381,7 +382,13 @@ QString to_json_text(const QVariant& value) {
 QJsonObject _to_firestore_value(const QVariant& value) {
     const int type = value.typeId();
     if (type == QMetaType::Bool) return {{QStringLiteral("booleanValue"), value.toBool()}};
-    if (is_integer_type(type)) return {{QStringLiteral("integerValue"), QString::number(value.toLongLong())}};
+    if (is_integer_type(type)) {
+        // The service stores signed 64-bit integers; a larger unsigned value would arrive negative.
+        if ((type == QMetaType::ULongLong || type == QMetaType::ULong) &&
+            value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+            throw FirebaseError(FirebaseError::Kind::Transport, QStringLiteral("A number is too large to be sent."));
+        return {{QStringLiteral("integerValue"), QString::number(value.toLongLong())}};
+    }
     if (type == QMetaType::Double || type == QMetaType::Float)
         return {{QStringLiteral("doubleValue"), value.toDouble()}};
     if (type == QMetaType::QDateTime) return {{QStringLiteral("stringValue"), datetime_text(value.toDateTime())}};

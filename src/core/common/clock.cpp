@@ -22,12 +22,9 @@ QDateTime now_local() {
 QDateTime now_utc() {
     {
         std::lock_guard lock(g_mutex);
-        if (g_fixed.isValid()) {
-            QDateTime local(g_fixed.date(), g_fixed.time(), Qt::LocalTime);
-            return naive(local.toUTC());
-        }
+        if (g_fixed.isValid()) return QDateTime(g_fixed.date(), g_fixed.time(), Qt::LocalTime).toUTC();
     }
-    return naive(QDateTime::currentDateTimeUtc());
+    return QDateTime::currentDateTimeUtc();
 }
 
 QDate today() { return now_local().date(); }

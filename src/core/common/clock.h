@@ -8,7 +8,8 @@ namespace orva::clock {
 
 // Local wall-clock time without a time zone, as stored in the database.
 QDateTime now_local();
-// Current UTC time, also without a time zone attached (stored as naive text).
+// Current UTC time as a UTC value (stored as naive text): built from a UTC clock, so it exists in
+// every zone, also in the hour a local clock skips.
 QDateTime now_utc();
 QDate today();
 

@@ -95,13 +95,30 @@ QString money_text(double value) { return QStringLiteral("₹") + grouped(value,
 QString money_plain(double value) { return QStringLiteral("₹") + fixed(value, 2); }
 
 bool parse_number(const QString& text, double* out) {
-    QString t = text.trimmed();
-    t.remove(',');
-    if (t.isEmpty()) return false;
-    bool ok = false;
-    double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v)) return false;
-    *out = v;
+    const QString t = text.trimmed();
+    const auto digit = [&](qsizetype i) { return i < t.size() && t[i] >= u'0' && t[i] <= u'9'; };
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) ++i;
+    qsizetype digits = 0;
+    while (digit(i)) ++i, ++digits;
+    if (i < t.size() && t[i] == u'.') {
+        ++i;
+        while (digit(i)) ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < t.size() && (t[i] == u'e' || t[i] == u'E')) {
+        ++i;
+        if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) ++i;
+        if (!digit(i)) return false;
+        while (digit(i)) ++i;
+    }
+    if (i != t.size()) return false;
+    const QByteArray latin = t.toLatin1();
+    double v = 0.0;
+    const char* begin = latin.constData() + (latin.startsWith('+') ? 1 : 0);
+    const auto [end, ec] = std::from_chars(begin, latin.constData() + latin.size(), v);
+    if (ec != std::errc() || end != latin.constData() + latin.size() || !std::isfinite(v)) return false;
+    *out = v == 0.0 ? 0.0 : v;  // "-0" reads as 0
     return true;
 }
 

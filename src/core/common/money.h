@@ -27,7 +27,11 @@ QString money_text(double value);
 // "₹1180.00": rupee sign, two decimals, no separators (audit details, print documents).
 QString money_plain(double value);
 
-// Parses a typed number; accepts surrounding blanks and thousands commas. Returns false for anything else.
+// Parses a typed number in ordinary decimal notation after trimming: an optional sign, digits with an
+// optional point (at least one digit on either side), an optional exponent. Anything else (a comma,
+// an inner blank, letters, other scripts' digits, "inf", "nan", an empty text, a value beyond the
+// range of a double) is not a number and returns false, leaving *out as it was. Every page reads
+// typed numbers through it.
 bool parse_number(const QString& text, double* out);
 
 }  // namespace orva

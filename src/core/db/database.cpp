@@ -16,6 +16,8 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <sqlite3.h>
 
@@ -72,6 +74,14 @@ void register_functions(QSqlDatabase& db) {
     sqlite3_create_function_v2(raw, "orva_each", -1, SQLITE_UTF8, nullptr, nullptr, each_step, each_final, nullptr);
 }
 
+// A new database file is created readable and writable by its owner only: it holds password hashes.
+// SQLite gives its journal the same mode.
+void create_owner_only(const QString& path) {
+    if (path.isEmpty() || path == QLatin1String(":memory:") || QFileInfo::exists(path)) return;
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) f.close();
+}
+
 QSqlDatabase thread_connection() {
     const int gen = g_generation.load();
     if (t_conn.name.isEmpty() || t_conn.generation != gen) {
@@ -79,6 +89,7 @@ QSqlDatabase thread_connection() {
         t_conn.name = QStringLiteral("orva_%1").arg(g_conn_counter.fetch_add(1));
         t_conn.generation = gen;
         t_conn.depth = 0;
+        create_owner_only(DB_FILE());
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), t_conn.name);
         db.setDatabaseName(DB_FILE());
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
@@ -124,6 +135,7 @@ QString default_db_path() {
                     copied.setFileTime(src.lastModified(), QFileDevice::FileModificationTime);
                     copied.close();
                 }
+                QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
                 if (!QFile::rename(temp, target)) QFile::remove(temp);
             } else {
                 QFile::remove(temp);
@@ -142,11 +154,21 @@ bool can_open(const QString& path) {
     return dir.isWritable();
 }
 
+// The chosen location as the location file names it, or the default.
+QString configured_db_path() {
+    if (auto custom = get_custom_db_path()) return QString(*custom).replace('\\', '/');
+    return default_db_path();
+}
+
+QString g_set_aside;  // guarded by g_path_mutex
+
 }  // namespace
 
+bool looks_damaged(const QString& path);
+
 QString resolve_db_file() {
-    const QString path = get_db_path();
-    if (get_custom_db_path() && !can_open(path)) {
+    const QString path = configured_db_path();
+    if (get_custom_db_path() && (!can_open(path) || looks_damaged(path))) {
         const QString fallback = default_db_path();
         std::fprintf(stdout, "Database file %s cannot be opened; using the default location %s\n",
                      qPrintable(path), qPrintable(fallback));
@@ -154,6 +176,12 @@ QString resolve_db_file() {
         return fallback;
     }
     return path;
+}
+
+QString set_aside_db_file() {
+    DB_FILE();
+    std::lock_guard lock(g_path_mutex);
+    return g_set_aside;
 }
 
 void set_packaged_override(std::optional<bool> packaged) { g_packaged_override = packaged; }
@@ -196,23 +224,39 @@ void set_custom_db_path(const QString& path) {
 }
 
 QString get_db_path() {
-    if (auto custom = get_custom_db_path()) return QString(*custom).replace('\\', '/');
-    return default_db_path();
+    const QString configured = configured_db_path();
+    std::lock_guard lock(g_path_mutex);
+    // After a fall-back the chosen file is not the one in use.
+    if (g_db_file_fixed && !g_set_aside.isEmpty() && g_set_aside == configured) return g_db_file;
+    return configured;
 }
 
 QString DB_FILE() {
     std::lock_guard lock(g_path_mutex);
     if (!g_db_file_fixed) {
         g_db_file = resolve_db_file();
+        const QString configured = configured_db_path();
+        g_set_aside = g_db_file != configured ? configured : QString();
         g_db_file_fixed = true;
     }
     return g_db_file;
+}
+
+void reset_database_file() {
+    {
+        std::lock_guard lock(g_path_mutex);
+        g_db_file.clear();
+        g_set_aside.clear();
+        g_db_file_fixed = false;
+    }
+    g_generation.fetch_add(1);
 }
 
 void use_database_file(const QString& path) {
     {
         std::lock_guard lock(g_path_mutex);
         g_db_file = path;
+        g_set_aside.clear();
         g_db_file_fixed = true;
     }
     g_generation.fetch_add(1);
@@ -238,9 +282,50 @@ void with_connections_closed(const std::function<void()>& replace) {
 
 // ---- sessions
 
-Session::Session() { begin(); }
+namespace {
 
-Session::Session(Session&& other) noexcept : active_(other.active_), depth_(other.depth_) { other.active_ = false; }
+// Writers of this process take their turns in the order they asked. SQLite's own wait polls, so a
+// thread saving in a loop would take the lock again and again before a waiting thread's next look
+// and starve it past the busy time-out. A place not reached within the busy time-out is left, and
+// SQLite's own wait decides.
+class WriterQueue {
+public:
+    void enter() {
+        std::unique_lock lock(mutex_);
+        const quint64 ticket = next_++;
+        turn_.wait_for(lock, std::chrono::milliseconds(5000), [&] { return served_ >= ticket; });
+    }
+    void leave() {
+        {
+            std::lock_guard lock(mutex_);
+            ++served_;
+        }
+        turn_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable turn_;
+    quint64 next_ = 0;
+    quint64 served_ = 0;
+};
+WriterQueue g_writers;
+
+}  // namespace
+
+Session::Session(Access access) { begin(access); }
+
+Session::Session(Session&& other) noexcept
+    : active_(other.active_), queued_(other.queued_), depth_(other.depth_) {
+    other.active_ = false;
+    other.queued_ = false;
+}
+
+void Session::leave_queue() {
+    if (!queued_) return;
+    queued_ = false;
+    g_writers.leave();
+}
 
 Session::~Session() {
     if (!active_) return;
@@ -251,7 +336,7 @@ Session::~Session() {
     }
 }
 
-void Session::begin() {
+void Session::begin(Access access) {
     const bool outer = t_conn.depth == 0;
     if (outer) {
         std::lock_guard lock(g_gate_mutex);
@@ -273,9 +358,18 @@ void Session::begin() {
         std::lock_guard lock(g_gate_mutex);
         ++g_open_transactions;
     }
+    if (depth_ == 0 && access == Access::Write) {
+        g_writers.enter();
+        queued_ = true;
+    }
     QSqlQuery q(db);
-    const QString sql = depth_ == 0 ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT sp%1").arg(depth_);
+    // The write lock is taken at the start, within the busy time-out: a deferred transaction that
+    // reads and then writes while another connection writes fails at once, without waiting.
+    const QString sql = depth_ > 0                ? QStringLiteral("SAVEPOINT sp%1").arg(depth_)
+                        : access == Access::Write ? QStringLiteral("BEGIN IMMEDIATE")
+                                                  : QStringLiteral("BEGIN");
     if (!q.exec(sql)) {
+        leave_queue();
         if (depth_ == 0) {
             std::lock_guard lock(g_gate_mutex);
             --g_open_transactions;
@@ -291,9 +385,9 @@ QSqlDatabase Session::connection() const { return thread_connection(); }
 QSqlQuery Session::exec(const QString& sql, const QVariantList& params) {
     QSqlQuery q(thread_connection());
     q.setForwardOnly(true);
-    if (!q.prepare(sql)) throw DbError(q.lastError().text().toStdString() + " in: " + sql.toStdString());
+    if (!q.prepare(sql)) throw DbError(q.lastError().text().toStdString(), sql.toStdString());
     for (const QVariant& v : params) q.addBindValue(v);
-    if (!q.exec()) throw DbError(q.lastError().text().toStdString() + " in: " + sql.toStdString());
+    if (!q.exec()) throw DbError(q.lastError().text().toStdString(), sql.toStdString());
     return q;
 }
 
@@ -313,6 +407,7 @@ void Session::commit() {
         std::lock_guard lock(g_gate_mutex);
         --g_open_transactions;
     }
+    leave_queue();
 }
 
 void Session::rollback() {
@@ -325,7 +420,9 @@ void Session::rollback() {
     }
     QSqlQuery q(thread_connection());
     if (depth_ == 0) {
-        if (!q.exec(QStringLiteral("ROLLBACK"))) throw DbError("rollback failed: " + q.lastError().text().toStdString());
+        const bool ok = q.exec(QStringLiteral("ROLLBACK"));
+        leave_queue();
+        if (!ok) throw DbError("rollback failed: " + q.lastError().text().toStdString());
     } else {
         q.exec(QStringLiteral("ROLLBACK TO sp%1").arg(depth_));
         q.exec(QStringLiteral("RELEASE sp%1").arg(depth_));
@@ -433,13 +530,15 @@ const std::vector<UpgradeColumn>& upgrade_columns() {
 
 QString create_table_sql(const db::TableSchema& table) {
     QStringList parts;
-    QString pk;
     for (const auto& c : table.columns) {
-        parts << QStringLiteral("%1 %2%3").arg(c.name, db::sql_type(c.type),
-                                               c.required || c.primary_key ? QStringLiteral(" NOT NULL") : QString());
-        if (c.primary_key) pk = c.name;
+        if (c.primary_key && c.type == db::ColType::Integer) {
+            parts << QStringLiteral("%1 INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT").arg(c.name);
+            continue;
+        }
+        parts << QStringLiteral("%1 %2%3%4").arg(c.name, db::sql_type(c.type),
+                                                 c.required || c.primary_key ? QStringLiteral(" NOT NULL") : QString(),
+                                                 c.primary_key ? QStringLiteral(" PRIMARY KEY") : QString());
     }
-    if (!pk.isEmpty()) parts << QStringLiteral("PRIMARY KEY (%1)").arg(pk);
     for (const auto& c : table.columns)
         if (c.unique && !c.index) parts << QStringLiteral("UNIQUE (%1)").arg(c.name);
     for (const auto& c : table.columns)
@@ -528,7 +627,138 @@ void repair_default_warehouses() {
 
 }  // namespace
 
+namespace {
+
+// The result code of the driver behind a failed statement (SQLITE_BUSY, SQLITE_NOTADB, ...).
+int sqlite_code(const QSqlError& e) {
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    return ok ? (code & 0xff) : -1;
+}
+
+// A connection of its own for looking at a file before anything is written to it.
+class Probe {
+public:
+    explicit Probe(const QString& path) : name_(QStringLiteral("orva_probe_%1").arg(g_conn_counter.fetch_add(1))) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        opened_ = db.open();
+    }
+    ~Probe() {
+        {
+            QSqlDatabase db = QSqlDatabase::database(name_, false);
+            if (db.isOpen()) db.close();
+        }
+        QSqlDatabase::removeDatabase(name_);
+    }
+    bool opened() const { return opened_; }
+    // Runs the statement; on failure returns false and the driver's error.
+    bool run(const QString& sql, QSqlError* error, QStringList* first_column = nullptr) {
+        QSqlQuery q(QSqlDatabase::database(name_, false));
+        if (!q.exec(sql)) {
+            *error = q.lastError();
+            return false;
+        }
+        while (first_column && q.next()) *first_column << q.value(0).toString();
+        return true;
+    }
+
+private:
+    QString name_;
+    bool opened_ = false;
+};
+
+bool has_sqlite_header(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    return f.read(16) == QByteArray("SQLite format 3\0", 16);
+}
+
+// Tables an older file of this program always has, from before its files were marked.
+bool has_own_tables(const QStringList& tables) {
+    for (const char* t : {"company", "user", "role", "invoicesettings", "product"})
+        if (!tables.contains(QLatin1String(t))) return false;
+    return true;
+}
+
+void refuse(const QString& text, bool read_only = false) {
+    std::fprintf(stderr, "%s\n", qUtf8Printable(text));
+    FileRefused e(text);
+    e.read_only = read_only;
+    throw e;
+}
+
+// Looks at the file before the schema code writes anything into it.
+void check_database_file(const QString& path) {
+    const QFileInfo info(path);
+    if (info.exists() && info.isDir()) refuse(QStringLiteral("The database location %1 is a folder, not a file.").arg(path));
+    if (info.exists() && !info.isReadable()) refuse(QStringLiteral("The database file %1 cannot be read.").arg(path));
+    if (info.exists() && info.size() > 0 && !has_sqlite_header(path))
+        refuse(QStringLiteral("The file %1 is not an Orva System database file.").arg(path));
+    if (info.exists() && (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner)))
+        refuse(QStringLiteral("The database file %1 is read-only: nothing can be saved. Make the file writable or "
+                              "choose another location.")
+                   .arg(path),
+               true);
+    if (!info.exists()) return;
+    Probe probe(path);
+    QSqlError error;
+    QStringList tables;
+    if (!probe.opened()) refuse(QStringLiteral("The database file %1 cannot be opened.").arg(path));
+    if (!probe.run(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'"), &error,
+                   &tables)) {
+        std::fprintf(stderr, "Reading the tables of %s failed: %s\n", qPrintable(path), qPrintable(error.text()));
+        switch (sqlite_code(error)) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            refuse(QStringLiteral("The database file %1 is in use by another program and could not be opened in time. "
+                                  "Close the other program and start again.")
+                       .arg(path));
+        case SQLITE_NOTADB: refuse(QStringLiteral("The file %1 is not an Orva System database file.").arg(path));
+        default: refuse(QStringLiteral("The database file %1 is damaged and cannot be opened.").arg(path));
+        }
+    }
+    QStringList id;
+    if (!probe.run(QStringLiteral("PRAGMA application_id"), &error, &id))
+        refuse(QStringLiteral("The database file %1 is damaged and cannot be opened.").arg(path));
+    const qint64 app = id.isEmpty() ? 0 : id.front().toLongLong();
+    const bool marked = app == APPLICATION_ID;
+    if (!marked && (app != 0 || (!tables.isEmpty() && !has_own_tables(tables))))
+        refuse(QStringLiteral("The file %1 belongs to another program. Orva System has not changed it; choose "
+                              "another location for its database.")
+                   .arg(path));
+    // The write lock, taken and given back at once: a file held by another program is told now.
+    if (!probe.run(QStringLiteral("BEGIN IMMEDIATE"), &error)) {
+        std::fprintf(stderr, "Locking %s failed: %s\n", qPrintable(path), qPrintable(error.text()));
+        if (sqlite_code(error) == SQLITE_READONLY)
+            refuse(QStringLiteral("The database file %1 is read-only: nothing can be saved. Make the file writable or "
+                                  "choose another location.")
+                       .arg(path),
+                   true);
+        refuse(QStringLiteral("The database file %1 is in use by another program and could not be opened in time. "
+                              "Close the other program and start again.")
+                   .arg(path));
+    }
+    probe.run(QStringLiteral("ROLLBACK"), &error);
+}
+
+}  // namespace
+
+bool looks_damaged(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists() || info.size() == 0) return false;
+    if (!has_sqlite_header(path)) return true;
+    Probe probe(path);
+    QSqlError error;
+    if (!probe.opened()) return true;
+    if (probe.run(QStringLiteral("SELECT count(*) FROM sqlite_master"), &error)) return false;
+    const int code = sqlite_code(error);
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+}
+
 void create_db_and_tables() {
+    check_database_file(DB_FILE());
     {
         Session s;
         for (const auto& t : all_tables()) {
@@ -563,11 +793,21 @@ void create_db_and_tables() {
         }
         s.commit();
     } catch (const DbError& e) {
-        std::fprintf(stderr, "Could not create access indexes: %s\n", e.what());
+        std::fprintf(stderr, "Could not create access indexes: %s\n", e.reason().c_str());
     }
     add_unique_number_indexes();
     repair_default_warehouses();
+    // The mark that tells this program's files from any other SQLite file.
+    Session s;
+    if (s.scalar(QStringLiteral("PRAGMA application_id")).toLongLong() != APPLICATION_ID ||
+        s.scalar(QStringLiteral("PRAGMA user_version")).toLongLong() < SCHEMA_VERSION) {
+        s.exec(QStringLiteral("PRAGMA application_id = %1").arg(APPLICATION_ID));
+        s.exec(QStringLiteral("PRAGMA user_version = %1").arg(SCHEMA_VERSION));
+    }
+    s.commit();
 }
+
+bool holds_nul(const QString& text) { return text.contains(QChar(u'\0')); }
 
 QString like_contains(const QString& text) {
     QString escaped;

@@ -17,10 +17,16 @@ struct sqlite3_value;
 
 namespace orva::database {
 
-// A failed statement; what() holds the driver's text.
+// A failed statement; what() holds the driver's text and the statement, reason() the driver's text
+// alone (for a console line that must not print whole statements).
 class DbError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit DbError(const std::string& reason, const std::string& sql = {})
+        : std::runtime_error(sql.empty() ? reason : reason + " in: " + sql), reason_(reason) {}
+    const std::string& reason() const { return reason_; }
+
+private:
+    std::string reason_;
 };
 
 // ---- location
@@ -35,14 +41,20 @@ void set_executable_dir_override(std::optional<QString> folder);
 QString get_config_path();
 std::optional<QString> get_custom_db_path();
 void set_custom_db_path(const QString& path);
+// The file in use: the chosen location, or the default one when this run fell back from the chosen
+// file (see resolve_db_file()).
 QString get_db_path();
-// The path the run starts on: get_db_path(), or the default location when a chosen file cannot be
-// opened (a removed drive, say), which is said on the console; the location file is kept.
+// The path the run starts on: the chosen location, or the default location when a chosen file cannot
+// be opened (a removed drive, a damaged file), which is said on the console; the location file is kept.
 QString resolve_db_file();
+// The chosen file this run set aside for the default location; empty when it did not fall back.
+QString set_aside_db_file();
 // The database path in force for this run, fixed at first use.
 QString DB_FILE();
 // Points every later connection of every thread at another file (tests, benchmarks, restore checks).
 void use_database_file(const QString& path);
+// Forgets the file in force, so that the next use resolves the location again (start-up tests).
+void reset_database_file();
 
 // Runs `replace` while no transaction is open on any thread and none may begin, with every
 // connection released: this thread's is closed now, the others' are reopened on their next use.
@@ -54,9 +66,13 @@ void with_connections_closed(const std::function<void()>& replace);
 // One unit of work on the calling thread's own connection. Nothing is written unless commit() is
 // called; leaving the scope uncommitted rolls back. Sessions opened while another is open on the
 // same thread nest as savepoints of the outer transaction.
+// A session takes the file's write lock when it begins (waiting up to the busy time-out for another
+// writer, of this program or another), so that a read followed by a write never fails half-way for a
+// lock taken meanwhile. A session that only reads may say so and share the file with a writer.
 class Session {
 public:
-    Session();
+    enum class Access { Write, Read };
+    explicit Session(Access access = Access::Write);
     ~Session();
     Session(Session&& other) noexcept;
     Session(const Session&) = delete;
@@ -72,8 +88,10 @@ public:
     QSqlDatabase connection() const;
 
 private:
-    void begin();
+    void begin(Access access);
+    void leave_queue();
     bool active_ = false;
+    bool queued_ = false;  // holds a place in this process's queue of writers
     int depth_ = 0;
 };
 
@@ -189,7 +207,7 @@ public:
         }
         const QString sql =
             QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(t.name, cols.join(", "), marks.join(", "));
-        if (!query_.prepare(sql)) throw DbError(query_.lastError().text().toStdString() + " in: " + sql.toStdString());
+        if (!query_.prepare(sql)) throw DbError(query_.lastError().text().toStdString(), sql.toStdString());
     }
     qint64 add(R& rec) {
         int i = 0;
@@ -249,13 +267,37 @@ struct UpgradeColumn {
 // The in-place upgrade statements, in the order they run.
 const std::vector<UpgradeColumn>& upgrade_columns();
 
-// CREATE TABLE text of one table as this program creates it.
+// CREATE TABLE text of one table as this program creates it. Record ids are AUTOINCREMENT, so an id
+// is never given again after a delete.
 QString create_table_sql(const db::TableSchema& table);
 
+// The mark of this program's files ("ORVA"), and the schema generation written with it.
+inline constexpr qint64 APPLICATION_ID = 0x4F525641;
+inline constexpr qint64 SCHEMA_VERSION = 1;
+
+// Why the database file cannot be used; the text is a short sentence for the user naming the file.
+class FileRefused : public DbError {
+public:
+    explicit FileRefused(const QString& text) : DbError(text.toStdString()), text_(text) {}
+    const QString& text() const { return text_; }
+    // True for a file that can be read but not written.
+    bool read_only = false;
+
+private:
+    QString text_;
+};
+
+// Creates the tables of a new file and upgrades an older one in place, then marks it. Throws
+// FileRefused, before anything is written, for a file that is a folder, not a database, damaged,
+// read-only, held by another program past the busy time-out, or another application's file.
 void create_db_and_tables();
 
 // Escapes a typed search text for use in "LIKE ? ESCAPE '\'": wraps it in % and escapes %, _ and \.
 QString like_contains(const QString& text);
+// True for a text holding a NUL character. SQLite's LIKE reads a pattern only up to its first NUL,
+// so such a search would match everything; searches holding one find nothing and names holding one
+// are refused.
+bool holds_nul(const QString& text);
 
 }  // namespace orva::database
 

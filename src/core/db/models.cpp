@@ -1,9 +1,13 @@
+// The field lists of models.h stay defined here, to build the column tables from.
+#define ORVA_MODELS_KEEP_FIELD_LISTS
 #include "core/db/models.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 
 namespace orva {
+
+using namespace orva::db;  // column flags in the field lists
 
 #define ORVA_FIELD_DEF(name, type, flags, def, fk) orva::db::field(#name, &Self::name, flags, fk),
 

@@ -11,6 +11,9 @@ namespace orva {
 using Id = std::optional<qint64>;
 using OptReal = std::optional<double>;
 
+// The field lists below are macros for models.cpp as well, which turns them into the column tables
+// (where the flags are read); every macro of this file is undefined again at its end for every other
+// file that includes it.
 #define ORVA_MEMBER(name, type, flags, def, fk) type name = def;
 
 // Declares the struct and its table() accessor; models.cpp defines the table from the same list.
@@ -24,8 +27,6 @@ using OptReal = std::optional<double>;
 #define NOW_LOCAL orva::clock::now_local()
 #define NO_FK nullptr
 #define NUL {}
-
-using namespace orva::db;  // column flags in the field lists
 
 // ---- companies, users, roles, settings and audit
 
@@ -580,3 +581,56 @@ QList<qint64> beat_ids_of(const User& u);
 
 #include <QMetaType>
 Q_DECLARE_METATYPE(orva::User)
+
+#ifndef ORVA_MODELS_KEEP_FIELD_LISTS
+#undef ORVA_MEMBER
+#undef ORVA_RECORD
+#undef NOW_UTC
+#undef NOW_LOCAL
+#undef NO_FK
+#undef NUL
+#undef ORVA_F_Company
+#undef ORVA_F_Role
+#undef ORVA_F_RolePermission
+#undef ORVA_F_User
+#undef ORVA_F_InvoiceSettings
+#undef ORVA_F_PrefixSettings
+#undef ORVA_F_AuditLog
+#undef ORVA_F_Category
+#undef ORVA_F_TaxRate
+#undef ORVA_F_Unit
+#undef ORVA_F_Warehouse
+#undef ORVA_F_ProductCompany
+#undef ORVA_F_Product
+#undef ORVA_F_ProductMultiUnit
+#undef ORVA_F_ProductBatch
+#undef ORVA_F_Zone
+#undef ORVA_F_Area
+#undef ORVA_F_Beat
+#undef ORVA_F_CustomerType
+#undef ORVA_F_Customer
+#undef ORVA_F_Supplier
+#undef ORVA_F_ExpenseCategory
+#undef ORVA_F_CashBank
+#undef ORVA_F_Scheme
+#undef ORVA_F_SchemeProduct
+#undef ORVA_DOC_AMOUNTS
+#undef ORVA_F_Invoice
+#undef ORVA_F_SalesOrder
+#undef ORVA_F_PurchaseOrder
+#undef ORVA_F_PurchaseInvoice
+#undef ORVA_LINE_HEAD
+#undef ORVA_LINE_SCHEME
+#undef ORVA_LINE_TAX
+#undef ORVA_LINE_BATCH
+#undef ORVA_F_InvoiceItem
+#undef ORVA_F_SalesOrderItem
+#undef ORVA_F_PurchaseOrderItem
+#undef ORVA_F_PurchaseInvoiceItem
+#undef ORVA_F_CreditNote
+#undef ORVA_F_CreditNoteItem
+#undef ORVA_F_Payment
+#undef ORVA_F_PaymentInvoiceLink
+#undef ORVA_F_FundTransfer
+#undef ORVA_F_Expense
+#endif

@@ -202,7 +202,7 @@ std::vector<LowStockProduct> low_stock(Session& s, qint64 cid, qint64 product_co
 }  // namespace
 
 Figures compute(qint64 company_id, const QDate& today) {
-    Session s;
+    Session s(Session::Access::Read);  // reads only: never waits for a writer
     Figures f;
     const QDate month_start(today.year(), today.month(), 1);
     const QDate next_month = month_start.addMonths(1);

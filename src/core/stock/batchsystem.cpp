@@ -32,7 +32,11 @@ auto in_session(Session* caller, Work&& work) {
 }
 
 
-QString two_decimals(double value) { return fixed(value, 2); }
+// A quantity below zero keeps its minus sign however small it is: -0.001 reads "-0.00".
+QString two_decimals(double value) {
+    const QString text = fixed(value, 2);
+    return value < 0.0 && !text.startsWith(u'-') ? u'-' + text : text;
+}
 
 // ---- conversion rule
 
@@ -260,20 +264,23 @@ QString base_unit_name(const std::optional<QString>& name) {
     return name && !name->isNull() ? *name : QStringLiteral("PCS");
 }
 
-// The product's base unit name and every further unit row whose unit record exists; nullopt without product.
-std::optional<ProductUnits> units_of(Session& s, qint64 product_id) {
-    const auto product = database::get<Product>(s, product_id);
+// The product's base unit name and every further unit row whose unit record exists, all of the
+// company; nullopt for a product that is not the company's.
+std::optional<ProductUnits> units_of(Session& s, qint64 product_id, qint64 company_id) {
+    const auto product = database::get_in_company<Product>(s, product_id, company_id);
     if (!product) return std::nullopt;
     ProductUnits out;
     std::optional<QString> base;
     if (product->base_unit_id) {
-        const QVariant name = s.scalar(QStringLiteral("SELECT name FROM unit WHERE id = ?"), {*product->base_unit_id});
+        const QVariant name = s.scalar(QStringLiteral("SELECT name FROM unit WHERE id = ? AND company_id = ?"),
+                                       {*product->base_unit_id, company_id});
         if (!name.isNull()) base = name.toString();
     }
     out.base_name = base_unit_name(base);
     QSqlQuery q = s.exec(QStringLiteral("SELECT m.conversion_rate, u.name FROM productmultiunit m "
-                                        "JOIN unit u ON u.id = m.unit_id WHERE m.product_id = ? ORDER BY m.id"),
-                         {product_id});
+                                        "JOIN unit u ON u.id = m.unit_id AND u.company_id = ? "
+                                        "WHERE m.product_id = ? ORDER BY m.id"),
+                         {company_id, product_id});
     while (q.next()) out.further.push_back({q.value(0).toDouble(), q.value(1).toString()});
     return out;
 }
@@ -299,8 +306,8 @@ QString largest_unit_text(const ProductUnits& units, double qty) {
     return two_decimals(qty / best_rate) + ' ' + *best_name;
 }
 
-QString largest_unit_text(Session& s, qint64 product_id, double qty) {
-    const auto units = units_of(s, product_id);
+QString largest_unit_text(Session& s, qint64 product_id, qint64 company_id, double qty) {
+    const auto units = units_of(s, product_id, company_id);
     return units ? largest_unit_text(*units, qty) : two_decimals(qty);
 }
 
@@ -457,7 +464,7 @@ QHash<qint64, double> get_all_products_stock(qint64 company_id, database::Sessio
 QString format_stock_in_all_units(qint64 product_id, qint64 company_id, double stock_qty_base) {
     try {
         Session s;
-        const auto units = units_of(s, product_id);
+        const auto units = units_of(s, product_id, company_id);
         return units ? all_units_text(*units, stock_qty_base) : two_decimals(stock_qty_base);
     } catch (const std::exception& e) {
         console_line(QStringLiteral("Error formatting stock for product %1: %2").arg(product_id).arg(error_text(e)));
@@ -468,7 +475,7 @@ QString format_stock_in_all_units(qint64 product_id, qint64 company_id, double s
 QString get_product_stock_in_largest_unit(qint64 product_id, qint64 company_id, double base_stock_qty) {
     try {
         Session s;
-        return largest_unit_text(s, product_id, base_stock_qty);
+        return largest_unit_text(s, product_id, company_id, base_stock_qty);
     } catch (const std::exception& e) {
         console_line(
             QStringLiteral("Error resolving largest unit stock for product %1: %2").arg(product_id).arg(error_text(e)));
@@ -480,7 +487,7 @@ QHash<qint64, QString> get_all_products_stock_in_largest_unit(qint64 company_id,
     try {
         Session s;
         QHash<qint64, QString> unit_names;
-        QSqlQuery units = s.exec(QStringLiteral("SELECT id, name FROM unit"));
+        QSqlQuery units = s.exec(QStringLiteral("SELECT id, name FROM unit WHERE company_id = ?"), {company_id});
         while (units.next()) unit_names.insert(units.value(0).toLongLong(), units.value(1).toString());
 
         QHash<qint64, std::vector<FurtherUnit>> further;
@@ -578,7 +585,7 @@ std::vector<BatchListEntry> get_product_batches_with_realtime_stock(qint64 produ
         // "+company_id" keeps the lookup on the product's index rather than on every batch of the company.
         const auto records = database::select<ProductBatch>(s, QStringLiteral("product_id = ? AND +company_id = ?"),
                                                             {product_id, company_id});
-        const auto units = units_of(s, product_id);
+        const auto units = units_of(s, product_id, company_id);
         auto stock_text = [&](double qty) { return units ? largest_unit_text(*units, qty) : two_decimals(qty); };
 
         const double product_mrp = product ? product->mrp : 0.0;
@@ -713,6 +720,11 @@ bool create_or_update_batch(qint64 product_id, const QString& batch_number, cons
     try {
         return in_session(session, [&](Session& s, bool own) {
             const auto product = database::get_in_company<Product>(s, product_id, company_id);
+            // A batch never names another company's product.
+            if (!product && database::get<Product>(s, product_id)) {
+                console_line(QStringLiteral("Error updating batch: product %1 is not the company's").arg(product_id));
+                return false;
+            }
             const double mrp_to_use = mrp != 0.0 ? mrp : (product ? product->mrp : 0.0);
             const double sale_to_use = sale_rate != 0.0 ? sale_rate : (product ? product->sale_rate : mrp_to_use);
             if (auto found = first_batch(s, product_id, batch_number, company_id)) {

@@ -94,7 +94,8 @@ std::vector<Allocation> allocate_stock_fefo(qint64 product_id, qint64 company_id
 std::optional<ProductBatch> get_batch_by_number(qint64 product_id, const QString& batch_number, qint64 company_id);
 
 // Adds a received quantity (base units) to the batch's counter, creating the record when needed.
-// Invalid dates leave the stored ones. False for an empty number and on error.
+// Invalid dates leave the stored ones. False for an empty number, for a product of another company
+// (nothing is written) and on error.
 bool create_or_update_batch(qint64 product_id, const QString& batch_number, const QDateTime& mfg_date,
                             const QDateTime& expiry_date, double purchase_rate, double sale_rate, double qty,
                             qint64 company_id, double mrp = 0.0, database::Session* session = nullptr);

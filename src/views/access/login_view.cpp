@@ -5,6 +5,7 @@
 #include "views/shell/dialogs.h"
 #include "views/shell/keychain_store.h"
 
+#include <cstdio>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFrame>
@@ -171,8 +172,9 @@ void LoginView::_check_auth_result() {
     try {
         result = _auth_future->result();
     } catch (const std::exception& e) {
+        std::fprintf(stderr, "Sign-in check failed: %s\n", e.what());
         result = auth::SignInResult{};
-        result.message = QString::fromUtf8(e.what());
+        result.message = QStringLiteral("The sign-in check failed.");
     } catch (...) {
         result = auth::SignInResult{};
         result.message = QStringLiteral("The sign-in check failed.");

@@ -152,7 +152,7 @@ void ProfileView::_show_error(const QString& message) {
 
 void ProfileView::_save() {
     if (!current_user || !current_user->id) return;
-    const profile::SaveResult r = profile::save_profile(*current_user->id, full_name_input->text(), email_input->text(),
+    const profile::SaveResult r = profile::save_profile(*current_user->id, current_user->company_id, full_name_input->text(), email_input->text(),
                                                         current_pw->text(), new_pw->text(), confirm_pw->text());
     if (!r.ok) {
         _show_error(r.message);

@@ -49,8 +49,9 @@ void _CloudWorker::run() {
     try {
         result = func_();
     } catch (const std::exception& e) {
+        qWarning() << "The upload failed:" << e.what();
         result = {};
-        result.error = QString::fromUtf8(e.what());
+        result.error = QStringLiteral("The upload failed.");
     }
     emit job_done();
 }

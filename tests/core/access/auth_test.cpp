@@ -1,4 +1,5 @@
 #include "core/access/auth.h"
+#include "core/access/sign_in.h"
 #include "core/db/database.h"
 #include "support/temp_db.h"
 
@@ -140,4 +141,18 @@ TEST_F(DbTest, SignInMessages) {
     EXPECT_EQ(ok.user->full_name, "Meera Shah");
     EXPECT_EQ(ok.user->phone, "9876543210");
     EXPECT_TRUE(ok.user->company_id.has_value());
+}
+
+// A database failure during sign-in is told in a short fixed sentence; the statement goes to the
+// console only.
+TEST_F(DbTest, AFailedSignInReadShowsNoSql) {
+    orva::testing::seed_company();
+    {
+        Session s;
+        s.exec("DROP TABLE user");
+        s.commit();
+    }
+    const auth::SignInResult r = auth::run_sign_in_check("owner", "secret");
+    EXPECT_FALSE(r.success);
+    EXPECT_EQ(r.message, "The sign-in check failed.");
 }

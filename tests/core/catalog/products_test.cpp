@@ -20,7 +20,7 @@ TEST(ProductFigures, NumberTextsRatesAndLabels) {
         const char* expected;
     };
     for (const Fill& f : {Fill{"10.5", "12", "126"}, Fill{"10.33", "3", "30.99"}, Fill{"10", "", "0"},
-                          Fill{"abc", "12", "0"}, Fill{"0.125", "1", "0.12"}, Fill{"1,000", "2", "2000"}})
+                          Fill{"abc", "12", "0"}, Fill{"0.125", "1", "0.12"}, Fill{"1,000", "2", "0"}})
         EXPECT_EQ(products::filled_rate_text(f.rate, f.conversion), f.expected) << f.rate << " x " << f.conversion;
     EXPECT_EQ(products::tax_rate_label("GST 18%", 18), "GST 18% (18%)");
     EXPECT_EQ(products::tax_rate_label("Cess", 0.25), "Cess (0.25%)");
@@ -134,7 +134,7 @@ TEST_F(DbTest, TheUploadSnapshotAndTheMarkThatSparesChangedProducts) {
     clock::set_fixed_now(QDateTime(QDate(2026, 5, 1), QTime(8, 5)));
     ASSERT_TRUE(products::save_product(input("Salt", "S1", first_unit(c.company_id)), salt_id, c.company_id, c.owner).ok);
     clock::set_fixed_now(QDateTime());
-    EXPECT_EQ(products::mark_uploaded({tea_id, salt_id, 424242}, snap.versions), 1);
+    EXPECT_EQ(products::mark_uploaded({tea_id, salt_id, 424242}, snap.versions, snap.company_id), 1);
     Session s;
     EXPECT_TRUE(database::get<Product>(s, tea_id)->orva_uploaded);
     EXPECT_FALSE(database::get<Product>(s, salt_id)->orva_uploaded);

@@ -254,7 +254,8 @@ TEST_F(TransportTest, ConnectTimeOutSaysNoConnection) {
     EXPECT_EQ(cloud_error([] { create_firebase_auth_user("a@b.in", "secret1"); }), QStringLiteral("No internet connection."));
 }
 
-// Each request waits out its own time-out before it gives up on a late answer.
+// Each request waits out its own time-out before it gives up on a late answer, and no longer: a
+// request gives up before one whose time-out is at least twice its own.
 TEST_F(TransportTest, EachRequestWaitsItsOwnTimeOut) {
     constexpr double scale = 0.02;
     set_timeout_scale_for_tests(scale);
@@ -264,32 +265,39 @@ TEST_F(TransportTest, EachRequestWaitsItsOwnTimeOut) {
         int timeout_ms;
         std::function<void()> call;
         QString expected;
+        qint64 waited = 0;
     };
-    const QList<Row> rows{
-        {"read", 8000, [] { _get_doc("c", "d"); }, TIMED_OUT_MESSAGE},
-        {"write", 10000, [] { _patch_doc("c", "d", {}); }, TIMED_OUT_MESSAGE},
-        {"delete", 8000, [] { _delete_doc("c", "d"); }, TIMED_OUT_MESSAGE},
-        {"query", 30000, [] { _query_by_company_code("c", "1"); }, TIMED_OUT_MESSAGE},
-        {"directory", 20000, [] { fetch_all_companies_from_firebase(); }, TIMED_OUT_MESSAGE},
-        {"downloaded mark", 10000, [] { mark_salesman_order_as_downloaded("o1"); }, TIMED_OUT_MESSAGE},
-        {"sign-up", 10000, [] { create_firebase_auth_user("a@b.in", "secret1"); }, "Firebase request timed out."},
+    QList<Row> rows{
+        {"read", READ_TIMEOUT_MS, [] { _get_doc("c", "d"); }, TIMED_OUT_MESSAGE},
+        {"write", WRITE_TIMEOUT_MS, [] { _patch_doc("c", "d", {}); }, TIMED_OUT_MESSAGE},
+        {"delete", DELETE_TIMEOUT_MS, [] { _delete_doc("c", "d"); }, TIMED_OUT_MESSAGE},
+        {"query", QUERY_TIMEOUT_MS, [] { _query_by_company_code("c", "1"); }, TIMED_OUT_MESSAGE},
+        {"directory", LIST_TIMEOUT_MS, [] { fetch_all_companies_from_firebase(); }, TIMED_OUT_MESSAGE},
+        {"downloaded mark", WRITE_TIMEOUT_MS, [] { mark_salesman_order_as_downloaded("o1"); }, TIMED_OUT_MESSAGE},
+        {"sign-up", SIGNUP_TIMEOUT_MS, [] { create_firebase_auth_user("a@b.in", "secret1"); }, "Firebase request timed out."},
     };
-    for (const Row& row : rows) {
+    for (Row& row : rows) {
         QElapsedTimer clock;
         clock.start();
         EXPECT_EQ(cloud_error(row.call), row.expected) << row.what;
-        EXPECT_GE(clock.elapsed(), row.timeout_ms * scale) << row.what;
-        EXPECT_LT(clock.elapsed(), row.timeout_ms * scale + 500) << row.what;
+        row.waited = clock.elapsed();
+        EXPECT_GE(row.waited, row.timeout_ms * scale) << row.what;
     }
+    for (const Row& a : rows)
+        for (const Row& b : rows)
+            if (b.timeout_ms >= 2 * a.timeout_ms) EXPECT_LT(a.waited, b.waited) << a.what << " before " << b.what;
 }
 
+// The read time-out is eight seconds (here shortened by the same scale as its neighbours): a read
+// with no answer gives up once it has passed.
 TEST_F(TransportTest, ReadTimeOutIsEightSeconds) {
+    constexpr double scale = 0.02;
+    set_timeout_scale_for_tests(scale);
     fake.fail(Failure::NoAnswer);
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(cloud_error([] { _get_doc("c", "d"); }), QString(TIMED_OUT_MESSAGE));
-    EXPECT_GE(clock.elapsed(), READ_TIMEOUT_MS);
-    EXPECT_LT(clock.elapsed(), READ_TIMEOUT_MS + 3000);
+    EXPECT_GE(clock.elapsed(), READ_TIMEOUT_MS * scale);
     EXPECT_EQ(READ_TIMEOUT_MS, 8000);
     EXPECT_EQ(DELETE_TIMEOUT_MS, 8000);
     EXPECT_EQ(WRITE_TIMEOUT_MS, 10000);

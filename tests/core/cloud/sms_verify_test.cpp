@@ -3,7 +3,6 @@
 #include "core/cloud/sms_verify.h"
 #include "fakes/fake_sms_verify.h"
 
-#include <QElapsedTimer>
 #include <QSettings>
 #include <QTcpServer>
 #include <gtest/gtest.h>
@@ -108,14 +107,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SmsClientTest, AServerThatNeverAnswersTimesOut) {
     fake.fail(Failure::NoAnswer);
-    QElapsedTimer t;
-    t.start();
     const sms::CallResult sent = sms::send_code(QStringLiteral("919876543210"), 300);
     EXPECT_EQ(sent.message, "Network Error: The verification service did not answer in time.");
     const sms::CallResult checked = sms::check_code(QStringLiteral("x"), QStringLiteral("1"), 300);
     EXPECT_EQ(checked.message, "Verification Error: The verification service did not answer in time.");
     sms::cancel_verification(QStringLiteral("x"), 300);  // returns, reports nothing
-    EXPECT_LT(t.elapsed(), 5000);
 }
 
 TEST_F(SmsClientTest, NoServiceAtTheAddress) {

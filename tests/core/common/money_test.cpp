@@ -1,5 +1,6 @@
 #include "core/common/money.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace orva;
@@ -37,9 +38,24 @@ TEST(Money, StoredNumbersGoBackIntoFieldsAsShortAsTheyRead) {
     for (auto [in, out] : general) EXPECT_EQ(general_text(in), out) << out;
 }
 
+// Ordinary decimal notation only: a comma is never a thousands separator nor a decimal point, so
+// "1,5" can never be read as 15.
 TEST(Money, ParsesTypedNumbers) {
-    double v = 0;
-    EXPECT_TRUE(parse_number(" 1,250.50 ", &v));
-    EXPECT_EQ(v, 1250.5);
-    for (const char* bad : {"", "abc", "12abc", "nan", "inf"}) EXPECT_FALSE(parse_number(bad, &v)) << bad;
+    const std::pair<const char*, double> good[] = {
+        {"1e3", 1000},  {"+2.50", 2.5}, {"-0", 0},    {"12.", 12},   {".5", 0.5},
+        {" 7 ", 7},     {"-3.25", -3.25}, {"2E-2", 0.02}, {"0042", 42},
+    };
+    for (const auto& [text, expected] : good) {
+        double v = -1;
+        EXPECT_TRUE(parse_number(text, &v)) << text;
+        EXPECT_EQ(v, expected) << text;
+        EXPECT_FALSE(std::signbit(v) && expected == 0) << text;
+    }
+    const char* bad[] = {"1,5", "1 000", "inf", "nan", "", "  ", ".", "+", "1e", "1e+", "--1", "1.2.3",
+                         "12abc", "abc", "0x10", "1e999", "१२", "١٢", "１２"};
+    for (const char* text : bad) {
+        double v = 99;
+        EXPECT_FALSE(parse_number(QString::fromUtf8(text), &v)) << text;
+        EXPECT_EQ(v, 99) << text;  // left as it was
+    }
 }

@@ -1,11 +1,14 @@
 #include "core/db/database.h"
 #include "support/temp_db.h"
+#include "core/catalog/products.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace orva;
 using namespace orva::database;
@@ -117,7 +120,7 @@ TEST_F(DbTest, CreatesEveryTableWithItsColumnsInOrder) {
     Session s;
     ASSERT_EQ(all_tables().size(), 39u);
     QStringList created;
-    QSqlQuery q = s.exec("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+    QSqlQuery q = s.exec("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY name");
     while (q.next()) created << q.value(0).toString();
     QStringList expected_names;
     for (const char* line : EXPECTED_TABLES) {
@@ -423,4 +426,124 @@ TEST_F(LocationTest, AnUnopenableCustomPathFallsBackToTheDefaultAndKeepsTheLocat
     EXPECT_TRUE(QFile::exists(get_config_path()));
     set_custom_db_path(work.filePath("shop.ov"));
     EXPECT_EQ(resolve_db_file(), work.filePath("shop.ov"));
+}
+
+// ---- the file's mark, foreign files, ids and the file mode
+
+namespace {
+
+QByteArray bytes_of(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A SQLite file written by a connection of its own, not by the schema code.
+void write_sqlite_file(const QString& path, const QStringList& statements) {
+    const QString name = QStringLiteral("writer_%1").arg(qHash(path));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        for (const QString& sql : statements) {
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(sql)) << sql.toStdString();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+}  // namespace
+
+TEST_F(DbTest, ANewFileIsMarkedAndReadableByItsOwnerOnly) {
+    Session s;
+    EXPECT_EQ(s.scalar("PRAGMA application_id").toLongLong(), APPLICATION_ID);
+    EXPECT_EQ(s.scalar("PRAGMA user_version").toLongLong(), SCHEMA_VERSION);
+    const QFileDevice::Permissions owner_group_other{0x7077};
+    EXPECT_EQ(QFileInfo(db.path()).permissions() & owner_group_other, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+TEST_F(DbTest, AForeignSqliteFileIsRefusedAndLeftByteForByte) {
+    const QString foreign = QDir(db.dir()).filePath("notes.sqlite");
+    write_sqlite_file(foreign, {"CREATE TABLE note (id INTEGER PRIMARY KEY, body TEXT)", "INSERT INTO note (body) VALUES ('x')"});
+    const QString marked_other = QDir(db.dir()).filePath("other.sqlite");
+    write_sqlite_file(marked_other, {"PRAGMA application_id = 1234", "CREATE TABLE company (id INTEGER PRIMARY KEY)"});
+    for (const QString& path : {foreign, marked_other}) {
+        const QByteArray before = bytes_of(path);
+        use_database_file(path);
+        try {
+            create_db_and_tables();
+            ADD_FAILURE() << "accepted " << path.toStdString();
+        } catch (const FileRefused& e) {
+            EXPECT_TRUE(e.text().contains(path)) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains("belongs to another program")) << e.text().toStdString();
+        }
+        EXPECT_EQ(bytes_of(path), before) << path.toStdString();
+    }
+}
+
+TEST_F(DbTest, AFileOfThisProgramFromBeforeTheMarkIsAcceptedAndMarked) {
+    {
+        Session s;
+        s.exec("PRAGMA application_id = 0");
+        s.exec("PRAGMA user_version = 0");
+        s.commit();
+    }
+    create_db_and_tables();
+    Session s;
+    EXPECT_EQ(s.scalar("PRAGMA application_id").toLongLong(), APPLICATION_ID);
+    EXPECT_EQ(s.scalar("PRAGMA user_version").toLongLong(), SCHEMA_VERSION);
+}
+
+TEST_F(DbTest, ADeletedRecordsIdIsNeverGivenAgain) {
+    Session s;
+    Customer first;
+    first.name = "Asha Stores";
+    database::insert(s, first);
+    Customer second;
+    second.name = "Bala Traders";
+    database::insert(s, second);
+    database::remove<Customer>(s, *second.id);
+    Customer third;
+    third.name = "Chitra Mart";
+    database::insert(s, third);
+    EXPECT_GT(*third.id, *second.id);
+    s.commit();
+}
+
+// Writers wait for each other within the busy time-out: two threads, each on its own connection,
+// read and then write at the same time, and no save fails.
+TEST_F(DbTest, ConcurrentWritersAllSucceed) {
+    const qint64 company = orva::testing::seed_company().company_id;
+    qint64 unit = 0;
+    {
+        Session s;
+        Unit u;
+        u.name = "PCS";
+        u.company_id = company;
+        unit = database::insert(s, u);
+        s.commit();
+    }
+    constexpr int kEach = 60;
+    std::atomic<int> failed{0};
+    auto writer = [&](int which) {
+        for (int i = 0; i < kEach; ++i) {
+            products::ProductInput in;
+            in.name = QStringLiteral("Item %1-%2").arg(which).arg(i);
+            in.code = QStringLiteral("C%1-%2").arg(which).arg(i);
+            in.base_unit_id = unit;
+            in.sale_rate_text = "10";
+            const auto r = products::save_product(in, std::nullopt, company, std::nullopt);
+            if (!r.ok) ++failed;
+        }
+    };
+    std::thread a(writer, 1), b(writer, 2);
+    a.join();
+    b.join();
+    EXPECT_EQ(failed.load(), 0);
+    Session s;
+    EXPECT_EQ(database::count<Product>(s, "company_id = ?", {company}), 2 * kEach);
+    EXPECT_EQ(s.scalar("SELECT count(DISTINCT code) FROM product WHERE company_id = ? AND name LIKE 'Item %'", {company})
+                  .toLongLong(),
+              2 * kEach);
 }

@@ -31,7 +31,7 @@ TEST(PartyBalance, SignFollowsTheChosenSideAndTheKindOfParty) {
         {"0", Side::Cr, Side::Dr, 0.0},
         {"2500", Side::Cr, Side::Cr, 2500.0},  // supplier, the usual payable
         {"2500", Side::Dr, Side::Cr, -2500.0},
-        {"1,000.25", Side::Dr, Side::Cr, -1000.25},
+        {"1,000.25", Side::Dr, Side::Cr, std::nullopt},  // a comma is never part of a number
         {"abc", Side::Dr, Side::Dr, std::nullopt},
         {"12x", Side::Cr, Side::Cr, std::nullopt},
         {"inf", Side::Dr, Side::Dr, std::nullopt},

@@ -343,6 +343,11 @@ TEST_F(DbTest, StockTextsInAllUnitsAndInTheLargestUnit) {
             }
     }
     EXPECT_EQ(get_all_products_stock_in_largest_unit(s.company, {}).value(two), "0.00 BOX");
+    // A stock below zero keeps its minus sign in every part, however small.
+    EXPECT_EQ(format_stock_in_all_units(two, s.company, -0.001), "-0.00 PCS (-0.00 BOX, -0.00 CASE)");
+    EXPECT_EQ(get_product_stock_in_largest_unit(two, s.company, -0.001), "-0.00 BOX");
+    EXPECT_EQ(get_all_products_stock_in_largest_unit(s.company, {{plain, -0.004}}).value(plain), "-0.00 PCS");
+    EXPECT_EQ(format_stock_in_all_units(123456, s.company, -0.004), "-0.00");
 }
 
 TEST_F(DbTest, LastSaleRateTakesTheNewestInvoiceOfTheCustomerInThatUnit) {

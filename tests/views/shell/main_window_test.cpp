@@ -100,10 +100,14 @@ TEST_F(DbTest, CloseWithoutAConnectedDriveShowsNoDialog) {
     orva::views::default_credential_store()->remove(orva::gdrive::kRefreshTokenKey);
     MainWindow w;
     w.show();
-    QElapsedTimer t;
-    t.start();
+    QTimer watch;
+    QString shown;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* d = QApplication::activeModalWidget()) shown = d->windowTitle();
+    });
+    watch.start(10);
     EXPECT_TRUE(w.close());
-    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_EQ(shown, QString());
     if (old_switch.isValid()) backup.setValue("gdrive_auto_backup", old_switch);
     else backup.remove("gdrive_auto_backup");
 }
@@ -154,11 +158,11 @@ struct SlowTokenService {
 
 // Closes the window and notes the modal dialog that shows meanwhile.
 struct CloseResult {
-    qint64 elapsed_ms;
+    int answered_at_close = 0;  // token answers the service had sent when the window closed
     QString title, text;
     bool closable = true;
 };
-CloseResult close_and_watch(MainWindow& w) {
+CloseResult close_and_watch(MainWindow& w, const std::atomic<int>& answered) {
     CloseResult out;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -169,10 +173,8 @@ CloseResult close_and_watch(MainWindow& w) {
         }
     });
     watch.start(10);
-    QElapsedTimer t;
-    t.start();
     EXPECT_TRUE(w.close());
-    out.elapsed_ms = t.elapsed();
+    out.answered_at_close = answered.load();
     return out;
 }
 
@@ -185,13 +187,12 @@ TEST_F(DbTest, CloseBacksUpBeforeSignInAndTheDialogEndsWithTheThread) {
     MainWindow w;
     QTRY_COMPARE_WITH_TIMEOUT(service.answered.load(), 1, 10000);
     w.show();
-    const CloseResult r = close_and_watch(w);
+    const CloseResult r = close_and_watch(w, service.answered);
     EXPECT_EQ(r.title, "Backup Progress");
     EXPECT_EQ(r.text, "Backing up database to Google Drive, please wait...");
     EXPECT_FALSE(r.closable);
     EXPECT_EQ(service.refreshes, 2);  // the restore page's listing, then the close
-    EXPECT_GE(r.elapsed_ms, 250);
-    EXPECT_LT(r.elapsed_ms, 10000);  // the thread's end, well before the cap
+    EXPECT_EQ(r.answered_at_close, 2);  // the window closed after the thread had its answer
     EXPECT_EQ(service.drive_calls, 0);  // no access token, no upload
 }
 
@@ -203,9 +204,9 @@ TEST_F(DbTest, CloseDoesNotWaitForABackupPastTheCap) {
     QTRY_COMPARE_WITH_TIMEOUT(service.answered.load(), 1, 10000);
     w.backup_wait_ms = 200;
     w.show();
-    const CloseResult r = close_and_watch(w);
+    const CloseResult r = close_and_watch(w, service.answered);
     EXPECT_EQ(r.title, "Backup Progress");
-    EXPECT_LT(r.elapsed_ms, 1200);
+    EXPECT_EQ(r.answered_at_close, 1);  // closed at the cap, before the slow answer came (the listing's came before)
     EXPECT_FALSE(w.isVisible());
     // Let the abandoned thread finish before the fake goes away.
     QTRY_COMPARE_WITH_TIMEOUT(service.answered.load(), 2, 10000);
