@@ -20,8 +20,8 @@ quint32 be32(const QByteArray& b, int at) {
            quint32(quint8(b[at + 3]));
 }
 
-// Tables every version of this system's file has held.
-const char* const kExpectedTables[] = {"company", "user", "product", "invoice"};
+// Tables every version of this system's file has held (those the start-up check asks for too).
+const char* const kExpectedTables[] = {"company", "user", "role", "invoicesettings", "product"};
 
 QString check_contents(const QString& path) {
     sqlite3* db = nullptr;
@@ -41,14 +41,20 @@ QString check_contents(const QString& path) {
     stmt = nullptr;
     if (error.isEmpty()) {
         int found = 0;
-        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN (?, ?, ?, ?)",
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN (?, ?, ?, ?, ?)",
                                -1, &stmt, nullptr) == SQLITE_OK) {
             int i = 1;
             for (const char* t : kExpectedTables) sqlite3_bind_text(stmt, i++, t, -1, SQLITE_STATIC);
             if (sqlite3_step(stmt) == SQLITE_ROW) found = sqlite3_column_int(stmt, 0);
         }
         sqlite3_finalize(stmt);
-        if (found != int(std::size(kExpectedTables)))
+        stmt = nullptr;
+        qint64 mark = 0;
+        if (sqlite3_prepare_v2(db, "PRAGMA application_id", -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+            mark = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+        // Another program's mark is refused; an unmarked file of an older version is known by its tables.
+        if ((mark != 0 && mark != database::APPLICATION_ID) || found != int(std::size(kExpectedTables)))
             error = QStringLiteral("The downloaded file is not an Orva System database.");
     }
     sqlite3_close(db);

@@ -50,6 +50,8 @@ QByteArray older_schema_file() {
                  "INSERT INTO company (id, name) VALUES (1, 'Old Traders');"
                  "CREATE TABLE user (id INTEGER PRIMARY KEY, username VARCHAR NOT NULL, company_id INTEGER);"
                  "CREATE TABLE product (id INTEGER PRIMARY KEY, name VARCHAR NOT NULL, company_id INTEGER);"
+                 "CREATE TABLE role (id INTEGER PRIMARY KEY, name VARCHAR NOT NULL, company_id INTEGER);"
+                 "CREATE TABLE invoicesettings (id INTEGER PRIMARY KEY, company_id INTEGER);"
                  "CREATE TABLE invoice (id INTEGER PRIMARY KEY, invoice_number VARCHAR, company_id INTEGER);",
                  nullptr, nullptr, nullptr);
     sqlite3_close(db);
