@@ -9,6 +9,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <freexl.h>
 #include <unzip.h>
 #include <xlsxwriter.h>
 
@@ -75,6 +76,13 @@ int Writer::style(const Style& s) {
         format_set_bg_color(f, color_of(s.fill_color));
     }
     if (s.center) format_set_align(f, LXW_ALIGN_CENTER);
+    else if (s.right) format_set_align(f, LXW_ALIGN_RIGHT);
+    else if (s.left) format_set_align(f, LXW_ALIGN_LEFT);
+    if (s.italic) format_set_italic(f);
+    if (!s.font_name.isEmpty()) {
+        const QByteArray fn = s.font_name.toUtf8();
+        format_set_font_name(f, fn.constData());
+    }
     if (s.vcenter) format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
     if (s.border) {
         format_set_border(f, LXW_BORDER_THIN);
@@ -105,6 +113,13 @@ void Writer::write_blank(int row, int col, int style) {
     // A blank without a style is no cell at all.
     if (style < 0) return;
     d->note(worksheet_write_blank(d->sheet, lxw_row_t(row), lxw_col_t(col), d->format(style)));
+}
+
+void Writer::merge_text(int row, int first_col, int last_col, const QString& text, int style) {
+    if (!d->sheet) return;
+    const QByteArray utf8 = text.toUtf8();
+    d->note(worksheet_merge_range(d->sheet, lxw_row_t(row), lxw_col_t(first_col), lxw_row_t(row), lxw_col_t(last_col),
+                                  utf8.constData(), d->format(style)));
 }
 
 void Writer::set_row_height(int row, double height) {
@@ -143,7 +158,7 @@ namespace {
 
 class Zip {
 public:
-    explicit Zip(const QString& path) {
+    explicit Zip(const QString& path, const Limits& limits = {}) : limits_(limits) {
         const QByteArray name = QFile::encodeName(path);
         handle_ = unzOpen64(name.constData());
     }
@@ -151,25 +166,65 @@ public:
         if (handle_) unzClose(handle_);
     }
     bool ok() const { return handle_ != nullptr; }
+    // Why the last entry() gave nothing although the entry is there (damaged, too large); empty when
+    // the entry is missing.
+    const QString& error() const { return error_; }
+    // An entry's bytes, unpacked. The sizes the file claims are not trusted: reading stops at the
+    // bounds whatever the header says.
     std::optional<QByteArray> entry(const QString& name) {
+        error_.clear();
         const QByteArray n = name.toUtf8();
         if (unzLocateFile(handle_, n.constData(), 0) != UNZ_OK) {
             // Some writers store names with a leading slash or in another case.
             if (unzLocateFile(handle_, n.constData(), 2) != UNZ_OK) return std::nullopt;
         }
-        if (unzOpenCurrentFile(handle_) != UNZ_OK) return std::nullopt;
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(handle_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            return damaged(name);
+        const qint64 room = std::min(limits_.max_entry_bytes, limits_.max_total_bytes - total_);
+        if (qint64(info.uncompressed_size) > room) return too_large();
+        if (unzOpenCurrentFile(handle_) != UNZ_OK) return damaged(name);
         QByteArray out;
         char buf[65536];
         int got = 0;
-        while ((got = unzReadCurrentFile(handle_, buf, sizeof buf)) > 0) out.append(buf, got);
+        while ((got = unzReadCurrentFile(handle_, buf, sizeof buf)) > 0) {
+            if (out.size() + got > room) {
+                unzCloseCurrentFile(handle_);
+                return too_large();
+            }
+            out.append(buf, got);
+        }
         const bool crc_ok = unzCloseCurrentFile(handle_) == UNZ_OK;
-        if (got < 0 || !crc_ok) return std::nullopt;
+        if (got < 0 || !crc_ok) return damaged(name);
+        total_ += out.size();
         return out;
     }
 
 private:
+    std::optional<QByteArray> damaged(const QString& name) {
+        error_ = QStringLiteral("The workbook is damaged: its part %1 cannot be read.").arg(name);
+        return std::nullopt;
+    }
+    std::optional<QByteArray> too_large() {
+        error_ = QStringLiteral("The workbook unpacks to more than %1 MB and is not read.")
+                     .arg(limits_.max_total_bytes >> 20);
+        return std::nullopt;
+    }
+
     unzFile handle_ = nullptr;
+    Limits limits_;
+    qint64 total_ = 0;
+    QString error_;
 };
+
+const QString NO_DTD = QStringLiteral("The workbook holds a document type declaration, which is not read.");
+
+// Reads the next token and refuses a document type declaration: entities are neither expanded nor
+// fetched, whatever the file declares.
+void next_token(QXmlStreamReader& x) {
+    x.readNext();
+    if (x.tokenType() == QXmlStreamReader::DTD) x.raiseError(NO_DTD);
+}
 
 // "AB12" -> (11, 27); false for anything else.
 bool parse_ref(QStringView ref, int* row, int* col) {
@@ -214,9 +269,10 @@ struct Font {
     bool bold = false;
     double size = 0;
     QString color;
+    bool italic = false;
 };
 
-std::vector<Style> read_styles(const QByteArray& xml) {
+std::vector<Style> read_styles(const QByteArray& xml, QString* error) {
     QHash<int, QString> custom_formats;
     std::vector<Font> fonts;
     std::vector<QString> fills;
@@ -227,7 +283,7 @@ std::vector<Style> read_styles(const QByteArray& xml) {
     bool in_pattern = false;
     int border_sides = 0;
     while (!x.atEnd()) {
-        x.readNext();
+        next_token(x);
         const auto name = x.name();
         if (x.isEndElement()) {
             if (name == u"fonts" || name == u"fills" || name == u"borders" || name == u"cellXfs") in = In::None;
@@ -251,6 +307,7 @@ std::vector<Style> read_styles(const QByteArray& xml) {
         } else if (in == In::Fonts) {
             if (name == u"font") fonts.emplace_back();
             else if (!fonts.empty() && name == u"b") fonts.back().bold = a.value(QLatin1String("val")) != u"0";
+            else if (!fonts.empty() && name == u"i") fonts.back().italic = a.value(QLatin1String("val")) != u"0";
             else if (!fonts.empty() && name == u"sz") fonts.back().size = a.value(QLatin1String("val")).toDouble();
             else if (!fonts.empty() && name == u"color") fonts.back().color = rgb_of(x);
         } else if (in == In::Fills) {
@@ -276,6 +333,7 @@ std::vector<Style> read_styles(const QByteArray& xml) {
                 s.bold = fonts[font].bold;
                 s.font_size = fonts[font].size;
                 s.font_color = fonts[font].color;
+                s.italic = fonts[font].italic;
             }
             const size_t fill = a.value(QLatin1String("fillId")).toUInt();
             if (fill < fills.size()) s.fill_color = fills[fill];
@@ -289,20 +347,23 @@ std::vector<Style> read_styles(const QByteArray& xml) {
             const auto h = a.value(QLatin1String("horizontal"));
             const auto v = a.value(QLatin1String("vertical"));
             out.back().center = h == u"center" || h == u"centerContinuous";
+            out.back().right = h == u"right";
+            out.back().left = h == u"left";
             out.back().vcenter = v == u"center";
         }
     }
+    if (x.hasError() && error) *error = QStringLiteral("The styles part is damaged: %1").arg(x.errorString());
     return out;
 }
 
-QStringList read_shared_strings(const QByteArray& xml) {
+QStringList read_shared_strings(const QByteArray& xml, QString* error) {
     QStringList out;
     QXmlStreamReader x(xml);
     QString current;
     bool in_si = false;
     int skip_depth = 0;  // inside phonetic runs, which are not part of the text
     while (!x.atEnd()) {
-        x.readNext();
+        next_token(x);
         if (x.isStartElement()) {
             if (x.name() == u"si") {
                 in_si = true;
@@ -321,6 +382,7 @@ QStringList read_shared_strings(const QByteArray& xml) {
             }
         }
     }
+    if (x.hasError() && error) *error = QStringLiteral("The shared strings are damaged: %1").arg(x.errorString());
     return out;
 }
 
@@ -330,7 +392,7 @@ QString resolve_target(const QString& target) {
 }
 
 bool read_sheet(const QByteArray& xml, const QStringList& shared, const std::vector<Style>& styles, Sheet* sheet,
-                QString* error) {
+                QString* error, const Limits& limits = {}) {
     QXmlStreamReader x(xml);
     int row = -1, col = -1, next_col = 0;
     Cell cell;
@@ -339,7 +401,7 @@ bool read_sheet(const QByteArray& xml, const QStringList& shared, const std::vec
     bool have_value = false;
     int current_row = -1;
     while (!x.atEnd()) {
-        x.readNext();
+        next_token(x);
         if (x.isStartElement()) {
             const auto name = x.name();
             const auto a = x.attributes();
@@ -407,6 +469,16 @@ bool read_sheet(const QByteArray& xml, const QStringList& shared, const std::vec
                     cell.value = ok ? QVariant(v) : QVariant(value_text);
                 }
             }
+            if (row >= limits.max_rows || col >= limits.max_cols ||
+                qint64(sheet->cells.size()) >= limits.max_cells) {
+                if (error)
+                    *error = QStringLiteral("The sheet %1 holds more than %2 rows, %3 columns or %4 cells and is not read.")
+                                 .arg(sheet->name)
+                                 .arg(limits.max_rows)
+                                 .arg(limits.max_cols)
+                                 .arg(limits.max_cells);
+                return false;
+            }
             if (row >= 0 && col >= 0) {
                 sheet->cells[{row, col}] = cell;
                 sheet->row_count = std::max(sheet->row_count, row + 1);
@@ -452,62 +524,266 @@ const Sheet* Book::sheet(const QString& name) const {
     return nullptr;
 }
 
-std::optional<Book> read_workbook(const QString& path, QString* error) {
-    auto fail = [&](const QString& why) -> std::optional<Book> {
+namespace {
+
+// The parts every sheet of a package needs: sheet names and where they live, the active tab, the
+// date system, shared strings and cell styles.
+struct Package {
+    std::vector<std::pair<QString, QString>> order;  // sheet name, its part, in workbook order
+    int active_tab = 0;
+    bool date1904 = false;
+    QStringList shared;
+    std::vector<Style> styles;
+};
+
+std::optional<Package> open_package(Zip& zip, QString* error) {
+    auto fail = [&](const QString& why) -> std::optional<Package> {
         if (error) *error = why;
         return std::nullopt;
     };
-    if (!QFileInfo::exists(path)) return fail(QStringLiteral("The file %1 does not exist.").arg(path));
-    Zip zip(path);
+    auto missing = [&](const QString& otherwise) { return zip.error().isEmpty() ? otherwise : zip.error(); };
     if (!zip.ok()) return fail(QStringLiteral("The file is not an XLSX workbook."));
     const auto book_xml = zip.entry(QStringLiteral("xl/workbook.xml"));
-    if (!book_xml) return fail(QStringLiteral("The file is not an XLSX workbook."));
+    if (!book_xml) return fail(missing(QStringLiteral("The file is not an XLSX workbook.")));
 
-    // Sheet names and their relationship ids, in workbook order.
-    std::vector<std::pair<QString, QString>> order;
+    Package pkg;
+    std::vector<std::pair<QString, QString>> ids;  // sheet name, relationship id
     {
         QXmlStreamReader x(*book_xml);
         while (!x.atEnd()) {
-            x.readNext();
-            if (x.isStartElement() && x.name() == u"sheet") {
+            next_token(x);
+            if (!x.isStartElement()) continue;
+            const auto a = x.attributes();
+            if (x.name() == u"sheet") {
                 QString rid;
-                for (const auto& at : x.attributes())
+                for (const auto& at : a)
                     if (at.name() == u"id") rid = at.value().toString();
-                order.emplace_back(x.attributes().value(QLatin1String("name")).toString(), rid);
+                ids.emplace_back(a.value(QLatin1String("name")).toString(), rid);
+            } else if (x.name() == u"workbookView" && a.hasAttribute(QLatin1String("activeTab"))) {
+                pkg.active_tab = a.value(QLatin1String("activeTab")).toInt();
+            } else if (x.name() == u"workbookPr") {
+                const auto d = a.value(QLatin1String("date1904"));
+                pkg.date1904 = d == u"1" || d == u"true";
             }
         }
-        if (x.hasError()) return fail(QStringLiteral("The workbook part is damaged: %1").arg(x.errorString()));
+        if (x.hasError()) return fail(x.errorString() == NO_DTD ? NO_DTD
+                                                                : QStringLiteral("The workbook part is damaged: %1").arg(x.errorString()));
     }
     QHash<QString, QString> targets;
     if (const auto rels = zip.entry(QStringLiteral("xl/_rels/workbook.xml.rels"))) {
         QXmlStreamReader x(*rels);
         while (!x.atEnd()) {
-            x.readNext();
+            next_token(x);
             if (x.isStartElement() && x.name() == u"Relationship")
                 targets.insert(x.attributes().value(QLatin1String("Id")).toString(),
                                resolve_target(x.attributes().value(QLatin1String("Target")).toString()));
         }
+        if (x.hasError()) return fail(x.errorString() == NO_DTD ? NO_DTD
+                                                                : QStringLiteral("The workbook's relations are damaged."));
+    } else if (!zip.error().isEmpty()) {
+        return fail(zip.error());
     }
-    QStringList shared;
-    if (const auto ss = zip.entry(QStringLiteral("xl/sharedStrings.xml"))) shared = read_shared_strings(*ss);
-    std::vector<Style> styles;
-    if (const auto st = zip.entry(QStringLiteral("xl/styles.xml"))) styles = read_styles(*st);
-
-    Book book;
     int n = 0;
-    for (const auto& [name, rid] : order) {
+    for (const auto& [name, rid] : ids) {
         ++n;
         QString target = targets.value(rid);
         if (target.isEmpty()) target = QStringLiteral("xl/worksheets/sheet%1.xml").arg(n);
-        const auto xml = zip.entry(target);
-        if (!xml) return fail(QStringLiteral("The sheet %1 is missing from the file.").arg(name));
+        pkg.order.emplace_back(name, target);
+    }
+    QString why;
+    if (const auto ss = zip.entry(QStringLiteral("xl/sharedStrings.xml"))) pkg.shared = read_shared_strings(*ss, &why);
+    else why = zip.error();
+    if (!why.isEmpty()) return fail(why.contains(NO_DTD) ? NO_DTD : why);
+    if (const auto st = zip.entry(QStringLiteral("xl/styles.xml"))) pkg.styles = read_styles(*st, &why);
+    else why = zip.error();
+    if (!why.isEmpty()) return fail(why.contains(NO_DTD) ? NO_DTD : why);
+    return pkg;
+}
+
+bool load_sheet(Zip& zip, const Package& pkg, size_t index, Sheet* sheet, QString* error, const Limits& limits) {
+    const auto& [name, target] = pkg.order[index];
+    const auto xml = zip.entry(target);
+    if (!xml) {
+        if (error) *error = zip.error().isEmpty() ? QStringLiteral("The sheet %1 is missing from the file.").arg(name) : zip.error();
+        return false;
+    }
+    sheet->name = name;
+    QString why;
+    if (!read_sheet(*xml, pkg.shared, pkg.styles, sheet, &why, limits)) {
+        if (error) *error = why.contains(NO_DTD) ? NO_DTD : why;
+        return false;
+    }
+    return true;
+}
+
+// An import's value of one cell (see Grid).
+QVariant import_value(const Cell& c, bool date1904) {
+    switch (c.type) {
+    case Cell::Type::Empty: return {};
+    case Cell::Type::Bool: return c.value.toBool();
+    case Cell::Type::Text:
+    case Cell::Type::Error: return c.value.toString();
+    case Cell::Type::Number: break;
+    }
+    const double v = c.value.toDouble();
+    if (is_date_format(c.style.number_format)) {
+        const QDateTime dt = serial_to_datetime(v, date1904);
+        if (dt.isValid()) return dt;
+    }
+    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 9007199254740992.0) return qint64(v);
+    return v;
+}
+
+std::optional<Grid> read_xls(const QString& path, QString* error, const Limits& limits) {
+    auto fail = [&](const QString& why) -> std::optional<Grid> {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    if (QFileInfo(path).size() > limits.max_total_bytes)
+        return fail(QStringLiteral("The workbook is larger than %1 MB and is not read.").arg(limits.max_total_bytes >> 20));
+    const QByteArray name = QFile::encodeName(path);
+    const void* handle = nullptr;
+    if (freexl_open(name.constData(), &handle) != FREEXL_OK) {
+        if (handle) freexl_close(handle);
+        return fail(QStringLiteral("The file is not an Excel 97-2003 workbook, or it is damaged."));
+    }
+    struct Closer {
+        const void* h;
+        ~Closer() { freexl_close(h); }
+    } closer{handle};
+    unsigned int sheets = 0;
+    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0)
+        return fail(QStringLiteral("The workbook holds no sheet."));
+    if (freexl_select_active_worksheet(handle, 0) != FREEXL_OK) return fail(QStringLiteral("The first sheet cannot be read."));
+    unsigned int rows = 0;
+    unsigned short cols = 0;
+    if (freexl_worksheet_dimensions(handle, &rows, &cols) != FREEXL_OK)
+        return fail(QStringLiteral("The first sheet cannot be read."));
+    if (rows > unsigned(limits.max_rows) || cols > limits.max_cols || qint64(rows) * cols > limits.max_cells)
+        return fail(QStringLiteral("The sheet holds more than %1 rows, %2 columns or %3 cells and is not read.")
+                        .arg(limits.max_rows)
+                        .arg(limits.max_cols)
+                        .arg(limits.max_cells));
+    Grid grid;
+    const char* sheet_name = nullptr;
+    if (freexl_get_worksheet_name(handle, 0, &sheet_name) == FREEXL_OK && sheet_name)
+        grid.sheet_name = QString::fromUtf8(sheet_name);
+    grid.rows.resize(rows);
+    for (unsigned r = 0; r < rows; ++r) {
+        auto& out = grid.rows[r];
+        for (unsigned short c = 0; c < cols; ++c) {
+            FreeXL_CellValue v;
+            if (freexl_get_cell_value(handle, r, c, &v) != FREEXL_OK) return fail(QStringLiteral("A cell of the sheet cannot be read."));
+            QVariant value;
+            switch (v.type) {
+            case FREEXL_CELL_INT: value = qint64(v.value.int_value); break;
+            case FREEXL_CELL_DOUBLE: {
+                const double d = v.value.double_value;
+                if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9007199254740992.0) value = qint64(d);
+                else value = d;
+                break;
+            }
+            case FREEXL_CELL_TEXT:
+            case FREEXL_CELL_SST_TEXT: value = QString::fromUtf8(v.value.text_value); break;
+            case FREEXL_CELL_DATE:
+                value = QDateTime(QDate::fromString(QString::fromLatin1(v.value.text_value), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+                break;
+            case FREEXL_CELL_DATETIME:
+                value = QDateTime::fromString(QString::fromLatin1(v.value.text_value), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                break;
+            case FREEXL_CELL_TIME:
+                value = QDateTime(QDate(1899, 12, 30), QTime::fromString(QString::fromLatin1(v.value.text_value), QStringLiteral("HH:mm:ss")));
+                break;
+            default: break;
+            }
+            if (!value.isValid()) continue;
+            if (int(out.size()) <= c) out.resize(size_t(c) + 1);
+            out[c] = value;
+        }
+    }
+    return grid;
+}
+
+}  // namespace
+
+std::optional<Book> read_workbook(const QString& path, QString* error) {
+    if (!QFileInfo::exists(path)) {
+        if (error) *error = QStringLiteral("The file %1 does not exist.").arg(path);
+        return std::nullopt;
+    }
+    Zip zip(path);
+    auto pkg = open_package(zip, error);
+    if (!pkg) return std::nullopt;
+    Book book;
+    for (size_t i = 0; i < pkg->order.size(); ++i) {
         Sheet sheet;
-        sheet.name = name;
-        QString why;
-        if (!read_sheet(*xml, shared, styles, &sheet, &why)) return fail(why);
+        if (!load_sheet(zip, *pkg, i, &sheet, error, Limits{})) return std::nullopt;
         book.sheets.push_back(std::move(sheet));
     }
     return book;
+}
+
+std::optional<Grid> read_active_sheet(const QString& path, QString* error, const Limits& limits) {
+    auto fail = [&](const QString& why) -> std::optional<Grid> {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    if (!QFileInfo::exists(path)) return fail(QStringLiteral("The file %1 does not exist.").arg(path));
+    if (path.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive)) return read_xls(path, error, limits);
+    Zip zip(path, limits);
+    auto pkg = open_package(zip, error);
+    if (!pkg) return std::nullopt;
+    if (pkg->order.empty()) return fail(QStringLiteral("The workbook holds no sheet."));
+    const size_t index = pkg->active_tab >= 0 && size_t(pkg->active_tab) < pkg->order.size() ? size_t(pkg->active_tab) : 0;
+    Sheet sheet;
+    if (!load_sheet(zip, *pkg, index, &sheet, error, limits)) return std::nullopt;
+    Grid grid;
+    grid.sheet_name = sheet.name;
+    grid.rows.resize(size_t(sheet.row_count));
+    for (const auto& [at, cell] : sheet.cells) {
+        QVariant v = import_value(cell, pkg->date1904);
+        if (!v.isValid()) continue;
+        auto& row = grid.rows[size_t(at.first)];
+        if (int(row.size()) <= at.second) row.resize(size_t(at.second) + 1);
+        row[size_t(at.second)] = std::move(v);
+    }
+    return grid;
+}
+
+bool is_date_format(const QString& number_format) {
+    // Quoted literals, escaped characters and [colour] or [$-locale] sections carry no date part.
+    QString bare;
+    bool quoted = false;
+    int bracket = 0;
+    for (int i = 0; i < number_format.size(); ++i) {
+        const QChar ch = number_format[i];
+        if (quoted) {
+            if (ch == '"') quoted = false;
+            continue;
+        }
+        if (ch == '"') quoted = true;
+        else if (ch == '\\' || ch == '_' || ch == '*') ++i;
+        else if (ch == '[') ++bracket;
+        else if (ch == ']') bracket = std::max(0, bracket - 1);
+        else if (bracket == 0) bare += ch.toLower();
+    }
+    if (bare == u"general") return false;
+    for (const QChar ch : bare)
+        if (ch == 'd' || ch == 'm' || ch == 'y' || ch == 'h' || ch == 's') return true;
+    return false;
+}
+
+QDateTime serial_to_datetime(double serial, bool date1904) {
+    if (!std::isfinite(serial) || serial < 0 || serial > 2958466) return {};
+    const QDate base = date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
+    const double days = std::floor(serial);
+    qint64 ms = qint64(std::llround((serial - days) * 86400000.0));
+    qint64 whole = qint64(days);
+    if (ms >= 86400000) {
+        ++whole;
+        ms -= 86400000;
+    }
+    return QDateTime(base.addDays(whole), QTime::fromMSecsSinceStartOfDay(int(ms)));
 }
 
 ListStyles list_styles(Writer& w) {

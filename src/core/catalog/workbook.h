@@ -1,6 +1,7 @@
 // XLSX workbooks: writing styled sheets through libxlsxwriter and reading cells, styles and sheet
 // layout back through minizip and an XML stream reader. Every export and import of the program uses it.
 #pragma once
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 #include <map>
@@ -19,6 +20,10 @@ struct Style {
     QString font_color;
     QString fill_color;  // a solid fill
     bool center = false;   // centred across
+    bool right = false;    // right-aligned (ignored when centred)
+    bool left = false;     // left-aligned (ignored when centred or right-aligned)
+    bool italic = false;
+    QString font_name;     // empty: the default font
     bool vcenter = false;  // centred down
     bool border = false;   // a thin border on all four sides
     QString border_color;
@@ -47,6 +52,8 @@ public:
     void write_blank(int row, int col, int style = -1);
     void set_row_height(int row, double height);
     void set_column_width(int col, double width);
+    // Merges the cells from (row, first_col) to (row, last_col) and writes the text into them.
+    void merge_text(int row, int first_col, int last_col, const QString& text, int style = -1);
     // Keeps the rows above `row` and the columns left of `col` in view.
     void freeze_panes(int row, int col);
 
@@ -98,6 +105,37 @@ struct Book {
 
 // Reads every sheet of an XLSX file; nullopt with *error set when the file is not a readable workbook.
 std::optional<Book> read_workbook(const QString& path, QString* error = nullptr);
+
+// ---- reading one sheet for an import
+
+// Bounds a workbook from outside must keep: an entry or the whole file may not unpack to more bytes,
+// and a sheet may not hold more rows, columns or cells than these.
+struct Limits {
+    qint64 max_entry_bytes = 96ll << 20;
+    qint64 max_total_bytes = 192ll << 20;
+    int max_rows = 1'048'576;
+    int max_cols = 16'384;
+    qint64 max_cells = 4'000'000;
+};
+
+// The values of one sheet, row by row from the sheet's first row. A value is an invalid QVariant for an
+// empty cell, a QString for text (a text cell stays text, whatever it reads like), a qint64 for a number
+// without a fraction, a double for any other number, a QDateTime (local, no zone) for a number under a
+// date or time format, and a bool. Formulas give the value the file last computed for them.
+struct Grid {
+    QString sheet_name;
+    std::vector<std::vector<QVariant>> rows;  // a row the file leaves out is an empty vector
+};
+
+// Reads the sheet that was active when the workbook was saved (the first when none is marked) of an
+// .xlsx file, or the first sheet of an .xls file. A document type declaration anywhere in the file,
+// a damaged entry and anything beyond `limits` refuse the whole file with *error set.
+std::optional<Grid> read_active_sheet(const QString& path, QString* error = nullptr, const Limits& limits = {});
+
+// True for a number format that shows dates or times ("dd/mm/yyyy", "h:mm", built-in 14 to 22, ...).
+bool is_date_format(const QString& number_format);
+// A serial day number of a workbook as a local date-time; the 1904 system when `date1904`.
+QDateTime serial_to_datetime(double serial, bool date1904 = false);
 
 // The text of a column letter for messages and tests: 0 -> "A", 27 -> "AB".
 QString column_name(int col);

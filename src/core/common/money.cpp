@@ -122,4 +122,19 @@ bool parse_number(const QString& text, double* out) {
     return true;
 }
 
+TaxHalves split_tax(double tax) {
+    TaxHalves h;
+    h.cgst = round2(tax / 2.0);
+    h.sgst = round2(tax - h.cgst);
+    return h;
+}
+
+bool parse_decimal(const QString& text, double* out) {
+    if (text.trimmed().isEmpty()) {
+        *out = 0;
+        return true;
+    }
+    return parse_number(text, out);
+}
+
 }  // namespace orva

@@ -27,11 +27,21 @@ QString money_text(double value);
 // "₹1180.00": rupee sign, two decimals, no separators (audit details, print documents).
 QString money_plain(double value);
 
+// The two halves of an intra-state tax, which add up to the tax: cgst = round2(tax / 2),
+// sgst = round2(tax - cgst).
+struct TaxHalves {
+    double cgst = 0;
+    double sgst = 0;
+};
+TaxHalves split_tax(double tax);
+
 // Parses a typed number in ordinary decimal notation after trimming: an optional sign, digits with an
 // optional point (at least one digit on either side), an optional exponent. Anything else (a comma,
 // an inner blank, letters, other scripts' digits, "inf", "nan", an empty text, a value beyond the
 // range of a double) is not a number and returns false, leaving *out as it was. Every page reads
 // typed numbers through it.
 bool parse_number(const QString& text, double* out);
+// parse_number() for a field where an empty text reads as 0.
+bool parse_decimal(const QString& text, double* out);
 
 }  // namespace orva

@@ -67,11 +67,24 @@ void each_step(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 void each_final(sqlite3_context* ctx) { sqlite3_result_null(ctx); }
 
+// orva_fold(text): the text case-folded by Qt, beyond ASCII too (SQLite's lower() and LIKE fold ASCII only).
+void fold_text(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_text(ctx, "", 0, SQLITE_STATIC);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const QByteArray folded = QString::fromUtf8(text, sqlite3_value_bytes(argv[0])).toCaseFolded().toUtf8();
+    sqlite3_result_text(ctx, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
+}
+
 void register_functions(QSqlDatabase& db) {
     const QVariant handle = db.driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return;
     sqlite3* raw = *static_cast<sqlite3* const*>(handle.constData());
     sqlite3_create_function_v2(raw, "orva_each", -1, SQLITE_UTF8, nullptr, nullptr, each_step, each_final, nullptr);
+    sqlite3_create_function_v2(raw, "orva_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fold_text, nullptr,
+                               nullptr, nullptr);
 }
 
 // A new database file is created readable and writable by its owner only: it holds password hashes.
@@ -524,6 +537,7 @@ const std::vector<UpgradeColumn>& upgrade_columns() {
         {"invoiceitem", "batch_number", "TEXT", "NULL"},
         {"invoiceitem", "mrp", "REAL", "0.0"},
         {"warehouse", "is_default", "BOOLEAN", "0"},
+        {"invoice", "source", "TEXT", "'Manual'"},
     };
     return cols;
 }
@@ -558,6 +572,7 @@ const std::vector<std::pair<QString, QString>>& access_indexes() {
         {"purchaseinvoice", "company_id, pi_date"},
         {"creditnote", "company_id, cn_date"},
         {"payment", "company_id, payment_date"},
+        {"payment", "company_id, party_type, party_id"},
         {"fundtransfer", "company_id, transfer_date"},
         {"expense", "company_id, expense_date"},
         {"invoiceitem", "invoice_id"},
@@ -817,6 +832,17 @@ QString like_contains(const QString& text) {
         escaped += c;
     }
     return '%' + escaped + '%';
+}
+
+QString folded_contains(const QStringList& columns, const QString& text, QVariantList& params) {
+    const QString folded = text.trimmed().toCaseFolded();
+    if (folded.isEmpty() || columns.isEmpty()) return QStringLiteral("1");
+    QStringList parts;
+    for (const QString& col : columns) {
+        parts << QStringLiteral("instr(orva_fold(%1), ?) > 0").arg(col);
+        params << folded;
+    }
+    return QLatin1Char('(') + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')');
 }
 
 }  // namespace orva::database

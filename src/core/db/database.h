@@ -299,6 +299,10 @@ QString like_contains(const QString& text);
 // are refused.
 bool holds_nul(const QString& text);
 
+// A search that ignores case beyond ASCII: "(instr(orva_fold(a), ?) > 0 OR ...)" over `columns` (SQL
+// named by the core), with the folded text once per column appended to `params`. Empty text: "1".
+QString folded_contains(const QStringList& columns, const QString& text, QVariantList& params);
+
 }  // namespace orva::database
 
 namespace orva {

@@ -276,7 +276,7 @@ ORVA_RECORD(CustomerType, ORVA_F_CustomerType)
     F(id, Id, PK, NUL, NO_FK)                                \
     F(name, QString, REQ | IDX, NUL, NO_FK)                  \
     F(email, QString, NONE, NUL, NO_FK)                      \
-    F(phone, QString, NONE, NUL, NO_FK)                      \
+    F(phone, QString, IDX, NUL, NO_FK)                       \
     F(address, QString, NONE, NUL, NO_FK)                    \
     F(city, QString, NONE, NUL, NO_FK)                       \
     F(state, QString, NONE, NUL, NO_FK)                      \
@@ -299,7 +299,7 @@ ORVA_RECORD(Customer, ORVA_F_Customer)
     F(id, Id, PK, NUL, NO_FK)                                \
     F(name, QString, REQ | IDX, NUL, NO_FK)                  \
     F(email, QString, NONE, NUL, NO_FK)                      \
-    F(phone, QString, NONE, NUL, NO_FK)                      \
+    F(phone, QString, IDX, NUL, NO_FK)                       \
     F(address, QString, NONE, NUL, NO_FK)                    \
     F(city, QString, NONE, NUL, NO_FK)                       \
     F(state, QString, NONE, NUL, NO_FK)                      \
@@ -385,7 +385,8 @@ ORVA_RECORD(SchemeProduct, ORVA_F_SchemeProduct)
     F(eway_bill_no, QString, NONE, NUL, NO_FK)               \
     F(eway_bill_date, QDateTime, NONE, NUL, NO_FK)           \
     F(eway_vehicle_no, QString, NONE, NUL, NO_FK)            \
-    F(created_at, QDateTime, REQ, NOW_LOCAL, NO_FK)
+    F(created_at, QDateTime, REQ, NOW_LOCAL, NO_FK)          \
+    F(source, QString, NONE, "Manual", NO_FK)
 ORVA_RECORD(Invoice, ORVA_F_Invoice)
 
 #define ORVA_F_SalesOrder(F)                                 \

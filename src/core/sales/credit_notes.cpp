@@ -5,6 +5,7 @@
 #include "core/common/clock.h"
 #include "core/common/india_states.h"
 #include "core/common/money.h"
+#include "core/common/numbering.h"
 #include "core/db/database.h"
 
 #include <charconv>
@@ -24,25 +25,9 @@ QString series_prefix(Session& s, const QString& voucher_type, qint64 company_id
     return credit ? QStringLiteral("CN") : QStringLiteral("DN");
 }
 
-// The highest whole number written after `prefix` in the company's note numbers; 0 when there is none.
-qint64 highest_in_series(Session& s, const QString& prefix, qint64 company_id) {
-    QSqlQuery q = s.exec(QStringLiteral("SELECT cn_number FROM creditnote WHERE company_id = ? AND substr(cn_number, 1, ?) = ?"),
-                         {company_id, qlonglong(prefix.size()), prefix});
-    qint64 best = 0;
-    while (q.next()) {
-        const QString tail = q.value(0).toString().mid(prefix.size());
-        if (tail.isEmpty() || tail.size() > 18) continue;
-        bool digits = true;
-        for (QChar c : tail) digits = digits && c >= u'0' && c <= u'9';
-        if (!digits) continue;
-        best = std::max(best, tail.toLongLong());
-    }
-    return best;
-}
-
 QString next_number_in(Session& s, const QString& voucher_type, qint64 company_id) {
     const QString prefix = series_prefix(s, voucher_type, company_id);
-    return prefix + QString::number(highest_in_series(s, prefix, company_id) + 1).rightJustified(4, u'0');
+    return numbering::next_number(s, {"creditnote", "cn_number"}, prefix, company_id, 4);
 }
 
 QString company_state_code(Session& s, qint64 company_id) {
@@ -111,8 +96,9 @@ AmountFigures amount_figures(double amount, double gst_percentage, bool intra_st
     f.tax = round2(amount * gst_percentage / 100.0);
     const double before_tcs = round2(amount + f.tax);
     if (intra_state) {
-        f.cgst = round2(f.tax / 2.0);
-        f.sgst = round2(f.tax - f.cgst);
+        const TaxHalves h = split_tax(f.tax);
+        f.cgst = h.cgst;
+        f.sgst = h.sgst;
     } else {
         f.igst = f.tax;
     }

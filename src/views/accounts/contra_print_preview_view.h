@@ -1,20 +1,14 @@
-// The contra voucher preview (placeholder until the real page lands): the calls the workspace makes and the
-// signals it routes; every call is a no-op that only keeps what it is given.
+// The contra voucher print document of a fund transfer.
 #pragma once
-#include "views/shell/placeholder_page.h"
+#include "views/accounts/voucher_print_preview.h"
 
 namespace orva::views {
 
-class ContraPrintPreviewView : public PlaceholderPage {
+class ContraPrintPreviewView : public VoucherPrintPreview {
     Q_OBJECT
 public:
-    explicit ContraPrintPreviewView(QWidget* parent = nullptr) : PlaceholderPage(QStringLiteral("Contra Voucher Preview"), parent) {}
-    void load_transfer(std::optional<qint64> record_id, qint64 company_id) {
-        adopt(company_id);
-        note("load_transfer", {arg(record_id), company_id});
-    }
-signals:
-    void cancelled();
+    explicit ContraPrintPreviewView(QWidget* parent = nullptr);
+    void load_transfer(std::optional<qint64> transfer_id, std::optional<qint64> company = std::nullopt);
 };
 
 }  // namespace orva::views

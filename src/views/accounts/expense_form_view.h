@@ -1,21 +1,64 @@
-// The expense form (placeholder until the real page lands): the calls the workspace makes and the
-// signals it routes; every call is a no-op that only keeps what it is given.
+// The expense voucher form: head, account, amount and GST on top, with the tax halves and the net
+// worked out by the accounts core as the amount is typed.
 #pragma once
-#include "views/shell/placeholder_page.h"
+#include "core/db/models.h"
+
+#include <QWidget>
+#include <optional>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 
 namespace orva::views {
 
-class ExpenseFormView : public PlaceholderPage {
+class MUIComboBox;
+
+class ExpenseFormView : public QWidget {
     Q_OBJECT
 public:
-    explicit ExpenseFormView(QWidget* parent = nullptr) : PlaceholderPage(QStringLiteral("Expense"), parent) {}
-    void load_expense(std::optional<qint64> record_id, qint64 company_id) {
-        adopt(company_id);
-        note("load_expense", {arg(record_id), company_id});
-    }
+    explicit ExpenseFormView(QWidget* parent = nullptr);
+
+    qint64 company_id = 1;
+    std::optional<qint64> expense_id;
+    std::optional<User> current_user;
+
+    QPushButton* back_btn = nullptr;
+    QLabel* title_label = nullptr;
+    QLineEdit* voucher_no_input = nullptr;
+    QDateEdit* date_input = nullptr;
+    MUIComboBox* head_combo = nullptr;
+    MUIComboBox* account_combo = nullptr;
+    QLineEdit* description_input = nullptr;
+    QLineEdit* amount_input = nullptr;
+    QComboBox* gst_combo = nullptr;
+    QComboBox* tax_type_combo = nullptr;
+    QLineEdit* cgst_output = nullptr;
+    QLineEdit* sgst_output = nullptr;
+    QLineEdit* igst_output = nullptr;
+    QLineEdit* net_output = nullptr;
+    QLineEdit* reference_input = nullptr;
+    QLineEdit* narration_input = nullptr;
+    QLabel* error_label = nullptr;
+    QPushButton* cancel_btn = nullptr;
+    QPushButton* save_btn = nullptr;
+
+    void load_expense(std::optional<qint64> record_id = std::nullopt, std::optional<qint64> company = std::nullopt);
+    void save_expense();
+
 signals:
     void save_success();
     void cancelled();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void _recalc();
+    void _fill_lookups();
 };
 
 }  // namespace orva::views

@@ -1,20 +1,14 @@
-// The expense voucher preview (placeholder until the real page lands): the calls the workspace makes and the
-// signals it routes; every call is a no-op that only keeps what it is given.
+// The expense voucher print document.
 #pragma once
-#include "views/shell/placeholder_page.h"
+#include "views/accounts/voucher_print_preview.h"
 
 namespace orva::views {
 
-class ExpensePrintPreviewView : public PlaceholderPage {
+class ExpensePrintPreviewView : public VoucherPrintPreview {
     Q_OBJECT
 public:
-    explicit ExpensePrintPreviewView(QWidget* parent = nullptr) : PlaceholderPage(QStringLiteral("Expense Voucher Preview"), parent) {}
-    void load_expense(std::optional<qint64> record_id, qint64 company_id) {
-        adopt(company_id);
-        note("load_expense", {arg(record_id), company_id});
-    }
-signals:
-    void cancelled();
+    explicit ExpensePrintPreviewView(QWidget* parent = nullptr);
+    void load_expense(std::optional<qint64> expense_id, std::optional<qint64> company = std::nullopt);
 };
 
 }  // namespace orva::views

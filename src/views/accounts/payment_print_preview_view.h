@@ -1,20 +1,14 @@
-// The payment and receipt voucher preview (placeholder until the real page lands): the calls the workspace makes and the
-// signals it routes; every call is a no-op that only keeps what it is given.
+// The payment and receipt voucher print document.
 #pragma once
-#include "views/shell/placeholder_page.h"
+#include "views/accounts/voucher_print_preview.h"
 
 namespace orva::views {
 
-class PaymentPrintPreviewView : public PlaceholderPage {
+class PaymentPrintPreviewView : public VoucherPrintPreview {
     Q_OBJECT
 public:
-    explicit PaymentPrintPreviewView(QWidget* parent = nullptr) : PlaceholderPage(QStringLiteral("Voucher Preview"), parent) {}
-    void load_payment(std::optional<qint64> record_id, qint64 company_id) {
-        adopt(company_id);
-        note("load_payment", {arg(record_id), company_id});
-    }
-signals:
-    void cancelled();
+    explicit PaymentPrintPreviewView(QWidget* parent = nullptr);
+    void load_payment(std::optional<qint64> payment_id, std::optional<qint64> company = std::nullopt);
 };
 
 }  // namespace orva::views

@@ -1,21 +1,42 @@
-// The customer import page (placeholder until the real page lands): the calls the workspace makes and the
-// signals it routes; every call is a no-op that only keeps what it is given.
+// The customer import page: customers created and updated from a workbook, matched by ID or phone.
 #pragma once
-#include "views/shell/placeholder_page.h"
+#include "views/widgets/import_page.h"
+
+#include <optional>
 
 namespace orva::views {
 
-class ImportCustomersView : public PlaceholderPage {
+// The customer and supplier pages differ in their record type, texts and columns only.
+class PartyImportPage : public ImportPage {
     Q_OBJECT
 public:
-    explicit ImportCustomersView(QWidget* parent = nullptr) : PlaceholderPage(QStringLiteral("Import Customers"), parent) {}
-    void load(std::optional<qint64> company_id = std::nullopt) {
-        if (company_id) adopt(*company_id);
-        note("load", {arg(company_id)});
-    }
-signals:
-    void import_finished();
-    void cancelled();
+    using ImportPage::ImportPage;
+    // Adopts the company when one is given and empties the page; the workspace calls it before showing it.
+    void load(std::optional<qint64> company_id = std::nullopt);
+
+protected:
+    static Texts party_texts(const QString& plural, const QString& lower, const QString& back);
+    static std::vector<Badge> party_badges();
+    // The keys of the columns both pages show after Action, up to PAN.
+    static QStringList party_keys();
+    static QString party_result(const imports::RunResult& r, const QString& lower);
+    // The columns after Action, in the order of their field keys.
+    virtual QStringList preview_keys() const = 0;
+    virtual std::vector<bool> matches() const = 0;
+    void populate_preview() override;
+};
+
+class ImportCustomersView : public PartyImportPage {
+    Q_OBJECT
+public:
+    explicit ImportCustomersView(QWidget* parent = nullptr);
+
+protected:
+    const imports::Layout& layout() const override;
+    QStringList preview_keys() const override;
+    std::vector<bool> matches() const override;
+    std::function<QString(const imports::Progress&)> make_run() override;
+    bool write_sample(const QString& path, QString* error) override;
 };
 
 }  // namespace orva::views

@@ -1,21 +1,24 @@
-// The invoice import page (placeholder until the real page lands): the calls the workspace makes and the
-// signals it routes; every call is a no-op that only keeps what it is given.
+// The sales invoice import page: invoice lines from a workbook, grouped into invoices by number.
 #pragma once
-#include "views/shell/placeholder_page.h"
+#include "views/widgets/import_page.h"
+
+#include <optional>
 
 namespace orva::views {
 
-class ImportInvoicesView : public PlaceholderPage {
+class ImportInvoicesView : public ImportPage {
     Q_OBJECT
 public:
-    explicit ImportInvoicesView(QWidget* parent = nullptr) : PlaceholderPage(QStringLiteral("Import Invoices"), parent) {}
-    void clear_preview(std::optional<qint64> company_id = std::nullopt) {
-        if (company_id) adopt(*company_id);
-        note("clear_preview", {arg(company_id)});
-    }
-signals:
-    void import_finished();
-    void cancelled();
+    explicit ImportInvoicesView(QWidget* parent = nullptr);
+    // Adopts the company when one is given and empties the page; the workspace calls it before showing it.
+    void clear_preview(std::optional<qint64> company_id = std::nullopt);
+
+protected:
+    const imports::Layout& layout() const override;
+    void populate_preview() override;
+    std::function<QString(const imports::Progress&)> make_run() override;
+    bool write_sample(const QString& path, QString* error) override;
+    void after_run() override { clear_preview(); }
 };
 
 }  // namespace orva::views

@@ -1,21 +1,20 @@
-// The supplier import page (placeholder until the real page lands): the calls the workspace makes and the
-// signals it routes; every call is a no-op that only keeps what it is given.
+// The supplier import page: suppliers created and updated from a workbook, matched by ID or phone.
 #pragma once
-#include "views/shell/placeholder_page.h"
+#include "views/data/import_customers_view.h"
 
 namespace orva::views {
 
-class ImportSuppliersView : public PlaceholderPage {
+class ImportSuppliersView : public PartyImportPage {
     Q_OBJECT
 public:
-    explicit ImportSuppliersView(QWidget* parent = nullptr) : PlaceholderPage(QStringLiteral("Import Suppliers"), parent) {}
-    void load(std::optional<qint64> company_id = std::nullopt) {
-        if (company_id) adopt(*company_id);
-        note("load", {arg(company_id)});
-    }
-signals:
-    void import_finished();
-    void cancelled();
+    explicit ImportSuppliersView(QWidget* parent = nullptr);
+
+protected:
+    const imports::Layout& layout() const override;
+    QStringList preview_keys() const override;
+    std::vector<bool> matches() const override;
+    std::function<QString(const imports::Progress&)> make_run() override;
+    bool write_sample(const QString& path, QString* error) override;
 };
 
 }  // namespace orva::views

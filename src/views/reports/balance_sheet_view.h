@@ -1,18 +1,33 @@
-// The balance sheet (placeholder until the real page lands): the calls the workspace makes and the
-// signals it routes; every call is a no-op that only keeps what it is given.
+// "Balance Sheet": assets against liabilities and equity as of a day, in two tables, with the
+// balanced line and its workbook export.
 #pragma once
-#include "views/shell/placeholder_page.h"
+#include "core/reports/books.h"
+#include "views/widgets/report_frame.h"
+
+#include <optional>
+
+class QDateEdit;
 
 namespace orva::views {
 
-class BalanceSheetView : public PlaceholderPage {
+class BalanceSheetView : public ReportFrame {
     Q_OBJECT
 public:
-    explicit BalanceSheetView(QWidget* parent = nullptr) : PlaceholderPage(QStringLiteral("Balance Sheet"), parent) {}
-    void load_report(std::optional<qint64> company_id = std::nullopt) {
-        if (company_id) adopt(*company_id);
-        note("load_report", {arg(company_id)});
-    }
+    explicit BalanceSheetView(QWidget* parent = nullptr);
+
+    void load_report(std::optional<qint64> company_id = std::nullopt);
+    void export_excel() override;
+
+    QDateEdit* as_of_date = nullptr;
+    QTableWidget* assets_table = nullptr;
+    QTableWidget* liabilities_table = nullptr;
+
+protected:
+    void load() override { load_report(); }
+
+private:
+    std::optional<reports::BalanceSheet> sheet_;
+    QDate computed_;
 };
 
 }  // namespace orva::views

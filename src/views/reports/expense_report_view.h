@@ -1,15 +1,43 @@
-// The expense report (placeholder until the real page lands): the calls the workspace makes and the
-// signals it routes; every call is a no-op that only keeps what it is given.
+// "Expense Report": the company's expense vouchers of a period, narrowed to one head and one account,
+// one row per voucher with a TOTAL row, four figures and its workbook export.
 #pragma once
-#include "views/shell/placeholder_page.h"
+#include "core/reports/books.h"
+#include "views/widgets/report_frame.h"
+
+#include <optional>
+
+class QComboBox;
+class QDateEdit;
 
 namespace orva::views {
 
-class ExpenseReportView : public PlaceholderPage {
+class ExpenseReportView : public ReportFrame {
     Q_OBJECT
 public:
-    explicit ExpenseReportView(QWidget* parent = nullptr) : PlaceholderPage(QStringLiteral("Expense Report"), parent) {}
-    void set_company_id(qint64 company_id) { adopt(company_id); note("set_company_id", {company_id}); }
+    explicit ExpenseReportView(QWidget* parent = nullptr);
+
+    // Stores the company and refills both lists; a new company also clears the drawn report.
+    void set_company_id(qint64 company_id);
+    void load_report(std::optional<qint64> company_id = std::nullopt);
+    void export_excel() override;
+
+    QDateEdit* from_date = nullptr;
+    QDateEdit* to_date = nullptr;
+    QComboBox* category_combo = nullptr;
+    QComboBox* account_combo = nullptr;
+
+protected:
+    void load() override { load_report(); }
+
+private:
+    void fill_lists();
+    void clear();
+    void draw();
+
+    std::optional<std::vector<reports::ExpenseRow>> rows_;
+    reports::Period computed_;
+    reports::ExpenseFilter computed_filter_;
+    std::vector<QLabel*> strip_;
 };
 
 }  // namespace orva::views

@@ -1,19 +1,39 @@
-// The GST summaries page (placeholder until the real page lands): the calls the workspace makes and the
-// signals it routes; every call is a no-op that only keeps what it is given.
+// The GST summaries page: eight tax-wise summaries of the period and the summaries by HSN code, tax
+// rate, state, party and reverse charge, each as a row of cards above a table, with an XLSX export.
 #pragma once
-#include "views/shell/placeholder_page.h"
+#include "core/reports/gst_reports.h"
+#include "views/widgets/report_frame.h"
+
+#include <optional>
 
 namespace orva::views {
 
-class GstSummaryView : public PlaceholderPage {
+class GstSummaryView : public ReportFrame {
     Q_OBJECT
 public:
-    explicit GstSummaryView(QWidget* parent = nullptr) : PlaceholderPage(QStringLiteral("GST Summaries"), parent) {}
-    void set_company_id(qint64 company_id) { adopt(company_id); note("set_company_id", {company_id}); }
-    void load_report(std::optional<qint64> company_id = std::nullopt) {
-        if (company_id) adopt(*company_id);
-        note("load_report", {arg(company_id)});
-    }
+    explicit GstSummaryView(QWidget* parent = nullptr);
+
+    // Keeps the company; loads nothing.
+    void set_company_id(qint64 company_id);
+    // Adopts the company when one is given, then computes and shows the current mode.
+    void load_report(std::optional<qint64> company_id = std::nullopt);
+    void on_mode_changed();
+    void setup_table_for_mode();
+    void clear_summary();
+    void add_card(const QString& label, const QString& value, const QString& color = QStringLiteral("#222"));
+    void export_excel() override;
+
+    gst::SummaryMode current_mode = gst::SummaryMode::GstSummary;
+    // What the page shows: the last successful load of the current mode.
+    std::optional<gst::Summary> summary;
+
+    QComboBox* mode_combo;
+    QDateEdit* from_date;
+    QDateEdit* to_date;
+    QHBoxLayout* cards_layout;
+
+protected:
+    void load() override { load_report(); }
 };
 
 }  // namespace orva::views

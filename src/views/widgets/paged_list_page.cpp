@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -87,6 +88,11 @@ PagedListPage::PagedListPage(Setup setup, QWidget* parent) : QWidget(parent), se
     header->setSectionResizeMode(actions_col(), QHeaderView::Fixed);
     table->setColumnWidth(actions_col(), setup_.actions_width);
     main_layout->addWidget(table, 1);
+    if (setup_.totals_line) {
+        totals_label = new QLabel(this);
+        totals_label->setObjectName(QStringLiteral("totals_line"));
+        main_layout->addWidget(totals_label);
+    }
 
     auto* paging = new QHBoxLayout;
     auto nav = [this, paging](const QString& text) {
@@ -112,7 +118,15 @@ PagedListPage::PagedListPage(Setup setup, QWidget* parent) : QWidget(parent), se
     paging->addWidget(rows_combo);
     main_layout->addLayout(paging);
 
-    connect(search_input, &QLineEdit::textChanged, this, &PagedListPage::on_search_changed);
+    if (setup_.search_delay_ms > 0) {
+        search_timer_ = new QTimer(this);
+        search_timer_->setSingleShot(true);
+        search_timer_->setInterval(setup_.search_delay_ms);
+        connect(search_timer_, &QTimer::timeout, this, &PagedListPage::on_search_changed);
+        connect(search_input, &QLineEdit::textChanged, search_timer_, qOverload<>(&QTimer::start));
+    } else {
+        connect(search_input, &QLineEdit::textChanged, this, &PagedListPage::on_search_changed);
+    }
     connect(rows_combo, &QComboBox::currentTextChanged, this, &PagedListPage::on_rows_per_page_changed);
     connect(first_btn, &QPushButton::clicked, this, &PagedListPage::page_first);
     connect(prev_btn, &QPushButton::clicked, this, &PagedListPage::page_prev);
@@ -200,8 +214,10 @@ void PagedListPage::load_rows(std::optional<qint64> company) {
             table->setCellWidget(r, actions_col(), cell);
         }
     }
+    if (totals_label) totals_label->setText(totals_text_);
     update_selection_ui();
     apply_permissions();
+    after_load();
 }
 
 QToolButton* PagedListPage::action_button(QHBoxLayout* cell, const QString& object_name, const QString& glyph,

@@ -26,6 +26,7 @@ class QPushButton;
 class QTableWidget;
 class QTableWidgetItem;
 class QToolButton;
+class QTimer;
 class QVBoxLayout;
 
 namespace orva::views {
@@ -50,6 +51,8 @@ public:
         // Words of the bulk delete: "No invoices selected.", "... delete 3 selected invoice(s)?".
         QString plural = QStringLiteral("records");
         QString singular = QStringLiteral("record");
+        int search_delay_ms = 0;     // above 0: the search runs this long after typing stops
+        bool totals_line = false;    // a label under the table for the page's totals
     };
     // One row of a page: the record id (held by the check box), the texts of the data columns, and
     // whatever the page's row buttons need to decide (a total, a status).
@@ -111,6 +114,7 @@ public:
     QPushButton* next_btn = nullptr;
     QPushButton* last_btn = nullptr;
     QComboBox* rows_combo = nullptr;
+    QLabel* totals_label = nullptr;  // with Setup::totals_line
 
 protected:
     PagedListPage(Setup setup, QWidget* parent);
@@ -123,6 +127,8 @@ protected:
     virtual bool delete_records(const QList<qint64>& ids);
     // Runs before the rows of a load are read (a page reads its settings here).
     virtual void before_load() {}
+    // Runs after the rows of a load are shown (a page colours cells or writes its totals here).
+    virtual void after_load() {}
 
     // A 22 by 22 row button with a 12 px glyph, grey while disabled, enabled by `enabled`.
     QToolButton* action_button(QHBoxLayout* cell, const QString& object_name, const QString& glyph,
@@ -132,12 +138,16 @@ protected:
     // A failed read or write: the detail to the console, a short sentence to the user. The list stays usable.
     void database_failed(const char* what, const std::exception& e);
     const Setup& setup() const { return setup_; }
+    // The totals line's text, shown when the load ends (a page sets it while reading its rows).
+    void set_totals_text(const QString& text) { totals_text_ = text; }
 
 private:
     void on_item_changed(QTableWidgetItem* item);
     void update_selection_ui();
 
     Setup setup_;
+    QTimer* search_timer_ = nullptr;
+    QString totals_text_;
 };
 
 // A glyph in its colour, drawn grey (#a0a8b8) while its button is disabled.

@@ -59,7 +59,7 @@ const char* const EXPECTED_TABLES[] = {
     "invoice: id,invoice_number,customer_id,so_id,invoice_date,due_date,manual_discount,previous_balance,"
     "additional_charges,paid_amount,subtotal,tax,cgst,sgst,igst,tax_type,tcs_amount,total,status,"
     "company_id,einvoice_irn,einvoice_ack_no,einvoice_ack_date,eway_bill_no,eway_bill_date,"
-    "eway_vehicle_no,created_at",
+    "eway_vehicle_no,created_at,source",
     "invoiceitem: id,invoice_id,product_id,unit_id,quantity,rate,discount_percent,scheme_disc_pct,"
     "scheme_flat_amt,taxable_amount,tax_rate,cgst_rate,cgst_amount,sgst_rate,sgst_amount,igst_rate,"
     "igst_amount,total,warehouse_id,batch_number,mrp",

@@ -1,0 +1,25 @@
+#include "core/common/numbering.h"
+
+#include <algorithm>
+
+namespace orva::numbering {
+
+qint64 highest_tail(Session& s, const Series& series, const QString& prefix, qint64 company_id) {
+    QSqlQuery q = s.exec(QStringLiteral("SELECT %1 FROM %2 WHERE company_id = ? AND substr(%1, 1, ?) = ?")
+                             .arg(QLatin1String(series.number_column), QLatin1String(series.table)),
+                         {company_id, qlonglong(prefix.size()), prefix});
+    qint64 best = 0;
+    while (q.next()) {
+        const QString tail = q.value(0).toString().mid(prefix.size());
+        if (tail.isEmpty() || tail.size() > 18) continue;
+        if (!std::all_of(tail.begin(), tail.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) continue;
+        best = std::max(best, tail.toLongLong());
+    }
+    return best;
+}
+
+QString next_number(Session& s, const Series& series, const QString& prefix, qint64 company_id, int digits) {
+    return prefix + QString::number(highest_tail(s, series, prefix, company_id) + 1).rightJustified(digits, u'0');
+}
+
+}  // namespace orva::numbering

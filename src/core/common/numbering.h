@@ -1,0 +1,23 @@
+// Numbers of the series that count their documents (vouchers, notes, expenses): 1 + the highest number
+// written after the series prefix among the company's numbers of one table, whatever their type, so a
+// delete or a change of type never makes a number come back.
+#pragma once
+#include "core/db/database.h"
+
+#include <QString>
+
+namespace orva::numbering {
+
+// Where a series keeps its numbers: table and number column, both named by the core, never by input.
+struct Series {
+    const char* table;
+    const char* number_column;
+};
+
+// The highest whole number written after `prefix` in the company's numbers of the series; 0 when none.
+qint64 highest_tail(Session& s, const Series& series, const QString& prefix, qint64 company_id);
+
+// The prefix followed by 1 + highest_tail(), zero-filled to `digits`; a longer number is written whole.
+QString next_number(Session& s, const Series& series, const QString& prefix, qint64 company_id, int digits);
+
+}  // namespace orva::numbering

@@ -1,0 +1,424 @@
+#include "core/data/invoice_import.h"
+
+#include "core/catalog/workbook.h"
+#include "core/common/clock.h"
+#include "core/common/india_states.h"
+#include "core/common/money.h"
+#include "core/data/product_import.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <memory>
+
+namespace orva::imports {
+
+using database::first;
+
+const Layout& invoice_layout() {
+    static const Layout l{{{"date", "date"},
+                           {"invoice date", "date"},
+                           {"due date", "due_date"},
+                           {"payment due", "due_date"},
+                           {"invoice no", "invoice_number"},
+                           {"invoice no.", "invoice_number"},
+                           {"invoice number", "invoice_number"},
+                           {"invoice no./txn no.", "invoice_number"},
+                           {"invoice no / txn no", "invoice_number"},
+                           {"txn no", "invoice_number"},
+                           {"party name", "party_name"},
+                           {"customer name", "party_name"},
+                           {"customer", "party_name"},
+                           {"party", "party_name"},
+                           {"paid", "paid_amount"},
+                           {"paid amount", "paid_amount"},
+                           {"amount paid", "paid_amount"},
+                           {"received", "paid_amount"},
+                           {"invoice discount", "manual_discount"},
+                           {"manual discount", "manual_discount"},
+                           {"previous balance", "previous_balance"},
+                           {"prev balance", "previous_balance"},
+                           {"additional charges", "additional_charges"},
+                           {"other charges", "additional_charges"},
+                           {"status", "status"},
+                           {"item name", "item_name"},
+                           {"product name", "item_name"},
+                           {"product", "item_name"},
+                           {"item code", "item_code"},
+                           {"product code", "item_code"},
+                           {"unit", "unit"},
+                           {"unit name", "unit"},
+                           {"uom", "unit"},
+                           {"qty", "qty"},
+                           {"quantity", "qty"},
+                           {"rate", "rate"},
+                           {"price", "rate"},
+                           {"rate (incl. gst)", "rate"},
+                           {"tax", "tax_pct"},
+                           {"tax percentage", "tax_pct"},
+                           {"tax %", "tax_pct"},
+                           {"gst", "tax_pct"},
+                           {"gst %", "tax_pct"},
+                           {"discount", "discount_pct"},
+                           {"discount %", "discount_pct"},
+                           {"scheme disc %", "scheme_disc_pct"},
+                           {"scheme discount %", "scheme_disc_pct"},
+                           {"scheme flat", "scheme_flat_amt"},
+                           {"scheme flat amt", "scheme_flat_amt"},
+                           {"scheme flat amount", "scheme_flat_amt"}},
+                          true,
+                          {QStringLiteral("invoice_number"), QStringLiteral("party_name")},
+                          false};
+    return l;
+}
+
+QDateTime parse_date(const QVariant& value, const QDateTime& fallback) {
+    if (value.typeId() == QMetaType::QDateTime && value.toDateTime().isValid()) return value.toDateTime();
+    if (is_blank(value) || value.typeId() != QMetaType::QString) return fallback;
+    struct Form {
+        QRegularExpression re;
+        int d, m, y;  // capture of each part
+        bool two_digit_year;
+    };
+    static const std::vector<Form> forms = {
+        {QRegularExpression(QStringLiteral(R"(^(\d{1,2})/(\d{1,2})/(\d{4})$)")), 1, 2, 3, false},
+        {QRegularExpression(QStringLiteral(R"(^(\d{1,2})-(\d{1,2})-(\d{4})$)")), 1, 2, 3, false},
+        {QRegularExpression(QStringLiteral(R"(^(\d{4})-(\d{1,2})-(\d{1,2})$)")), 3, 2, 1, false},
+        {QRegularExpression(QStringLiteral(R"(^(\d{1,2})/(\d{1,2})/(\d{2})$)")), 1, 2, 3, true},
+        {QRegularExpression(QStringLiteral(R"(^(\d{1,2})-(\d{1,2})-(\d{2})$)")), 1, 2, 3, true},
+    };
+    const QString t = value.toString().trimmed();
+    for (const auto& f : forms) {
+        const auto m = f.re.match(t);
+        if (!m.hasMatch()) continue;
+        int y = m.captured(f.y).toInt();
+        if (f.two_digit_year) y += y <= 68 ? 2000 : 1900;
+        const QDate d(y, m.captured(f.m).toInt(), m.captured(f.d).toInt());
+        if (d.isValid()) return QDateTime(d, QTime(0, 0));
+    }
+    return fallback;
+}
+
+LineFigures line_figures(double qty, double rate_incl, double tax_pct, double disc_pct, double scheme_pct,
+                         double scheme_flat, bool inter_state) {
+    const double divisor = tax_pct != 0.0 ? 1.0 + tax_pct / 100.0 : 1.0;
+    const double r2 = rate_incl / divisor * (1.0 - disc_pct / 100.0) * (1.0 - scheme_pct / 100.0);
+    LineFigures f;
+    f.taxable = round2(std::max(0.0, round2(qty * r2) - scheme_flat));
+    if (inter_state) {
+        f.igst_rate = tax_pct;
+        f.igst = round2(f.taxable * tax_pct / 100.0);
+    } else {
+        f.cgst_rate = f.sgst_rate = tax_pct / 2.0;
+        f.cgst = f.sgst = round2(f.taxable * tax_pct / 2.0 / 100.0);
+    }
+    f.total = round2(f.taxable + f.cgst + f.sgst + f.igst);
+    return f;
+}
+
+namespace {
+
+std::optional<Customer> find_party(Session& s, qint64 company_id, const Record& rec) {
+    return first<Customer>(s, QStringLiteral("name = ? AND +company_id = ?"), {trimmed_text(rec["party_name"]), company_id});
+}
+
+std::optional<Product> find_product(Session& s, qint64 company_id, const Record& rec) {
+    const QString code = trimmed_text(rec["item_code"]);
+    if (!code.isEmpty())
+        if (auto p = first<Product>(s, QStringLiteral("code = ? AND +company_id = ?"), {code, company_id})) return p;
+    const QString name = trimmed_text(rec["item_name"]);
+    if (name.isEmpty()) return std::nullopt;
+    return first<Product>(s, QStringLiteral("name = ? AND +company_id = ?"), {name, company_id});
+}
+
+QString item_text(const Record& rec) {
+    const QString name = trimmed_text(rec["item_name"]);
+    return name.isEmpty() ? trimmed_text(rec["item_code"]) : name;
+}
+
+// The line's unit when the product sells in it: its base unit or one of its further units, by exact
+// name. A product that keeps no units takes any unit of the company. An empty cell is the base unit.
+// nullopt with *known false: the unit is not one of the product's.
+struct UnitChoice {
+    bool ok = true;
+    Id unit_id;        // null: to be made (a name the company lacks, or "PCS")
+    QString new_name;  // the name to make when unit_id is null
+};
+UnitChoice unit_for(Session& s, qint64 company_id, const Product& p, const Record& rec) {
+    const QString name = trimmed_text(rec["unit"]);
+    if (name.isEmpty()) {
+        if (p.base_unit_id) return {true, p.base_unit_id, {}};
+        if (auto u = first<orva::Unit>(s, QStringLiteral("name = 'PCS' AND +company_id = ?"), {company_id})) return {true, u->id, {}};
+        return {true, std::nullopt, QStringLiteral("PCS")};
+    }
+    std::vector<qint64> own;
+    if (p.base_unit_id) own.push_back(*p.base_unit_id);
+    for (const auto& mu : database::select<ProductMultiUnit>(s, QStringLiteral("product_id = ?"), {*p.id}))
+        own.push_back(mu.unit_id);
+    if (own.empty()) {
+        if (auto u = first<orva::Unit>(s, QStringLiteral("name = ? AND +company_id = ?"), {name, company_id})) return {true, u->id, {}};
+        return {true, std::nullopt, name};
+    }
+    for (const qint64 id : own) {
+        auto u = database::get<orva::Unit>(s, id);
+        if (u && u->name == name) return {true, id, {}};
+    }
+    return {false, std::nullopt, {}};
+}
+
+QString replace_refusal(const Invoice& inv) {
+    if (inv.source != IMPORTED_SOURCE)
+        return QStringLiteral("Invoice %1 was made in the program, not imported, and is not replaced.").arg(inv.invoice_number);
+    auto has = [](const QString& t) { return !t.trimmed().isEmpty(); };
+    if (has(inv.einvoice_irn) || has(inv.einvoice_ack_no) || has(inv.eway_bill_no) || inv.einvoice_ack_date.isValid() ||
+        inv.eway_bill_date.isValid())
+        return QStringLiteral("Invoice %1 carries e-invoice or e-way bill details and is not replaced.").arg(inv.invoice_number);
+    return {};
+}
+
+std::optional<Invoice> invoice_numbered(Session& s, qint64 company_id, const QString& number) {
+    return first<Invoice>(s, QStringLiteral("invoice_number = ? AND +company_id = ?"), {number, company_id});
+}
+
+QString company_state_code(Session& s, qint64 company_id) {
+    const auto c = database::get<Company>(s, company_id);
+    return c ? state_code_for(c->state.trimmed()).trimmed() : QString();
+}
+
+}  // namespace
+
+Preview preview_invoices(qint64 company_id, const std::vector<Record>& records) {
+    Session s;
+    Preview out;
+    QHash<QString, Mark> decided;
+    const QDateTime now = clock::now_local();
+    for (const auto& rec : records) {
+        PreviewRow row;
+        const auto party = find_party(s, company_id, rec);
+        const auto product = find_product(s, company_id, rec);
+        const QString number = trimmed_text(rec["invoice_number"]);
+        if (!party || !product) {
+            row.mark = Mark::Skip;
+            row.action = !party && !product ? QStringLiteral("SKIP (Party & Product Missing)")
+                         : !party           ? QStringLiteral("SKIP (Party Missing)")
+                                            : QStringLiteral("SKIP (Product Missing)");
+        } else if (!unit_for(s, company_id, *product, rec).ok) {
+            row.mark = Mark::Skip;
+            row.action = QStringLiteral("SKIP (Unit Not of Product)");
+        } else {
+            if (!decided.contains(number)) {
+                const auto existing = invoice_numbered(s, company_id, number);
+                Mark m = existing ? Mark::Update : Mark::Create;
+                if (existing && !replace_refusal(*existing).isEmpty()) m = Mark::Skip;
+                decided.insert(number, m);
+                if (m == Mark::Update) ++out.updates;
+                if (m == Mark::Create) ++out.creates;
+            }
+            row.mark = decided.value(number);
+            row.action = row.mark == Mark::Update   ? QStringLiteral("UPDATE")
+                         : row.mark == Mark::Create ? QStringLiteral("CREATE")
+                                                    : QStringLiteral("SKIP (Not Replaceable)");
+        }
+        if (row.mark == Mark::Skip) ++out.skips;
+        const QDateTime date = parse_date(rec["date"], now);
+        row.date = date.toString(QStringLiteral("dd/MM/yyyy"));
+        row.due_date = parse_date(rec["due_date"], date).toString(QStringLiteral("dd/MM/yyyy"));
+        out.rows.push_back(row);
+    }
+    return out;
+}
+
+InvoiceRun import_invoices(const std::vector<Record>& records, qint64 company_id, const Progress& progress) {
+    // Invoices in the order their numbers first appear, each with its records in file order.
+    std::vector<std::pair<QString, std::vector<const Record*>>> groups;
+    QHash<QString, size_t> at;
+    for (const auto& rec : records) {
+        const QString number = trimmed_text(rec["invoice_number"]);
+        if (!at.contains(number)) {
+            at.insert(number, groups.size());
+            groups.push_back({number, {}});
+        }
+        groups[at.value(number)].second.push_back(&rec);
+    }
+    QString home_code;
+    {
+        Session s;
+        home_code = company_state_code(s, company_id);
+    }
+    const QDateTime now = clock::now_local();
+
+    struct Prepared {
+        Customer party;
+        std::vector<Product> products;
+        std::vector<qint64> units;
+    };
+    // Products and their units do not change while the invoices are written: each is looked up once.
+    QHash<QString, std::optional<Product>> product_cache;
+    QHash<QString, UnitChoice> unit_cache;
+    InvoiceRun run;
+    run.result = run_units(
+        int(groups.size()),
+        [&](int i) {
+            const auto& [number, lines] = groups[size_t(i)];
+            auto prepared = std::make_shared<Prepared>();
+            Step step;
+            step.label = QStringLiteral("Invoice %1").arg(number);
+            step.prepare = [&, prepared](Session& s) {
+                const Record& head = *lines.front();
+                const auto party = find_party(s, company_id, head);
+                if (!party) throw RowRefused(QStringLiteral("Customer '%1' does not exist.").arg(trimmed_text(head["party_name"])));
+                prepared->party = *party;
+                for (const Record* line : lines) {
+                    const QString product_key = trimmed_text((*line)["item_code"]) + QChar(0) + trimmed_text((*line)["item_name"]);
+                    if (!product_cache.contains(product_key)) product_cache.insert(product_key, find_product(s, company_id, *line));
+                    const auto product = product_cache.value(product_key);
+                    if (!product) throw RowRefused(QStringLiteral("Product '%1' does not exist.").arg(item_text(*line)));
+                    const QString unit_key = QString::number(*product->id) + QChar(0) + trimmed_text((*line)["unit"]);
+                    if (!unit_cache.contains(unit_key)) unit_cache.insert(unit_key, unit_for(s, company_id, *product, *line));
+                    // A copy: a unit made here may yet be rolled back with this invoice.
+                    UnitChoice u = unit_cache.value(unit_key);
+                    if (!u.ok)
+                        throw RowRefused(QStringLiteral("Row %1: unit '%2' is not a unit of product '%3'.")
+                                             .arg(line->row)
+                                             .arg(trimmed_text((*line)["unit"]), item_text(*line)));
+                    if (!u.unit_id) u.unit_id = master_named<orva::Unit>(s, company_id, u.new_name);
+                    prepared->products.push_back(*product);
+                    prepared->units.push_back(*u.unit_id);
+                }
+            };
+            step.write = [&, prepared](Session& s) {
+                const Record& head = *lines.front();
+                const QString party_code = padded_state_code(prepared->party.state_code);
+                const bool inter = !home_code.isEmpty() && !party_code.isEmpty() && home_code != party_code;
+
+                std::vector<InvoiceItem> items;
+                double subtotal = 0, cgst = 0, sgst = 0, igst = 0;
+                for (size_t k = 0; k < lines.size(); ++k) {
+                    const Record& r = *lines[k];
+                    const Product& p = prepared->products[k];
+                    const double qty = number_of(r["qty"], 1.0, QStringLiteral("Qty"));
+                    const double rate = number_of(r["rate"], p.sale_rate, QStringLiteral("Rate"));
+                    double tax = p.tax_percentage;
+                    const QVariant tv = r["tax_pct"];
+                    if (!is_empty(tv)) {
+                        if (tv.typeId() == QMetaType::QString) {
+                            if (const auto n = parse_number(tv.toString()); n && !tv.toString().trimmed().isEmpty()) tax = *n;
+                        } else {
+                            tax = number_of(tv, tax, QStringLiteral("Tax %"));
+                        }
+                    }
+                    const double d = number_of(r["discount_pct"], 0.0, QStringLiteral("Discount %"));
+                    const double sp = number_of(r["scheme_disc_pct"], 0.0, QStringLiteral("Scheme Disc %"));
+                    const double sf = number_of(r["scheme_flat_amt"], 0.0, QStringLiteral("Scheme Flat"));
+                    const LineFigures f = line_figures(qty, rate, tax, d, sp, sf, inter);
+                    InvoiceItem it;
+                    it.product_id = *p.id;
+                    it.unit_id = prepared->units[k];
+                    it.quantity = qty;
+                    it.rate = rate;
+                    it.discount_percent = d;
+                    it.scheme_disc_pct = sp;
+                    it.scheme_flat_amt = sf;
+                    it.taxable_amount = f.taxable;
+                    it.tax_rate = tax;
+                    it.cgst_rate = f.cgst_rate;
+                    it.cgst_amount = f.cgst;
+                    it.sgst_rate = f.sgst_rate;
+                    it.sgst_amount = f.sgst;
+                    it.igst_rate = f.igst_rate;
+                    it.igst_amount = f.igst;
+                    it.total = f.total;
+                    subtotal += f.taxable;
+                    cgst += f.cgst;
+                    sgst += f.sgst;
+                    igst += f.igst;
+                    items.push_back(it);
+                }
+
+                auto existing = invoice_numbered(s, company_id, number);
+                Invoice inv;
+                if (existing) {
+                    if (const QString why = replace_refusal(*existing); !why.isEmpty()) throw RowRefused(why);
+                    inv = *existing;
+                    database::remove_where<InvoiceItem>(s, QStringLiteral("invoice_id = ?"), {*inv.id});
+                } else {
+                    inv.invoice_number = number;
+                    inv.company_id = company_id;
+                    inv.created_at = clock::now_local();
+                }
+                const double discount = number_of(head["manual_discount"], 0.0, QStringLiteral("Invoice Discount"));
+                inv.customer_id = *prepared->party.id;
+                inv.invoice_date = parse_date(head["date"], now);
+                inv.due_date = parse_date(head["due_date"], inv.invoice_date);
+                inv.manual_discount = discount;
+                inv.previous_balance = number_of(head["previous_balance"], 0.0, QStringLiteral("Previous Balance"));
+                inv.additional_charges = number_of(head["additional_charges"], 0.0, QStringLiteral("Additional Charges"));
+                inv.paid_amount = number_of(head["paid_amount"], 0.0, QStringLiteral("Paid Amount"));
+                inv.subtotal = subtotal;
+                inv.cgst = cgst;
+                inv.sgst = sgst;
+                inv.igst = igst;
+                inv.tax = cgst + sgst + igst;
+                inv.tax_type = inter ? QStringLiteral("IGST") : QStringLiteral("CGST_SGST");
+                inv.total = std::max(0.0, subtotal - discount + inv.tax) + inv.previous_balance + inv.additional_charges;
+                inv.tcs_amount = 0.0;  // the import writes no TCS
+                const QString status = trimmed_text(head["status"]);
+                inv.status = is_blank(head["status"]) || status.isEmpty() ? QStringLiteral("Created") : status;
+                inv.source = IMPORTED_SOURCE;
+                database::save(s, inv);
+                database::BulkInsert<InvoiceItem> add(s);
+                for (auto& it : items) {
+                    it.invoice_id = *inv.id;
+                    add.add(it);
+                }
+            };
+            return step;
+        },
+        progress);
+    for (const QString& label : run.result.refused_labels) run.skipped_numbers << label.mid(QStringLiteral("Invoice ").size());
+    return run;
+}
+
+bool write_invoice_sample(const QString& path, QString* error) {
+    workbook::Writer w(path);
+    w.add_sheet(QStringLiteral("Invoices Template"));
+    const QStringList headers = {"Date",     "Due Date",  "Invoice No.", "Party Name", "Paid Amount",   "Invoice Discount",
+                                 "Previous Balance", "Additional Charges", "Status", "Item Name", "Item Code", "Unit",
+                                 "Qty",      "Rate",      "Tax %",       "Discount %", "Scheme Disc %", "Scheme Flat"};
+    for (int c = 0; c < headers.size(); ++c) w.write_text(0, c, headers[c]);
+    struct Line {
+        const char *date, *due, *number, *party;
+        double paid, disc, prev, charges;
+        const char *item, *code, *unit;
+        double qty, rate, tax, d, s, f;
+    };
+    const Line lines[] = {
+        {"03/11/2021", "10/11/2021", "95", "Sharma Stores", 100, 10, 50, 15, "Cotton Cloth", "8901234567", "MTR", 2, 150, 18, 5, 2, 5},
+        {"03/11/2021", "10/11/2021", "95", "Sharma Stores", 100, 10, 50, 15, "Steel Bottle", "89012345678", "PCS", 1, 200, 12, 0, 0, 0},
+        {"03/11/2021", "03/11/2021", "96", "Gupta Traders", 0, 0, 0, 0, "Tea Pack", "89087654321", "BOX", 5, 45, 18, 0, 0, 0},
+    };
+    int r = 1;
+    for (const auto& l : lines) {
+        w.write_text(r, 0, QString::fromUtf8(l.date));
+        w.write_text(r, 1, QString::fromUtf8(l.due));
+        w.write_text(r, 2, QString::fromUtf8(l.number));
+        w.write_text(r, 3, QString::fromUtf8(l.party));
+        w.write_number(r, 4, l.paid);
+        w.write_number(r, 5, l.disc);
+        w.write_number(r, 6, l.prev);
+        w.write_number(r, 7, l.charges);
+        w.write_text(r, 8, QStringLiteral("Created"));
+        w.write_text(r, 9, QString::fromUtf8(l.item));
+        w.write_text(r, 10, QString::fromUtf8(l.code));
+        w.write_text(r, 11, QString::fromUtf8(l.unit));
+        w.write_number(r, 12, l.qty);
+        w.write_number(r, 13, l.rate);
+        w.write_number(r, 14, l.tax);
+        w.write_number(r, 15, l.d);
+        w.write_number(r, 16, l.s);
+        w.write_number(r, 17, l.f);
+        ++r;
+    }
+    return w.close(error);
+}
+
+}  // namespace orva::imports

@@ -1,0 +1,196 @@
+#include "core/data/party_import.h"
+
+#include "core/catalog/workbook.h"
+#include "core/common/clock.h"
+
+namespace orva::imports {
+
+namespace {
+
+using database::first;
+using database::get_in_company;
+
+std::vector<std::pair<QString, QString>> party_aliases(bool with_type) {
+    std::vector<std::pair<QString, QString>> a = {
+        {"id", "id"},           {"name", "name"},       {"email", "email"},
+        {"phone", "phone"},     {"address", "address"}, {"city", "city"},
+        {"state", "state"},     {"state code", "state_code"},
+        {"pin code", "pin_code"}, {"pincode", "pin_code"}, {"pin", "pin_code"},
+        {"country", "country"}, {"gstin", "gstin"},     {"pan", "pan"},
+        {"opening balance", "opening_balance"},         {"balance", "opening_balance"},
+    };
+    if (with_type) {
+        a.emplace_back("customer type", "customer_type");
+        a.emplace_back("type", "customer_type");
+    }
+    return a;
+}
+
+template <class P>
+std::optional<P> find_party(Session& s, qint64 company_id, const Record& rec) {
+    const QVariant id = rec["id"];
+    if (!is_blank(id))
+        if (const auto n = whole_of(id))
+            if (auto p = get_in_company<P>(s, *n, company_id)) return p;
+    const QString phone = trimmed_text(rec["phone"]);
+    if (phone.isEmpty()) return std::nullopt;
+    return first<P>(s, QStringLiteral("phone = ? AND +company_id = ?"), {phone, company_id});
+}
+
+// A text field: a new party takes the cell; a stored one keeps its value when the cell is blank.
+QString merged(const Record& rec, const char* key, const QString& stored, bool matched) {
+    const QVariant v = rec[QLatin1String(key)];
+    if (!matched || !is_blank(v)) return text_or_null(trimmed_text(v));
+    return text_or_null(stored.trimmed());
+}
+
+// The fields customers and suppliers share, set on `p` from the record.
+template <class P>
+void fill_party(P& p, const Record& rec, bool matched) {
+    p.name = trimmed_text(rec["name"]);
+    p.email = merged(rec, "email", p.email, matched);
+    p.phone = merged(rec, "phone", p.phone, matched);
+    p.address = merged(rec, "address", p.address, matched);
+    p.city = merged(rec, "city", p.city, matched);
+    p.state = merged(rec, "state", p.state, matched);
+    const QString code = merged(rec, "state_code", p.state_code, matched);
+    if (!is_blank(rec["state"]) || !is_blank(rec["state_code"]))
+        p.state_code = text_or_null(checked_state_code(p.state, code));
+    else
+        p.state_code = code;
+    p.pin_code = merged(rec, "pin_code", p.pin_code, matched);
+    p.gstin = merged(rec, "gstin", p.gstin, matched);
+    p.pan = merged(rec, "pan", p.pan, matched);
+    const QVariant country = rec["country"];
+    if (!is_blank(country)) p.country = trimmed_text(country);
+    else if (!matched || p.country.trimmed().isEmpty()) p.country = QStringLiteral("India");
+    else p.country = p.country.trimmed();
+    if (!matched) p.opening_balance = number_of(rec["opening_balance"], 0.0, QStringLiteral("Opening Balance"));
+    else if (rec.has("opening_balance") && !is_empty(rec["opening_balance"]))
+        p.opening_balance = number_of(rec["opening_balance"], 0.0, QStringLiteral("Opening Balance"));
+}
+
+template <class P>
+std::vector<bool> preview(qint64 company_id, const std::vector<Record>& records) {
+    Session s;
+    std::vector<bool> out;
+    out.reserve(records.size());
+    for (const auto& r : records) out.push_back(find_party<P>(s, company_id, r).has_value());
+    return out;
+}
+
+QString type_name_of(const Record& rec) {
+    const QVariant v = rec["customer_type"];
+    const QString t = trimmed_text(v);
+    return is_blank(v) || t.isEmpty() ? QStringLiteral("Retail") : t;
+}
+
+bool write_sample(const QString& path, const QString& sheet, const QStringList& headers, const QStringList& values,
+                  QString* error) {
+    workbook::Writer w(path);
+    w.add_sheet(sheet);
+    for (int c = 0; c < headers.size(); ++c) w.write_text(0, c, headers[c]);
+    for (int c = 0; c < values.size(); ++c) w.write_text(1, c, values[c]);
+    w.write_number(1, int(values.size()), 0.0);
+    return w.close(error);
+}
+
+}  // namespace
+
+const Layout& customer_layout() {
+    static const Layout l{party_aliases(true), false, {QStringLiteral("name")}, true};
+    return l;
+}
+const Layout& supplier_layout() {
+    static const Layout l{party_aliases(false), false, {QStringLiteral("name")}, true};
+    return l;
+}
+
+std::optional<Customer> find_existing_customer(Session& s, qint64 company_id, const Record& rec) {
+    return find_party<Customer>(s, company_id, rec);
+}
+std::optional<Supplier> find_existing_supplier(Session& s, qint64 company_id, const Record& rec) {
+    return find_party<Supplier>(s, company_id, rec);
+}
+
+std::vector<bool> preview_customers(qint64 company_id, const std::vector<Record>& records) {
+    return preview<Customer>(company_id, records);
+}
+std::vector<bool> preview_suppliers(qint64 company_id, const std::vector<Record>& records) {
+    return preview<Supplier>(company_id, records);
+}
+
+RunResult import_customers(const std::vector<Record>& records, qint64 company_id, const Progress& progress) {
+    return run_units(
+        int(records.size()),
+        [&](int i) {
+            const Record& rec = records[size_t(i)];
+            auto type_id = std::make_shared<qint64>(0);
+            Step u;
+            u.label = QStringLiteral("Row %1").arg(rec.row);
+            u.prepare = [&rec, company_id, type_id](Session& s) {
+                const QString name = type_name_of(rec);
+                auto t = first<CustomerType>(s, QStringLiteral("name = ? AND +company_id = ?"), {name, company_id});
+                if (!t) {
+                    CustomerType nt;
+                    nt.name = name;
+                    nt.company_id = company_id;
+                    database::insert(s, nt);
+                    t = nt;
+                }
+                *type_id = *t->id;
+            };
+            u.write = [&rec, company_id, type_id](Session& s) {
+                auto found = find_party<Customer>(s, company_id, rec);
+                Customer c = found.value_or(Customer{});
+                fill_party(c, rec, found.has_value());
+                c.customer_type = type_name_of(rec);
+                c.customer_type_id = *type_id;
+                if (!found) c.company_id = company_id;
+                c.orva_uploaded = false;
+                c.updated_at = clock::now_local();
+                database::save(s, c);
+            };
+            return u;
+        },
+        progress);
+}
+
+RunResult import_suppliers(const std::vector<Record>& records, qint64 company_id, const Progress& progress) {
+    return run_units(
+        int(records.size()),
+        [&](int i) {
+            const Record& rec = records[size_t(i)];
+            Step u;
+            u.label = QStringLiteral("Row %1").arg(rec.row);
+            u.write = [&rec, company_id](Session& s) {
+                auto found = find_party<Supplier>(s, company_id, rec);
+                Supplier p = found.value_or(Supplier{});
+                fill_party(p, rec, found.has_value());
+                if (!found) p.company_id = company_id;
+                database::save(s, p);
+            };
+            return u;
+        },
+        progress);
+}
+
+bool write_customer_sample(const QString& path, QString* error) {
+    return write_sample(path, QStringLiteral("Customers"),
+                        {"Name", "Email", "Phone", "Address", "City", "State", "State Code", "PIN Code", "Country",
+                         "GSTIN", "PAN", "Customer Type", "Opening Balance"},
+                        {"Rahul Sharma", "rahul@example.com", "9876543210", "12 Connaught Place", "Delhi", "Delhi", "07",
+                         "110001", "India", "07ABCDE1234F1Z5", "ABCDE1234F", "Retail"},
+                        error);
+}
+
+bool write_supplier_sample(const QString& path, QString* error) {
+    return write_sample(path, QStringLiteral("Suppliers"),
+                        {"Name", "Email", "Phone", "Address", "City", "State", "State Code", "PIN Code", "Country",
+                         "GSTIN", "PAN", "Opening Balance"},
+                        {"Mehta Trading Co", "sales@example.com", "9123456780", "45 Marine Lines", "Mumbai",
+                         "Maharashtra", "27", "400001", "India", "27ABCDE1234F1Z5", "ABCDE1234F"},
+                        error);
+}
+
+}  // namespace orva::imports

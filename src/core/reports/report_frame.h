@@ -1,0 +1,101 @@
+// What every report shares below its page: the period a report covers, the money and date texts of
+// report tables and strips, the proposed export file names, and a styled sheet that an export fills
+// in the core (so a test reads it without a widget) and writes as one workbook.
+#pragma once
+#include "core/catalog/workbook.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <optional>
+#include <vector>
+
+namespace orva::reports {
+
+inline const QString EM_DASH = QString(QChar(0x2014));
+
+// A half-open range of stored times: from 00:00 of the first day (or the beginning of the file)
+// up to, not including, 00:00 of the day after the last day. A record at 23:59:59.5 on the last day
+// is inside; one at 00:00 of the next day is not. A first day after the last gives an empty period.
+struct Period {
+    std::optional<QDate> from;  // none: no lower bound (a balance "as of" a day)
+    QDate to;
+
+    static Period days(const QDate& from, const QDate& to) { return {from, to}; }
+    static Period up_to(const QDate& as_of) { return {std::nullopt, as_of}; }
+
+    // Bound values for "col >= ? AND col < ?" over stored "YYYY-MM-DD HH:MM:SS.ffffff" texts: a bare
+    // day sorts before every time of that day. start() is "" without a lower bound.
+    QString start() const;
+    QString end() const;
+    bool contains(const QDateTime& t) const;
+    bool empty() const { return from && *from > to; }
+};
+
+// The money text of report table cells: `zero_text` for exactly zero (also -0.0), otherwise two
+// decimals correctly rounded from the stored double, a comma every three integer digits, a leading
+// "-" for negatives (so -0.004 gives "-0.00"), no currency sign.
+QString fmt(double value, const QString& zero_text);
+inline QString fmt_dash(double value) { return fmt(value, EM_DASH); }
+inline QString fmt_zero(double value) { return fmt(value, QStringLiteral("0.00")); }
+// Strip and card figures: "₹" and the grouped number, zero included ("₹0.00", "₹-1,234.50").
+QString strip_money(double value);
+
+// "05-03-2024", the form periods are written back in.
+QString day_text(const QDate& d);
+// "05-03-2024 14:07", the "Generated:" time of exports.
+QString generated_text(const QDateTime& t);
+// "<stem>_<yyyy-MM-dd>.xlsx" with the characters no file name may hold replaced by "-".
+QString dated_file_name(const QString& stem, const QDate& today);
+
+// A sheet of an export as plain cells, filled by each report's core and written by write_book().
+struct SheetCell {
+    enum class Kind { Text, Number, Blank };
+    Kind kind = Kind::Blank;
+    QString text;
+    double number = 0.0;
+    workbook::Style style;
+};
+
+class ReportSheet {
+public:
+    explicit ReportSheet(QString name) : name_(std::move(name)) {}
+    // Texts are always string cells, never formulas, whatever they begin with.
+    void text(int row, int col, const QString& t, const workbook::Style& s = {});
+    void number(int row, int col, double v, const workbook::Style& s = {});
+    void blank(int row, int col, const workbook::Style& s);
+    void merge(int row, int first_col, int last_col, const QString& t, const workbook::Style& s);
+    void row_height(int row, double h) { heights_.push_back({row, h}); }
+    void column_widths(const std::vector<double>& widths) { widths_ = widths; }
+    void freeze(int row, int col) { freeze_ = {row, col}; }
+
+    const QString& name() const { return name_; }
+
+private:
+    friend bool write_book(const QString&, const std::vector<ReportSheet>&, QString*);
+    struct Placed {
+        int row, col, last_col;  // last_col > col: a merged range
+        SheetCell cell;
+    };
+    QString name_;
+    std::vector<Placed> cells_;
+    std::vector<std::pair<int, double>> heights_;
+    std::vector<double> widths_;
+    std::optional<std::pair<int, int>> freeze_;
+};
+
+// Writes the sheets as one workbook; on failure *error holds the reason and the path is untouched.
+bool write_book(const QString& path, const std::vector<ReportSheet>& sheets, QString* error = nullptr);
+
+// The cell looks of the exports that share the plain layout (account balances, ledger, expenses):
+// thin borders in "CCCCCC", amounts right-aligned as "#,##0.00".
+namespace look {
+workbook::Style header(const QString& fill);
+workbook::Style text(const QString& fill = {}, bool bold = false, const QString& color = {});
+workbook::Style amount(const QString& fill = {}, bool bold = false, const QString& color = {});
+workbook::Style centered(const QString& fill = {});
+workbook::Style title(const QString& color);
+}  // namespace look
+
+}  // namespace orva::reports

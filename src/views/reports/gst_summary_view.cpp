@@ -1,0 +1,121 @@
+#include "views/reports/gst_summary_view.h"
+
+#include "core/common/clock.h"
+#include "views/reports/gst_table.h"
+#include "views/shell/dialogs.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLayoutItem>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace orva::views {
+
+GstSummaryView::GstSummaryView(QWidget* parent)
+    : ReportFrame(QStringLiteral("GST Summaries"), QStringLiteral("gst_summaries"), {}, parent) {
+    mode_combo = new QComboBox;
+    mode_combo->addItems(gst::summary_mode_entries());
+    title_bar()->insertWidget(2, mode_combo);
+    const QDate today = clock::today();
+    const int fy = today.month() >= 4 ? today.year() : today.year() - 1;
+    from_date = add_date(QStringLiteral("From:"), QDate(fy, 4, 1));
+    to_date = add_date(QStringLiteral("To:"), today);
+    filters()->addStretch(1);
+
+    auto* strip = new QFrame;
+    strip->setObjectName(QStringLiteral("card"));
+    cards_layout = new QHBoxLayout(strip);
+    body()->addWidget(strip);
+
+    add_table({}, -1);
+    table()->setAlternatingRowColors(true);
+    table()->verticalHeader()->setDefaultSectionSize(26);
+    setup_table_for_mode();
+    connect(mode_combo, &QComboBox::currentIndexChanged, this, [this] { on_mode_changed(); });
+}
+
+void GstSummaryView::set_company_id(qint64 cid) { company_id = cid; }
+
+void GstSummaryView::setup_table_for_mode() {
+    const int index = mode_combo->currentIndex();
+    if (index >= 0) current_mode = gst::SummaryMode(index);
+    const QStringList headers = gst::summary_headers(current_mode);
+    QTableWidget* t = table();
+    t->setColumnCount(int(headers.size()));
+    t->setHorizontalHeaderLabels(headers);
+    auto* header = t->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Stretch);
+    header->setSectionResizeMode(0, QHeaderView::Interactive);
+    t->setColumnWidth(0, 230);
+}
+
+void GstSummaryView::clear_summary() {
+    while (QLayoutItem* item = cards_layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+}
+
+void GstSummaryView::add_card(const QString& label, const QString& value, const QString& color) {
+    auto* card = new QFrame;
+    auto* col = new QVBoxLayout(card);
+    auto* caption = new QLabel(label, card);
+    caption->setObjectName(QStringLiteral("card_caption"));
+    caption->setStyleSheet(QStringLiteral("color: #666; font-size: 11px;"));
+    auto* figure = new QLabel(value, card);
+    figure->setObjectName(QStringLiteral("card_value"));
+    figure->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; font-size: 16px;").arg(color));
+    col->addWidget(caption);
+    col->addWidget(figure);
+    cards_layout->addWidget(card);
+}
+
+void GstSummaryView::on_mode_changed() {
+    table()->setRowCount(0);
+    summary.reset();
+    setup_table_for_mode();
+    clear_summary();
+    load_report();
+}
+
+void GstSummaryView::load_report(std::optional<qint64> cid) {
+    if (cid) company_id = *cid;
+    gst::Summary s;
+    try {
+        s = gst::compute_summary(company_id, current_mode, from_date->date(), to_date->date());
+    } catch (const std::exception& e) {
+        show_read_error(e);  // the cards and rows shown before stay
+        return;
+    }
+    clear_summary();
+    table()->setRowCount(0);
+    for (const gst::Card& c : s.cards) add_card(c.label, c.value, c.color);
+    cards_layout->addStretch();
+    gst_table::fill(table(), s.rows, [](int col, const gst::Cell&) -> Qt::Alignment {
+        return col == 0 ? Qt::AlignHCenter : Qt::AlignRight;
+    });
+    summary = std::move(s);
+}
+
+void GstSummaryView::export_excel() {
+    if (!summary || summary->rows.empty()) {
+        dialogs::information(this, QStringLiteral("No Data"), QStringLiteral("Please Refresh first."));
+        return;
+    }
+    const QString path = dialogs::save_file(this, QStringLiteral("Save Excel"), gst::summary_file_name(summary->mode),
+                                            QStringLiteral("Excel Files (*.xlsx)"));
+    if (path.isEmpty()) return;
+    QString error;
+    if (!gst::export_summary(*summary, path, &error)) {
+        dialogs::critical(this, QStringLiteral("Error"), QStringLiteral("Could not save:\n") + error);
+        return;
+    }
+    dialogs::information(this, QStringLiteral("Exported"), QStringLiteral("Saved to:\n") + path);
+}
+
+}  // namespace orva::views

@@ -1,0 +1,87 @@
+// The frame of the workbook import pages: title, sample bar, drop zone, preview controls with their
+// badges, the preview table, a progress bar while the import runs on a worker, and the Back button.
+// A page gives its texts, columns, preview and run; the frame does the rest.
+#pragma once
+#include "core/data/import_frame.h"
+#include "views/widgets/drop_zone.h"
+
+#include <QFutureWatcher>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTableWidget;
+
+namespace orva::views {
+
+class ImportPage : public QWidget {
+    Q_OBJECT
+public:
+    struct Texts {
+        QString title, tip, back;
+        QString no_data;        // the "No Data" warning's text
+        QString parse_failed;   // "Failed to parse file:" and the like
+        bool error_on_new_line = true;
+        QString sample_title, sample_name, sample_done;
+        bool sample_error_shown = false;  // a failed sample write is shown (else only the console gets it)
+    };
+    struct Badge {
+        QString text, background, color, border;
+    };
+    ImportPage(const Texts& texts, const QStringList& columns, int row_height, const std::vector<Badge>& badges,
+               const QString& note, QWidget* parent = nullptr);
+
+    qint64 company_id = 1;
+    std::vector<imports::Record> parsed_data;
+
+    DropZone* drop_zone = nullptr;
+    QPushButton* sample_btn = nullptr;
+    QPushButton* start_btn = nullptr;
+    QPushButton* clear_btn = nullptr;
+    QPushButton* back_btn = nullptr;
+    QLabel* info_label = nullptr;
+    std::vector<QLabel*> badges;
+    QTableWidget* table = nullptr;
+    QProgressBar* progress = nullptr;
+
+    // Back to the drop zone alone, nothing loaded.
+    void reset();
+    // Reads a workbook and shows its preview (the drop zone's slot).
+    void on_file_selected(const QString& path);
+    // Writes the loaded records on a worker; the result box and import_finished follow.
+    void start_import();
+    bool importing() const;
+    void download_sample();
+
+signals:
+    void import_finished();
+    void cancelled();
+
+protected:
+    virtual const imports::Layout& layout() const = 0;
+    // Fills the table's rows from parsed_data and sets the info text and the badges.
+    virtual void populate_preview() = 0;
+    // The run handed to the worker: plain values only. It returns the result box's text.
+    virtual std::function<QString(const imports::Progress&)> make_run() = 0;
+    virtual bool write_sample(const QString& path, QString* error) = 0;
+    // The page's own end of a run (reset or clear_preview).
+    virtual void after_run() { reset(); }
+
+    void set_cell(int row, int col, const QString& text, const QColor& color = {}, bool center = false);
+
+private:
+    void show_preview(bool on);
+    void finish_run();
+
+    Texts texts_;
+    QWidget* controls_ = nullptr;
+    QFutureWatcher<QString>* watcher_ = nullptr;
+};
+
+// "Row 4: reason" lines under a result, at most a screenful, with a count of the rest.
+QString reason_lines(const QStringList& reasons);
+
+}  // namespace orva::views

@@ -1,0 +1,185 @@
+#include "views/widgets/report_frame.h"
+
+#include "core/access/user_permission.h"
+#include "views/shell/dialogs.h"
+#include "views/widgets/clickable_date_edit.h"
+#include "views/widgets/no_focus_delegate.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <cstdio>
+
+namespace orva::views {
+
+ReportFrame::ReportFrame(const QString& title, const QString& module_key, Options options, QWidget* parent)
+    : QWidget(parent), module_key_(module_key) {
+    body_ = new QVBoxLayout(this);
+    body_->setContentsMargins(16, 16, 16, 16);
+    body_->setSpacing(10);
+
+    title_bar_ = new QHBoxLayout;
+    auto* caption = new QLabel(title);
+    caption->setObjectName(QStringLiteral("page_title"));
+    caption->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    title_bar_->addWidget(caption);
+    title_bar_->addStretch(1);
+    refresh_btn_ = new QPushButton(QStringLiteral("⟳  Refresh"));
+    refresh_btn_->setObjectName(options.primary_refresh ? QStringLiteral("primary_btn") : QStringLiteral("secondary_btn"));
+    connect(refresh_btn_, &QPushButton::clicked, this, [this] { load(); });
+    title_bar_->addWidget(refresh_btn_);
+    if (options.export_button) {
+        export_btn_ = new QPushButton(QStringLiteral("Export Excel"));
+        export_btn_->setObjectName(QStringLiteral("secondary_btn"));
+        connect(export_btn_, &QPushButton::clicked, this, [this] { export_excel(); });
+        title_bar_->addWidget(export_btn_);
+    }
+    body_->addLayout(title_bar_);
+
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("card"));
+    filters_ = new QHBoxLayout(card);
+    filters_->setContentsMargins(12, 8, 12, 8);
+    body_->addWidget(card);
+}
+
+void ReportFrame::set_user(const std::optional<User>& user) {
+    current_user = user;
+    apply_permissions();
+}
+
+void ReportFrame::apply_permissions() {
+    if (export_btn_) export_btn_->setEnabled(UserPermission::can(current_user, module_key_, QStringLiteral("export")));
+}
+
+QDateEdit* ReportFrame::add_date(const QString& label, const QDate& value) {
+    filters_->addWidget(new QLabel(label));
+    auto* edit = new ClickableDateEdit;
+    edit->setCalendarPopup(true);
+    edit->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+    edit->setDate(value);
+    filters_->addWidget(edit);
+    return edit;
+}
+
+QComboBox* ReportFrame::add_combo(const QString& label) {
+    filters_->addWidget(new QLabel(label));
+    auto* combo = new QComboBox;
+    combo->setMinimumWidth(160);
+    filters_->addWidget(combo);
+    return combo;
+}
+
+std::vector<QLabel*> ReportFrame::add_strip(const QStringList& captions) {
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("card"));
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(12, 6, 12, 6);
+    std::vector<QLabel*> values;
+    for (const QString& c : captions) {
+        auto* cap = new QLabel(c);
+        cap->setStyleSheet(QStringLiteral("font-weight: bold;"));
+        row->addWidget(cap);
+        auto* value = new QLabel(reports::EM_DASH);
+        row->addWidget(value);
+        row->addSpacing(18);
+        values.push_back(value);
+    }
+    row->addStretch(1);
+    body_->addWidget(card);
+    return values;
+}
+
+QTableWidget* ReportFrame::make_table(const QStringList& columns, int stretch_column) {
+    auto* t = new QTableWidget(0, int(columns.size()));
+    t->setHorizontalHeaderLabels(columns);
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
+    t->setSelectionMode(QAbstractItemView::SingleSelection);
+    t->verticalHeader()->setVisible(false);
+    t->setShowGrid(true);
+    t->setItemDelegate(new NoFocusDelegate(t));
+    if (stretch_column >= 0) t->horizontalHeader()->setSectionResizeMode(stretch_column, QHeaderView::Stretch);
+    return t;
+}
+
+void ReportFrame::add_table(const QStringList& columns, int stretch_column) {
+    table_ = make_table(columns, stretch_column);
+    body_->addWidget(table_, 1);
+    add_status();
+}
+
+void ReportFrame::add_status() {
+    status_ = new QLabel;
+    status_->setObjectName(QStringLiteral("status_label"));
+    body_->addWidget(status_);
+}
+
+reports::Period ReportFrame::period_of(const QDateEdit* from, const QDateEdit* to) {
+    return reports::Period::days(from->date(), to->date());
+}
+
+bool ReportFrame::save_book(const QString& caption, const QString& proposed, const std::vector<reports::ReportSheet>& sheets,
+                            const QString& success_text) {
+    const QString path = dialogs::save_file(this, caption, proposed, QStringLiteral("Excel Files (*.xlsx)"));
+    if (path.isEmpty()) return false;
+    QString error;
+    if (!reports::write_book(path, sheets, &error)) {
+        std::fprintf(stderr, "Export failed: %s\n", qPrintable(error));
+        dialogs::critical(this, QStringLiteral("Error"), QStringLiteral("Failed to save Excel file:\n") + error);
+        return false;
+    }
+    dialogs::information(this, QStringLiteral("Exported"), success_text + QLatin1Char('\n') + path);
+    return true;
+}
+
+void ReportFrame::show_read_error(const std::exception& e) {
+    std::fprintf(stderr, "Report read failed: %s\n", e.what());
+    dialogs::critical(this, QStringLiteral("Database Error"), QStringLiteral("The report could not be read from the database."));
+}
+
+namespace {
+QTableWidgetItem* item(const QString& text, const QString& color, bool bold, Qt::Alignment align) {
+    auto* it = new QTableWidgetItem(text);
+    it->setTextAlignment(align | Qt::AlignVCenter);
+    if (!color.isEmpty()) it->setForeground(QColor(color));
+    if (bold) {
+        QFont f = it->font();
+        f.setBold(true);
+        it->setFont(f);
+    }
+    return it;
+}
+}  // namespace
+
+QTableWidgetItem* ReportFrame::text_item(const QString& text, const QString& color, bool bold) {
+    return item(text, color, bold, Qt::AlignLeft);
+}
+QTableWidgetItem* ReportFrame::amount_item(const QString& text, const QString& color, bool bold) {
+    return item(text, color, bold, Qt::AlignRight);
+}
+QTableWidgetItem* ReportFrame::centred_item(const QString& text, const QString& color, bool bold) {
+    return item(text, color, bold, Qt::AlignHCenter);
+}
+
+void ReportFrame::paint_row(QTableWidget* t, int row, const QString& background) {
+    for (int c = 0; c < t->columnCount(); ++c) {
+        if (!t->item(row, c)) t->setItem(row, c, new QTableWidgetItem);
+        t->item(row, c)->setBackground(QColor(background));
+    }
+}
+
+void ReportFrame::set_value(QLabel* label, const QString& text, const QString& color, bool bold) {
+    label->setText(text);
+    QString css;
+    if (!color.isEmpty()) css += QStringLiteral("color: %1;").arg(color);
+    if (bold) css += QStringLiteral("font-weight: bold;");
+    label->setStyleSheet(css);
+}
+
+}  // namespace orva::views

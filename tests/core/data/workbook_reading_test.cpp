@@ -1,0 +1,238 @@
+// The workbook reader on files from outside: every kind of cell, the active sheet, files written by
+// LibreOffice in both formats, and the files it must refuse (damaged, a zip bomb, a DTD).
+#include "core/catalog/workbook.h"
+#include "core/data/import_frame.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <zip.h>
+
+using namespace orva;
+
+namespace {
+
+// Writes a package of the given parts; deflated unless stored.
+void write_zip(const QString& path, const std::vector<std::pair<QString, QByteArray>>& parts) {
+    zipFile z = zipOpen64(QFile::encodeName(path).constData(), 0);
+    ASSERT_NE(z, nullptr);
+    for (const auto& [name, data] : parts) {
+        zip_fileinfo info{};
+        ASSERT_EQ(zipOpenNewFileInZip64(z, name.toUtf8().constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9, 1), ZIP_OK);
+        ASSERT_EQ(zipWriteInFileInZip(z, data.constData(), unsigned(data.size())), ZIP_OK);
+        zipCloseFileInZip(z);
+    }
+    zipClose(z, nullptr);
+}
+
+QByteArray sheet_xml(const QByteArray& rows, const QByteArray& prolog = {}) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + prolog +
+           "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" + rows +
+           "</sheetData></worksheet>";
+}
+
+std::vector<std::pair<QString, QByteArray>> package(const QByteArray& first_sheet, const QByteArray& second_sheet,
+                                                    int active_tab, const QByteArray& book_prolog = {}) {
+    const QByteArray book = "<?xml version=\"1.0\"?>" + book_prolog +
+                            "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                            "<bookViews><workbookView activeTab=\"" + QByteArray::number(active_tab) +
+                            "\"/></bookViews><sheets><sheet name=\"First\" sheetId=\"1\" r:id=\"rId1\"/>"
+                            "<sheet name=\"Second\" sheetId=\"2\" r:id=\"rId2\"/></sheets></workbook>";
+    const QByteArray rels =
+        "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" "
+        "Target=\"worksheets/sheet2.xml\"/></Relationships>";
+    const QByteArray shared =
+        "<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<si><t>Name</t></si><si><r><t>00</t></r><r><t>7</t></r></si><si><t>=1+1</t></si></sst>";
+    // Style 1 shows dates (built-in 14), style 2 a custom date and time, style 3 money in quotes.
+    const QByteArray styles =
+        "<?xml version=\"1.0\"?><styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<numFmts><numFmt numFmtId=\"164\" formatCode=\"dd/mm/yyyy\\ hh:mm\"/><numFmt numFmtId=\"165\" "
+        "formatCode=\"&quot;Rs&quot;\\ #,##0.00\"/></numFmts><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/>"
+        "<xf numFmtId=\"164\"/><xf numFmtId=\"165\"/></cellXfs></styleSheet>";
+    return {{"xl/workbook.xml", book},         {"xl/_rels/workbook.xml.rels", rels}, {"xl/sharedStrings.xml", shared},
+            {"xl/styles.xml", styles},         {"xl/worksheets/sheet1.xml", first_sheet},
+            {"xl/worksheets/sheet2.xml", second_sheet}};
+}
+
+const QByteArray KINDS_ROWS =
+    "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c><c r=\"C1\" t=\"inlineStr\"><is><t>inline</t></is></c>"
+    "<c r=\"D1\"><v>110001</v></c><c r=\"E1\"><v>12.5</v></c><c r=\"F1\" t=\"b\"><v>1</v></c>"
+    "<c r=\"G1\" s=\"1\"><v>44503</v></c><c r=\"H1\" s=\"2\"><v>44503.75</v></c><c r=\"I1\" s=\"3\"><v>1200</v></c>"
+    "<c r=\"J1\"><f>SUM(D1:E1)</f><v>110013.5</v></c><c r=\"K1\" t=\"str\"><f>A1&amp;\"x\"</f><v>Namex</v></c>"
+    "<c r=\"L1\" t=\"s\"><v>2</v></c></row><row r=\"3\"><c r=\"B3\"><v>9876543210</v></c></row>";
+
+}  // namespace
+
+TEST(WorkbookReading, EveryKindOfCellOnTheActiveSheet) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("kinds.xlsx");
+    write_zip(path, package(sheet_xml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"), sheet_xml(KINDS_ROWS), 1));
+    QString error;
+    const auto grid = workbook::read_active_sheet(path, &error);
+    ASSERT_TRUE(grid) << error.toStdString();
+    EXPECT_EQ(grid->sheet_name, "Second");
+    const auto& r = grid->rows[0];
+    ASSERT_EQ(r.size(), 12u);
+    EXPECT_EQ(r[0], QVariant(QStringLiteral("Name")));
+    EXPECT_EQ(r[1].typeId(), QMetaType::QString);  // text stays text, leading zeros and all
+    EXPECT_EQ(r[1].toString(), "007");
+    EXPECT_EQ(r[2].toString(), "inline");
+    EXPECT_EQ(r[3].typeId(), QMetaType::LongLong);
+    EXPECT_EQ(r[3].toLongLong(), 110001);
+    EXPECT_EQ(r[4].typeId(), QMetaType::Double);
+    EXPECT_EQ(r[5].typeId(), QMetaType::Bool);
+    EXPECT_EQ(r[6].toDateTime(), QDateTime(QDate(2021, 11, 3), QTime(0, 0)));
+    EXPECT_EQ(r[7].toDateTime(), QDateTime(QDate(2021, 11, 3), QTime(18, 0)));
+    EXPECT_EQ(r[8].typeId(), QMetaType::LongLong);  // a money format is no date
+    EXPECT_DOUBLE_EQ(r[9].toDouble(), 110013.5);
+    EXPECT_EQ(r[10].toString(), "Namex");
+    EXPECT_EQ(r[11].toString(), "=1+1");
+    EXPECT_TRUE(grid->rows[1].empty());
+    EXPECT_EQ(imports::text_of(grid->rows[2][1]), "9876543210");
+
+    // Without an active tab marked (or one past the sheets) the first sheet is read.
+    write_zip(path, package(sheet_xml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"), sheet_xml(KINDS_ROWS), 7));
+    const auto first = workbook::read_active_sheet(path, &error);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->sheet_name, "First");
+}
+
+TEST(WorkbookReading, FilesFromOutsideAreRefusedWithAReason) {
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> make;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"damaged.xlsx",
+         [](const QString& p) {
+             write_zip(p, package(sheet_xml(KINDS_ROWS), sheet_xml(KINDS_ROWS), 0));
+             QFile f(p);
+             f.open(QIODevice::ReadWrite);
+             QByteArray bytes = f.readAll();
+             for (int i = 200; i < 600 && i < bytes.size(); ++i) bytes[i] = char(bytes[i] ^ 0x5a);
+             f.seek(0);
+             f.write(bytes);
+         },
+         "damaged"},
+        {"not_a_zip.xlsx",
+         [](const QString& p) {
+             QFile f(p);
+             f.open(QIODevice::WriteOnly);
+             f.write("Name,Phone\nA,1\n");
+         },
+         "not an XLSX workbook"},
+        {"bomb.xlsx",
+         [](const QString& p) {
+             // A sheet that unpacks to far more than any workbook of a shop: blanks compress to nothing.
+             QByteArray filler(200 << 20, ' ');
+             write_zip(p, package(sheet_xml(KINDS_ROWS + filler), sheet_xml(KINDS_ROWS), 0));
+         },
+         "unpacks to more than"},
+        {"dtd.xlsx",
+         [](const QString& p) {
+             const QByteArray dtd = "<!DOCTYPE worksheet [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>";
+             write_zip(p, package(sheet_xml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&x;</t></is></c></row>", dtd),
+                                  sheet_xml(KINDS_ROWS), 0));
+         },
+         "document type declaration"},
+        {"dtd_book.xlsx",
+         [](const QString& p) {
+             write_zip(p, package(sheet_xml(KINDS_ROWS), sheet_xml(KINDS_ROWS), 0,
+                                  "<!DOCTYPE workbook [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;\">]>"));
+         },
+         "document type declaration"},
+        {"wide.xlsx",
+         [](const QString& p) {
+             write_zip(p, package(sheet_xml("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>"), sheet_xml(KINDS_ROWS), 0));
+         },
+         "columns"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(c.name);
+        c.make(path);
+        QString error;
+        EXPECT_FALSE(workbook::read_active_sheet(path, &error));
+        EXPECT_TRUE(error.contains(QLatin1String(c.says))) << error.toStdString();
+        const auto read = imports::read_records(path, imports::Layout{{{"name", "name"}}, false, {}, false});
+        EXPECT_FALSE(read.ok);
+        EXPECT_FALSE(read.error.isEmpty());
+    }
+}
+
+TEST(WorkbookReading, LibreOfficeWorkbooksInBothFormats) {
+    QTemporaryDir dir;
+    const QString source = dir.filePath("customers.xlsx");
+    {
+        workbook::Writer w(source);
+        w.add_sheet("Customers");
+        const QStringList head = {"Name", "Phone", "State Code", "Opening Balance", "Joined"};
+        for (int c = 0; c < head.size(); ++c) w.write_text(0, c, head[c]);
+        w.write_text(1, 0, "Asha Traders");
+        w.write_number(1, 1, 9876543210.0);
+        w.write_text(1, 2, "07");
+        w.write_number(1, 3, -250.75);
+        workbook::Style date;
+        date.number_format = "dd/mm/yyyy";
+        w.write_number(1, 4, 44503, w.style(date));
+        ASSERT_TRUE(w.close());
+    }
+    for (const char* format : {"xls", "xlsx"}) {
+        SCOPED_TRACE(format);
+        const QString out = dir.filePath(QStringLiteral("lo_%1").arg(format));
+        QDir().mkpath(out);
+        QProcess soffice;
+        soffice.start("soffice", {QStringLiteral("-env:UserInstallation=file://%1/profile").arg(dir.path()), "--headless",
+                                  "--convert-to", format, "--outdir", out, source});
+        ASSERT_TRUE(soffice.waitForFinished(120000));
+        const QString converted = out + "/customers." + format;
+        ASSERT_TRUE(QFile::exists(converted)) << soffice.readAllStandardError().toStdString();
+        QString error;
+        const auto grid = workbook::read_active_sheet(converted, &error);
+        ASSERT_TRUE(grid) << error.toStdString();
+        ASSERT_GE(grid->rows.size(), 2u);
+        const auto& r = grid->rows[1];
+        ASSERT_GE(r.size(), 5u);
+        EXPECT_EQ(r[0].toString(), "Asha Traders");
+        EXPECT_EQ(imports::text_of(r[1]), "9876543210");
+        EXPECT_EQ(r[2].typeId(), QMetaType::QString);
+        EXPECT_EQ(r[2].toString(), "07");
+        EXPECT_DOUBLE_EQ(r[3].toDouble(), -250.75);
+        EXPECT_EQ(r[4].toDateTime().date(), QDate(2021, 11, 3));
+    }
+}
+
+TEST(WorkbookReading, CellTerms) {
+    struct Case {
+        QVariant value;
+        bool blank;
+        QString text;
+    };
+    const Case cases[] = {
+        {QVariant(), true, ""},
+        {QString(""), true, ""},
+        {QString("  "), false, "  "},
+        {qint64(0), true, "0"},
+        {0.0, true, "0.0"},
+        {false, true, "False"},
+        {qint64(110001), false, "110001"},
+        {110001.0, false, "110001.0"},
+        {0.1, false, "0.1"},
+        {QDateTime(QDate(2021, 11, 3), QTime(9, 5)), false, "2021-11-03 09:05:00"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(imports::is_blank(c.value), c.blank) << c.text.toStdString();
+        EXPECT_EQ(imports::text_of(c.value), c.text);
+    }
+    for (const char* ok : {"12", " -1.5 ", "+3", "1e3", ".5", "5."}) EXPECT_TRUE(imports::parse_number(ok)) << ok;
+    for (const char* bad : {"1,200", "₹100", "12abc", "", "0x10", "nan"}) EXPECT_FALSE(imports::parse_number(bad)) << bad;
+    EXPECT_EQ(imports::normalise_header(" Opening_Balance ", false), "opening balance");
+    EXPECT_EQ(imports::normalise_header("E-mail", false), "e-mail");
+    EXPECT_EQ(imports::normalise_header("Item-Code", true), "item code");
+}
