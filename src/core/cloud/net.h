@@ -3,6 +3,7 @@
 #pragma once
 #include <QEventLoop>
 #include <QUrl>
+#include <functional>
 
 class QNetworkReply;
 
@@ -15,5 +16,10 @@ bool is_secure_address(const QUrl& url);
 // reply is aborted and true is returned.
 bool wait_for(QNetworkReply* reply, int timeout_ms,
               QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
+
+// Like wait_for, but `idle_ms` bounds the connection and each wait for data (upload or download
+// progress restarts it), never the whole transfer. Each arrived piece of the body goes to `sink`
+// when one is given (a streamed download). True on time-out.
+bool wait_idle(QNetworkReply* reply, int idle_ms, const std::function<void(QNetworkReply*)>& on_data = {});
 
 }  // namespace orva::net

@@ -30,6 +30,11 @@ bool g_db_file_fixed = false;
 std::atomic<int> g_generation{0};
 std::atomic<quint64> g_conn_counter{0};
 
+// Open transactions on every thread, and whether the file is being replaced (no new one may begin).
+std::mutex g_gate_mutex;
+int g_open_transactions = 0;
+bool g_replacing = false;
+
 // The calling thread's own connection. Closed and removed when the thread ends.
 struct ThreadConnection {
     QString name;
@@ -270,6 +275,24 @@ void use_database_file(const QString& path) {
     g_generation.fetch_add(1);
 }
 
+void with_connections_closed(const std::function<void()>& replace) {
+    {
+        std::lock_guard lock(g_gate_mutex);
+        if (g_open_transactions > 0 || g_replacing) throw DbError("the database is in use");
+        g_replacing = true;
+    }
+    struct Reopen {
+        ~Reopen() {
+            g_generation.fetch_add(1);
+            std::lock_guard lock(g_gate_mutex);
+            g_replacing = false;
+        }
+    } reopen;
+    t_conn.close();
+    g_generation.fetch_add(1);
+    replace();
+}
+
 // ---- sessions
 
 namespace {
@@ -327,8 +350,27 @@ Session::~Session() {
 }
 
 void Session::begin(Access access) {
-    QSqlDatabase db = thread_connection();
+    const bool outer = t_conn.depth == 0;
+    if (outer) {
+        std::lock_guard lock(g_gate_mutex);
+        if (g_replacing) throw DbError("the database file is being replaced");
+        ++g_open_transactions;
+    }
+    QSqlDatabase db;
+    try {
+        db = thread_connection();
+    } catch (...) {
+        if (outer) {
+            std::lock_guard lock(g_gate_mutex);
+            --g_open_transactions;
+        }
+        throw;
+    }
     depth_ = t_conn.depth;
+    if (depth_ == 0 && !outer) {
+        std::lock_guard lock(g_gate_mutex);
+        ++g_open_transactions;
+    }
     if (depth_ == 0 && access == Access::Write) {
         g_writers.enter();
         queued_ = true;
@@ -341,6 +383,10 @@ void Session::begin(Access access) {
                                                   : QStringLiteral("BEGIN");
     if (!q.exec(sql)) {
         leave_queue();
+        if (depth_ == 0) {
+            std::lock_guard lock(g_gate_mutex);
+            --g_open_transactions;
+        }
         throw DbError("cannot begin a transaction: " + q.lastError().text().toStdString());
     }
     ++t_conn.depth;
@@ -370,6 +416,10 @@ void Session::commit() {
     if (!q.exec(sql)) throw DbError("commit failed: " + q.lastError().text().toStdString());
     active_ = false;
     --t_conn.depth;
+    if (depth_ == 0) {
+        std::lock_guard lock(g_gate_mutex);
+        --g_open_transactions;
+    }
     leave_queue();
 }
 
@@ -377,6 +427,10 @@ void Session::rollback() {
     if (!active_) return;
     active_ = false;
     --t_conn.depth;
+    if (depth_ == 0) {
+        std::lock_guard lock(g_gate_mutex);
+        --g_open_transactions;
+    }
     QSqlQuery q(thread_connection());
     if (depth_ == 0) {
         const bool ok = q.exec(QStringLiteral("ROLLBACK"));

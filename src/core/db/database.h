@@ -56,6 +56,11 @@ void use_database_file(const QString& path);
 // Forgets the file in force, so that the next use resolves the location again (start-up tests).
 void reset_database_file();
 
+// Runs `replace` while no transaction is open on any thread and none may begin, with every
+// connection released: this thread's is closed now, the others' are reopened on their next use.
+// Throws DbError, running nothing, while a transaction is open (a worker writing, say).
+void with_connections_closed(const std::function<void()>& replace);
+
 // ---- sessions
 
 // One unit of work on the calling thread's own connection. Nothing is written unless commit() is

@@ -3,6 +3,7 @@
 #include "core/common/audit.h"
 #include "core/db/database.h"
 #include "core/cloud/gdrive.h"
+#include "core/data/backup.h"
 #include "views/access/forgot_password_view.h"
 #include "views/shell/icons.h"
 #include "views/shell/keychain_store.h"
@@ -26,13 +27,9 @@
 namespace orva::views {
 
 void SyncBackupThread::run() {
-    try {
-        const QVariantMap reply = gdrive::refresh_access_token(refresh_token_);
-        const QString token = reply.value(QStringLiteral("access_token")).toString();
-        if (!token.isEmpty() && QFileInfo::exists(db_file_)) gdrive::upload_db_to_drive(token, db_file_);
-    } catch (...) {
-        // The close goes on whatever happened to the backup.
-    }
+    // A snapshot of the file is uploaded, never the file as it is being written. The close goes on
+    // whatever happened to the backup.
+    backup::run_backup(refresh_token_, db_file_);
 }
 
 MainWindow::MainWindow() {
@@ -107,11 +104,8 @@ void MainWindow::show_restore_view() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    QString token;
-    if (gdrive::auto_backup_enabled() &&
-        default_credential_store()->read(QString::fromLatin1(gdrive::kRefreshTokenKey), token) ==
-            CredentialStore::Status::Ok &&
-        !token.isEmpty()) {
+    const QString token = gdrive::auto_backup_enabled() ? gdrive::stored_refresh_token() : QString();
+    if (!token.isEmpty()) {
         QDialog dialog(this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
         dialog.setWindowTitle(QStringLiteral("Backup Progress"));
         dialog.setModal(true);

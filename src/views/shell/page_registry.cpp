@@ -84,7 +84,7 @@ const std::vector<PageInfo>& page_registry() {
         // The backup page uploads the whole file, every company's data and password hashes with it,
         // so no role may open it: only owners.
         {Page::Backup, "BackupView", "backup_view", {}, {}, "Google Drive Backup", Load, 0, false, 0, true},
-        {Page::Update, "UpdateView", "update_view", {}, {}, {}, None, 0, false, 0, false},
+        {Page::Update, "UpdateView", "update_view", {}, {}, {}, None, 43, false, 0, false},
         {Page::Zones, "ZonesView", "zones_view", "beat_route", V, "Zones", Load, 40, false, 0, false},
         {Page::Areas, "AreasView", "areas_view", "beat_route", V, "Areas", Load, 41, false, 0, false},
         {Page::Beats, "BeatsView", "beats_view", "beat_route", V, "Beats", Load, 42, false, 0, false},

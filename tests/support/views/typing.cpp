@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
 
@@ -42,6 +43,13 @@ void type_into(QComboBox* combo, const QString& text) {
 void type_and_leave(QComboBox* combo, const QString& text, QWidget* next) {
     type_into(combo, text);
     leave_for(next);
+}
+
+bool wait_until(const std::function<bool()>& done, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QTest::qWait(10);
+    return done();
 }
 
 }  // namespace orva::testing

@@ -1,6 +1,7 @@
 // Typing into pages as a user does, with real key events, and leaving fields the way a click does.
 #pragma once
 #include <QString>
+#include <functional>
 
 class QComboBox;
 class QLineEdit;
@@ -19,5 +20,7 @@ void type_into(QComboBox* combo, const QString& text);
 void type_and_leave(QComboBox* combo, const QString& text, QWidget* next);
 // Moves the focus to `next` the way a click elsewhere does.
 void leave_for(QWidget* next);
+// Lets the event loop run until `done` holds or `ms` have passed; whether it holds.
+bool wait_until(const std::function<bool()>& done, int ms = 10000);
 
 }  // namespace orva::testing

@@ -3,6 +3,7 @@
 #include "support/temp_db.h"
 #include "views/shell/legal_view.h"
 #include "views/access/login_view.h"
+#include "views/shell/dialogs.h"
 #include "views/shell/keychain_store.h"
 #include "views/shell/main_window.h"
 #include "views/access/signup_view.h"
@@ -182,29 +183,33 @@ CloseResult close_and_watch(MainWindow& w, const std::atomic<int>& answered) {
 TEST_F(DbTest, CloseBacksUpBeforeSignInAndTheDialogEndsWithTheThread) {
     SlowTokenService service;
     service.delay_ms = 300;
+    dialogs::Recorder rec;  // the restore page's listing at start fails over the sign-in page
     MainWindow w;
+    QTRY_COMPARE_WITH_TIMEOUT(service.answered.load(), 1, 10000);
     w.show();
     const CloseResult r = close_and_watch(w, service.answered);
     EXPECT_EQ(r.title, "Backup Progress");
     EXPECT_EQ(r.text, "Backing up database to Google Drive, please wait...");
     EXPECT_FALSE(r.closable);
-    EXPECT_EQ(service.refreshes, 1);
-    EXPECT_EQ(r.answered_at_close, 1);  // the window closed after the thread had its answer
+    EXPECT_EQ(service.refreshes, 2);  // the restore page's listing, then the close
+    EXPECT_EQ(r.answered_at_close, 2);  // the window closed after the thread had its answer
     EXPECT_EQ(service.drive_calls, 0);  // no access token, no upload
 }
 
 TEST_F(DbTest, CloseDoesNotWaitForABackupPastTheCap) {
     SlowTokenService service;
     service.delay_ms = 1500;
+    dialogs::Recorder rec;
     MainWindow w;
+    QTRY_COMPARE_WITH_TIMEOUT(service.answered.load(), 1, 10000);
     w.backup_wait_ms = 200;
     w.show();
     const CloseResult r = close_and_watch(w, service.answered);
     EXPECT_EQ(r.title, "Backup Progress");
-    EXPECT_EQ(r.answered_at_close, 0);  // closed at the cap, before the slow answer came
+    EXPECT_EQ(r.answered_at_close, 1);  // closed at the cap, before the slow answer came (the listing's came before)
     EXPECT_FALSE(w.isVisible());
     // Let the abandoned thread finish before the fake goes away.
-    QTRY_COMPARE_WITH_TIMEOUT(service.answered.load(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(service.answered.load(), 2, 10000);
     QTest::qWait(200);
     EXPECT_EQ(service.drive_calls, 0);
 }
