@@ -137,9 +137,7 @@ TEST_F(DbTest, TheSignUpCardScrollsInsteadOfSqueezing) {
     // The logo is read from beside the program, as the installed program has it.
     const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("icon.png"));
     const bool copied = !QFileInfo::exists(beside) &&
-                        QFile::copy(QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath(
-                                        QStringLiteral("../../../resources/icon.png")),
-                                    beside);
+                        QFile::copy(QStringLiteral(ORVA_SOURCE_DIR "/resources/icon.png"), beside);
     SignupView page;
     if (copied) QFile::remove(beside);
     orva::testing::apply_program_style(&page);
