@@ -142,23 +142,10 @@ PaymentFormView::PaymentFormView(QWidget* parent) : QWidget(parent) {
     links_col->addLayout(fill_row);
     page->addWidget(links);
 
-    error_label = new QLabel(content);
-    error_label->setObjectName(QStringLiteral("error_label"));
-    error_label->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
-    error_label->setWordWrap(true);
-    error_label->hide();
-    page->addWidget(error_label);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    cancel_btn = new QPushButton(QStringLiteral("Cancel"), content);
-    cancel_btn->setObjectName(QStringLiteral("secondary_btn"));
-    save_btn = new QPushButton(QStringLiteral("Save"), content);
-    save_btn->setObjectName(QStringLiteral("primary_btn"));
-    buttons->addWidget(cancel_btn);
-    buttons->addWidget(save_btn);
-    page->addLayout(buttons);
-    page->addStretch(1);
+    const Foot foot = add_foot(page, content);
+    error_label = foot.error;
+    cancel_btn = foot.cancel;
+    save_btn = foot.save;
 
     setTabOrder(voucher_type_combo, voucher_no_input);
     setTabOrder(voucher_no_input, date_input);

@@ -1,5 +1,5 @@
-// What the voucher forms of this folder share: a captioned field, the id a combo box entry carries,
-// the Return key, and the form's head and foot.
+// What the voucher forms of this folder share beyond the common form parts: the form's head and the
+// card with the voucher number and date.
 #pragma once
 #include "core/common/clock.h"
 #include "views/widgets/form_parts.h"
@@ -20,32 +20,12 @@
 
 namespace orva::views::voucher_form {
 
-inline void add_field(QHBoxLayout* row, const QString& text, QWidget* field, QWidget* parent) {
-    auto* col = new QVBoxLayout;
-    col->setSpacing(4);
-    col->addWidget(form_label(text, parent));
-    col->addWidget(field);
-    row->addLayout(col, 1);
-}
-
-inline std::optional<qint64> data_id(const QComboBox* box) {
-    const QVariant v = box->currentData();
-    if (box->currentIndex() < 0 || !v.isValid() || v.isNull()) return std::nullopt;
-    return v.toLongLong();
-}
-
-inline bool is_enter(const QEvent* event) {
-    if (event->type() != QEvent::KeyPress) return false;
-    const int key = static_cast<const QKeyEvent*>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
-// An open list of one of the boxes takes Return to choose its entry.
-inline bool a_list_is_open(std::initializer_list<MUIComboBox*> boxes) {
-    for (MUIComboBox* box : boxes)
-        if (box->view()->isVisible() || (box->completer() && box->completer()->popup()->isVisible())) return true;
-    return false;
-}
+using views::a_list_is_open;
+using views::add_field;
+using views::add_foot;
+using views::data_id;
+using views::Foot;
+using views::is_enter;
 
 struct Head {
     QPushButton* back = nullptr;
@@ -85,32 +65,6 @@ inline NumberAndDate add_number_and_date(QVBoxLayout* page, QWidget* content, co
     add_field(row, date_caption, out.date, card);
     page->addWidget(card);
     return out;
-}
-
-struct Foot {
-    QLabel* error = nullptr;
-    QPushButton* cancel = nullptr;
-    QPushButton* save = nullptr;
-};
-inline Foot add_foot(QVBoxLayout* page, QWidget* content, const QString& save_text) {
-    Foot f;
-    f.error = new QLabel(content);
-    f.error->setObjectName(QStringLiteral("error_label"));
-    f.error->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
-    f.error->setWordWrap(true);
-    f.error->hide();
-    page->addWidget(f.error);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    f.cancel = new QPushButton(QStringLiteral("Cancel"), content);
-    f.cancel->setObjectName(QStringLiteral("secondary_btn"));
-    f.save = new QPushButton(save_text, content);
-    f.save->setObjectName(QStringLiteral("primary_btn"));
-    buttons->addWidget(f.cancel);
-    buttons->addWidget(f.save);
-    page->addLayout(buttons);
-    page->addStretch(1);
-    return f;
 }
 
 }  // namespace orva::views::voucher_form

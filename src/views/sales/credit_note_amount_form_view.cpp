@@ -29,27 +29,6 @@ namespace {
 
 const QString CUSTOMER = QStringLiteral("Customer");
 
-// One captioned field in a row of a card.
-void add_field(QHBoxLayout* row, const QString& text, QWidget* field, QWidget* parent) {
-    auto* col = new QVBoxLayout;
-    col->setSpacing(4);
-    col->addWidget(form_label(text, parent));
-    col->addWidget(field);
-    row->addLayout(col, 1);
-}
-
-std::optional<qint64> data_id(const QComboBox* box) {
-    const QVariant v = box->currentData();
-    if (!v.isValid() || v.isNull()) return std::nullopt;
-    return v.toLongLong();
-}
-
-bool is_enter(const QEvent* event) {
-    if (event->type() != QEvent::KeyPress) return false;
-    const int key = static_cast<const QKeyEvent*>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
 }  // namespace
 
 CreditNoteAmountFormView::CreditNoteAmountFormView(QWidget* parent) : QWidget(parent) {
@@ -131,23 +110,10 @@ CreditNoteAmountFormView::CreditNoteAmountFormView(QWidget* parent) : QWidget(pa
     third_row->addLayout(tcs_col);
     page->addWidget(third);
 
-    error_label = new QLabel(content);
-    error_label->setObjectName(QStringLiteral("error_label"));
-    error_label->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
-    error_label->setWordWrap(true);
-    error_label->hide();
-    page->addWidget(error_label);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    cancel_btn = new QPushButton(QStringLiteral("Cancel"), content);
-    cancel_btn->setObjectName(QStringLiteral("secondary_btn"));
-    save_btn = new QPushButton(QStringLiteral("Save"), content);
-    save_btn->setObjectName(QStringLiteral("primary_btn"));
-    buttons->addWidget(cancel_btn);
-    buttons->addWidget(save_btn);
-    page->addLayout(buttons);
-    page->addStretch(1);
+    const Foot foot = add_foot(page, content);
+    error_label = foot.error;
+    cancel_btn = foot.cancel;
+    save_btn = foot.save;
 
     setTabOrder(voucher_type_combo, date_input);
     setTabOrder(date_input, party_type_combo);
@@ -391,10 +357,8 @@ void CreditNoteAmountFormView::save_note(bool reopen) {
 
 bool CreditNoteAmountFormView::eventFilter(QObject* watched, QEvent* event) {
     if (is_enter(event)) {
-        // An open list of a combo box takes the key to choose its entry.
-        for (MUIComboBox* box : {voucher_type_combo, party_type_combo, party_combo, particulars_combo, gst_combo})
-            if (box->view()->isVisible() || (box->completer() && box->completer()->popup()->isVisible()))
-                return QWidget::eventFilter(watched, event);
+        if (a_list_is_open({voucher_type_combo, party_type_combo, party_combo, particulars_combo, gst_combo}))
+            return QWidget::eventFilter(watched, event);
         save_note(true);
         return true;
     }

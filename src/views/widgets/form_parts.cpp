@@ -1,6 +1,15 @@
 #include "views/widgets/form_parts.h"
 
+#include "views/widgets/master_list_page.h"
+#include "views/widgets/mui_combo_box.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -24,6 +33,53 @@ QVBoxLayout* scrolled_body(QWidget* page, int margin_x, int margin_y, int spacin
 QFrame* form_card(QWidget* parent) {
     auto* f = new QFrame(parent);
     f->setObjectName(QStringLiteral("card"));
+    return f;
+}
+
+void add_field(QHBoxLayout* row, const QString& text, QWidget* field, QWidget* parent) {
+    auto* col = new QVBoxLayout;
+    col->setSpacing(4);
+    col->addWidget(form_label(text, parent));
+    col->addWidget(field);
+    row->addLayout(col, 1);
+}
+
+std::optional<qint64> data_id(const QComboBox* box) {
+    const QVariant v = box->currentData();
+    if (box->currentIndex() < 0 || !v.isValid() || v.isNull()) return std::nullopt;
+    return v.toLongLong();
+}
+
+bool is_enter(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+bool a_list_is_open(std::initializer_list<MUIComboBox*> boxes) {
+    for (MUIComboBox* box : boxes)
+        if (box->view()->isVisible() || (box->completer() && box->completer()->popup()->isVisible())) return true;
+    return false;
+}
+
+Foot add_foot(QVBoxLayout* page, QWidget* content, const QString& save_text) {
+    Foot f;
+    f.error = new QLabel(content);
+    f.error->setObjectName(QStringLiteral("error_label"));
+    f.error->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    f.error->setWordWrap(true);
+    f.error->hide();
+    page->addWidget(f.error);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    f.cancel = new QPushButton(QStringLiteral("Cancel"), content);
+    f.cancel->setObjectName(QStringLiteral("secondary_btn"));
+    f.save = new QPushButton(save_text, content);
+    f.save->setObjectName(QStringLiteral("primary_btn"));
+    buttons->addWidget(f.cancel);
+    buttons->addWidget(f.save);
+    page->addLayout(buttons);
+    page->addStretch(1);
     return f;
 }
 

@@ -1,9 +1,17 @@
-// Small parts that the data-entry pages share: the scrolled page body, cards and captions.
+// Small parts that the data-entry pages share: the scrolled page body, cards, captioned fields, the id a
+// combo box entry carries, the Return key, and the form's foot (error line, Cancel and Save).
 #pragma once
 #include <QString>
+#include <QtGlobal>
+#include <initializer_list>
+#include <optional>
 
+class QComboBox;
+class QEvent;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 class QWidget;
 
@@ -13,5 +21,24 @@ namespace orva::views {
 QVBoxLayout* scrolled_body(QWidget* page, int margin_x = 20, int margin_y = 16, int spacing = 12);
 // A frame styled as a card of the form.
 QFrame* form_card(QWidget* parent);
+
+class MUIComboBox;
+
+// A caption above its field, as one column of a card's row.
+void add_field(QHBoxLayout* row, const QString& text, QWidget* field, QWidget* parent);
+// The id the chosen entry carries; nothing for no entry or an entry without data.
+std::optional<qint64> data_id(const QComboBox* box);
+// Return or Enter pressed.
+bool is_enter(const QEvent* event);
+// An open list of one of the boxes takes Return to choose its entry.
+bool a_list_is_open(std::initializer_list<MUIComboBox*> boxes);
+
+// The hidden red error line, then Cancel and the save button on the right.
+struct Foot {
+    QLabel* error = nullptr;
+    QPushButton* cancel = nullptr;
+    QPushButton* save = nullptr;
+};
+Foot add_foot(QVBoxLayout* page, QWidget* content, const QString& save_text = QStringLiteral("Save"));
 
 }  // namespace orva::views
