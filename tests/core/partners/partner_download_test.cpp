@@ -237,6 +237,22 @@ TEST_F(PartnerDownload, RemoteValuesOutOfRangeAreRefusedEntryByEntry) {
     EXPECT_TRUE(all<Product>().empty());
 }
 
+TEST_F(PartnerDownload, ASecondDownloadIntoTheCompanyWaitsForTheFirst) {
+    seed_catalogue();
+    bool refused = false;
+    partners::download_partner_products(PARTNER, company, [&](int at, const QString&) {
+        if (at != 5) return;
+        try {
+            partners::download_partner_schemes(PARTNER, company);
+        } catch (const partners::DownloadBusy&) {
+            refused = true;
+        }
+    });
+    EXPECT_TRUE(refused);
+    // Once the first has ended, the next one runs.
+    EXPECT_NO_THROW(partners::download_partner_schemes(PARTNER, company));
+}
+
 TEST_F(PartnerDownload, AFailedFetchWritesNothing) {
     seed_catalogue();
     fake.fail(FakeFirestore::Failure::Http500, FakeFirestore::only("POST", ":runQuery"));
