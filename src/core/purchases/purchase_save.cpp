@@ -275,4 +275,26 @@ SaveOutcome save_purchase_order(const PurchaseDraft& draft, const std::optional<
     return save_document<OrderKind>(draft, user);
 }
 
+bool supplier_number_taken(Session& s, qint64 company_id, qint64 supplier_id, const QString& number) {
+    return !s.scalar(QStringLiteral("SELECT 1 FROM purchaseinvoice WHERE company_id = ? AND supplier_id = ? AND "
+                                    "pi_number = ? LIMIT 1"),
+                     {company_id, supplier_id, number})
+                .isNull();
+}
+
+qint64 write_ready_purchase_invoice(Session& s, PurchaseInvoice& header, std::vector<PurchaseInvoiceItem>& lines,
+                                    const std::optional<User>& user, const QString& origin) {
+    database::insert(s, header);
+    database::BulkInsert<PurchaseInvoiceItem> add_line(s);
+    for (PurchaseInvoiceItem& line : lines) {
+        line.pi_id = *header.id;
+        add_line.add(line);
+    }
+    log_action(user, QStringLiteral("Create"), InvoiceKind::audit_module(),
+               QStringLiteral("%1 '%2' (Total: ₹%3) was imported from %4.")
+                   .arg(InvoiceKind::noun(), header.pi_number, fmt2(header.total), origin),
+               header.company_id);
+    return *header.id;
+}
+
 }  // namespace orva::purchases
