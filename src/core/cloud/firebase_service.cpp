@@ -1,6 +1,7 @@
 #include "core/cloud/firebase_service.h"
 
 #include "core/cloud/net.h"
+#include "core/cloud/remote_values.h"
 
 #include "core/common/clock.h"
 
@@ -232,24 +233,7 @@ QVariantList json_list_field(const QJsonObject& fields, const QString& name) {
     return parsed.typeId() == QMetaType::QVariantList ? parsed.toList() : QVariantList{};
 }
 
-bool is_integer_type(int type) {
-    switch (type) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return true;
-    default:
-        return false;
-    }
-}
+using remote::is_integer_type;
 
 // The caller's number with the kind it has; 0.0 when missing.
 QVariant number_or_zero(const QVariantMap& map, const QString& key) {

@@ -6,24 +6,28 @@
 #include <cmath>
 
 namespace orva::remote {
-namespace {
 
-bool is_number_type(int type) {
+bool is_integer_type(int type) {
     switch (type) {
-    case QMetaType::Double:
-    case QMetaType::Float:
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Short:
     case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
         return true;
     default:
         return false;
     }
 }
 
+namespace {
+bool is_number_type(int type) { return is_integer_type(type) || type == QMetaType::Double || type == QMetaType::Float; }
 }  // namespace
 
 std::optional<double> number(const QVariantMap& map, const QString& key, std::optional<double> fallback) {
@@ -52,13 +56,8 @@ std::optional<QString> text(const QVariantMap& map, const QString& key) {
 
 std::optional<qint64> whole_number(const QVariant& value) {
     if (!value.isValid() || value.isNull()) return std::nullopt;
+    if (is_integer_type(value.typeId())) return value.toLongLong();
     switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return value.toLongLong();
     case QMetaType::Double:
     case QMetaType::Float: {
         const double d = value.toDouble();

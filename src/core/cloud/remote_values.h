@@ -8,6 +8,9 @@
 
 namespace orva::remote {
 
+// Whether a value of this type is a whole number (of any width).
+bool is_integer_type(int type);
+
 // The member as a finite number: a number, or a text that reads wholly as one in plain decimal
 // notation. An absent member gives `fallback` (nullopt: absent is refused too); a null, a yes/no,
 // a list, a map or any other text gives nullopt.

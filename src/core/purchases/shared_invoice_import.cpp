@@ -88,7 +88,9 @@ public:
             fail(QStringLiteral("%1: %2 is not a number.").arg(place_, QLatin1String(key)));
             return 0.0;
         }
-        if (*n < low || *n > high || (above_low && *n <= low))
+        if (above_low && *n <= low)
+            fail(QStringLiteral("%1: %2 must be greater than zero.").arg(place_, QLatin1String(key)));
+        else if (*n < low || *n > high)
             fail(QStringLiteral("%1: %2 is out of range (%3).").arg(place_, QLatin1String(key), plain_decimal(*n)));
         return *n;
     }
@@ -209,6 +211,21 @@ std::optional<QString> read_line(const QVariant& raw, int row, LineIn& out) {
         if (!in.name.isEmpty()) out.scheme = in;
     }
     return std::nullopt;
+}
+
+// The product's own unit of this exact name: its base unit, else the first further unit in stored
+// order. Unit names need not be unique, so the product's units are matched by name, not by the id
+// a lookup of the name would give.
+Id product_unit_named(Session& s, const Product& p, const QString& name) {
+    if (p.base_unit_id) {
+        const QVariant base = s.scalar(QStringLiteral("SELECT name FROM unit WHERE id = ?"), {*p.base_unit_id});
+        if (!base.isNull() && base.toString() == name) return p.base_unit_id;
+    }
+    const QVariant further = s.scalar(QStringLiteral("SELECT m.unit_id FROM productmultiunit m JOIN unit u ON u.id = "
+                                                     "m.unit_id WHERE m.product_id = ? AND u.name = ? ORDER BY m.id LIMIT 1"),
+                                      {*p.id, name});
+    if (further.isNull()) return std::nullopt;
+    return further.toLongLong();
 }
 
 bool same_gstin(const QString& a, const QString& b) { return a.trimmed().toUpper() == b.trimmed().toUpper(); }
@@ -349,9 +366,7 @@ SharedImportOutcome import_shared_invoice(const QVariantMap& data, qint64 compan
             // Further units the product lacks are added; those it has stay as they are.
             for (const MultiUnitIn& mu : line.multi_units) {
                 const Id unit = master_named<Unit>(s, company_id, mu.unit_name);
-                if (database::first<ProductMultiUnit>(s, QStringLiteral("product_id = ? AND unit_id = ?"),
-                                                      {product_id, *unit}))
-                    continue;
+                if (product_unit_named(s, *product, mu.unit_name)) continue;
                 ProductMultiUnit m;
                 m.product_id = product_id;
                 m.unit_id = *unit;
@@ -362,15 +377,15 @@ SharedImportOutcome import_shared_invoice(const QVariantMap& data, qint64 compan
                 database::insert(s, m);
             }
 
-            // The line's unit must be one the product is counted in, or its stock would be wrong.
-            const bool unit_known =
-                line_unit && (!product->base_unit_id || *product->base_unit_id == *line_unit ||
-                              database::first<ProductMultiUnit>(s, QStringLiteral("product_id = ? AND unit_id = ?"),
-                                                                {product_id, *line_unit}));
-            if (!unit_known)
+            // The line's unit must be one the product is counted in, or its stock would be wrong; a
+            // product without any unit of its own takes the line's.
+            const QString unit_name = line.unit.isEmpty() ? line.base_unit : line.unit;
+            Id unit_id = product_unit_named(s, *product, unit_name);
+            if (!unit_id && !product->base_unit_id) unit_id = line_unit;
+            if (!unit_id)
                 throw Refusal{QStringLiteral("Line %1: the unit \"%2\" is not a unit of the product \"%3\".")
                                   .arg(row)
-                                  .arg(line.unit.isEmpty() ? line.base_unit : line.unit, product->name)};
+                                  .arg(unit_name, product->name)};
 
             // A scheme the supplier's product belongs to arrives as a new, inactive scheme of this
             // company; an existing scheme of the same name is never linked, since a link narrows it.
@@ -405,7 +420,7 @@ SharedImportOutcome import_shared_invoice(const QVariantMap& data, qint64 compan
 
             PurchaseInvoiceItem item = line.item;
             item.product_id = product_id;
-            item.unit_id = *line_unit;
+            item.unit_id = *unit_id;
             items.push_back(item);
         }
 

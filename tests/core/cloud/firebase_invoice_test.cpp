@@ -146,7 +146,10 @@ TEST_F(InvoiceCloudTest, HeaderNumbersAreDoublesWhateverTheirKind) {
     EXPECT_EQ(got->header.value("status"), "");  // not text
     EXPECT_TRUE(got->items.isEmpty());
     EXPECT_FALSE(got->expired);
-    EXPECT_EQ(got->header.size(), 20);
+    // An older sender's document without the buyer's code and GSTIN reads them as empty.
+    EXPECT_EQ(got->header.value("customer_orva_code"), "");
+    EXPECT_EQ(got->header.value("customer_gstin"), "");
+    EXPECT_EQ(got->header.size(), 22);
 }
 
 TEST_F(InvoiceCloudTest, FetchFailsOnlyOnTransport) {

@@ -8,9 +8,8 @@
 #include "fakes/fake_firestore.h"
 #include "support/role_users.h"
 #include "support/stored_invoices.h"
+#include "support/table_rows.h"
 #include "support/temp_db.h"
-
-#include <QSqlRecord>
 
 using namespace orva;
 using namespace orva::testing;
@@ -29,16 +28,7 @@ void exec(const QString& sql, const QVariantList& params = {}) {
 }
 
 QString snapshot() {
-    QString out;
-    Session s(Session::Access::Read);
-    for (const char* t : {"salesorder", "salesorderitem", "invoicesettings", "audit_log"}) {
-        QSqlQuery q = s.exec(QString("SELECT * FROM \"%1\" ORDER BY id").arg(t));
-        while (q.next()) {
-            for (int c = 0; c < q.record().count(); ++c) out += q.value(c).toString() + QLatin1Char('|');
-            out += QLatin1Char('\n');
-        }
-    }
-    return out;
+    return table_rows({"salesorder", "salesorderitem", "invoicesettings", "audit_log"});
 }
 
 class SalesmanOrders : public FakeFirestoreTest {
@@ -212,10 +202,7 @@ TEST_F(SalesmanOrders, RefusalsWriteNothing) {
         QString error;
     };
     const std::vector<Case> cases = {
-        {"a customer id of another company", with("customer_id", foreign_customer), owner,
-         QString("Retailer 'Sharma Stores' (ID: %1) is not registered locally. Please sync customers first.")
-             .arg(foreign_customer)},
-        {"another company's customer by name only",
+        {"a customer of another company, by id and name",
          [&] {
              QVariantMap v = with("customer_id", foreign_customer);
              v["customer_name"] = "Far Away Mart";

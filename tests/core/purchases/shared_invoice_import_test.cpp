@@ -11,9 +11,8 @@
 #include "fakes/fake_firestore.h"
 #include "support/role_users.h"
 #include "support/stored_invoices.h"
+#include "support/table_rows.h"
 #include "support/temp_db.h"
-
-#include <QSqlRecord>
 
 using namespace orva;
 using namespace orva::testing;
@@ -41,18 +40,8 @@ qint64 named(const char* table, const QString& name, qint64 company) {
 
 // Every row of the tables an import may write, as text: equal before and after means nothing changed.
 QString snapshot() {
-    QString out;
-    Session s(Session::Access::Read);
-    for (const char* t : {"purchaseinvoice", "purchaseinvoiceitem", "product", "productmultiunit", "unit", "category",
-                          "productcompany", "scheme", "schemeproduct", "audit_log"}) {
-        QSqlQuery q = s.exec(QString("SELECT * FROM \"%1\" ORDER BY id").arg(t));
-        while (q.next()) {
-            out += QLatin1String(t) + QLatin1Char(':');
-            for (int c = 0; c < q.record().count(); ++c) out += q.value(c).toString() + QLatin1Char('|');
-            out += QLatin1Char('\n');
-        }
-    }
-    return out;
+    return table_rows({"purchaseinvoice", "purchaseinvoiceitem", "product", "productmultiunit", "unit", "category",
+                       "productcompany", "scheme", "schemeproduct", "audit_log"});
 }
 
 class SharedInvoiceImport : public FakeFirestoreTest {
@@ -331,7 +320,7 @@ TEST_F(SharedInvoiceImport, RefusalsLeaveTheFileAsItWas) {
         {"empty tax type", with_header("tax_type", ""), owner, "The shared invoice names no tax type."},
         {"unknown tax type", with_header("tax_type", "VAT"), owner, "The shared invoice names an unknown tax type \"VAT\"."},
         {"quantity not a number", with_line(0, "quantity", "two"), owner, "Line 1: quantity is not a number."},
-        {"quantity zero", with_line(1, "quantity", 0.0), owner, "Line 2: quantity is out of range (0)."},
+        {"quantity zero", with_line(1, "quantity", 0.0), owner, "Line 2: quantity must be greater than zero."},
         {"no unit at all",
          [&] {
              QVariantMap d = with_line(1, "unit", "");
