@@ -171,7 +171,9 @@ SaveOutcome save_document(const PurchaseDraft& draft, const std::optional<User>&
             doc.created_at = clock::now_local();
         } else {
             if (number.isEmpty()) number = K::number(doc);
-            if (number_owner(s, kind, company_id, number, *stored->id))
+            // A number the document already carries stays: an imported invoice keeps its supplier's
+            // number, which another supplier's invoice of the company may carry as well.
+            if (number != K::number(doc) && number_owner(s, kind, company_id, number, *stored->id))
                 return refused(VALIDATION, QStringLiteral("Number %1 is already used by another document.").arg(number));
         }
         K::number(doc) = number;

@@ -4,6 +4,7 @@
 // the rights, and that a refusal or failure part-way leaves the buyer's file as it was.
 #include "core/purchases/shared_invoice_import.h"
 
+#include "core/purchases/purchase_save.h"
 #include "core/cloud/firebase_service.h"
 #include "core/common/clock.h"
 #include "core/db/database.h"
@@ -389,6 +390,38 @@ TEST_F(SharedInvoiceImport, AnExistingSchemeOfTheSameNameIsNeverLinked) {
     EXPECT_EQ(scalar("SELECT count(*) FROM schemeproduct WHERE scheme_id = ?", {own}).toInt(), 0);
     EXPECT_EQ(scalar("SELECT count(*) FROM scheme WHERE company_id = ?", {buyer}).toInt(), 1);
     EXPECT_DOUBLE_EQ(scalar("SELECT discount_value FROM scheme WHERE id = ?", {own}).toDouble(), 3);
+}
+
+TEST_F(SharedInvoiceImport, TwoSuppliersMayShareANumberAndTheInvoicesStayEditable) {
+    const auto first = import(fetched(), owner);
+    ASSERT_TRUE(first.ok) << first.error.toStdString();
+    // Another supplier's invoice that happens to carry the same number.
+    const qint64 other = *add_record<Supplier>([&](Supplier& x) {
+                             x.name = "Other Co";
+                             x.orva_code = "5555555";
+                             x.company_id = buyer;
+                         }).id;
+    QVariantMap d = fetched(other);
+    QVariantMap h = d["header"].toMap();
+    h["company_code"] = "5555555";
+    d["header"] = h;
+    const auto second = import(d, owner);
+    ASSERT_TRUE(second.ok) << second.error.toStdString();
+
+    // Saving the first one again through the purchase form's save keeps its number.
+    purchases::PurchaseDraft draft;
+    draft.document_id = first.invoice_id;
+    draft.company_id = buyer;
+    draft.supplier_id = supplier;
+    draft.number = "INV/0042";
+    purchases::PurchaseLineDraft line;
+    line.product_id = sugar;
+    line.unit_id = kg;
+    line.texts = {"5.5", "47.5", "0", "0", "0"};
+    draft.lines = {line};
+    const auto saved = purchases::save_purchase_invoice(draft, owner);
+    EXPECT_TRUE(saved.ok) << saved.message.toStdString();
+    EXPECT_EQ(scalar("SELECT count(*) FROM purchaseinvoice WHERE pi_number = 'INV/0042'").toInt(), 2);
 }
 
 TEST(SharedInvoiceDates, ReadAsTheSellerWroteThemElseNowInLocalTime) {
