@@ -600,7 +600,7 @@ const std::vector<std::pair<QString, QString>>& access_indexes() {
 // Document numbers are unique within a company. A file that already holds repeated numbers keeps
 // them: the index is skipped there (the saves still refuse new repeats) and the console says so.
 void add_unique_number_indexes() {
-    for (const auto kind : {doc_kinds::Kind::SalesInvoice}) {
+    for (const auto kind : {doc_kinds::Kind::SalesInvoice, doc_kinds::Kind::SalesOrder}) {
         const doc_kinds::DocKind& k = doc_kinds::of(kind);
         try {
             Session s;
