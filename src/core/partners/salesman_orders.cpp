@@ -3,11 +3,10 @@
 #include "core/access/user_permission.h"
 #include "core/cloud/firebase_service.h"
 #include "core/cloud/remote_values.h"
-#include "core/common/audit.h"
 #include "core/common/clock.h"
 #include "core/common/money.h"
 #include "core/db/database.h"
-#include "core/sales/line_math.h"
+#include "core/sales/sales_order_save.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -39,20 +38,6 @@ double number_field(const QVariantMap& m, const char* key, const QString& place,
     if (*n < low || *n > high)
         throw Refusal{QStringLiteral("%1: %2 is out of range (%3).").arg(place, QLatin1String(key), plain_decimal(*n))};
     return *n;
-}
-
-// The first number of the series the company has not used: prefix and counter, counting on past
-// numbers already taken within the company.
-std::pair<QString, qint64> next_number(Session& s, qint64 company_id) {
-    const auto prefixes = database::first<PrefixSettings>(s, QStringLiteral("company_id = ?"), {company_id});
-    const auto settings = database::first<InvoiceSettings>(s, QStringLiteral("company_id = ?"), {company_id});
-    const QString prefix = prefixes ? prefixes->sales_order_prefix : QStringLiteral("SO");
-    qint64 counter = settings ? settings->next_so_number : 1;
-    while (!s.scalar(QStringLiteral("SELECT 1 FROM salesorder WHERE company_id = ? AND so_number = ? LIMIT 1"),
-                     {company_id, sales::document_number(prefix, counter)})
-                .isNull())
-        ++counter;
-    return {sales::document_number(prefix, counter), counter};
 }
 
 void mark(const QString& doc_id, OrderImport& out) {
@@ -160,15 +145,15 @@ OrderImport import_order_to_db(const QVariantMap& order, qint64 company_id, cons
         const QVariant raw_items = order.value(QStringLiteral("items"));
         if (raw_items.isValid() && !raw_items.isNull() && raw_items.typeId() != QMetaType::QVariantList)
             throw Refusal{QStringLiteral("Order %1: items is not a list.").arg(order_id)};
-        std::vector<SalesOrderItem> lines;
+        std::vector<sales::SalesOrderLineDraft> lines;
         int row = 0;
         for (const QVariant& raw : raw_items.toList()) {
             const QString at = QStringLiteral("Order %1, line %2").arg(order_id).arg(++row);
             if (raw.typeId() != QMetaType::QVariantMap) throw Refusal{at + QStringLiteral(" is not a line record.")};
-            const QVariantMap m = raw.toMap();
-            const QString code = text_field(m, "product_code", at);
-            const QString name = text_field(m, "product_name", at);
-            const QString unit_name = text_field(m, "unit", at);
+            const QVariantMap m_in = raw.toMap();
+            const QString code = text_field(m_in, "product_code", at);
+            const QString name = text_field(m_in, "product_name", at);
+            const QString unit_name = text_field(m_in, "unit", at);
             const auto product =
                 database::first<Product>(s, QStringLiteral("company_id = ? AND code = ?"), {company_id, code});
             if (!product)
@@ -190,61 +175,54 @@ OrderImport import_order_to_db(const QVariantMap& order, qint64 company_id, cons
                 throw Refusal{QStringLiteral("Unit '%1' for product '%2' (Code: %3) is not configured locally. Please "
                                              "verify product units setup.")
                                   .arg(unit_name, name, code)};
-            SalesOrderItem item;
-            item.product_id = *product->id;
-            item.unit_id = *unit_id;
-            item.quantity = number_field(m, "quantity", at);
-            if (item.quantity <= 0) throw Refusal{at + QStringLiteral(": the quantity must be greater than zero.")};
-            item.rate = number_field(m, "rate", at);
-            item.taxable_amount = number_field(m, "taxable_amount", at);
-            item.tax_rate = number_field(m, "tax_rate", at, 0, 100);
-            item.cgst_rate = number_field(m, "cgst_rate", at, 0, 100);
-            item.cgst_amount = number_field(m, "cgst_amount", at);
-            item.sgst_rate = number_field(m, "sgst_rate", at, 0, 100);
-            item.sgst_amount = number_field(m, "sgst_amount", at);
-            item.igst_rate = number_field(m, "igst_rate", at, 0, 100);
-            item.igst_amount = number_field(m, "igst_amount", at);
-            item.total = number_field(m, "amount", at);
-            lines.push_back(item);
+            sales::LineMoney m;
+            m.qty = number_field(m_in, "quantity", at);
+            m.rate = number_field(m_in, "rate", at);
+            m.taxable = number_field(m_in, "taxable_amount", at);
+            m.tax_rate = number_field(m_in, "tax_rate", at, 0, 100);
+            m.cgst_rate = number_field(m_in, "cgst_rate", at, 0, 100);
+            m.cgst_amount = number_field(m_in, "cgst_amount", at);
+            m.sgst_rate = number_field(m_in, "sgst_rate", at, 0, 100);
+            m.sgst_amount = number_field(m_in, "sgst_amount", at);
+            m.igst_rate = number_field(m_in, "igst_rate", at, 0, 100);
+            m.igst_amount = number_field(m_in, "igst_amount", at);
+            m.tax = m.cgst_amount + m.sgst_amount + m.igst_amount;
+            m.total = number_field(m_in, "amount", at);
+            if (m.qty <= 0) throw Refusal{at + QStringLiteral(": the quantity must be greater than zero.")};
+            sales::SalesOrderLineDraft line;
+            line.product_id = *product->id;
+            line.unit_id = *unit_id;
+            line.as_given = m;
+            lines.push_back(line);
         }
 
-        SalesOrder so;
-        const auto [number, counter] = next_number(s, company_id);
-        so.so_number = number;
-        so.customer_id = *customer->id;
-        so.so_date = local_order_time(text_field(order, "order_date", place)).value_or(clock::now_local());
-        so.due_date = so.so_date.addDays(15);
-        so.subtotal = number_field(order, "subtotal", place);
-        so.tax = number_field(order, "tax_amount", place);
-        so.cgst = number_field(order, "cgst_amount", place);
-        so.sgst = number_field(order, "sgst_amount", place);
-        so.igst = number_field(order, "igst_amount", place);
-        so.total = number_field(order, "total_amount", place);
-        so.tax_type = so.igst > 0 ? QStringLiteral("IGST") : QStringLiteral("CGST_SGST");
-        so.status = QStringLiteral("Created");
-        so.company_id = company_id;
-        so.source = QString::fromLatin1(ORVA_FORCE_SOURCE);
-        so.salesman_name = order.contains(QStringLiteral("salesman_name")) && !order.value(QStringLiteral("salesman_name")).isNull()
-                               ? text_field(order, "salesman_name", place)
-                               : QStringLiteral("Unknown Salesman");
-        so.created_at = clock::now_local();
-        so.cloud_order_id = doc_id;
-        database::insert(s, so);
-        database::BulkInsert<SalesOrderItem> add_line(s);
-        for (SalesOrderItem& line : lines) {
-            line.so_id = *so.id;
-            add_line.add(line);
-        }
-        if (auto settings = database::first<InvoiceSettings>(s, QStringLiteral("company_id = ?"), {company_id})) {
-            settings->next_so_number = counter + 1;
-            database::update(s, *settings);
-        }
-        log_action(user, QStringLiteral("Create"), QStringLiteral("Sales Orders"),
-                   QStringLiteral("Sales Order '%1' (Total: ₹%2) was imported from salesman app order %3.")
-                       .arg(number, fmt2(so.total), order_id),
-                   company_id);
+        sales::TakenOverOrder taken;
+        taken.source = QString::fromLatin1(ORVA_FORCE_SOURCE);
+        taken.so_date = local_order_time(text_field(order, "order_date", place)).value_or(clock::now_local());
+        taken.due_date = taken.so_date.addDays(15);
+        taken.totals.subtotal = number_field(order, "subtotal", place);
+        taken.totals.tax = number_field(order, "tax_amount", place);
+        taken.totals.cgst = number_field(order, "cgst_amount", place);
+        taken.totals.sgst = number_field(order, "sgst_amount", place);
+        taken.totals.igst = number_field(order, "igst_amount", place);
+        taken.totals.total = number_field(order, "total_amount", place);
+        taken.tax_type = taken.totals.igst > 0 ? QStringLiteral("IGST") : QStringLiteral("CGST_SGST");
+        const QVariant salesman = order.value(QStringLiteral("salesman_name"));
+        taken.salesman_name = salesman.isValid() && !salesman.isNull() ? text_field(order, "salesman_name", place)
+                                                                        : QStringLiteral("Unknown Salesman");
+        taken.cloud_order_id = doc_id;
+
+        sales::SalesOrderDraft draft;
+        draft.company_id = company_id;
+        draft.customer_id = *customer->id;
+        draft.lines = std::move(lines);
+        draft.taken_over = taken;
+        // The save joins this transaction, so the check for an earlier take-over above and the
+        // writes are one unit.
+        const sales::SalesOrderOutcome saved = sales::save_sales_order(draft, user);
+        if (!saved.ok) throw Refusal{saved.message};
         s.commit();
-        out.so_number = number;
+        out.so_number = saved.so_number;
     } catch (const Refusal& r) {
         out.error = r.message;
         return out;
