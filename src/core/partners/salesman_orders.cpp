@@ -1,6 +1,7 @@
 #include "core/partners/salesman_orders.h"
 
 #include "core/access/user_permission.h"
+#include "core/catalog/products.h"
 #include "core/cloud/firebase_service.h"
 #include "core/cloud/remote_values.h"
 #include "core/common/clock.h"
@@ -159,18 +160,7 @@ OrderImport import_order_to_db(const QVariantMap& order, qint64 company_id, cons
             if (!product)
                 throw Refusal{QStringLiteral("Product '%1' (Code: %2) is not registered locally. Please sync products first.")
                                   .arg(name, code)};
-            std::optional<qint64> unit_id;
-            if (product->base_unit_id) {
-                const QVariant base = s.scalar(QStringLiteral("SELECT name FROM unit WHERE id = ?"), {*product->base_unit_id});
-                if (!base.isNull() && base.toString() == unit_name) unit_id = *product->base_unit_id;
-            }
-            if (!unit_id) {
-                const QVariant further = s.scalar(
-                    QStringLiteral("SELECT m.unit_id FROM productmultiunit m JOIN unit u ON u.id = m.unit_id "
-                                   "WHERE m.product_id = ? AND u.name = ? ORDER BY m.id LIMIT 1"),
-                    {*product->id, unit_name});
-                if (!further.isNull()) unit_id = further.toLongLong();
-            }
+            const auto unit_id = products::unit_named(s, *product, unit_name);
             if (!unit_id)
                 throw Refusal{QStringLiteral("Unit '%1' for product '%2' (Code: %3) is not configured locally. Please "
                                              "verify product units setup.")

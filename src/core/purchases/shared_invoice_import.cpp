@@ -1,6 +1,7 @@
 #include "core/purchases/shared_invoice_import.h"
 
 #include "core/access/user_permission.h"
+#include "core/catalog/products.h"
 #include "core/cloud/remote_values.h"
 #include "core/common/clock.h"
 #include "core/common/money.h"
@@ -213,21 +214,6 @@ std::optional<QString> read_line(const QVariant& raw, int row, LineIn& out) {
     return std::nullopt;
 }
 
-// The product's own unit of this exact name: its base unit, else the first further unit in stored
-// order. Unit names need not be unique, so the product's units are matched by name, not by the id
-// a lookup of the name would give.
-Id product_unit_named(Session& s, const Product& p, const QString& name) {
-    if (p.base_unit_id) {
-        const QVariant base = s.scalar(QStringLiteral("SELECT name FROM unit WHERE id = ?"), {*p.base_unit_id});
-        if (!base.isNull() && base.toString() == name) return p.base_unit_id;
-    }
-    const QVariant further = s.scalar(QStringLiteral("SELECT m.unit_id FROM productmultiunit m JOIN unit u ON u.id = "
-                                                     "m.unit_id WHERE m.product_id = ? AND u.name = ? ORDER BY m.id LIMIT 1"),
-                                      {*p.id, name});
-    if (further.isNull()) return std::nullopt;
-    return further.toLongLong();
-}
-
 bool same_gstin(const QString& a, const QString& b) { return a.trimmed().toUpper() == b.trimmed().toUpper(); }
 
 SharedImportOutcome refused(const QString& message) {
@@ -366,7 +352,7 @@ SharedImportOutcome import_shared_invoice(const QVariantMap& data, qint64 compan
             // Further units the product lacks are added; those it has stay as they are.
             for (const MultiUnitIn& mu : line.multi_units) {
                 const Id unit = master_named<Unit>(s, company_id, mu.unit_name);
-                if (product_unit_named(s, *product, mu.unit_name)) continue;
+                if (products::unit_named(s, *product, mu.unit_name)) continue;
                 ProductMultiUnit m;
                 m.product_id = product_id;
                 m.unit_id = *unit;
@@ -380,7 +366,7 @@ SharedImportOutcome import_shared_invoice(const QVariantMap& data, qint64 compan
             // The line's unit must be one the product is counted in, or its stock would be wrong; a
             // product without any unit of its own takes the line's.
             const QString unit_name = line.unit.isEmpty() ? line.base_unit : line.unit;
-            Id unit_id = product_unit_named(s, *product, unit_name);
+            Id unit_id = products::unit_named(s, *product, unit_name);
             if (!unit_id && !product->base_unit_id) unit_id = line_unit;
             if (!unit_id)
                 throw Refusal{QStringLiteral("Line %1: the unit \"%2\" is not a unit of the product \"%3\".")
