@@ -26,7 +26,6 @@ struct Line {
 // Small builder of masters and documents on the test file; every write commits at once.
 struct Shop {
     qint64 company = 0;
-    int orders_made = 0;  // order numbers are unique within a company
 
     Shop() {
         Session s;
@@ -154,10 +153,12 @@ struct Shop {
         }
         s.commit();
     }
+    int orders_made = 0;
     void orders(const std::vector<Line>& lines) {
         Session s;
         SalesOrder so;
-        so.so_number = QStringLiteral("SO-%1").arg(++orders_made);
+        // Order numbers are unique within the company.
+        so.so_number = QStringLiteral("SO%1").arg(++orders_made);
         so.company_id = company;
         database::insert(s, so);
         PurchaseOrder po;
