@@ -567,10 +567,13 @@ namespace {
 const std::vector<std::pair<QString, QString>>& access_indexes() {
     static const std::vector<std::pair<QString, QString>> idx = {
         {"invoice", "company_id, invoice_date"},
+        {"invoice", "company_id, customer_id"},
         {"salesorder", "company_id, so_date"},
         {"purchaseorder", "company_id, po_date"},
         {"purchaseinvoice", "company_id, pi_date"},
+        {"purchaseinvoice", "company_id, supplier_id"},
         {"creditnote", "company_id, cn_date"},
+        {"creditnote", "company_id, party_type, party_id"},
         {"payment", "company_id, payment_date"},
         {"payment", "company_id, party_type, party_id"},
         {"fundtransfer", "company_id, transfer_date"},

@@ -19,36 +19,6 @@ const QString SUPPLIER = QStringLiteral("Supplier");
 const QString CREDIT_NOTE = QStringLiteral("Credit Note");
 const QString DEBIT_NOTE = QStringLiteral("Debit Note");
 
-// Sums of one amount per key, split into what lies before the period and what lies inside it.
-struct Split {
-    double before = 0.0;
-    double in = 0.0;
-};
-
-// `where` narrows the company's rows further (bound values in `params`); the date index bounds the
-// read at the later of the period's two ends, so an empty period still rolls its opening forward.
-QHash<qint64, Split> split_sums(Session& s, const QString& table, const QString& key, const QString& date,
-                                const QString& amount, const QString& where, const QVariantList& params, qint64 company_id,
-                                const Period& period) {
-    const QString start = period.start();
-    const QString end = period.end();
-    const QString upper = std::max(start, end);
-    const QString sql = QStringLiteral(
-                            "SELECT %2, COALESCE(SUM(CASE WHEN %3 < ? THEN %4 END), 0), "
-                            "COALESCE(SUM(CASE WHEN %3 >= ? AND %3 < ? THEN %4 END), 0) "
-                            "FROM \"%1\" WHERE company_id = ? AND %3 < ? %5 GROUP BY %2")
-                            .arg(table, key, date, amount, where.isEmpty() ? QString() : QStringLiteral("AND ") + where);
-    QVariantList all{start, start, end, company_id, upper};
-    all += params;
-    QHash<qint64, Split> out;
-    QSqlQuery q = s.exec(sql, all);
-    while (q.next()) {
-        if (q.value(0).isNull()) continue;
-        out.insert(q.value(0).toLongLong(), {q.value(1).toDouble(), q.value(2).toDouble()});
-    }
-    return out;
-}
-
 struct AccountMoves {
     QHash<qint64, Split> rcpt, pay, xf_in, xf_out, exp;
 

@@ -2,7 +2,10 @@
 
 #include "core/common/file_names.h"
 #include "core/common/money.h"
+#include "core/db/database.h"
 #include "core/db/table.h"
+
+#include <algorithm>
 
 namespace orva::reports {
 
@@ -15,6 +18,32 @@ bool Period::contains(const QDateTime& t) const {
     if (!t.isValid()) return false;
     if (from && t < QDateTime(*from, QTime(0, 0))) return false;
     return t < QDateTime(to.addDays(1), QTime(0, 0));
+}
+
+QDate financial_year_start(const QDate& day) { return QDate(day.month() >= 4 ? day.year() : day.year() - 1, 4, 1); }
+
+// The date index bounds the read at the later of the period's two ends, so an empty period still
+// rolls its opening forward.
+QHash<qint64, Split> split_sums(database::Session& s, const QString& table, const QString& key, const QString& date,
+                                const QString& amount, const QString& where, const QVariantList& params, qint64 company_id,
+                                const Period& period) {
+    const QString start = period.start();
+    const QString end = period.end();
+    const QString upper = std::max(start, end);
+    const QString sql = QStringLiteral(
+                            "SELECT %2, COALESCE(SUM(CASE WHEN %3 < ? THEN %4 END), 0), "
+                            "COALESCE(SUM(CASE WHEN %3 >= ? AND %3 < ? THEN %4 END), 0) "
+                            "FROM \"%1\" WHERE company_id = ? AND %3 < ? %5 GROUP BY %2")
+                            .arg(table, key, date, amount, where.isEmpty() ? QString() : QStringLiteral("AND ") + where);
+    QVariantList all{start, start, end, company_id, upper};
+    all += params;
+    QHash<qint64, Split> out;
+    QSqlQuery q = s.exec(sql, all);
+    while (q.next()) {
+        if (q.value(0).isNull()) continue;
+        out.insert(q.value(0).toLongLong(), {q.value(1).toDouble(), q.value(2).toDouble()});
+    }
+    return out;
 }
 
 QString fmt(double value, const QString& zero_text) {

@@ -6,10 +6,15 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <optional>
 #include <vector>
+
+namespace orva::database {
+class Session;
+}
 
 namespace orva::reports {
 
@@ -32,6 +37,21 @@ struct Period {
     bool contains(const QDateTime& t) const;
     bool empty() const { return from && *from > to; }
 };
+
+// The first day of the financial year (1 April to the next 1 April) holding `day`.
+QDate financial_year_start(const QDate& day);
+
+// Sums of one amount per key over one company's rows of a table, split into what lies before the
+// period and what lies inside it: the openings that roll forward and the movements of the period, in
+// one grouped read. `where` narrows the rows further (bound values in `params`); rows without a key
+// are left out.
+struct Split {
+    double before = 0.0;
+    double in = 0.0;
+};
+QHash<qint64, Split> split_sums(database::Session& s, const QString& table, const QString& key, const QString& date,
+                                const QString& amount, const QString& where, const QVariantList& params, qint64 company_id,
+                                const Period& period);
 
 // The money text of report table cells: `zero_text` for exactly zero (also -0.0), otherwise two
 // decimals correctly rounded from the stored double, a comma every three integer digits, a leading

@@ -24,10 +24,10 @@ ReportFrame::ReportFrame(const QString& title, const QString& module_key, Option
     body_->setSpacing(10);
 
     title_bar_ = new QHBoxLayout;
-    auto* caption = new QLabel(title);
-    caption->setObjectName(QStringLiteral("page_title"));
-    caption->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
-    title_bar_->addWidget(caption);
+    title_ = new QLabel(title);
+    title_->setObjectName(QStringLiteral("page_title"));
+    title_->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    title_bar_->addWidget(title_);
     title_bar_->addStretch(1);
     refresh_btn_ = new QPushButton(QStringLiteral("⟳  Refresh"));
     refresh_btn_->setObjectName(options.primary_refresh ? QStringLiteral("primary_btn") : QStringLiteral("secondary_btn"));

@@ -50,7 +50,8 @@ public:
 
     // Stores the user and enables "Export Excel" exactly when the user may export this report.
     virtual void set_user(const std::optional<User>& user);
-    void apply_permissions();
+    // A report whose rights follow one of its own choices (the party reports) decides for itself.
+    virtual void apply_permissions();
 
     virtual void export_excel() {}
 
@@ -58,6 +59,7 @@ public:
     QPushButton* export_button() const { return export_btn_; }
     QTableWidget* table() const { return table_; }
     QLabel* status() const { return status_; }
+    QLabel* title_label() const { return title_; }
     const QString& module_key() const { return module_key_; }
 
 protected:
@@ -96,6 +98,7 @@ protected:
 
 private:
     QString module_key_;
+    QLabel* title_ = nullptr;
     QHBoxLayout* title_bar_ = nullptr;
     QHBoxLayout* filters_ = nullptr;
     QVBoxLayout* body_ = nullptr;
