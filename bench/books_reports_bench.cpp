@@ -136,10 +136,6 @@ void ref_daybook_window() {
     g_sink = sum;
 }
 
-void line(const char* figure, double ms, const char* reference, double ref_ms) {
-    std::printf("%s %.2f ms | %s %.2f ms | x%.2f\n", figure, ms, reference, ref_ms, ms / ref_ms);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {

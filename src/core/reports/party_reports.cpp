@@ -302,59 +302,15 @@ QString ledger_file_name(PartyType type, const QString& party_name, const QDate&
 }
 
 ReportSheet party_ledger_sheet(const PartyStatement& st, PartyType type, const Period& period, const QDateTime& generated) {
-    ReportSheet sh(QStringLiteral("Ledger"));
-    sh.text(0, 0, ledger_title(type) + QStringLiteral(" \u2014 ") + st.name, look::title(NAVY));
-    sh.text(1, 0, QStringLiteral("Period: ") + (period.from ? day_text(*period.from) : QString()) + QStringLiteral(" to ") +
-                      day_text(period.to) + QStringLiteral("   |   Generated: ") + generated_text(generated));
-    const QStringList titles = {QStringLiteral("Date"),        QStringLiteral("Voucher Type"), QStringLiteral("Voucher No."),
-                                QStringLiteral("Particulars"), QStringLiteral("Debit"),        QStringLiteral("Credit"),
-                                QStringLiteral("Balance")};
-    for (int c = 0; c < titles.size(); ++c) sh.text(3, c, titles[c], look::header(NAVY));
-    sh.row_height(3, 22);
-
-    const QString purple = QStringLiteral("4A148C"), lilac = QStringLiteral("EDE7F6");
-    const auto ot = centred_down(look::text(lilac, true, purple));
-    auto oa = centred_down(look::amount(lilac, true, purple));
-    oa.number_format.clear();  // the opening row's numbers stand unformatted
-    sh.blank(4, 0, ot);
-    sh.text(4, 1, QStringLiteral("Opening Balance"), ot);
-    sh.blank(4, 2, ot);
-    sh.text(4, 3, QStringLiteral("B/F"), ot);
-    sh.number(4, 4, round2(st.opening_dr()), oa);
-    sh.number(4, 5, round2(st.opening_cr()), oa);
-    sh.number(4, 6, round2(st.opening), oa);
-
-    int row = 5;
-    double balance = st.opening;
-    for (const auto& e : st.entries) {
-        balance += e.dr - e.cr;
-        sh.text(row, 0, e.date.isValid() ? e.date.toString(QStringLiteral("dd-MM-yyyy")) : QString(), look::text());
-        sh.text(row, 1, e.type, look::text());
-        sh.text(row, 2, e.vno, look::text());
-        sh.text(row, 3, e.part, look::text());
-        if (e.dr != 0.0) sh.number(row, 4, round2(e.dr), look::amount({}, false, QStringLiteral("1B237E")));
-        else sh.blank(row, 4, look::amount());
-        if (e.cr != 0.0) sh.number(row, 5, round2(e.cr), look::amount({}, false, GREEN));
-        else sh.blank(row, 5, look::amount());
-        sh.number(row, 6, round2(balance), look::amount({}, true, balance < 0 ? RED : QStringLiteral("000000")));
-        sh.row_height(row, 18);
-        ++row;
-    }
-    const bool below = balance < 0;
-    const QString fill = below ? QStringLiteral("FFEBEE") : QStringLiteral("E8F5E9");
-    const QString color = below ? QStringLiteral("B71C1C") : GREEN;
-    const auto ct = look::text(fill, true, color);
-    const auto ca = look::amount(fill, true, color);
-    sh.blank(row, 0, ct);
-    sh.text(row, 1, QStringLiteral("Closing Balance"), ct);
-    sh.blank(row, 2, ct);
-    sh.blank(row, 3, ct);
-    sh.number(row, 4, round2(st.total_dr() + st.opening_dr()), ca);
-    sh.number(row, 5, round2(st.total_cr() + st.opening_cr()), ca);
-    sh.number(row, 6, round2(balance), ca);
-    sh.column_widths({11, 18, 14, 28, 14, 14, 14});
-    sh.freeze(4, 0);
-    return sh;
+    const StatementLayout layout{QStringLiteral("Ledger"),
+                                 ledger_title(type) + QStringLiteral(" \u2014 ") + st.name,
+                                 {QStringLiteral("Date"), QStringLiteral("Voucher Type"), QStringLiteral("Voucher No."),
+                                  QStringLiteral("Particulars"), QStringLiteral("Debit"), QStringLiteral("Credit"),
+                                  QStringLiteral("Balance")},
+                                 GREEN,
+                                 false,
+                                 {11, 18, 14, 28, 14, 14, 14}};
+    return statement_sheet(layout, st.opening, st.entries, period, generated);
 }
 
 }  // namespace orva::reports

@@ -61,14 +61,9 @@ std::vector<ReportSheet> party_balance_sheets(const std::vector<PartyBalanceRow>
 // The company's customers or suppliers by name in code order (equal names by record).
 std::vector<Choice> party_choices(qint64 company_id, PartyType type);
 
-struct PartyEntry {
-    QDateTime date;
-    QString type;  // "Sale Invoice", "Receipt", "Purchase Invoice", "Payment", "Credit Note", "Debit Note"
-    QString vno;
-    QString part;
-    double dr = 0.0;
-    double cr = 0.0;
-};
+// One voucher of a statement; its type is "Sale Invoice", "Receipt", "Purchase Invoice", "Payment",
+// "Credit Note" or "Debit Note".
+using PartyEntry = LedgerMovement;
 
 // Balances are debit-positive for both kinds of party: positive, the party owes the company.
 struct PartyStatement {

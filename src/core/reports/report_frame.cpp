@@ -100,6 +100,68 @@ bool write_book(const QString& path, const std::vector<ReportSheet>& sheets, QSt
     return w.close(error);
 }
 
+ReportSheet statement_sheet(const StatementLayout& layout, double opening, const std::vector<LedgerMovement>& lines,
+                            const Period& period, const QDateTime& generated) {
+    const QString navy = QStringLiteral("1A237E");
+    ReportSheet sh(layout.sheet);
+    sh.text(0, 0, layout.title, look::title(navy));
+    sh.text(1, 0, QStringLiteral("Period: ") + (period.from ? day_text(*period.from) : QString()) + QStringLiteral(" to ") +
+                      day_text(period.to) + QStringLiteral("   |   Generated: ") + generated_text(generated));
+    for (int c = 0; c < layout.headers.size(); ++c) sh.text(3, c, layout.headers[c], look::header(navy));
+    sh.row_height(3, 22);
+
+    const QString purple = QStringLiteral("4A148C"), lilac = QStringLiteral("EDE7F6");
+    auto ot = look::text(lilac, true, purple);
+    auto oa = look::amount(lilac, true, purple);
+    if (!layout.opening_format) {
+        ot.vcenter = oa.vcenter = true;
+        oa.number_format.clear();
+    }
+    const double opening_dr = opening > 0 ? opening : 0.0, opening_cr = opening < 0 ? -opening : 0.0;
+    sh.blank(4, 0, ot);
+    sh.text(4, 1, QStringLiteral("Opening Balance"), ot);
+    sh.blank(4, 2, ot);
+    sh.text(4, 3, QStringLiteral("B/F"), ot);
+    sh.number(4, 4, round2(opening_dr), oa);
+    sh.number(4, 5, round2(opening_cr), oa);
+    sh.number(4, 6, round2(opening), oa);
+
+    int row = 5;
+    double balance = opening, dr = opening_dr, cr = opening_cr;
+    for (const auto& m : lines) {
+        balance += m.dr - m.cr;
+        dr += m.dr;
+        cr += m.cr;
+        sh.text(row, 0, m.date.isValid() ? m.date.toString(QStringLiteral("dd-MM-yyyy")) : QString(), look::text());
+        sh.text(row, 1, m.type, look::text());
+        sh.text(row, 2, m.vno, look::text());
+        sh.text(row, 3, m.part, look::text());
+        if (m.dr != 0.0) sh.number(row, 4, round2(m.dr), look::amount({}, false, QStringLiteral("1B237E")));
+        else sh.blank(row, 4, look::amount());
+        if (m.cr != 0.0) sh.number(row, 5, round2(m.cr), look::amount({}, false, layout.credit_color));
+        else sh.blank(row, 5, look::amount());
+        sh.number(row, 6, round2(balance),
+                  look::amount({}, true, balance < 0 ? QStringLiteral("C62828") : QStringLiteral("000000")));
+        sh.row_height(row, 18);
+        ++row;
+    }
+    const bool below = balance < 0;
+    const QString fill = below ? QStringLiteral("FFEBEE") : QStringLiteral("E8F5E9");
+    const QString color = below ? QStringLiteral("B71C1C") : QStringLiteral("1B5E20");
+    const auto ct = look::text(fill, true, color);
+    const auto ca = look::amount(fill, true, color);
+    sh.blank(row, 0, ct);
+    sh.text(row, 1, QStringLiteral("Closing Balance"), ct);
+    sh.blank(row, 2, ct);
+    sh.blank(row, 3, ct);
+    sh.number(row, 4, round2(dr), ca);
+    sh.number(row, 5, round2(cr), ca);
+    sh.number(row, 6, round2(balance), ca);
+    sh.column_widths(layout.widths);
+    sh.freeze(4, 0);
+    return sh;
+}
+
 namespace look {
 namespace {
 const QString BORDER = QStringLiteral("CCCCCC");

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <optional>
 #include <vector>
@@ -107,6 +108,30 @@ private:
 
 // Writes the sheets as one workbook; on failure *error holds the reason and the path is untouched.
 bool write_book(const QString& path, const std::vector<ReportSheet>& sheets, QString* error = nullptr);
+
+// One movement of a statement with a running balance (the cash and bank ledger, the party ledger).
+struct LedgerMovement {
+    QDateTime date;
+    QString type;  // "Receipt", "Payment", "Transfer In", "Transfer Out", "Expense"
+    QString vno;
+    QString part;
+    double dr = 0.0;
+    double cr = 0.0;
+};
+
+// The sheet of a statement with a running balance (the cash and bank ledger, the party ledger): title
+// and period lines, the headers on row 4, the opening row, one row per movement and the closing row,
+// panes frozen below the headers.
+struct StatementLayout {
+    QString sheet;
+    QString title;
+    QStringList headers;
+    QString credit_color;  // of non-zero credits
+    bool opening_format;   // the opening row's numbers as "#,##0.00"; else unformatted, centred down
+    std::vector<double> widths;
+};
+ReportSheet statement_sheet(const StatementLayout& layout, double opening, const std::vector<LedgerMovement>& lines,
+                            const Period& period, const QDateTime& generated);
 
 // The cell looks of the exports that share the plain layout (account balances, ledger, expenses):
 // thin borders in "CCCCCC", amounts right-aligned as "#,##0.00".

@@ -24,8 +24,6 @@ namespace {
 const QString SELECT_PARTY = QStringLiteral("Select a party and press Refresh.");
 const QString RED = QStringLiteral("#c62828");
 const QString GREEN = QStringLiteral("#1b5e20");
-const QString NAVY = QStringLiteral("#1b237e");
-const QString PURPLE = QStringLiteral("#4a148c");
 const QString WINE = QStringLiteral("#b71c1c");
 }  // namespace
 
@@ -157,41 +155,7 @@ void PartyLedgerView::load_report(std::optional<qint64> cid) {
 
 void PartyLedgerView::_render_table() {
     const PartyStatement& st = *statement_;
-    QTableWidget* t = table();
-    t->setRowCount(0);
-    t->insertRow(0);
-    t->setItem(0, 0, text_item({}));
-    t->setItem(0, 1, text_item(QStringLiteral("Opening Balance"), PURPLE, true));
-    t->setItem(0, 2, text_item({}));
-    t->setItem(0, 3, text_item(QStringLiteral("B/F"), PURPLE, true));
-    t->setItem(0, 4, amount_item(fmt_dash(st.opening_dr()), PURPLE, true));
-    t->setItem(0, 5, amount_item(fmt_dash(st.opening_cr()), PURPLE, true));
-    t->setItem(0, 6, amount_item(fmt_dash(st.opening), st.opening < 0 ? RED : PURPLE, true));
-    paint_row(t, 0, QStringLiteral("#EDE7F6"));
-    t->setRowHeight(0, 28);
-    double balance = st.opening;
-    for (const auto& e : st.entries) {
-        balance += e.dr - e.cr;
-        const int row = t->rowCount();
-        t->insertRow(row);
-        t->setItem(row, 0, text_item(e.date.isValid() ? e.date.toString(QStringLiteral("dd-MM-yyyy")) : QString()));
-        t->setItem(row, 1, text_item(e.type));
-        t->setItem(row, 2, text_item(e.vno));
-        t->setItem(row, 3, text_item(e.part));
-        t->setItem(row, 4, amount_item(fmt_dash(e.dr), e.dr != 0.0 ? NAVY : QString()));
-        t->setItem(row, 5, amount_item(fmt_dash(e.cr), e.cr != 0.0 ? GREEN : QString()));
-        t->setItem(row, 6, amount_item(fmt_dash(balance), balance < 0 ? RED : QString()));
-        t->setRowHeight(row, 26);
-    }
-    const int row = t->rowCount();
-    t->insertRow(row);
-    t->setItem(row, 1, text_item(QStringLiteral("Closing Balance"), WINE, true));
-    t->setItem(row, 4, amount_item(fmt_dash(st.total_dr() + st.opening_dr()), {}, true));
-    t->setItem(row, 5, amount_item(fmt_dash(st.total_cr() + st.opening_cr()), {}, true));
-    t->setItem(row, 6, amount_item(fmt_dash(balance), balance < 0 ? RED : WINE, true));
-    paint_row(t, row, balance < 0 ? QStringLiteral("#FFEBEE") : QStringLiteral("#E8F5E9"));
-    t->setRowHeight(row, 28);
-
+    const double balance = draw_statement(table(), st.opening, st.entries, {GREEN, WINE, 26, 28, {}});
     set_value(lbl_opening, strip_money(st.opening));
     set_value(lbl_total_dr, strip_money(st.total_dr()));
     set_value(lbl_total_cr, strip_money(st.total_cr()));
