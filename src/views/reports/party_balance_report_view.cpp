@@ -29,7 +29,6 @@ QString closing_color(double v) { return v > 0 ? GREEN : v < 0 ? RED : GREY; }
 PartyBalanceReportView::PartyBalanceReportView(QWidget* parent)
     : ReportFrame(balance_title(PartyType::Customer), QStringLiteral("customer_balance"), {}, parent) {
     title_lbl = title_label();
-    title_lbl->setObjectName(QStringLiteral("title_lbl"));
     export_btn = export_button();
     party_type_combo = add_combo(QStringLiteral("Party:"));
     party_type_combo->addItem(QStringLiteral("Customers"), QStringLiteral("Customer"));

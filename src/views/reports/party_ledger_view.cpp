@@ -30,7 +30,6 @@ const QString WINE = QStringLiteral("#b71c1c");
 PartyLedgerView::PartyLedgerView(QWidget* parent)
     : ReportFrame(ledger_title(PartyType::Customer), QStringLiteral("customer_ledger"), {}, parent) {
     title_lbl = title_label();
-    title_lbl->setObjectName(QStringLiteral("title_lbl"));
     export_btn = export_button();
     party_type_combo = add_combo(QStringLiteral("Party:"));
     party_type_combo->addItem(QStringLiteral("Customer"), QStringLiteral("Customer"));
