@@ -3,9 +3,8 @@
 #include "core/common/money.h"
 #include "core/common/print_blocks.h"
 #include "core/db/database.h"
+#include "core/sales/trade_print.h"
 
-#include <algorithm>
-#include <map>
 
 namespace orva::sales {
 
@@ -21,25 +20,11 @@ std::optional<SalesOrderPrintData> read_sales_order_print(qint64 so_id, qint64 c
     data.customer = database::get_in_company<Customer>(s, order->customer_id, company_id);
     data.company = database::get<Company>(s, company_id);
     data.settings = database::first<InvoiceSettings>(s, QStringLiteral("company_id = ?"), {company_id});
-    std::map<qint64, QString> products, units;
-    for (const SalesOrderItem& item : data.items) {
-        if (!products.count(item.product_id)) {
-            auto p = database::get_in_company<Product>(s, item.product_id, company_id);
-            products[item.product_id] = p ? p->name : QStringLiteral("Unknown");
-        }
-        if (!units.count(item.unit_id)) {
-            auto u = database::get_in_company<Unit>(s, item.unit_id, company_id);
-            units[item.unit_id] = u ? u->name : QStringLiteral("—");
-        }
-        data.product_names.push_back(products[item.product_id]);
-        data.unit_names.push_back(units[item.unit_id]);
-    }
+    trade_print::read_line_names(s, company_id, data.items, data.product_names, data.unit_names);
     return data;
 }
 
 namespace {
-
-const QString kDash = QStringLiteral("—");
 
 bool has(const QString& s) { return !s.trimmed().isEmpty(); }
 
@@ -51,36 +36,21 @@ QList<print::TitleLine> order_lines(const SalesOrder& so) {
 }
 
 QString bill_to_band(const SalesOrderPrintData& d) {
-    QString left = QStringLiteral("<div style=\"font-size:11px; font-weight:bold; color:#555;\">Bill To:</div>");
+    // The order names the address field alone: no city, state, pin code or GSTIN.
     QStringList lines;
     if (d.customer) {
         const Customer& c = *d.customer;
-        left += QStringLiteral("<div style=\"font-size:14px; font-weight:bold;\">%1</div>").arg(esc(c.name));
-        const QString type = c.customer_type.trimmed();
-        if (!type.isEmpty() && type != kDash && type != QLatin1String("None") && type != QLatin1String("0"))
-            lines << QStringLiteral("Type: ") + esc(type);
-        // The order names the address field alone: no city, state, pin code or GSTIN.
         if (has(c.address)) lines << esc(c.address.trimmed());
         if (has(c.phone)) lines << QStringLiteral("Phone: ") + esc(c.phone);
         if (has(c.email)) lines << esc(c.email);
-    } else {
-        left += QStringLiteral("<div style=\"font-size:14px; font-weight:bold;\">%1</div>").arg(kDash);
-        lines << QStringLiteral("Type: Retail");
     }
-    if (!lines.isEmpty())
-        left += QStringLiteral("<div style=\"font-size:11px; color:#444; line-height:1.3;\">%1</div>")
-                    .arg(lines.join(QStringLiteral("<br>")));
     QStringList details;
     for (const print::TitleLine& l : order_lines(d.order))
         details << esc(l.label) + ' ' + (l.bold ? QStringLiteral("<b>%1</b>").arg(esc(l.value)) : esc(l.value));
-    const QString right = QStringLiteral("<div style=\"font-size:11px; font-weight:bold; color:#555;\">SO Details:</div>"
-                                         "<div style=\"font-size:11px; color:#444;\">%1</div>")
-                              .arg(details.join(QStringLiteral("<br>")));
-    return QStringLiteral("<table width=\"100%\" cellspacing=\"0\" border=\"1\" style=\"border:1px solid #444; "
-                          "border-collapse:collapse; margin-bottom:6px;\"><tr>"
-                          "<td width=\"55%\" valign=\"top\" style=\"padding:8px 10px; border-right:1px solid #444;\">%1</td>"
-                          "<td width=\"45%\" valign=\"top\" style=\"padding:8px 10px;\">%2</td></tr></table>")
-        .arg(left, right);
+    return trade_print::bill_to_band(d.customer, lines,
+                                     QStringLiteral("<div style=\"font-size:11px; font-weight:bold; color:#555;\">SO Details:</div>"
+                                                    "<div style=\"font-size:11px; color:#444;\">%1</div>")
+                                         .arg(details.join(QStringLiteral("<br>"))));
 }
 
 // Ends a part of the item table: what follows starts on a new page, 10 px down.
@@ -122,6 +92,7 @@ QString sales_order_print_html(const SalesOrderPrintData& d) {
                        QStringLiteral("font-size:11px; white-space:nowrap; line-height:1.6;")});
     columns.push_back({QStringLiteral("Total"), 11, right + QStringLiteral(" font-weight:600;")});
 
+    const trade_print::Columns shown{any_discount, any_scheme, true, intra};
     QString tables;
     QList<QStringList> part;
     QList<std::pair<QString, double>> units;
@@ -131,43 +102,12 @@ QString sales_order_print_html(const SalesOrderPrintData& d) {
             tables += print::item_table(columns, part) + kPartBreak;
             part.clear();
         }
-        QStringList cells{QString::number(i + 1), esc(d.product_names[i]), print::quantity(item.quantity),
-                          esc(d.unit_names[i]), print::amount(item.rate)};
-        if (any_discount) cells << (item.discount_percent > 0 ? fixed(item.discount_percent, 2) + '%' : kDash);
-        if (any_scheme) {
-            cells << (item.scheme_disc_pct > 0 ? QString::number(item.scheme_disc_pct, 'g', 4) + '%' : kDash);
-            cells << (item.scheme_flat_amt > 0 ? print::amount(item.scheme_flat_amt) : kDash);
-        }
-        cells << print::amount(item.taxable_amount);
-        if (intra)
-            cells << QStringLiteral("CGST: %1% %2<br>SGST: %3% %4")
-                         .arg(fixed(item.cgst_rate, 1), print::amount(item.cgst_amount), fixed(item.sgst_rate, 1),
-                              print::amount(item.sgst_amount));
-        else
-            cells << QStringLiteral("IGST: %1% %2").arg(fixed(item.igst_rate, 1), print::amount(item.igst_amount));
-        cells << print::amount(item.total);
-        part << cells;
-        auto unit = std::find_if(units.begin(), units.end(), [&](const auto& u) { return u.first == d.unit_names[i]; });
-        if (unit == units.end()) units.push_back({d.unit_names[i], item.quantity});
-        else unit->second += item.quantity;
+        part << trade_print::line_cells(i, item, d.product_names[i], d.unit_names[i], shown);
+        trade_print::add_unit_quantity(units, d.unit_names[i], item.quantity);
     }
     tables += print::item_table(columns, part);
 
-    QList<print::SummaryRow> summary{{QStringLiteral("Subtotal:"), so.subtotal}};
-    if (so.manual_discount > 0) summary.push_back({QStringLiteral("Manual Discount:"), -so.manual_discount});
-    if (any_scheme && flat_sum > 0) summary.push_back({QStringLiteral("Scheme Flat Disc:"), -flat_sum});
-    if (intra) {
-        if (so.cgst > 0) summary.push_back({QStringLiteral("CGST:"), so.cgst});
-        if (so.sgst > 0) summary.push_back({QStringLiteral("SGST:"), so.sgst});
-    } else if (so.igst > 0) {
-        summary.push_back({QStringLiteral("IGST:"), so.igst});
-    }
-    const double other = so.previous_balance + so.additional_charges;
-    if (other > 0) summary.push_back({QStringLiteral("Other Charges:"), other});
-    if (so.tcs_amount > 0) summary.push_back({QStringLiteral("TCS:"), so.tcs_amount});
-    if (so.paid_amount != 0) summary.push_back({QStringLiteral("Paid:"), so.paid_amount});
-    summary.push_back({QStringLiteral("Grand Total:"), so.total, true});
-    print::add_balance_row(summary, so.total, so.paid_amount);
+    const QList<print::SummaryRow> summary = trade_print::summary_rows(so, any_scheme, flat_sum, true);
 
     return print::page(print::company_band(d.company, QStringLiteral("SALES ORDER"), order_lines(so), 6) +
                        bill_to_band(d) + tables + print::unit_totals(units) +
