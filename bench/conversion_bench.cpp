@@ -178,8 +178,8 @@ void open_shop() {
 
 int g_round = 0;
 
-// A stored order of 50 different products, every fifth line in boxes, large enough that most lines
-// draw on several batches. Written straight, outside the timed part.
+// A stored order of 50 different products, every fifth line in boxes, each line larger than what a
+// batch holds, so that every line draws on two batches or more. Written straight, outside the timed part.
 qint64 new_order() {
     const int round = g_round++;
     Session s;
@@ -200,7 +200,7 @@ qint64 new_order() {
         item.so_id = *so.id;
         item.product_id = g_shop.products[size_t((round * 97 + l * 37) % PRODUCTS)];
         item.unit_id = l % 5 ? g_shop.base_unit : g_shop.box_unit;
-        item.quantity = l % 5 ? 1 + l % 3 : 1;
+        item.quantity = l % 5 ? 450 + l : 40;  // 40 boxes: 480 pieces
         item.rate = 118;
         item.taxable_amount = 100;
         item.tax_rate = 18;
@@ -224,8 +224,9 @@ void convert_once(qint64 so_id) {
 }
 
 // The floor: the rows the conversion wrote for the last order (header and split lines), inserted again
-// through prepared statements in one transaction, plus one read of each product's batches.
-void reference_once() {
+// through prepared statements in one transaction, plus one read of each product's batches. Returns
+// the header's id, for take_back().
+qint64 reference_once() {
     std::vector<InvoiceItem> rows;
     {
         Session s(Session::Access::Read);
@@ -246,7 +247,8 @@ void reference_once() {
     if (!header.exec()) std::fprintf(stderr, "%s\n", qPrintable(header.lastError().text()));
     const qint64 id = header.lastInsertId().toLongLong();
     QSqlQuery batches(s.connection());
-    batches.prepare("SELECT batch_number, expiry_date, stock_qty FROM productbatch WHERE product_id = ? AND company_id = ?");
+    // "+company_id" keeps the lookup on the product's index, as the core's own batch reads do.
+    batches.prepare("SELECT batch_number, expiry_date, stock_qty FROM productbatch WHERE product_id = ? AND +company_id = ?");
     QSqlQuery line(s.connection());
     line.prepare("INSERT INTO invoiceitem (invoice_id, product_id, unit_id, quantity, rate, discount_percent, "
                  "scheme_disc_pct, scheme_flat_amt, taxable_amount, tax_rate, cgst_rate, cgst_amount, sgst_rate, "
@@ -274,6 +276,16 @@ void reference_once() {
         line.exec();
     }
     s.commit();
+    return id;
+}
+
+// Removes a reference's rows again (untimed), so that the copies never eat the stock later
+// conversions draw on.
+void take_back(qint64 invoice_id) {
+    Session s;
+    s.exec("DELETE FROM invoiceitem WHERE invoice_id = ?", {invoice_id});
+    s.exec("DELETE FROM invoice WHERE id = ?", {invoice_id});
+    s.commit();
 }
 
 void BM_Convert50LineOrderOverBatches(benchmark::State& state) {
@@ -287,7 +299,12 @@ void BM_Convert50LineOrderOverBatches(benchmark::State& state) {
 BENCHMARK(BM_Convert50LineOrderOverBatches)->Unit(benchmark::kMillisecond);
 
 void BM_ReferenceRowsAndBatchReads(benchmark::State& state) {
-    for (auto _ : state) reference_once();
+    for (auto _ : state) {
+        const qint64 id = reference_once();
+        state.PauseTiming();
+        take_back(id);
+        state.ResumeTiming();
+    }
 }
 BENCHMARK(BM_ReferenceRowsAndBatchReads)->Unit(benchmark::kMillisecond);
 
@@ -302,10 +319,15 @@ double convert_ms(int runs) {
 }
 
 double reference_ms(int runs) {
-    QElapsedTimer t;
-    t.start();
-    for (int i = 0; i < runs; ++i) reference_once();
-    return t.nsecsElapsed() / 1e6 / runs;
+    qint64 ns = 0;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        const qint64 id = reference_once();
+        ns += t.nsecsElapsed();
+        take_back(id);
+    }
+    return ns / 1e6 / runs;
 }
 
 }  // namespace

@@ -156,7 +156,8 @@ struct Shop {
     void orders(const std::vector<Line>& lines) {
         Session s;
         SalesOrder so;
-        so.so_number = QStringLiteral("SO");
+        // Order numbers are unique within a company.
+        so.so_number = QStringLiteral("SO%1").arg(database::count<SalesOrder>(s) + 1);
         so.company_id = company;
         database::insert(s, so);
         PurchaseOrder po;
