@@ -5,7 +5,6 @@
 #include "core/common/qr_code.h"
 #include "core/db/database.h"
 
-#include <map>
 
 namespace orva::sales {
 
@@ -22,19 +21,11 @@ std::optional<InvoicePrintData> read_invoice_print(qint64 invoice_id, qint64 com
     data.company = database::get<Company>(s, company_id);
     data.settings = database::first<InvoiceSettings>(s, QStringLiteral("company_id = ?"), {company_id});
     if (invoice->so_id) data.sales_order = database::get_in_company<SalesOrder>(s, *invoice->so_id, company_id);
-    std::map<qint64, QString> products, units;
-    for (const InvoiceItem& item : data.items) {
-        if (!products.count(item.product_id)) {
-            auto p = database::get_in_company<Product>(s, item.product_id, company_id);
-            products[item.product_id] = p ? p->name : QStringLiteral("Unknown");
-        }
-        if (!units.count(item.unit_id)) {
-            auto u = database::get_in_company<Unit>(s, item.unit_id, company_id);
-            units[item.unit_id] = u ? u->name : QStringLiteral("—");
-        }
-        data.product_names.push_back(products[item.product_id]);
-        data.unit_names.push_back(units[item.unit_id]);
-    }
+    std::vector<std::pair<qint64, qint64>> product_units;
+    for (const InvoiceItem& item : data.items) product_units.push_back({item.product_id, item.unit_id});
+    auto names = print::line_names(s, product_units, company_id);
+    data.product_names = std::move(names.products);
+    data.unit_names = std::move(names.units);
     return data;
 }
 

@@ -157,25 +157,8 @@ void InvoiceFormView::load_invoice(std::optional<qint64> invoice_id, std::option
     } done{_batch_loading};
     for (const InvoiceItem& line : stored->lines) {
         auto* row = static_cast<InvoiceItemRowWidget*>(add_item_row());
-        row->_skip_wh_lookup = true;
-        row->product_combo->set_pending_selection(line.product_id, _product_display_map.value(line.product_id));
-        row->on_product_changed(1);
-        {
-            QSignalBlocker block(row->unit_combo);
-            const int unit_at = row->unit_combo->findData(qlonglong(line.unit_id));
-            if (unit_at >= 0) row->unit_combo->setCurrentIndex(unit_at);
-        }
-        if (warehouse_enabled && line.warehouse_id) {
-            const int wh_at = row->warehouse_combo->findData(qlonglong(*line.warehouse_id));
-            if (wh_at >= 0) row->warehouse_combo->setCurrentIndex(wh_at);
-        }
-        row->_skip_wh_lookup = false;
-        const std::pair<QLineEdit*, double> values[] = {
-            {row->qty_input, line.quantity}, {row->rate_input, line.rate}, {row->disc_input, line.discount_percent}};
-        for (const auto& [edit, value] : values) {
-            QSignalBlocker block(edit);
-            edit->setText(plain_decimal(value));
-        }
+        fill_stored_row(row, line.product_id, line.unit_id, line.warehouse_id, line.quantity, line.rate,
+                        line.discount_percent, &plain_decimal);
         if (!line.batch_number.isEmpty()) row->show_stored_batch(line.batch_number);
         if (line.scheme_disc_pct != 0.0) row->sch_disc_input->setText(general_text(line.scheme_disc_pct));
         if (line.scheme_flat_amt != 0.0) row->sch_flat_input->setText(fmt2(line.scheme_flat_amt));
