@@ -2,6 +2,7 @@
 // the PDF it writes (read back with pdftotext), the amount layout's "No GST", and the debit note's
 // accent colour in the document.
 #include "core/db/database.h"
+#include "support/pdf_read.h"
 #include "support/print_fixture.h"
 #include "support/qt_print.h"
 #include "support/temp_db.h"
@@ -9,7 +10,6 @@
 #include "views/shell/dialogs.h"
 #include "views/widgets/paginated_preview.h"
 
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -22,27 +22,10 @@ using namespace orva;
 using namespace orva::views;
 using orva::testing::make_print_note;
 using orva::testing::make_print_shop;
+using orva::testing::pdf_page_text;
+using orva::testing::pdf_pages;
 
 namespace {
-
-QString run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-int pdf_pages(const QString& path) {
-    auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(run(QStringLiteral("pdfinfo"), {path}));
-    return m.hasMatch() ? m.captured(1).toInt() : 0;
-}
-
-// One page's text; in layout mode a table row reads as one line.
-QString pdf_page_text(const QString& path, int page, bool layout = true) {
-    QStringList args{QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page), path, QStringLiteral("-")};
-    if (layout) args.prepend(QStringLiteral("-layout"));
-    return run(QStringLiteral("pdftotext"), args);
-}
 
 QPushButton* button(QWidget& page, const QString& text) {
     for (auto* b : page.findChildren<QPushButton*>())
@@ -116,7 +99,7 @@ TEST_F(NotePreviewPage, ItemTableStartsANewPageAtLines26And51) {
         const int pages = pdf_pages(pdf);
         QList<int> all;
         for (int page = 1; page <= pages; ++page) {
-            const QString text = pdf_page_text(pdf, page);
+            const QString text = pdf_page_text(pdf, page, true);
             const QList<int> numbers = line_numbers(text);
             all += numbers;
             // Every page the table runs on opens under its heading row.
@@ -131,7 +114,7 @@ TEST_F(NotePreviewPage, ItemTableStartsANewPageAtLines26And51) {
         QList<int> expected;
         for (int i = 1; i <= lines; ++i) expected << i;
         EXPECT_EQ(all, expected) << lines;
-        EXPECT_TRUE(pdf_page_text(pdf, pages).contains(QStringLiteral("Thank you for your business!")));
+        EXPECT_TRUE(pdf_page_text(pdf, pages, true).contains(QStringLiteral("Thank you for your business!")));
         if (lines == 25) pages_of_25 = pages;
         if (lines == 26) EXPECT_EQ(pages, pages_of_25 + 1);
     }

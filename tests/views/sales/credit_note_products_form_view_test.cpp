@@ -27,21 +27,11 @@ using namespace orva;
 using namespace orva::views;
 using orva::testing::add_record;
 using orva::testing::retype;
+using orva::testing::focused;
+using orva::testing::pick;
 using orva::testing::type_and_leave;
 
 namespace {
-
-bool focused(QWidget* w) {
-    QWidget* f = QApplication::focusWidget();
-    return f && (f == w || w->isAncestorOf(f));
-}
-
-void pick(QComboBox* combo, const QString& text, QWidget* next) {
-    QApplication::setActiveWindow(combo->window());
-    combo->setFocus(Qt::TabFocusReason);
-    QTest::qWait(120);
-    type_and_leave(combo, text, next);
-}
 
 class NoteByProducts : public orva::testing::DbTest {
 protected:
