@@ -7,6 +7,7 @@
 #include "core/common/money.h"
 #include "core/common/numbering.h"
 #include "core/db/database.h"
+#include "core/sales/line_checks.h"
 #include "core/stock/batchsystem.h"
 
 #include <QSet>
@@ -316,22 +317,19 @@ SaveResult save_products_note(const ProductsNoteInput& in, const std::optional<U
         const bool intra = is_intra_state(party_state_code(s, in.party_type, *in.party_id, company), company_state_code(s, company));
 
         // Products and units are read within the company: another company's is none.
-        QHash<qint64, Product> products;
+        sales::LineProducts products;
+        if (auto why = sales::check_lines(s, company, in.lines, [](const NoteLineDraft& l) { return l.texts; }, products))
+            return refused(validation, *why);
         QSet<qint64> units;
         std::vector<sales::LineMoney> money;
         for (size_t i = 0; i < in.lines.size(); ++i) {
             const NoteLineDraft& line = in.lines[i];
-            const int row = int(i) + 1;
-            if (line.product_id && !products.contains(*line.product_id))
-                if (auto p = database::get_in_company<Product>(s, *line.product_id, company)) products.insert(*line.product_id, *p);
-            if (!line.product_id || !products.contains(*line.product_id))
-                return refused(validation, QStringLiteral("Product not selected on row %1.").arg(row));
-            if (line.unit_id && !units.contains(*line.unit_id) && database::get_in_company<Unit>(s, *line.unit_id, company))
+            if (!units.contains(*line.unit_id)) {
+                if (!database::get_in_company<Unit>(s, *line.unit_id, company))
+                    return refused(validation, QStringLiteral("Unit not selected on row %1.").arg(int(i) + 1));
                 units.insert(*line.unit_id);
-            if (!line.unit_id || !units.contains(*line.unit_id))
-                return refused(validation, QStringLiteral("Unit not selected on row %1.").arg(row));
-            if (auto why = sales::refused_line_input(line.texts, row)) return refused(validation, *why);
-            money.push_back(sales::line_money(line.texts, products.value(*line.product_id).tax_percentage, intra));
+            }
+            money.push_back(sales::line_money(line.texts, products.by_id.value(*line.product_id).tax_percentage, intra));
         }
         const std::optional<double> tcs_pct = customer ? tcs_percentage_in(s, company) : std::nullopt;
         const ProductsTotals t = products_totals(money, tcs_pct, customer ? 0.0 : typed_tcs);
