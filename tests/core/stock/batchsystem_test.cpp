@@ -156,11 +156,12 @@ struct Shop {
     void orders(const std::vector<Line>& lines) {
         Session s;
         SalesOrder so;
-        so.so_number = QStringLiteral("SO");
+        // Order numbers are unique within a company.
+        so.so_number = QStringLiteral("SO-%1").arg(database::count<SalesOrder>(s) + 1);
         so.company_id = company;
         database::insert(s, so);
         PurchaseOrder po;
-        po.po_number = QStringLiteral("PO");
+        po.po_number = QStringLiteral("PO-%1").arg(database::count<PurchaseOrder>(s) + 1);
         po.company_id = company;
         database::insert(s, po);
         for (const Line& l : lines) {
