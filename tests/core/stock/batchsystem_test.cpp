@@ -153,15 +153,17 @@ struct Shop {
         }
         s.commit();
     }
+    int orders_made = 0;
     void orders(const std::vector<Line>& lines) {
         Session s;
+        // Order numbers are unique within the company.
+        ++orders_made;
         SalesOrder so;
-        // Order numbers are unique within a company.
-        so.so_number = QStringLiteral("SO-%1").arg(database::count<SalesOrder>(s) + 1);
+        so.so_number = QStringLiteral("SO%1").arg(orders_made);
         so.company_id = company;
         database::insert(s, so);
         PurchaseOrder po;
-        po.po_number = QStringLiteral("PO-%1").arg(database::count<PurchaseOrder>(s) + 1);
+        po.po_number = QStringLiteral("PO");
         po.company_id = company;
         database::insert(s, po);
         for (const Line& l : lines) {
