@@ -139,7 +139,7 @@ TEST_F(NotePreviewPage, AmountLayoutPrintsNoGstAndTheDebitNoteAccent) {
     EXPECT_TRUE(view.preview->document()->toHtml().contains(QStringLiteral("#1565c0")));
     EXPECT_FALSE(view.preview->document()->toHtml().contains(QStringLiteral("#b71c1c")));
     const QString credit = pdf_page_text(save_pdf(view, QStringLiteral("cn.pdf")), 1, false).simplified();
-    // The long label wraps in its cell, so its pieces are read one by one.
-    for (const char* piece : {"Tax (CGST 2.5%: \u20b90.07", "SGST 2.5%:", "\u20b90.08):", "\u20b90.15", "Grand Total: \u20b93.15"})
-        EXPECT_TRUE(credit.contains(QString::fromUtf8(piece))) << piece << credit.toStdString();
+    // The long label wraps in its cell, so its fragments are read one by one.
+    for (const char* fragment : {"Tax (CGST 2.5%: \u20b90.07", "SGST 2.5%:", "\u20b90.08):", "\u20b90.15", "Grand Total: \u20b93.15"})
+        EXPECT_TRUE(credit.contains(QString::fromUtf8(fragment))) << fragment << credit.toStdString();
 }
