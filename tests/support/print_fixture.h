@@ -115,4 +115,58 @@ inline qint64 make_print_invoice(const PrintShop& shop, int lines, const std::fu
     return id;
 }
 
+// A note of the shop's customer: by amount (no lines) at 5 % intra-state, 3.00 with CGST 0.07 and SGST
+// 0.08, or by products with `lines` lines of 2 PCS at 118.00 (200.00 taxable, 9 % + 9 %); `fill` and
+// `fill_line` change it before it is written.
+inline qint64 make_print_note(const PrintShop& shop, const QString& voucher_type, int lines,
+                              const std::function<void(CreditNote&)>& fill = {},
+                              const std::function<void(CreditNoteItem&, int)>& fill_line = {}) {
+    Session s;
+    CreditNote n;
+    n.cn_number = QStringLiteral("%1%2").arg(voucher_type == QLatin1String("Credit Note") ? "CN" : "DN")
+                      .arg(1 + database::count<CreditNote>(s, QStringLiteral("company_id = ?"), {shop.company_id}), 4, 10,
+                           QLatin1Char('0'));
+    n.voucher_type = voucher_type;
+    n.note_type = lines > 0 ? QStringLiteral("Products") : QStringLiteral("Amount");
+    n.party_type = QStringLiteral("Customer");
+    n.party_id = shop.customer_id;
+    n.party_name = QStringLiteral("Asha Stores");
+    n.cn_date = QDateTime(QDate(2025, 3, 7), QTime(16, 45));
+    n.tax_type = QStringLiteral("CGST_SGST");
+    if (lines > 0) {
+        n.amount = 200.0 * lines;
+        n.cgst = n.sgst = 18.0 * lines;
+        n.tax_amount = 36.0 * lines;
+        n.net_amount = 236.0 * lines;
+    } else {
+        n.particulars = QStringLiteral("Rate difference");
+        n.tax_percentage = 5;
+        n.amount = 3;
+        n.tax_amount = 0.15;
+        n.cgst = 0.07;
+        n.sgst = 0.08;
+        n.net_amount = 3.15;
+    }
+    n.company_id = shop.company_id;
+    if (fill) fill(n);
+    const qint64 id = database::insert(s, n);
+    for (int i = 0; i < lines; ++i) {
+        CreditNoteItem item;
+        item.cn_id = id;
+        item.product_id = shop.product_id;
+        item.unit_id = shop.pcs;
+        item.quantity = 2;
+        item.rate = 118;
+        item.taxable_amount = 200;
+        item.tax_rate = 18;
+        item.cgst_rate = item.sgst_rate = 9;
+        item.cgst_amount = item.sgst_amount = 18;
+        item.total = 236;
+        if (fill_line) fill_line(item, i);
+        database::insert(s, item);
+    }
+    s.commit();
+    return id;
+}
+
 }  // namespace orva::testing

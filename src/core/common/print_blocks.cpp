@@ -2,9 +2,11 @@
 
 #include "core/common/amount_in_words.h"
 #include "core/common/money.h"
+#include "core/db/database.h"
 
 #include <QByteArray>
 #include <QImage>
+#include <map>
 
 namespace orva::print {
 
@@ -55,7 +57,7 @@ QString message_page(const QString& text, const QString& colour) {
 }
 
 QString company_band(const std::optional<Company>& company, const QString& title, const QList<TitleLine>& lines,
-                     int rule_space_px) {
+                     int rule_space_px, const QString& title_colour) {
     QString left;
     const QString logo = company ? company->logo_base64.trimmed() : QString();
     // Only an embedded image is drawn; an address of any other kind would make the document fetch a file.
@@ -96,8 +98,9 @@ QString company_band(const std::optional<Company>& company, const QString& title
     else
         left = info;
 
-    QString right = QStringLiteral("<div style=\"font-size:30px; font-weight:900; letter-spacing:2px; line-height:1;\">%1</div>")
-                        .arg(esc(title));
+    const QString colour = title_colour.isEmpty() ? QString() : QStringLiteral(" color:%1;").arg(esc(title_colour));
+    QString right = QStringLiteral("<div style=\"font-size:30px; font-weight:900; letter-spacing:2px; line-height:1;%2\">%1</div>")
+                        .arg(esc(title), colour);
     QStringList title_lines;
     for (const TitleLine& l : lines) {
         const QString value = l.bold ? QStringLiteral("<b>%1</b>").arg(esc(l.value)) : esc(l.value);
@@ -213,6 +216,24 @@ QString customer_address(const Customer& c) {
     if (has(c.pin_code)) text += (text.isEmpty() ? QString() : QStringLiteral(" - ")) + c.pin_code.trimmed();
     if (has(c.state_code)) text += QStringLiteral(" (State Code: ") + c.state_code.trimmed() + ')';
     return text.trimmed();
+}
+
+LineNames line_names(database::Session& s, const std::vector<std::pair<qint64, qint64>>& product_units, qint64 company_id) {
+    LineNames out;
+    std::map<qint64, QString> products, units;
+    for (const auto& [product_id, unit_id] : product_units) {
+        if (!products.count(product_id)) {
+            auto p = database::get_in_company<Product>(s, product_id, company_id);
+            products[product_id] = p ? p->name : QStringLiteral("Unknown");
+        }
+        if (!units.count(unit_id)) {
+            auto u = database::get_in_company<Unit>(s, unit_id, company_id);
+            units[unit_id] = u ? u->name : QStringLiteral("—");
+        }
+        out.products.push_back(products[product_id]);
+        out.units.push_back(units[unit_id]);
+    }
+    return out;
 }
 
 }  // namespace orva::print

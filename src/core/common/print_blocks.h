@@ -9,6 +9,11 @@
 #include <QStringList>
 #include <optional>
 #include <utility>
+#include <vector>
+
+namespace orva::database {
+class Session;
+}
 
 namespace orva::print {
 
@@ -35,9 +40,10 @@ struct TitleLine {
     bool bold = false;
 };
 // The company and title band and the rule under it: logo, name and the company's lines on the left,
-// the title and its lines on the right. No company record prints "My Company" alone.
+// the title and its lines on the right. No company record prints "My Company" alone. A title colour
+// (a "#rrggbb" of the code, never input) paints the title in it.
 QString company_band(const std::optional<Company>& company, const QString& title, const QList<TitleLine>& lines,
-                     int rule_space_px);
+                     int rule_space_px, const QString& title_colour = {});
 
 // One column of the item table.
 struct ItemColumn {
@@ -69,6 +75,14 @@ void add_balance_row(QList<SummaryRow>& rows, double total, double paid);
 QString amount_line(double total);
 // The footer line; an empty text prints "Thank you for your business!".
 QString footer(const QString& text);
+
+// The product and unit names of a document's lines, given as (product id, unit id), read within the
+// company, one per line: a gone product prints "Unknown", a gone unit "—".
+struct LineNames {
+    std::vector<QString> products;
+    std::vector<QString> units;
+};
+LineNames line_names(database::Session& s, const std::vector<std::pair<qint64, qint64>>& product_units, qint64 company_id);
 
 // The customer's address line: address, city and state joined by ", ", " - " and the pin code after the
 // state (or at the end), then " (State Code: nn)".

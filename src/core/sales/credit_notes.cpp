@@ -7,6 +7,11 @@
 #include "core/common/money.h"
 #include "core/common/numbering.h"
 #include "core/db/database.h"
+#include "core/sales/line_checks.h"
+#include "core/stock/batchsystem.h"
+
+#include <QSet>
+#include <algorithm>
 
 #include <charconv>
 #include <cstdio>
@@ -246,6 +251,154 @@ SaveResult save_amount_note(const AmountNoteInput& in, const std::optional<User>
         r.error = QStringLiteral("The note could not be saved.");
     }
     return r;
+}
+
+// ---- notes by products
+
+ProductsTotals products_totals(const std::vector<sales::LineMoney>& lines, std::optional<double> tcs_percentage,
+                               double typed_tcs) {
+    ProductsTotals t;
+    for (const sales::LineMoney& l : lines) {
+        t.subtotal += l.taxable;
+        t.cgst += l.cgst_amount;
+        t.sgst += l.sgst_amount;
+        t.igst += l.igst_amount;
+    }
+    t.tax = t.cgst + t.sgst + t.igst;
+    t.tcs = tcs_percentage ? round2(std::max(0.0, t.subtotal + t.tax) * *tcs_percentage / 100.0) : typed_tcs;
+    t.net = round2(t.subtotal + t.tax + t.tcs);
+    return t;
+}
+
+QString products_tax_line(const ProductsTotals& t, bool intra_state, std::optional<double> tcs_percentage) {
+    const QString tax_part = intra_state ? QStringLiteral("CGST: \u20b9%1  SGST: \u20b9%2").arg(fixed(t.cgst), fixed(t.sgst))
+                                         : QStringLiteral("IGST: \u20b9%1").arg(fixed(t.igst));
+    QString tcs_text;
+    if (tcs_percentage)
+        tcs_text = QStringLiteral("   TCS (%1%): \u20b9%2").arg(shortest_decimal(*tcs_percentage), fixed(t.tcs));
+    else if (t.tcs > 0)
+        tcs_text = QStringLiteral("   TCS: \u20b9%1").arg(fixed(t.tcs));
+    return QStringLiteral("Subtotal: \u20b9%1   %2").arg(fixed(t.subtotal), tax_part) + tcs_text;
+}
+
+QString products_net_line(double net) { return QStringLiteral("Net Total: \u20b9") + fixed(net); }
+
+std::optional<ProductsNote> read_products_note(qint64 cn_id, qint64 company_id) {
+    Session s(Session::Access::Read);
+    auto note = database::get_in_company<CreditNote>(s, cn_id, company_id);
+    if (!note) return std::nullopt;
+    ProductsNote out{*note, database::select<CreditNoteItem>(s, QStringLiteral("cn_id = ?"), {cn_id}, QStringLiteral("id"))};
+    return out;
+}
+
+SaveResult save_products_note(const ProductsNoteInput& in, const std::optional<User>& user) {
+    const QString validation = QStringLiteral("Validation");
+    auto refused = [](const QString& title, const QString& text) {
+        SaveResult r;
+        r.title = title;
+        r.error = text;
+        return r;
+    };
+    if (!in.party_id) return refused(validation, QStringLiteral("Party is required."));
+    if (in.lines.empty()) return refused(validation, QStringLiteral("At least one product is required."));
+    const bool customer = in.party_type == CUSTOMER;
+    double typed_tcs = 0;
+    if (!customer && !read_money(in.tcs_text, &typed_tcs)) return refused(validation, QStringLiteral("Invalid TCS amount."));
+    const bool editing = in.cn_id.has_value();
+    if (!UserPermission::can(user, QStringLiteral("credit_notes"), editing ? QStringLiteral("edit") : QStringLiteral("create")))
+        return refused(QStringLiteral("Access Denied"), editing ? QStringLiteral("You do not have permission to edit notes.")
+                                                                : QStringLiteral("You do not have permission to create notes."));
+    try {
+        Session s;
+        const qint64 company = in.company_id;
+        if (customer ? !database::get_in_company<Customer>(s, *in.party_id, company)
+                     : !database::get_in_company<Supplier>(s, *in.party_id, company))
+            return refused(validation, QStringLiteral("Party is required."));
+        const bool intra = is_intra_state(party_state_code(s, in.party_type, *in.party_id, company), company_state_code(s, company));
+
+        // Products and units are read within the company: another company's is none.
+        sales::LineProducts products;
+        if (auto why = sales::check_lines(s, company, in.lines, [](const NoteLineDraft& l) { return l.texts; }, products))
+            return refused(validation, *why);
+        QSet<qint64> units;
+        std::vector<sales::LineMoney> money;
+        for (size_t i = 0; i < in.lines.size(); ++i) {
+            const NoteLineDraft& line = in.lines[i];
+            if (!units.contains(*line.unit_id)) {
+                if (!database::get_in_company<Unit>(s, *line.unit_id, company))
+                    return refused(validation, QStringLiteral("Unit not selected on row %1.").arg(int(i) + 1));
+                units.insert(*line.unit_id);
+            }
+            money.push_back(sales::line_money(line.texts, products.by_id.value(*line.product_id).tax_percentage, intra));
+        }
+        const std::optional<double> tcs_pct = customer ? tcs_percentage_in(s, company) : std::nullopt;
+        const ProductsTotals t = products_totals(money, tcs_pct, customer ? 0.0 : typed_tcs);
+
+        CreditNote note;
+        if (editing) {
+            auto stored = database::get_in_company<CreditNote>(s, *in.cn_id, company);
+            if (!stored) return refused(QStringLiteral("Error"), QStringLiteral("Record not found."));
+            note = *stored;
+            database::remove_where<CreditNoteItem>(s, QStringLiteral("cn_id = ?"), {*note.id});
+        } else {
+            note.company_id = company;
+            note.cn_number = next_number_in(s, in.voucher_type, company);
+            note.note_type = QStringLiteral("Products");
+        }
+        note.voucher_type = in.voucher_type;
+        note.party_type = in.party_type;
+        note.party_id = *in.party_id;
+        note.party_name = in.party_name.trimmed();
+        note.cn_date = QDateTime(in.date.isValid() ? in.date : clock::today(), clock::now_local().time());
+        note.tax_type = intra ? QStringLiteral("CGST_SGST") : QStringLiteral("IGST");
+        note.amount = t.subtotal;
+        note.tax_amount = t.tax;
+        note.cgst = t.cgst;
+        note.sgst = t.sgst;
+        note.igst = t.igst;
+        note.tcs_amount = t.tcs;
+        note.net_amount = t.net;
+        const QString narration = in.narration.trimmed();
+        note.narration = narration.isEmpty() ? QString() : narration;
+        note.status = in.status;
+        database::save(s, note);
+
+        const auto settings = database::first<InvoiceSettings>(s, QStringLiteral("company_id = ?"), {company});
+        const bool warehouses_on = settings && settings->warehouse_enabled;
+        const auto default_warehouse = batchsystem::get_default_warehouse_id(company, &s);
+        QSet<qint64> own_warehouses;
+        if (warehouses_on)
+            for (const Warehouse& w : database::select<Warehouse>(s, QStringLiteral("company_id = ?"), {company}))
+                own_warehouses.insert(*w.id);
+        database::BulkInsert<CreditNoteItem> add_line(s);
+        for (size_t i = 0; i < in.lines.size(); ++i) {
+            const NoteLineDraft& line = in.lines[i];
+            CreditNoteItem item;
+            item.cn_id = *note.id;
+            item.product_id = *line.product_id;
+            item.unit_id = *line.unit_id;
+            item.warehouse_id = warehouses_on && line.warehouse_id && own_warehouses.contains(*line.warehouse_id)
+                                    ? line.warehouse_id
+                                    : default_warehouse;
+            sales::store_line_tax(item, money[i]);
+            add_line.add(item);
+        }
+
+        const QString verb = editing ? QStringLiteral("updated") : QStringLiteral("created");
+        log_action(user, editing ? QStringLiteral("Update") : QStringLiteral("Create"), QStringLiteral("Credit Notes"),
+                   QStringLiteral("Credit/Debit Note '%1' (%2, Total: \u20b9%3) was %4 successfully.")
+                       .arg(note.cn_number, note.note_type, fixed(note.net_amount), verb),
+                   company);
+        s.commit();
+        SaveResult r;
+        r.ok = true;
+        r.id = note.id;
+        r.number = note.cn_number;
+        return r;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Error saving note: %s\n", e.what());
+        return refused(QStringLiteral("Error"), QStringLiteral("The note could not be saved. Nothing was changed."));
+    }
 }
 
 }  // namespace orva::credit_notes

@@ -2,6 +2,7 @@
 // of a note by amount and its texts, and its save. Pages gather what was typed and call these.
 #pragma once
 #include "core/db/models.h"
+#include "core/sales/line_math.h"
 
 #include <QString>
 #include <optional>
@@ -83,6 +84,7 @@ struct AmountNoteInput {
 
 struct SaveResult {
     bool ok = false;
+    QString title;  // of the refusal box of the products form: "Validation", "Error", "Access Denied"
     QString error;  // for the page's error line
     std::optional<qint64> id;
     QString number;
@@ -91,5 +93,59 @@ struct SaveResult {
 // Validates, computes and stores the note with its audit entry in one transaction, under `user`, whose
 // rights on "credit_notes" are checked ("create" for a new note, "edit" for a stored one).
 SaveResult save_amount_note(const AmountNoteInput& in, const std::optional<User>& user);
+
+// ---- notes by products
+
+// The totals of a note by products: sums of the rounded line values, not rounded again; TCS on
+// subtotal + tax for a customer note (at `tcs_percentage`), else the typed TCS; net rounded.
+struct ProductsTotals {
+    double subtotal = 0;
+    double cgst = 0;
+    double sgst = 0;
+    double igst = 0;
+    double tax = 0;
+    double tcs = 0;
+    double net = 0;
+};
+ProductsTotals products_totals(const std::vector<sales::LineMoney>& lines, std::optional<double> tcs_percentage,
+                               double typed_tcs);
+// "Subtotal: ₹200.00   CGST: ₹18.00  SGST: ₹18.00   TCS (1.0%): ₹2.36" (or "IGST: ₹36.00", and
+// "   TCS: ₹25.00" for a typed TCS above 0); two decimals, no thousands separators.
+QString products_tax_line(const ProductsTotals& t, bool intra_state, std::optional<double> tcs_percentage);
+// "Net Total: ₹238.36".
+QString products_net_line(double net);
+
+// A stored note by products with its lines in stored order.
+struct ProductsNote {
+    CreditNote note;
+    std::vector<CreditNoteItem> lines;
+};
+std::optional<ProductsNote> read_products_note(qint64 cn_id, qint64 company_id);
+
+struct NoteLineDraft {
+    std::optional<qint64> product_id;
+    std::optional<qint64> unit_id;
+    std::optional<qint64> warehouse_id;  // the row's choice when warehouses are on
+    sales::LineTexts texts;
+};
+
+struct ProductsNoteInput {
+    std::optional<qint64> cn_id;  // empty for a new note
+    qint64 company_id = 1;
+    QString voucher_type;
+    QString party_type;
+    std::optional<qint64> party_id;
+    QString party_name;
+    QDate date;
+    QString narration;
+    QString tcs_text;  // read only for supplier notes
+    QString status = QStringLiteral("Created");
+    std::vector<NoteLineDraft> lines;
+};
+
+// Validates (party, products and units of the company, line input), numbers a new note, and writes
+// header, lines and audit entry in one transaction under `user`, whose "create" or "edit" right on
+// "credit_notes" is checked. Refusals carry the title and text of the page's warning box.
+SaveResult save_products_note(const ProductsNoteInput& in, const std::optional<User>& user);
 
 }  // namespace orva::credit_notes

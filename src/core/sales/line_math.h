@@ -112,14 +112,12 @@ struct SchemeBase {
     LineTexts texts;
     double tax_pct = 0.0;
 };
-// Writes the line's figures into a stored line of any document kind.
+// Writes the line's figures into a stored line of a kind without scheme fields (a note line).
 template <class Item>
-void store_line_money(Item& item, const LineMoney& m) {
+void store_line_tax(Item& item, const LineMoney& m) {
     item.quantity = m.qty;
     item.rate = m.rate;
     item.discount_percent = m.disc_pct;
-    item.scheme_disc_pct = m.scheme_disc_pct;
-    item.scheme_flat_amt = m.scheme_flat_amt;
     item.taxable_amount = m.taxable;
     item.tax_rate = m.tax_rate;
     item.cgst_rate = m.cgst_rate;
@@ -129,6 +127,14 @@ void store_line_money(Item& item, const LineMoney& m) {
     item.igst_rate = m.igst_rate;
     item.igst_amount = m.igst_amount;
     item.total = m.total;
+}
+
+// Writes the line's figures into a stored line of any document kind.
+template <class Item>
+void store_line_money(Item& item, const LineMoney& m) {
+    store_line_tax(item, m);
+    item.scheme_disc_pct = m.scheme_disc_pct;
+    item.scheme_flat_amt = m.scheme_flat_amt;
 }
 
 // The figures of a stored line, as store_line_money wrote them.

@@ -19,19 +19,12 @@ namespace orva::sales::trade_print {
 template <class Item>
 void read_line_names(Session& s, qint64 company_id, const std::vector<Item>& items, std::vector<QString>& product_names,
                      std::vector<QString>& unit_names) {
-    std::map<qint64, QString> products, units;
-    for (const Item& item : items) {
-        if (!products.count(item.product_id)) {
-            auto p = database::get_in_company<Product>(s, item.product_id, company_id);
-            products[item.product_id] = p ? p->name : QStringLiteral("Unknown");
-        }
-        if (!units.count(item.unit_id)) {
-            auto u = database::get_in_company<Unit>(s, item.unit_id, company_id);
-            units[item.unit_id] = u ? u->name : QStringLiteral("—");
-        }
-        product_names.push_back(products[item.product_id]);
-        unit_names.push_back(units[item.unit_id]);
-    }
+    std::vector<std::pair<qint64, qint64>> product_units;
+    product_units.reserve(items.size());
+    for (const Item& item : items) product_units.push_back({item.product_id, item.unit_id});
+    auto names = print::line_names(s, product_units, company_id);
+    product_names = std::move(names.products);
+    unit_names = std::move(names.units);
 }
 
 // Which of the optional columns the item table carries.

@@ -3,6 +3,7 @@
 #include "core/common/clock.h"
 #include "core/common/money.h"
 #include "core/sales/credit_notes.h"
+#include "views/sales/note_form_parts.h"
 #include "views/widgets/form_parts.h"
 #include "views/widgets/master_list_page.h"
 #include "views/widgets/mui_combo_box.h"
@@ -149,12 +150,7 @@ CreditNoteAmountFormView::CreditNoteAmountFormView(QWidget* parent) : QWidget(pa
 }
 
 QString CreditNoteAmountFormView::_next_cn_number(const QString& voucher_type, qint64 company) const {
-    try {
-        return cn::next_cn_number(voucher_type, company);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "Error reading note numbers: %s\n", e.what());
-        return {};
-    }
+    return note_form::next_number(voucher_type, company);
 }
 
 void CreditNoteAmountFormView::_refresh_voucher_number() {
@@ -169,19 +165,7 @@ void CreditNoteAmountFormView::_on_type_changed() {
 }
 
 void CreditNoteAmountFormView::_fill_parties() {
-    std::vector<cn::Choice> rows;
-    try {
-        rows = cn::party_choices(party_type_combo->currentText(), company_id);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "Error reading parties: %s\n", e.what());
-    }
-    {
-        QSignalBlocker block(party_combo);
-        party_combo->clear();
-        party_combo->addItem(QString(), QVariant());
-        for (const auto& r : rows) party_combo->addItem(r.text, qlonglong(r.id));
-        party_combo->setCurrentIndex(0);
-    }
+    note_form::fill_parties(party_combo, party_type_combo->currentText(), company_id);
     _recalc();
 }
 
@@ -215,12 +199,7 @@ void CreditNoteAmountFormView::_fill_gst() {
 void CreditNoteAmountFormView::_on_party_type_changed() { _fill_parties(); }
 
 bool CreditNoteAmountFormView::_is_intra_state() const {
-    try {
-        return cn::party_is_intra_state(party_type_combo->currentText(), data_id(party_combo), company_id);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "Error reading the party's state: %s\n", e.what());
-        return true;
-    }
+    return note_form::is_intra_state(party_type_combo->currentText(), data_id(party_combo), company_id);
 }
 
 void CreditNoteAmountFormView::_recalc() {

@@ -6,6 +6,7 @@
 #include "views/widgets/mui_combo_box.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -141,17 +143,19 @@ DocumentFormBase::DocumentFormBase(QWidget* parent) : QWidget(parent) {
     dock->setStyleSheet(QStringLiteral("QFrame#bottom_dock { background: transparent; }"));
     // The dock keeps its full height; the rows above it scroll.
     dock->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    auto* dock_layout = new QVBoxLayout(dock);
+    dock_layout = new QVBoxLayout(dock);
     dock_layout->setContentsMargins(12, 0, 12, 12);
     auto* totals_card = new QFrame(dock);
     totals_card->setObjectName(QStringLiteral("card"));
     auto* totals = new QHBoxLayout(totals_card);
-    auto* footer = new QGridLayout();
-    mdisc_input = footer_field(footer, 0, QStringLiteral("Manual Discount"), totals_card);
-    prev_input = footer_field(footer, 1, QStringLiteral("Previous Balance"), totals_card);
-    charges_input = footer_field(footer, 2, QStringLiteral("Additional Charges"), totals_card);
-    paid_input = footer_field(footer, 3, QStringLiteral("Paid Amount"), totals_card);
-    totals->addLayout(footer);
+    footer_amounts = new QWidget(totals_card);
+    auto* footer = new QGridLayout(footer_amounts);
+    footer->setContentsMargins(0, 0, 0, 0);
+    mdisc_input = footer_field(footer, 0, QStringLiteral("Manual Discount"), footer_amounts);
+    prev_input = footer_field(footer, 1, QStringLiteral("Previous Balance"), footer_amounts);
+    charges_input = footer_field(footer, 2, QStringLiteral("Additional Charges"), footer_amounts);
+    paid_input = footer_field(footer, 3, QStringLiteral("Paid Amount"), footer_amounts);
+    totals->addWidget(footer_amounts);
     totals->addStretch();
     auto* summary = new QVBoxLayout();
     subtotal_lbl = new QLabel(totals_card);
@@ -219,7 +223,7 @@ void DocumentFormBase::load_lookups(std::optional<qint64> company) {
     _unit_cache = std::move(lookups.units);
     _mu_cache = std::move(lookups.further_units);
     _warehouse_cache = std::move(lookups.warehouses);
-    product_stock_map = show_stock_column ? std::move(lookups.stock_texts) : QHash<qint64, QString>();
+    product_stock_map = show_stock_column && lists_stock() ? std::move(lookups.stock_texts) : QHash<qint64, QString>();
 
     batch_header->setVisible(batch_system_enabled);
     stock_header->setVisible(effective_stock_column());
@@ -308,6 +312,30 @@ void DocumentFormBase::clear_rows() {
     line_rows.clear();
     _drag_row = nullptr;
     _drag_target_index = -1;
+}
+
+void DocumentFormBase::fill_stored_row(DocumentLineRow* row, qint64 product_id, qint64 unit_id,
+                                       std::optional<qint64> warehouse_id, double quantity, double rate, double discount,
+                                       QString (*number_text)(double)) {
+    row->_skip_wh_lookup = true;
+    row->product_combo->set_pending_selection(product_id, _product_display_map.value(product_id));
+    row->on_product_changed(1);
+    {
+        QSignalBlocker block(row->unit_combo);
+        const int unit_at = row->unit_combo->findData(qlonglong(unit_id));
+        if (unit_at >= 0) row->unit_combo->setCurrentIndex(unit_at);
+    }
+    if (warehouse_enabled && warehouse_id) {
+        const int wh_at = row->warehouse_combo->findData(qlonglong(*warehouse_id));
+        if (wh_at >= 0) row->warehouse_combo->setCurrentIndex(wh_at);
+    }
+    row->_skip_wh_lookup = false;
+    const std::pair<QLineEdit*, double> values[] = {{row->qty_input, quantity}, {row->rate_input, rate}, {row->disc_input, discount}};
+    for (const auto& [edit, value] : values) {
+        QSignalBlocker block(edit);
+        edit->setText(number_text(value));
+    }
+    row->update_row_total();
 }
 
 // ---- keyboard

@@ -58,6 +58,8 @@ public:
     QLineEdit* prev_input = nullptr;
     QLineEdit* charges_input = nullptr;
     QLineEdit* paid_input = nullptr;
+    // The four footer amounts with their captions; a form without them hides it.
+    QWidget* footer_amounts = nullptr;
     QLabel* subtotal_lbl = nullptr;
     QLabel* grand_total_lbl = nullptr;
     QPushButton* apply_schemes_btn = nullptr;
@@ -78,15 +80,22 @@ public:
     DocumentLineRow* add_item_row();
     void remove_item_row(QWidget* row);
     void clear_rows();
+    // Fills a row with a stored line: product, unit and warehouse chosen by id, the three numbers
+    // written in the given form, the total updated. Call while `_batch_loading` (or the row's own
+    // loading flag) is set, so the row neither defaults its rate nor offers batches.
+    void fill_stored_row(DocumentLineRow* row, qint64 product_id, qint64 unit_id, std::optional<qint64> warehouse_id,
+                         double quantity, double rate, double discount, QString (*number_text)(double));
 
     void on_row_tab_out(QWidget* row);
     void focus_footer(QWidget* row);
-    void _focus_mdisc();
+    // Where Tab from an empty last row lands; a form without footer amounts names its own field.
+    virtual void _focus_mdisc();
     void on_row_navigate_vertical(QWidget* row, QWidget* field, int direction);
     void _scroll_to_row(QWidget* row);
 
     bool _is_intra_state() const;
-    void recalculate_totals();
+    // A form whose totals are not the invoice's (notes) gives its own.
+    virtual void recalculate_totals();
     double _get_raw_subtotal() const;
     void _apply_schemes();
     void _update_scheme_ui_visibility();
@@ -124,8 +133,13 @@ protected:
     // Connects a row built by create_row() to the form.
     void wire_row(DocumentLineRow* row);
 
+    // False: the product boxes list no stock figures, whatever the settings say.
+    virtual bool lists_stock() const { return true; }
+
     // The form's header fields go into this grid, label over field per column.
     QGridLayout* header_fields = nullptr;
+    // The docked strip under the rows: totals card, then the buttons; a form may insert lines between.
+    QVBoxLayout* dock_layout = nullptr;
 
 private:
     void clear_drag_marks();

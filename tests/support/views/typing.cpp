@@ -45,6 +45,18 @@ void type_and_leave(QComboBox* combo, const QString& text, QWidget* next) {
     leave_for(next);
 }
 
+bool focused(QWidget* w) {
+    QWidget* f = QApplication::focusWidget();
+    return f && (f == w || w->isAncestorOf(f));
+}
+
+void pick(QComboBox* combo, const QString& text, QWidget* next) {
+    QApplication::setActiveWindow(combo->window());
+    combo->setFocus(Qt::TabFocusReason);
+    QTest::qWait(120);
+    type_and_leave(combo, text, next);
+}
+
 bool wait_until(const std::function<bool()>& done, int ms) {
     QElapsedTimer t;
     t.start();

@@ -4,6 +4,7 @@
 #include "core/common/amount_in_words.h"
 #include "core/db/database.h"
 #include "core/sales/invoice_print.h"
+#include "support/pdf_read.h"
 #include "support/print_fixture.h"
 #include "support/qt_print.h"
 #include "support/temp_db.h"
@@ -30,27 +31,11 @@ using namespace orva::views;
 using orva::testing::DbTest;
 using orva::testing::make_print_invoice;
 using orva::testing::make_print_shop;
+using orva::testing::pdf_page_text;
+using orva::testing::pdf_pages;
+using orva::testing::run;
 
 namespace {
-
-QString run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-int pdf_pages(const QString& path) {
-    auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(run(QStringLiteral("pdfinfo"), {path}));
-    return m.hasMatch() ? m.captured(1).toInt() : 0;
-}
-
-// One page's text; in layout mode a table row reads as one line.
-QString pdf_page_text(const QString& path, int page, bool layout = false) {
-    QStringList args{QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page), path, QStringLiteral("-")};
-    if (layout) args.prepend(QStringLiteral("-layout"));
-    return run(QStringLiteral("pdftotext"), args);
-}
 
 // The text of the page's preview as the reader sees it.
 QString shown_text(InvoicePrintPreviewView& view) {

@@ -742,6 +742,18 @@ TEST_F(WorkspaceTest, NoteEditOpensTheFormOfItsKindWithItsVoucherType) {
     PlaceholderPage::Spy spy;
     emit w.creditnotes_view->edit_clicked(debit_products);
     EXPECT_EQ(w.current_index(), Page::CreditNoteProductsForm);
+    if (!is_placeholder(w, Page::CreditNoteProductsForm)) {
+        EXPECT_EQ(w.creditnote_products_form->voucher_no_input->text(), "CN-0001");
+        EXPECT_EQ(w.creditnote_products_form->title_label->text(), "Edit Debit Note (Products)");
+    }
+    // Print from the list shows the note on the preview page.
+    w.on_menu_item_triggered(Page::CreditNotes);
+    emit w.creditnotes_view->print_clicked(debit_products);
+    EXPECT_EQ(w.current_index(), Page::CreditNotePrintPreview);
+    if (!is_placeholder(w, Page::CreditNotePrintPreview)) EXPECT_EQ(w.creditnote_preview->voucher_number(), "CN-0001");
+    spy.calls.clear();
+    w.on_menu_item_triggered(Page::CreditNotes);
+    emit w.creditnotes_view->edit_clicked(debit_products);
     emit w.creditnotes_view->edit_clicked(credit_amount);
     EXPECT_EQ(w.current_index(), Page::CreditNoteAmountForm);
     if (is_placeholder(w, Page::CreditNoteAmountForm) && is_placeholder(w, Page::CreditNoteProductsForm))
