@@ -90,7 +90,7 @@ DocumentFormBase::DocumentFormBase(QWidget* parent) : QWidget(parent) {
     products_line->addWidget(add_btn);
     body->addLayout(products_line);
 
-    auto* headers = new QHBoxLayout();
+    auto* headers = column_headers = new QHBoxLayout();
     headers->setContentsMargins(0, 0, 0, 0);
     headers->setSpacing(8);
     using namespace row_widths;
@@ -145,7 +145,7 @@ DocumentFormBase::DocumentFormBase(QWidget* parent) : QWidget(parent) {
     auto* totals_card = new QFrame(dock);
     totals_card->setObjectName(QStringLiteral("card"));
     auto* totals = new QHBoxLayout(totals_card);
-    auto* footer = new QGridLayout();
+    auto* footer = footer_fields = new QGridLayout();
     mdisc_input = footer_field(footer, 0, QStringLiteral("Manual Discount"), totals_card);
     prev_input = footer_field(footer, 1, QStringLiteral("Previous Balance"), totals_card);
     charges_input = footer_field(footer, 2, QStringLiteral("Additional Charges"), totals_card);
@@ -204,7 +204,7 @@ void DocumentFormBase::load_lookups(std::optional<qint64> company) {
     if (company) company_id = *company;
     sales::DocumentLookups lookups;
     try {
-        lookups = sales::load_document_lookups(company_id);
+        lookups = read_lookups();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Could not read the form's lookups: %s\n", e.what());
         dialogs::warning(this, QStringLiteral("Error"), QStringLiteral("The company's data could not be read."));
@@ -241,6 +241,22 @@ void DocumentFormBase::load_lookups(std::optional<qint64> company) {
     for (QStandardItem* item : items) _shared_product_model->appendRow(item);
     lookups_loaded(lookups);
     _update_scheme_ui_visibility();
+}
+
+sales::DocumentLookups DocumentFormBase::read_lookups() { return sales::load_document_lookups(company_id); }
+
+QLineEdit* DocumentFormBase::insert_footer_field(int column, const QString& caption) {
+    for (int c = footer_fields->columnCount() - 1; c >= column; --c)
+        for (int r = 0; r < 2; ++r)
+            if (QLayoutItem* item = footer_fields->itemAtPosition(r, c)) {
+                QWidget* w = item->widget();
+                footer_fields->removeWidget(w);
+                footer_fields->addWidget(w, r, c + 1);
+            }
+    QWidget* parent = mdisc_input->parentWidget();
+    QLineEdit* edit = footer_field(footer_fields, column, caption, parent);
+    connect(edit, &QLineEdit::textChanged, this, [this] { recalculate_totals(); });
+    return edit;
 }
 
 std::optional<QString> DocumentFormBase::owner_stock_text(qint64 product_id) const {
@@ -416,11 +432,15 @@ void DocumentFormBase::_finish_row_drag() {
 
 bool DocumentFormBase::_is_intra_state() const {
     try {
-        return sales::party_is_intra_state(company_id, selected_party_id());
+        return party_intra_state(selected_party_id());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Could not read the party's state: %s\n", e.what());
         return true;
     }
+}
+
+bool DocumentFormBase::party_intra_state(std::optional<qint64> party) const {
+    return sales::party_is_intra_state(company_id, party);
 }
 
 sales::FooterTexts DocumentFormBase::footer_texts() const {
@@ -436,6 +456,12 @@ void DocumentFormBase::recalculate_totals() {
         row->update_gst_label(intra);
         money.push_back(row->get_row_financials(intra).money);
     }
+    const auto [summary, total] = totals_texts(money, intra);
+    subtotal_lbl->setText(summary);
+    grand_total_lbl->setText(total);
+}
+
+std::pair<QString, QString> DocumentFormBase::totals_texts(const std::vector<sales::LineMoney>& money, bool intra) const {
     const sales::FooterAmounts footer = sales::footer_amounts(footer_texts()).value_or(sales::FooterAmounts{});
     std::optional<InvoiceSettings> settings;
     try {
@@ -446,8 +472,7 @@ void DocumentFormBase::recalculate_totals() {
     const bool tcs = settings && settings->tcs_enabled;
     const double pct = settings ? settings->tcs_percentage : 0.0;
     const sales::DocumentTotals totals = sales::document_totals(money, footer, tcs, pct);
-    subtotal_lbl->setText(sales::summary_line(totals, footer, intra, tcs, pct));
-    grand_total_lbl->setText(sales::total_line(totals, footer));
+    return {sales::summary_line(totals, footer, intra, tcs, pct), sales::total_line(totals, footer)};
 }
 
 double DocumentFormBase::_get_raw_subtotal() const {
@@ -462,8 +487,9 @@ void DocumentFormBase::_apply_schemes() {
                              QStringLiteral("Enable Scheme Management in Settings > Invoice Settings first."));
         return;
     }
-    if (!ignore_customer_type() && !selected_party_id()) {
-        dialogs::warning(this, QStringLiteral("No Customer"), QStringLiteral("Please select a customer first."));
+    const SchemeMessages texts = scheme_messages();
+    if (!selected_party_id()) {
+        dialogs::warning(this, texts.no_party_title, texts.no_party);
         return;
     }
     try {
@@ -486,8 +512,9 @@ void DocumentFormBase::_apply_schemes() {
         }
         recalculate_totals();
         if (!applied)
-            dialogs::information(this, QStringLiteral("No Schemes Matched"),
-                                 QStringLiteral("No active schemes match the current products, customer type, or invoice value."));
+            dialogs::information(this, QStringLiteral("No Schemes Matched"), texts.no_match);
+        else if (!texts.applied.isEmpty())
+            dialogs::information(this, QStringLiteral("Schemes Applied"), texts.applied);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Applying schemes failed: %s\n", e.what());
         dialogs::warning(this, QStringLiteral("Error"), QStringLiteral("The schemes could not be read."));

@@ -16,6 +16,7 @@
 
 class QFrame;
 class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -116,6 +117,24 @@ protected:
     virtual bool ignore_customer_type() const { return false; }
     // After the lookups were read: the form fills its party box from them.
     virtual void lookups_loaded(const sales::DocumentLookups& lookups) { Q_UNUSED(lookups); }
+    // The settings and masters the form reads at each load; a purchase form reads suppliers instead
+    // of customers and no stock texts.
+    virtual sales::DocumentLookups read_lookups();
+    // Whether a line of this party is taxed within the state; sales forms compare state codes.
+    virtual bool party_intra_state(std::optional<qint64> party) const;
+    // The two totals texts under the lines; a form with other footer fields (a typed TCS) words them.
+    virtual std::pair<QString, QString> totals_texts(const std::vector<sales::LineMoney>& lines, bool intra_state) const;
+    // What Apply Schemes says without a party and when nothing matched; `applied` is shown, when set,
+    // after schemes were applied.
+    struct SchemeMessages {
+        QString no_party_title = QStringLiteral("No Customer");
+        QString no_party = QStringLiteral("Please select a customer first.");
+        QString no_match = QStringLiteral("No active schemes match the current products, customer type, or invoice value.");
+        QString applied;
+    };
+    virtual SchemeMessages scheme_messages() const { return {}; }
+    // Adds a footer amount at `column` (later ones move right), recalculating as it is typed.
+    QLineEdit* insert_footer_field(int column, const QString& caption);
     RowCaches row_caches();
     // A form calls this first in its destructor: while the widgets go, a field losing the focus may
     // still signal, and the form's own half is gone by then.
@@ -125,6 +144,9 @@ protected:
 
     // The form's header fields go into this grid, label over field per column.
     QGridLayout* header_fields = nullptr;
+    // The column header line over the rows, and the footer amounts, caption over field per column.
+    QHBoxLayout* column_headers = nullptr;
+    QGridLayout* footer_fields = nullptr;
 
 private:
     void clear_drag_marks();
