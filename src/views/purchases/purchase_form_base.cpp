@@ -17,30 +17,11 @@
 #include <cstdio>
 
 namespace orva::views {
-namespace {
-
-QLabel* caption(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QStringLiteral("form_label"));
-    return label;
-}
-
-QDateEdit* date_field(QWidget* parent) {
-    auto* edit = new QDateEdit(parent);
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
-    edit->setFixedWidth(130);
-    edit->setDate(clock::today());
-    return edit;
-}
-
-}  // namespace
-
 PurchaseFormBase::PurchaseFormBase(QWidget* parent) : DocumentFormBase(parent) {
     supplier_combo = new MUIComboBox(header_card);
     supplier_combo->setFixedWidth(280);
-    date_input = date_field(header_card);
-    due_input = date_field(header_card);
+    date_input = header_date_field();
+    due_input = header_date_field();
     num_input = new QLineEdit(header_card);
     num_input->setFixedWidth(140);
 
@@ -66,14 +47,10 @@ PurchaseFormBase::PurchaseFormBase(QWidget* parent) : DocumentFormBase(parent) {
 }
 
 void PurchaseFormBase::build_header(const QString& date_caption, const QString& number_caption) {
-    header_fields->addWidget(caption(QStringLiteral("Supplier *"), header_card), 0, 0);
-    header_fields->addWidget(supplier_combo, 1, 0);
-    header_fields->addWidget(caption(date_caption, header_card), 0, 1);
-    header_fields->addWidget(date_input, 1, 1);
-    header_fields->addWidget(caption(QStringLiteral("Due Date *"), header_card), 0, 2);
-    header_fields->addWidget(due_input, 1, 2);
-    header_fields->addWidget(caption(number_caption, header_card), 0, 3);
-    header_fields->addWidget(num_input, 1, 3);
+    add_header_field(0, QStringLiteral("Supplier *"), supplier_combo);
+    add_header_field(1, date_caption, date_input);
+    add_header_field(2, QStringLiteral("Due Date *"), due_input);
+    add_header_field(3, number_caption, num_input);
     header_fields->setColumnStretch(4, 1);
     setTabOrder(supplier_combo, date_input);
     setTabOrder(date_input, due_input);
@@ -180,35 +157,6 @@ void PurchaseFormBase::show_header(const StoredHeader& h) {
     }
 }
 
-DocumentLineRow* PurchaseFormBase::add_stored_line(qint64 product_id, qint64 unit_id, std::optional<qint64> warehouse_id,
-                                                   const sales::LineMoney& m) {
-    DocumentLineRow* row = add_item_row();
-    row->_skip_wh_lookup = true;
-    if (_product_display_map.contains(product_id)) {
-        row->product_combo->set_pending_selection(product_id, _product_display_map.value(product_id));
-        row->on_product_changed(1);
-    }
-    {
-        QSignalBlocker block(row->unit_combo);
-        const int unit_at = row->unit_combo->findData(qlonglong(unit_id));
-        if (unit_at >= 0) row->unit_combo->setCurrentIndex(unit_at);
-    }
-    if (warehouse_enabled && warehouse_id) {
-        const int wh_at = row->warehouse_combo->findData(qlonglong(*warehouse_id));
-        if (wh_at >= 0) row->warehouse_combo->setCurrentIndex(wh_at);
-    }
-    row->_skip_wh_lookup = false;
-    const std::pair<QLineEdit*, double> values[] = {{row->qty_input, m.qty}, {row->rate_input, m.rate}, {row->disc_input, m.disc_pct}};
-    for (const auto& [edit, value] : values) {
-        QSignalBlocker block(edit);
-        edit->setText(plain_decimal(value));
-    }
-    if (m.scheme_disc_pct != 0.0) row->sch_disc_input->setText(general_text(m.scheme_disc_pct));
-    if (m.scheme_flat_amt != 0.0) row->sch_flat_input->setText(fmt2(m.scheme_flat_amt));
-    row->update_row_total();
-    return row;
-}
-
 void PurchaseFormBase::on_supplier_changed(int) { recalculate_totals(); }
 
 void PurchaseFormBase::save_document(const QString& status) {
@@ -242,19 +190,7 @@ void PurchaseFormBase::save_document(const QString& status) {
 }
 
 bool PurchaseFormBase::eventFilter(QObject* watched, QEvent* event) {
-    QWidget* last = last_header_input();
-    if (event->type() == QEvent::KeyPress && (watched == last || watched->parent() == last)) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier)) {
-            if (!line_rows.isEmpty()) {
-                QPointer<DocumentLineRow> first = line_rows.first();
-                QTimer::singleShot(0, this, [first] {
-                    if (first) first->product_combo->setFocus(Qt::TabFocusReason);
-                });
-            }
-            return true;
-        }
-    }
+    if (tab_into_rows(watched, event, last_header_input())) return true;
     return DocumentFormBase::eventFilter(watched, event);
 }
 

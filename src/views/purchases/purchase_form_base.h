@@ -59,10 +59,6 @@ protected:
                paid_amount = 0.0;
     };
     void show_header(const StoredHeader& h);
-    // One stored line as a new row: its product chosen without asking again, then its unit,
-    // warehouse and typed figures as stored.
-    DocumentLineRow* add_stored_line(qint64 product_id, qint64 unit_id, std::optional<qint64> warehouse_id,
-                                     const sales::LineMoney& figures);
 
     std::optional<qint64> selected_party_id() const override;
     std::optional<qint64> owner_customer_id() const override { return std::nullopt; }

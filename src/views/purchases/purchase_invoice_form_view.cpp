@@ -93,7 +93,7 @@ void PurchaseInvoiceFormView::load_invoice(std::optional<qint64> invoice_id, std
     } done{_batch_loading};
     for (const PurchaseInvoiceItem& line : stored->lines) {
         auto* row = static_cast<PIItemRowWidget*>(
-            add_stored_line(line.product_id, line.unit_id, line.warehouse_id, sales::stored_line_money(line)));
+            add_stored_row(line.product_id, line.unit_id, line.warehouse_id, sales::stored_line_money(line)));
         const double line_mrp = line.mrp.value_or(0.0);
         if (!line.batch_number.isEmpty()) {
             row->batch_input->setText(line.batch_number);

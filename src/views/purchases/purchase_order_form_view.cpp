@@ -62,7 +62,7 @@ void PurchaseOrderFormView::load_po(std::optional<qint64> po_id, std::optional<q
                  h.additional_charges, h.tcs_amount, h.paid_amount});
     _batch_loading = true;
     for (const PurchaseOrderItem& line : stored->lines)
-        add_stored_line(line.product_id, line.unit_id, line.warehouse_id, sales::stored_line_money(line));
+        add_stored_row(line.product_id, line.unit_id, line.warehouse_id, sales::stored_line_money(line));
     _batch_loading = false;
     recalculate_totals();
     // An order with lines opens with the focus in its last line.

@@ -19,45 +19,22 @@
 #include <cstdio>
 
 namespace orva::views {
-namespace {
-
-QLabel* caption(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QStringLiteral("form_label"));
-    return label;
-}
-
-QDateEdit* date_field(QWidget* parent) {
-    auto* edit = new QDateEdit(parent);
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
-    edit->setFixedWidth(130);
-    edit->setDate(clock::today());
-    return edit;
-}
-
-}  // namespace
-
 InvoiceFormView::InvoiceFormView(QWidget* parent) : DocumentFormBase(parent) {
     title_label->setText(QStringLiteral("Add Invoice"));
     save_btn->setText(QStringLiteral("Create Invoice"));
 
     customer_combo = new MUIComboBox(header_card);
     customer_combo->setFixedWidth(280);
-    date_input = date_field(header_card);
-    due_input = date_field(header_card);
+    date_input = header_date_field();
+    due_input = header_date_field();
     num_input = new QLineEdit(header_card);
     num_input->setReadOnly(true);
     num_input->setFocusPolicy(Qt::NoFocus);
     num_input->setFixedWidth(120);
-    header_fields->addWidget(caption(QStringLiteral("Customer *"), header_card), 0, 0);
-    header_fields->addWidget(customer_combo, 1, 0);
-    header_fields->addWidget(caption(QStringLiteral("Invoice Date *"), header_card), 0, 1);
-    header_fields->addWidget(date_input, 1, 1);
-    header_fields->addWidget(caption(QStringLiteral("Due Date *"), header_card), 0, 2);
-    header_fields->addWidget(due_input, 1, 2);
-    header_fields->addWidget(caption(QStringLiteral("Invoice Number"), header_card), 0, 3);
-    header_fields->addWidget(num_input, 1, 3);
+    add_header_field(0, QStringLiteral("Customer *"), customer_combo);
+    add_header_field(1, QStringLiteral("Invoice Date *"), date_input);
+    add_header_field(2, QStringLiteral("Due Date *"), due_input);
+    add_header_field(3, QStringLiteral("Invoice Number"), num_input);
     header_fields->setColumnStretch(4, 1);
     setTabOrder(customer_combo, date_input);
     setTabOrder(date_input, due_input);
@@ -156,30 +133,9 @@ void InvoiceFormView::load_invoice(std::optional<qint64> invoice_id, std::option
         ~Done() { flag = false; }
     } done{_batch_loading};
     for (const InvoiceItem& line : stored->lines) {
-        auto* row = static_cast<InvoiceItemRowWidget*>(add_item_row());
-        row->_skip_wh_lookup = true;
-        row->product_combo->set_pending_selection(line.product_id, _product_display_map.value(line.product_id));
-        row->on_product_changed(1);
-        {
-            QSignalBlocker block(row->unit_combo);
-            const int unit_at = row->unit_combo->findData(qlonglong(line.unit_id));
-            if (unit_at >= 0) row->unit_combo->setCurrentIndex(unit_at);
-        }
-        if (warehouse_enabled && line.warehouse_id) {
-            const int wh_at = row->warehouse_combo->findData(qlonglong(*line.warehouse_id));
-            if (wh_at >= 0) row->warehouse_combo->setCurrentIndex(wh_at);
-        }
-        row->_skip_wh_lookup = false;
-        const std::pair<QLineEdit*, double> values[] = {
-            {row->qty_input, line.quantity}, {row->rate_input, line.rate}, {row->disc_input, line.discount_percent}};
-        for (const auto& [edit, value] : values) {
-            QSignalBlocker block(edit);
-            edit->setText(plain_decimal(value));
-        }
+        auto* row = static_cast<InvoiceItemRowWidget*>(
+            add_stored_row(line.product_id, line.unit_id, line.warehouse_id, sales::stored_line_money(line)));
         if (!line.batch_number.isEmpty()) row->show_stored_batch(line.batch_number);
-        if (line.scheme_disc_pct != 0.0) row->sch_disc_input->setText(general_text(line.scheme_disc_pct));
-        if (line.scheme_flat_amt != 0.0) row->sch_flat_input->setText(fmt2(line.scheme_flat_amt));
-        row->update_row_total();
     }
     _batch_loading = false;
     recalculate_totals();
@@ -218,18 +174,7 @@ void InvoiceFormView::save_invoice(const QString& status) {
 }
 
 bool InvoiceFormView::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && (watched == due_input || watched->parent() == due_input)) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier)) {
-            if (!line_rows.isEmpty()) {
-                QPointer<DocumentLineRow> first = line_rows.first();
-                QTimer::singleShot(0, this, [first] {
-                    if (first) first->product_combo->setFocus(Qt::TabFocusReason);
-                });
-            }
-            return true;
-        }
-    }
+    if (tab_into_rows(watched, event, due_input)) return true;
     return DocumentFormBase::eventFilter(watched, event);
 }
 

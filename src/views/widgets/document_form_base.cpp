@@ -1,12 +1,16 @@
 #include "views/widgets/document_form_base.h"
 
+#include "core/common/clock.h"
 #include "core/common/money.h"
 #include "core/sales/schemes.h"
 #include "views/shell/dialogs.h"
 #include "views/widgets/mui_combo_box.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -241,6 +245,62 @@ void DocumentFormBase::load_lookups(std::optional<qint64> company) {
     for (QStandardItem* item : items) _shared_product_model->appendRow(item);
     lookups_loaded(lookups);
     _update_scheme_ui_visibility();
+}
+
+void DocumentFormBase::add_header_field(int column, const QString& caption, QWidget* field) {
+    auto* label = new QLabel(caption, header_card);
+    label->setObjectName(QStringLiteral("form_label"));
+    header_fields->addWidget(label, 0, column);
+    header_fields->addWidget(field, 1, column);
+}
+
+QDateEdit* DocumentFormBase::header_date_field() {
+    auto* edit = new QDateEdit(header_card);
+    edit->setCalendarPopup(true);
+    edit->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+    edit->setFixedWidth(130);
+    edit->setDate(clock::today());
+    return edit;
+}
+
+bool DocumentFormBase::tab_into_rows(QObject* watched, QEvent* event, QWidget* last) {
+    if (event->type() != QEvent::KeyPress || !(watched == last || watched->parent() == last)) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Tab || (key->modifiers() & Qt::ShiftModifier)) return false;
+    if (!line_rows.isEmpty()) {
+        QPointer<DocumentLineRow> first = line_rows.first();
+        QTimer::singleShot(0, this, [first] {
+            if (first) first->product_combo->setFocus(Qt::TabFocusReason);
+        });
+    }
+    return true;
+}
+
+DocumentLineRow* DocumentFormBase::add_stored_row(qint64 product_id, qint64 unit_id, std::optional<qint64> warehouse_id,
+                                                  const sales::LineMoney& m) {
+    DocumentLineRow* row = add_item_row();
+    row->_skip_wh_lookup = true;
+    row->product_combo->set_pending_selection(product_id, _product_display_map.value(product_id));
+    row->on_product_changed(1);
+    {
+        QSignalBlocker block(row->unit_combo);
+        const int unit_at = row->unit_combo->findData(qlonglong(unit_id));
+        if (unit_at >= 0) row->unit_combo->setCurrentIndex(unit_at);
+    }
+    if (warehouse_enabled && warehouse_id) {
+        const int wh_at = row->warehouse_combo->findData(qlonglong(*warehouse_id));
+        if (wh_at >= 0) row->warehouse_combo->setCurrentIndex(wh_at);
+    }
+    row->_skip_wh_lookup = false;
+    const std::pair<QLineEdit*, double> values[] = {{row->qty_input, m.qty}, {row->rate_input, m.rate}, {row->disc_input, m.disc_pct}};
+    for (const auto& [edit, value] : values) {
+        QSignalBlocker block(edit);
+        edit->setText(plain_decimal(value));
+    }
+    if (m.scheme_disc_pct != 0.0) row->sch_disc_input->setText(general_text(m.scheme_disc_pct));
+    if (m.scheme_flat_amt != 0.0) row->sch_flat_input->setText(fmt2(m.scheme_flat_amt));
+    row->update_row_total();
+    return row;
 }
 
 sales::DocumentLookups DocumentFormBase::read_lookups() { return sales::load_document_lookups(company_id); }

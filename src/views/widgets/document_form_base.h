@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class QDateEdit;
 class QFrame;
 class QGridLayout;
 class QHBoxLayout;
@@ -133,6 +134,15 @@ protected:
         QString applied;
     };
     virtual SchemeMessages scheme_messages() const { return {}; }
+    // A header field under its caption in the header grid's `column`; a date field of the header.
+    void add_header_field(int column, const QString& caption, QWidget* field);
+    QDateEdit* header_date_field();
+    // Tab in the header's last input goes on to the first row's product; true when it was that key.
+    bool tab_into_rows(QObject* watched, QEvent* event, QWidget* last_header_input);
+    // A stored line as a new row, while the form is loading: its product chosen without offering
+    // anything, then its unit, warehouse and the stored figures as plain decimal text.
+    DocumentLineRow* add_stored_row(qint64 product_id, qint64 unit_id, std::optional<qint64> warehouse_id,
+                                    const sales::LineMoney& figures);
     // Adds a footer amount at `column` (later ones move right), recalculating as it is typed.
     QLineEdit* insert_footer_field(int column, const QString& caption);
     RowCaches row_caches();

@@ -35,22 +35,10 @@ using namespace orva;
 using namespace orva::views;
 using orva::testing::add_record;
 using orva::testing::retype;
-using orva::testing::type_and_leave;
+using orva::testing::focused;
+using orva::testing::pick;
 
 namespace {
-
-bool focused(QWidget* w) {
-    QWidget* f = QApplication::focusWidget();
-    return f && (f == w || w->isAncestorOf(f));
-}
-
-// Picks an entry of a searchable box by typing, once its list has opened.
-void pick(QComboBox* combo, const QString& text, QWidget* next) {
-    QApplication::setActiveWindow(combo->window());
-    combo->setFocus(Qt::TabFocusReason);
-    QTest::qWait(120);
-    type_and_leave(combo, text, next);
-}
 
 std::string last_text(const dialogs::Recorder& rec) {
     return rec.texts().isEmpty() ? std::string() : rec.texts().last().toStdString();

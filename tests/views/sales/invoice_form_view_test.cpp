@@ -36,24 +36,10 @@ using namespace orva;
 using namespace orva::views;
 using orva::testing::add_record;
 using orva::testing::retype;
-using orva::testing::type_and_leave;
+using orva::testing::focused;
+using orva::testing::pick;
 
 namespace {
-
-// The field, or a part of it (an editable combo box's edit line), has the keyboard focus.
-bool focused(QWidget* w) {
-    QWidget* f = QApplication::focusWidget();
-    return f && (f == w || w->isAncestorOf(f));
-}
-
-// Picks an entry of a searchable box by typing. The box opens its list a moment after it gets the
-// focus; typing starts once it is open, so a slow machine types into the same state as a fast one.
-void pick(QComboBox* combo, const QString& text, QWidget* next) {
-    QApplication::setActiveWindow(combo->window());
-    combo->setFocus(Qt::TabFocusReason);
-    QTest::qWait(120);
-    type_and_leave(combo, text, next);
-}
 
 class InvoiceForm : public orva::testing::DbTest {
 protected:
