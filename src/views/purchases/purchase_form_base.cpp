@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLayoutItem>
 #include <QLineEdit>
@@ -17,6 +16,7 @@
 #include <cstdio>
 
 namespace orva::views {
+
 PurchaseFormBase::PurchaseFormBase(QWidget* parent) : DocumentFormBase(parent) {
     supplier_combo = new MUIComboBox(header_card);
     supplier_combo->setFixedWidth(280);

@@ -19,6 +19,7 @@
 #include <cstdio>
 
 namespace orva::views {
+
 InvoiceFormView::InvoiceFormView(QWidget* parent) : DocumentFormBase(parent) {
     title_label->setText(QStringLiteral("Add Invoice"));
     save_btn->setText(QStringLiteral("Create Invoice"));

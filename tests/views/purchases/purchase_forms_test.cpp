@@ -368,6 +368,18 @@ TEST_F(PurchaseForms, AStoredInvoiceReopensAsStoredAndSavesUnchanged) {
     EXPECT_EQ(items[1].mrp, 72.5);
     EXPECT_EQ(scalar("SELECT next_pi_number FROM invoicesettings WHERE company_id = ?", {company}).toLongLong(), 2);
 
+    // Another company's invoice opens nothing of it.
+    const qint64 other = orva::testing::seed_company("other", "Other Co").company_id;
+    const qint64 theirs = *add_record<PurchaseInvoice>([&](PurchaseInvoice& i) {
+                               i.pi_number = "THEIRS-1";
+                               i.supplier_id = maker;
+                               i.company_id = other;
+                           }).id;
+    form->load_invoice(theirs, company);
+    EXPECT_EQ(form->title_label->text(), "Edit Purchase Invoice");
+    EXPECT_TRUE(form->line_rows.isEmpty());
+    EXPECT_NE(form->num_input->text(), "THEIRS-1");
+
     // Another invoice's number typed over this one's is refused.
     const qint64 second = stored_invoice();
     form->load_invoice(second, company);
@@ -377,6 +389,48 @@ TEST_F(PurchaseForms, AStoredInvoiceReopensAsStoredAndSavesUnchanged) {
     EXPECT_EQ(saved.count(), 1);
     EXPECT_EQ(last_text(rec), "Number PUR0001 is already used by another document.");
     EXPECT_EQ(invoices()[1].pi_number, "PUR0002");
+}
+
+TEST_F(PurchaseForms, AnEditWhoseSaveFailsPartWayLeavesTheInvoiceItsBatchesAndCounterAsTheyWere) {
+    const qint64 id = stored_invoice();
+    const PurchaseInvoice before = invoices()[0];
+    const auto lines_before = lines_of(id);
+    const char* triggers[] = {
+        "CREATE TRIGGER fail BEFORE INSERT ON purchaseinvoiceitem WHEN NEW.product_id = %1 "
+        "BEGIN SELECT RAISE(ABORT, 'disk full'); END",
+        "CREATE TRIGGER fail BEFORE UPDATE OF stock_qty ON productbatch WHEN NEW.stock_qty > 30 "
+        "BEGIN SELECT RAISE(ABORT, 'disk full'); END",
+    };
+    auto* form = open(pi);
+    for (const char* trigger : triggers) {
+        exec(QString::fromLatin1(trigger).arg(oil));
+        dialogs::Recorder rec;
+        form->load_invoice(id, company);
+        ASSERT_EQ(form->line_rows.size(), 2);
+        retype(form->row_at(0)->qty_input, "3");
+        retype(form->prev_input, "99");
+        QSignalSpy saved(form, &PurchaseInvoiceFormView::save_success);
+        ::testing::internal::CaptureStderr();
+        QTest::mouseClick(form->save_btn, Qt::LeftButton);
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(saved.count(), 0) << trigger;
+        ASSERT_EQ(rec.shown.size(), 1u) << trigger;
+        EXPECT_EQ(rec.shown[0].title, "Error") << trigger;
+        EXPECT_EQ(rec.shown[0].text, "The purchase invoice could not be saved. Nothing was changed.") << trigger;
+
+        const PurchaseInvoice after = invoices()[0];
+        EXPECT_EQ(after.previous_balance, before.previous_balance) << trigger;
+        EXPECT_EQ(after.total, before.total) << trigger;
+        const auto lines_after = lines_of(id);
+        ASSERT_EQ(lines_after.size(), lines_before.size()) << trigger;
+        for (size_t i = 0; i < lines_after.size(); ++i) {
+            EXPECT_EQ(lines_after[i].id, lines_before[i].id) << trigger;
+            EXPECT_EQ(lines_after[i].quantity, lines_before[i].quantity) << trigger;
+        }
+        EXPECT_EQ(batch(soap, "B1")->stock_qty, 24.0) << trigger;
+        EXPECT_EQ(scalar("SELECT next_pi_number FROM invoicesettings WHERE company_id = ?", {company}).toLongLong(), 2);
+        exec("DROP TRIGGER fail");
+    }
 }
 
 TEST_F(PurchaseForms, AnOrderIsNumberedAndStoredWithoutTouchingStockOrBatches) {
@@ -396,6 +450,9 @@ TEST_F(PurchaseForms, AnOrderIsNumberedAndStoredWithoutTouchingStockOrBatches) {
     POItemRowWidget* r = form->row_at(0);
     pick(r->product_combo, "oil", r->qty_input);
     EXPECT_EQ(r->gst_lbl->text(), "IGST 5%");
+    form->supplier_combo->setCurrentIndex(form->supplier_combo->findData(qlonglong(maker)));
+    EXPECT_EQ(r->gst_lbl->text(), "CGST 2.5% + SGST 2.5%");
+    form->supplier_combo->setCurrentIndex(form->supplier_combo->findData(qlonglong(far)));
     retype(r->qty_input, "3");
     QTest::keyClick(r->disc_input, Qt::Key_Tab);  // warehouses off: Disc % hands over
     ASSERT_EQ(form->line_rows.size(), 2);
@@ -463,9 +520,12 @@ TEST_F(PurchaseForms, TheRowsWalkByKeyboardAndFollowTheSuppliersState) {
     form->supplier_combo->setCurrentIndex(form->supplier_combo->findData(qlonglong(maker)));
     EXPECT_EQ(form->row_at(0)->total_lbl->text(), "11.83");
 
-    // With the batch system off the batch inputs are hidden and Disc % hands over.
+    // With the batch system off the batch inputs are hidden and Disc % hands over; without a prefix
+    // row the number takes the prefix the order conversion also uses.
     exec("UPDATE invoicesettings SET batch_system_enabled = 0 WHERE company_id = ?", {company});
+    exec("DELETE FROM prefixsettings WHERE company_id = ?", {company});
     form->load_invoice(std::nullopt, company);
+    EXPECT_EQ(form->num_input->text(), "PUR0001");
     for (QLabel* header : form->batch_headers) EXPECT_FALSE(header->isVisible());
     EXPECT_FALSE(form->row_at(0)->batch_input->isVisible());
     pick(form->row_at(0)->product_combo, "soap", form->row_at(0)->qty_input);
