@@ -437,8 +437,11 @@ void DocumentFormBase::on_row_navigate_vertical(QWidget* row, QWidget* field, in
 }
 
 void DocumentFormBase::_scroll_to_row(QWidget* row) {
+    QPointer<QWidget> guard(row);
     QApplication::processEvents();
-    rows_scroll->ensureWidgetVisible(row, 0, 20);
+    // The pending work may have disposed of a row that was removed, or of all rows of a reloaded form.
+    if (!guard || !line_rows.contains(qobject_cast<DocumentLineRow*>(guard.data()))) return;
+    rows_scroll->ensureWidgetVisible(guard, 0, 20);
 }
 
 // ---- drag reorder
