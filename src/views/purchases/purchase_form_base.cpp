@@ -42,6 +42,14 @@ PurchaseFormBase::PurchaseFormBase(QWidget* parent) : DocumentFormBase(parent) {
     setTabOrder(paid_input, apply_schemes_btn);
     setTabOrder(apply_schemes_btn, save_btn);
 
+    // "+ Add" hands the keyboard to the row it added.
+    connect(add_btn, &QPushButton::clicked, this, [this] {
+        if (line_rows.isEmpty()) return;
+        QPointer<DocumentLineRow> added = line_rows.last();
+        QTimer::singleShot(10, this, [added] {
+            if (added) added->product_combo->setFocus(Qt::OtherFocusReason);
+        });
+    });
     connect(supplier_combo, &QComboBox::currentIndexChanged, this, &PurchaseFormBase::on_supplier_changed);
     connect(save_btn, &QPushButton::clicked, this, [this] { save_document(QStringLiteral("Created")); });
 }

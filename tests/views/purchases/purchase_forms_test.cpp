@@ -495,6 +495,7 @@ TEST_F(PurchaseForms, TheRowsWalkByKeyboardAndFollowTheSuppliersState) {
     pick(form->row_at(0)->product_combo, "soap", form->row_at(0)->qty_input);
     retype(form->row_at(0)->rate_input, "11.84");
     form->add_btn->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focused(form->row_at(1)->product_combo); }, 10000));
     pick(form->row_at(1)->product_combo, "oil", form->row_at(1)->qty_input);
 
     // Up and Down in the numbers move between rows; in the batch dates they do nothing.
