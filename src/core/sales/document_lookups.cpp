@@ -11,12 +11,13 @@
 
 namespace orva::sales {
 
-DocumentLookups load_document_lookups(qint64 company_id) {
+DocumentLookups load_document_lookups(qint64 company_id, LookupOptions options) {
     DocumentLookups out;
     {
         Session s;
         out.settings = database::first<InvoiceSettings>(s, QStringLiteral("company_id = ?"), {company_id});
-        out.customers = database::select<Customer>(s, QStringLiteral("company_id = ?"), {company_id});
+        if (options.customers)
+            out.customers = database::select<Customer>(s, QStringLiteral("company_id = ?"), {company_id});
         out.products = database::select<Product>(s, QStringLiteral("company_id = ?"), {company_id});
         for (Unit& u : database::select<Unit>(s)) out.units.insert(*u.id, u);
         if (!out.products.empty()) {
@@ -37,7 +38,7 @@ DocumentLookups load_document_lookups(qint64 company_id) {
             while (q.next()) out.warehouses.emplace_back(q.value(0).toLongLong(), q.value(1).toString());
         }
     }
-    if (out.settings && out.settings->show_stock_column)
+    if (options.stock_texts && out.settings && out.settings->show_stock_column)
         out.stock_texts = batchsystem::get_all_products_stock_in_largest_unit(
             company_id, batchsystem::get_all_products_stock(company_id));
     return out;

@@ -23,8 +23,14 @@ struct DocumentLookups {
     QHash<qint64, QString> stock_texts;                       // largest-unit stock, when the column is on
 };
 
+// What a form reads beside the settings and masters; a purchase form reads neither.
+struct LookupOptions {
+    bool customers = true;
+    bool stock_texts = true;  // when the company shows the stock column
+};
+
 // One session for the records, two bulk stock calls for the texts. Throws database::DbError.
-DocumentLookups load_document_lookups(qint64 company_id);
+DocumentLookups load_document_lookups(qint64 company_id, LookupOptions options = {});
 
 // "Soap (123) - MRP: ₹40" with " | Stock: 2.00 BOX" when a stock text is given.
 QString product_display_text(const Product& product, const QString& stock_text = {});

@@ -1,22 +1,34 @@
-// The purchase invoice form (placeholder until the real page lands): the calls the workspace makes and the
-// signals it routes; every call is a no-op that only keeps what it is given.
+// The purchase invoice form: the purchase form with an editable number, rows that receive batches
+// (number, dates, MRP), the order an invoice came from kept through edits, and the save through the
+// core's purchase invoice save.
 #pragma once
-#include "views/shell/placeholder_page.h"
+#include "views/purchases/purchase_form_base.h"
 
 namespace orva::views {
 
-class PurchaseInvoiceFormView : public PlaceholderPage {
+class PIItemRowWidget;
+
+class PurchaseInvoiceFormView : public PurchaseFormBase {
     Q_OBJECT
 public:
-    explicit PurchaseInvoiceFormView(QWidget* parent = nullptr) : PlaceholderPage(QStringLiteral("Purchase Invoice"), parent) {}
-    void load_invoice(std::optional<qint64> record_id, qint64 company_id) {
-        adopt(company_id);
-        note("load_invoice", {arg(record_id), company_id});
-    }
-    void _update_scheme_ui_visibility() { note("_update_scheme_ui_visibility"); }
-signals:
-    void save_success();
-    void cancelled();
+    explicit PurchaseInvoiceFormView(QWidget* parent = nullptr);
+    ~PurchaseInvoiceFormView() override;
+
+    std::optional<qint64> source_po_id;
+    QList<QLabel*> batch_headers;
+
+    void load_invoice(std::optional<qint64> invoice_id, std::optional<qint64> company = std::nullopt);
+    void save_invoice(const QString& status = QStringLiteral("Created")) { save_document(status); }
+    PIItemRowWidget* row_at(int index) const;
+
+protected:
+    DocumentLineRow* create_row() override;
+    QString proposed_number() const override;
+    purchases::SaveOutcome save_draft(const purchases::PurchaseDraft& draft) override;
+    void complete_line(DocumentLineRow* row, purchases::PurchaseLineDraft& line) override;
+    QWidget* last_header_input() const override;
+    void lookups_loaded(const sales::DocumentLookups& lookups) override;
+    SchemeMessages scheme_messages() const override;
 };
 
 }  // namespace orva::views

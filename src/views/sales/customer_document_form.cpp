@@ -12,43 +12,20 @@
 #include <cstdio>
 
 namespace orva::views {
-namespace {
-
-QLabel* caption(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QStringLiteral("form_label"));
-    return label;
-}
-
-QDateEdit* date_field(QWidget* parent) {
-    auto* edit = new QDateEdit(parent);
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
-    edit->setFixedWidth(130);
-    edit->setDate(clock::today());
-    return edit;
-}
-
-}  // namespace
-
 CustomerDocumentForm::CustomerDocumentForm(const QString& date_caption, const QString& number_caption, QWidget* parent)
     : DocumentFormBase(parent) {
     customer_combo = new MUIComboBox(header_card);
     customer_combo->setFixedWidth(280);
-    date_input = date_field(header_card);
-    due_input = date_field(header_card);
+    date_input = header_date_field();
+    due_input = header_date_field();
     num_input = new QLineEdit(header_card);
     num_input->setReadOnly(true);
     num_input->setFocusPolicy(Qt::NoFocus);
     num_input->setFixedWidth(120);
-    header_fields->addWidget(caption(QStringLiteral("Customer *"), header_card), 0, 0);
-    header_fields->addWidget(customer_combo, 1, 0);
-    header_fields->addWidget(caption(date_caption, header_card), 0, 1);
-    header_fields->addWidget(date_input, 1, 1);
-    header_fields->addWidget(caption(QStringLiteral("Due Date *"), header_card), 0, 2);
-    header_fields->addWidget(due_input, 1, 2);
-    header_fields->addWidget(caption(number_caption, header_card), 0, 3);
-    header_fields->addWidget(num_input, 1, 3);
+    add_header_field(0, QStringLiteral("Customer *"), customer_combo);
+    add_header_field(1, date_caption, date_input);
+    add_header_field(2, QStringLiteral("Due Date *"), due_input);
+    add_header_field(3, number_caption, num_input);
     header_fields->setColumnStretch(4, 1);
     setTabOrder(customer_combo, date_input);
     setTabOrder(date_input, due_input);
@@ -114,18 +91,7 @@ void CustomerDocumentForm::on_customer_changed(int) {
 }
 
 bool CustomerDocumentForm::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && (watched == due_input || watched->parent() == due_input)) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier)) {
-            if (!line_rows.isEmpty()) {
-                QPointer<DocumentLineRow> first = line_rows.first();
-                QTimer::singleShot(0, this, [first] {
-                    if (first) first->product_combo->setFocus(Qt::TabFocusReason);
-                });
-            }
-            return true;
-        }
-    }
+    if (tab_into_rows(watched, event, due_input)) return true;
     return DocumentFormBase::eventFilter(watched, event);
 }
 

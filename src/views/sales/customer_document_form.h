@@ -4,6 +4,7 @@
 // filling a stored document's header and lines.
 #pragma once
 #include "core/common/money.h"
+#include "core/sales/line_math.h"
 #include "views/widgets/document_form_base.h"
 #include "views/widgets/mui_combo_box.h"
 
@@ -52,26 +53,7 @@ protected:
     // the full model, its units without recomputing the rate, its unit, numbers and scheme values.
     template <class Item>
     DocumentLineRow* add_stored_line(const Item& line) {
-        DocumentLineRow* row = add_item_row();
-        row->_skip_wh_lookup = true;
-        row->product_combo->set_pending_selection(line.product_id, _product_display_map.value(line.product_id));
-        row->on_product_changed(1);
-        {
-            QSignalBlocker block(row->unit_combo);
-            const int unit_at = row->unit_combo->findData(qlonglong(line.unit_id));
-            if (unit_at >= 0) row->unit_combo->setCurrentIndex(unit_at);
-        }
-        row->_skip_wh_lookup = false;
-        const std::pair<QLineEdit*, double> values[] = {
-            {row->qty_input, line.quantity}, {row->rate_input, line.rate}, {row->disc_input, line.discount_percent}};
-        for (const auto& [edit, value] : values) {
-            QSignalBlocker block(edit);
-            edit->setText(plain_decimal(value));
-        }
-        if (line.scheme_disc_pct != 0.0) row->sch_disc_input->setText(general_text(line.scheme_disc_pct));
-        if (line.scheme_flat_amt != 0.0) row->sch_flat_input->setText(fmt2(line.scheme_flat_amt));
-        row->update_row_total();
-        return row;
+        return add_stored_row(line.product_id, line.unit_id, std::nullopt, sales::stored_line_money(line));
     }
 
     // Sets the loading flag for a scope, clearing it however the scope ends.

@@ -1,5 +1,6 @@
 #include "views/widgets/document_form_base.h"
 
+#include "core/common/clock.h"
 #include "core/common/money.h"
 #include "core/sales/schemes.h"
 #include "views/shell/dialogs.h"
@@ -7,7 +8,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -92,7 +95,7 @@ DocumentFormBase::DocumentFormBase(QWidget* parent) : QWidget(parent) {
     products_line->addWidget(add_btn);
     body->addLayout(products_line);
 
-    auto* headers = new QHBoxLayout();
+    auto* headers = column_headers = new QHBoxLayout();
     headers->setContentsMargins(0, 0, 0, 0);
     headers->setSpacing(8);
     using namespace row_widths;
@@ -149,7 +152,7 @@ DocumentFormBase::DocumentFormBase(QWidget* parent) : QWidget(parent) {
     totals_card->setObjectName(QStringLiteral("card"));
     auto* totals = new QHBoxLayout(totals_card);
     footer_amounts = new QWidget(totals_card);
-    auto* footer = new QGridLayout(footer_amounts);
+    auto* footer = footer_fields = new QGridLayout(footer_amounts);
     footer->setContentsMargins(0, 0, 0, 0);
     mdisc_input = footer_field(footer, 0, QStringLiteral("Manual Discount"), footer_amounts);
     prev_input = footer_field(footer, 1, QStringLiteral("Previous Balance"), footer_amounts);
@@ -209,7 +212,7 @@ void DocumentFormBase::load_lookups(std::optional<qint64> company) {
     if (company) company_id = *company;
     sales::DocumentLookups lookups;
     try {
-        lookups = sales::load_document_lookups(company_id);
+        lookups = read_lookups();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Could not read the form's lookups: %s\n", e.what());
         dialogs::warning(this, QStringLiteral("Error"), QStringLiteral("The company's data could not be read."));
@@ -246,6 +249,61 @@ void DocumentFormBase::load_lookups(std::optional<qint64> company) {
     for (QStandardItem* item : items) _shared_product_model->appendRow(item);
     lookups_loaded(lookups);
     _update_scheme_ui_visibility();
+}
+
+void DocumentFormBase::add_header_field(int column, const QString& caption, QWidget* field) {
+    auto* label = new QLabel(caption, header_card);
+    label->setObjectName(QStringLiteral("form_label"));
+    header_fields->addWidget(label, 0, column);
+    header_fields->addWidget(field, 1, column);
+}
+
+QDateEdit* DocumentFormBase::header_date_field() {
+    auto* edit = new QDateEdit(header_card);
+    edit->setCalendarPopup(true);
+    edit->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+    edit->setFixedWidth(130);
+    edit->setDate(clock::today());
+    return edit;
+}
+
+bool DocumentFormBase::tab_into_rows(QObject* watched, QEvent* event, QWidget* last) {
+    if (event->type() != QEvent::KeyPress || !(watched == last || watched->parent() == last)) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Tab || (key->modifiers() & Qt::ShiftModifier)) return false;
+    if (!line_rows.isEmpty()) {
+        QPointer<DocumentLineRow> first = line_rows.first();
+        QTimer::singleShot(0, this, [first] {
+            if (first) first->product_combo->setFocus(Qt::TabFocusReason);
+        });
+    }
+    return true;
+}
+
+DocumentLineRow* DocumentFormBase::add_stored_row(qint64 product_id, qint64 unit_id, std::optional<qint64> warehouse_id,
+                                                  const sales::LineMoney& m) {
+    DocumentLineRow* row = add_item_row();
+    fill_stored_row(row, product_id, unit_id, warehouse_id, m.qty, m.rate, m.disc_pct, &plain_decimal);
+    if (m.scheme_disc_pct != 0.0) row->sch_disc_input->setText(general_text(m.scheme_disc_pct));
+    if (m.scheme_flat_amt != 0.0) row->sch_flat_input->setText(fmt2(m.scheme_flat_amt));
+    row->update_row_total();
+    return row;
+}
+
+sales::DocumentLookups DocumentFormBase::read_lookups() { return sales::load_document_lookups(company_id); }
+
+QLineEdit* DocumentFormBase::insert_footer_field(int column, const QString& caption) {
+    for (int c = footer_fields->columnCount() - 1; c >= column; --c)
+        for (int r = 0; r < 2; ++r)
+            if (QLayoutItem* item = footer_fields->itemAtPosition(r, c)) {
+                QWidget* w = item->widget();
+                footer_fields->removeWidget(w);
+                footer_fields->addWidget(w, r, c + 1);
+            }
+    QWidget* parent = mdisc_input->parentWidget();
+    QLineEdit* edit = footer_field(footer_fields, column, caption, parent);
+    connect(edit, &QLineEdit::textChanged, this, [this] { recalculate_totals(); });
+    return edit;
 }
 
 std::optional<QString> DocumentFormBase::owner_stock_text(qint64 product_id) const {
@@ -390,8 +448,11 @@ void DocumentFormBase::on_row_navigate_vertical(QWidget* row, QWidget* field, in
 }
 
 void DocumentFormBase::_scroll_to_row(QWidget* row) {
+    QPointer<QWidget> guard(row);
     QApplication::processEvents();
-    rows_scroll->ensureWidgetVisible(row, 0, 20);
+    // The pending work may have disposed of a row that was removed, or of all rows of a reloaded form.
+    if (!guard || !line_rows.contains(qobject_cast<DocumentLineRow*>(guard.data()))) return;
+    rows_scroll->ensureWidgetVisible(guard, 0, 20);
 }
 
 // ---- drag reorder
@@ -445,11 +506,15 @@ void DocumentFormBase::_finish_row_drag() {
 
 bool DocumentFormBase::_is_intra_state() const {
     try {
-        return sales::party_is_intra_state(company_id, selected_party_id());
+        return party_intra_state(selected_party_id());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Could not read the party's state: %s\n", e.what());
         return true;
     }
+}
+
+bool DocumentFormBase::party_intra_state(std::optional<qint64> party) const {
+    return sales::party_is_intra_state(company_id, party);
 }
 
 sales::FooterTexts DocumentFormBase::footer_texts() const {
@@ -465,6 +530,12 @@ void DocumentFormBase::recalculate_totals() {
         row->update_gst_label(intra);
         money.push_back(row->get_row_financials(intra).money);
     }
+    const auto [summary, total] = totals_texts(money, intra);
+    subtotal_lbl->setText(summary);
+    grand_total_lbl->setText(total);
+}
+
+std::pair<QString, QString> DocumentFormBase::totals_texts(const std::vector<sales::LineMoney>& money, bool intra) const {
     const sales::FooterAmounts footer = sales::footer_amounts(footer_texts()).value_or(sales::FooterAmounts{});
     std::optional<InvoiceSettings> settings;
     try {
@@ -475,8 +546,7 @@ void DocumentFormBase::recalculate_totals() {
     const bool tcs = settings && settings->tcs_enabled;
     const double pct = settings ? settings->tcs_percentage : 0.0;
     const sales::DocumentTotals totals = sales::document_totals(money, footer, tcs, pct);
-    subtotal_lbl->setText(sales::summary_line(totals, footer, intra, tcs, pct));
-    grand_total_lbl->setText(sales::total_line(totals, footer));
+    return {sales::summary_line(totals, footer, intra, tcs, pct), sales::total_line(totals, footer)};
 }
 
 double DocumentFormBase::_get_raw_subtotal() const {
@@ -491,8 +561,9 @@ void DocumentFormBase::_apply_schemes() {
                              QStringLiteral("Enable Scheme Management in Settings > Invoice Settings first."));
         return;
     }
-    if (!ignore_customer_type() && !selected_party_id()) {
-        dialogs::warning(this, QStringLiteral("No Customer"), QStringLiteral("Please select a customer first."));
+    const SchemeMessages texts = scheme_messages();
+    if (!selected_party_id()) {
+        dialogs::warning(this, texts.no_party_title, texts.no_party);
         return;
     }
     try {
@@ -515,8 +586,9 @@ void DocumentFormBase::_apply_schemes() {
         }
         recalculate_totals();
         if (!applied)
-            dialogs::information(this, QStringLiteral("No Schemes Matched"),
-                                 QStringLiteral("No active schemes match the current products, customer type, or invoice value."));
+            dialogs::information(this, QStringLiteral("No Schemes Matched"), texts.no_match);
+        else if (!texts.applied.isEmpty())
+            dialogs::information(this, QStringLiteral("Schemes Applied"), texts.applied);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Applying schemes failed: %s\n", e.what());
         dialogs::warning(this, QStringLiteral("Error"), QStringLiteral("The schemes could not be read."));

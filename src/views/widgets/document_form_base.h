@@ -14,8 +14,10 @@
 #include <memory>
 #include <optional>
 
+class QDateEdit;
 class QFrame;
 class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -126,6 +128,33 @@ protected:
     virtual bool ignore_customer_type() const { return false; }
     // After the lookups were read: the form fills its party box from them.
     virtual void lookups_loaded(const sales::DocumentLookups& lookups) { Q_UNUSED(lookups); }
+    // The settings and masters the form reads at each load; a purchase form reads suppliers instead
+    // of customers and no stock texts.
+    virtual sales::DocumentLookups read_lookups();
+    // Whether a line of this party is taxed within the state; sales forms compare state codes.
+    virtual bool party_intra_state(std::optional<qint64> party) const;
+    // The two totals texts under the lines; a form with other footer fields (a typed TCS) words them.
+    virtual std::pair<QString, QString> totals_texts(const std::vector<sales::LineMoney>& lines, bool intra_state) const;
+    // What Apply Schemes says without a party and when nothing matched; `applied` is shown, when set,
+    // after schemes were applied.
+    struct SchemeMessages {
+        QString no_party_title = QStringLiteral("No Customer");
+        QString no_party = QStringLiteral("Please select a customer first.");
+        QString no_match = QStringLiteral("No active schemes match the current products, customer type, or invoice value.");
+        QString applied;
+    };
+    virtual SchemeMessages scheme_messages() const { return {}; }
+    // A header field under its caption in the header grid's `column`; a date field of the header.
+    void add_header_field(int column, const QString& caption, QWidget* field);
+    QDateEdit* header_date_field();
+    // Tab in the header's last input goes on to the first row's product; true when it was that key.
+    bool tab_into_rows(QObject* watched, QEvent* event, QWidget* last_header_input);
+    // A stored line as a new row, while the form is loading: its product chosen without offering
+    // anything, then its unit, warehouse and the stored figures as plain decimal text.
+    DocumentLineRow* add_stored_row(qint64 product_id, qint64 unit_id, std::optional<qint64> warehouse_id,
+                                    const sales::LineMoney& figures);
+    // Adds a footer amount at `column` (later ones move right), recalculating as it is typed.
+    QLineEdit* insert_footer_field(int column, const QString& caption);
     RowCaches row_caches();
     // A form calls this first in its destructor: while the widgets go, a field losing the focus may
     // still signal, and the form's own half is gone by then.
@@ -140,6 +169,9 @@ protected:
     QGridLayout* header_fields = nullptr;
     // The docked strip under the rows: totals card, then the buttons; a form may insert lines between.
     QVBoxLayout* dock_layout = nullptr;
+    // The column header line over the rows, and the footer amounts, caption over field per column.
+    QHBoxLayout* column_headers = nullptr;
+    QGridLayout* footer_fields = nullptr;
 
 private:
     void clear_drag_marks();

@@ -286,7 +286,7 @@ void DocumentLineRow::recalculate_rate() {
             _has_customer_last_sale_rate = rate.has_value();
         }
     }
-    if (!rate) rate = own_rate_for_unit(unit_id);
+    if (!rate) rate = unit_default_rate(unit_id);
     {
         QSignalBlocker block(rate_input);
         rate_input->setText(fixed(rate.value_or(0.0), 2));

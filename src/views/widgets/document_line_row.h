@@ -146,6 +146,9 @@ protected:
     // What a row kind adds to the product change: clearing its batch, offering batches, stock texts.
     virtual void product_cleared() {}
     virtual void product_chosen() {}
+    // The rate a unit of the picked product defaults to when no customer's last rate applies; the
+    // sales rows take the sale rates.
+    virtual std::optional<double> unit_default_rate(qint64 unit_id) const { return own_rate_for_unit(unit_id); }
     // Index in the row's layout just after the product box, where a row kind puts its own fields.
     QHBoxLayout* row_layout = nullptr;
 

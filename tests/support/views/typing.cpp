@@ -22,6 +22,18 @@ void retype(QLineEdit* edit, const QString& text) {
     if (!text.isEmpty()) QTest::keyClicks(edit, text);
 }
 
+void pick(QComboBox* combo, const QString& text, QWidget* next) {
+    QApplication::setActiveWindow(combo->window());
+    combo->setFocus(Qt::TabFocusReason);
+    QTest::qWait(120);
+    type_and_leave(combo, text, next);
+}
+
+bool focused(QWidget* w) {
+    QWidget* f = QApplication::focusWidget();
+    return f && (f == w || w->isAncestorOf(f));
+}
+
 void leave_for(QWidget* next) {
     if (QWidget* popup = QApplication::activePopupWidget()) popup->hide();
     QApplication::processEvents();
@@ -43,18 +55,6 @@ void type_into(QComboBox* combo, const QString& text) {
 void type_and_leave(QComboBox* combo, const QString& text, QWidget* next) {
     type_into(combo, text);
     leave_for(next);
-}
-
-bool focused(QWidget* w) {
-    QWidget* f = QApplication::focusWidget();
-    return f && (f == w || w->isAncestorOf(f));
-}
-
-void pick(QComboBox* combo, const QString& text, QWidget* next) {
-    QApplication::setActiveWindow(combo->window());
-    combo->setFocus(Qt::TabFocusReason);
-    QTest::qWait(120);
-    type_and_leave(combo, text, next);
 }
 
 bool wait_until(const std::function<bool()>& done, int ms) {
