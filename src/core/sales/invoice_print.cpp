@@ -104,11 +104,7 @@ QString bill_to_band(const InvoicePrintData& d) {
         right = QStringLiteral("<div style=\"font-size:11px; color:#2e7d32; font-weight:bold;\">&#x1F4C4;&nbsp;Order Details:</div>"
                                "<div style=\"font-size:11px;\">SO #: <b style=\"color:#2e7d32;\">%1</b><br>Order Date: %2</div>")
                     .arg(esc(d.sales_order->so_number), esc(print::date_dmy(d.sales_order->so_date)));
-    return QStringLiteral("<table width=\"100%\" cellspacing=\"0\" border=\"1\" style=\"border:1px solid #444; "
-                          "border-collapse:collapse; margin-bottom:6px;\"><tr>"
-                          "<td width=\"55%\" valign=\"top\" style=\"padding:8px 10px; border-right:1px solid #444;\">%1</td>"
-                          "<td width=\"45%\" valign=\"top\" style=\"padding:8px 10px;\">%2</td></tr></table>")
-        .arg(left, right);
+    return print::party_band(left, right);
 }
 
 }  // namespace
