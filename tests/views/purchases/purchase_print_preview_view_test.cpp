@@ -2,6 +2,7 @@
 // its summary rows adding up to the grand total (a discount larger than the lines included), the
 // item table starting a new page with its header row before line 26, and the not-found states.
 #include "core/db/database.h"
+#include "support/pdf_text.h"
 #include "support/qt_print.h"
 #include "support/records.h"
 #include "support/stored_purchases.h"
@@ -12,7 +13,6 @@
 #include "views/widgets/paginated_preview.h"
 
 #include <QComboBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -27,23 +27,8 @@ using namespace orva::views;
 
 namespace {
 
-QString run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-int pdf_pages(const QString& path) {
-    auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(run(QStringLiteral("pdfinfo"), {path}));
-    return m.hasMatch() ? m.captured(1).toInt() : 0;
-}
-
-QString pdf_page_text(const QString& path, int page) {
-    return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                                             QString::number(page), path, QStringLiteral("-")})
-        .simplified();
-}
+// One page's text in layout mode, blanks folded.
+QString page_text(const QString& path, int page) { return pdf_page_text(path, page, true).simplified(); }
 
 // The amount printed after a summary label, or nullopt when the row is not there.
 std::optional<double> summary_value(const QString& text, const QString& label) {
@@ -119,11 +104,11 @@ TEST_F(PurchasePreviewPage, TheSummaryAddsUpWhenTheDiscountExceedsTheLines) {
     const QString path = save_pdf(view, "pi.pdf");
     const int pages = pdf_pages(path);
     ASSERT_GE(pages, 1);
-    const QString first = pdf_page_text(path, 1);
+    const QString first = page_text(path, 1);
     for (const char* part : {"PURCHASE INVOICE", "Invoice #: PUR0007", "Invoice From:", "Maker Industries", "Order Details:",
                              "PO #: PO-0004", "CGST: 9.0% ₹1.35"})
         EXPECT_TRUE(first.contains(QString::fromUtf8(part))) << part;
-    const QString last = pdf_page_text(path, pages);
+    const QString last = page_text(path, pages);
     const auto total = summary_value(last, "Grand Total:");
     ASSERT_TRUE(total);
     EXPECT_DOUBLE_EQ(*total, 130.00);
@@ -162,13 +147,13 @@ TEST_F(PurchasePreviewPage, OrderTablesBreakBeforeLineTwentySixAndMissingOrdersK
     // The page that holds line 26 opens with the header row; line 25 stands on the page before.
     int page26 = 0;
     for (int p = 1; p <= pdf_pages(path); ++p)
-        if (pdf_page_text(path, p).contains(QRegularExpression("(^| )26 Soap "))) page26 = p;
+        if (page_text(path, p).contains(QRegularExpression("(^| )26 Soap "))) page26 = p;
     ASSERT_GT(page26, 1);
-    const QString text = pdf_page_text(path, page26);
+    const QString text = page_text(path, page26);
     EXPECT_FALSE(text.contains("25 Soap"));
     EXPECT_LT(text.indexOf("# Item Qty Unit Rate Taxable IGST Total"), text.indexOf("26 Soap"));
     EXPECT_GE(text.indexOf("# Item Qty Unit Rate Taxable IGST Total"), 0);
-    EXPECT_TRUE(pdf_page_text(path, page26 - 1).contains("25 Soap"));
+    EXPECT_TRUE(page_text(path, page26 - 1).contains("25 Soap"));
 
     // Another company's order and a missing one read as not found; the proposed name stays.
     const qint64 other = seed_company("other", "Other Traders").company_id;

@@ -4,6 +4,7 @@
 #include "core/common/amount_in_words.h"
 #include "core/db/database.h"
 #include "core/sales/invoice_print.h"
+#include "support/pdf_text.h"
 #include "support/print_fixture.h"
 #include "support/qt_print.h"
 #include "support/temp_db.h"
@@ -30,27 +31,11 @@ using namespace orva::views;
 using orva::testing::DbTest;
 using orva::testing::make_print_invoice;
 using orva::testing::make_print_shop;
+using orva::testing::pdf_page_text;
+using orva::testing::pdf_pages;
+using orva::testing::run_tool;
 
 namespace {
-
-QString run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-int pdf_pages(const QString& path) {
-    auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(run(QStringLiteral("pdfinfo"), {path}));
-    return m.hasMatch() ? m.captured(1).toInt() : 0;
-}
-
-// One page's text; in layout mode a table row reads as one line.
-QString pdf_page_text(const QString& path, int page, bool layout = false) {
-    QStringList args{QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page), path, QStringLiteral("-")};
-    if (layout) args.prepend(QStringLiteral("-layout"));
-    return run(QStringLiteral("pdftotext"), args);
-}
 
 // The text of the page's preview as the reader sees it.
 QString shown_text(InvoicePrintPreviewView& view) {
@@ -165,7 +150,7 @@ TEST_F(InvoicePreviewPage, PdfOnA4AndA5ReadsBackAsStored) {
         ASSERT_EQ(rec.shown.size(), 1u);
         EXPECT_EQ(rec.shown[0].title, QStringLiteral("Saved"));
         EXPECT_EQ(rec.shown[0].text, QStringLiteral("Saved to:\n") + rec.save_path);
-        EXPECT_TRUE(run(QStringLiteral("pdfinfo"), {rec.save_path}).contains(QLatin1String(r.size))) << r.paper;
+        EXPECT_TRUE(run_tool(QStringLiteral("pdfinfo"), {rec.save_path}).contains(QLatin1String(r.size))) << r.paper;
         ASSERT_EQ(pdf_pages(rec.save_path), 3) << r.paper;
         for (int page = 1; page <= 3; ++page) {
             const QString text = pdf_page_text(rec.save_path, page).simplified();
@@ -188,9 +173,9 @@ TEST_F(InvoicePreviewPage, PdfOnA4AndA5ReadsBackAsStored) {
 
         // The QR code in the document decodes to the e-invoice text.
         const QString images = QDir(dir.path()).filePath(QLatin1String(r.paper));
-        run(QStringLiteral("pdfimages"), {QStringLiteral("-png"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+        run_tool(QStringLiteral("pdfimages"), {QStringLiteral("-png"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
                                           QStringLiteral("1"), rec.save_path, images});
-        const QString decoded = run(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"), images + QStringLiteral("-000.png")});
+        const QString decoded = run_tool(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"), images + QStringLiteral("-000.png")});
         EXPECT_EQ(decoded.trimmed(), QStringLiteral("IRN: ") + kIrn + QStringLiteral("\nAck No: 112010036563310\nAck Date: 05-Mar-2025"))
             << r.paper;
     }
