@@ -557,6 +557,8 @@ const std::vector<UpgradeColumn>& upgrade_columns() {
         {"invoiceitem", "mrp", "REAL", "0.0"},
         {"warehouse", "is_default", "BOOLEAN", "0"},
         {"invoice", "source", "TEXT", "'Manual'"},
+        // The salesman app's document id of an order taken over from it, so it is taken only once.
+        {"salesorder", "cloud_order_id", "TEXT", "NULL"},
     };
     return cols;
 }
@@ -609,6 +611,7 @@ const std::vector<std::pair<QString, QString>>& access_indexes() {
         {"paymentinvoicelink", "payment_id"},
         {"paymentinvoicelink", "invoice_type, invoice_id"},
         {"audit_log", "company_id, timestamp"},
+        {"salesorder", "company_id, cloud_order_id"},
     };
     return idx;
 }

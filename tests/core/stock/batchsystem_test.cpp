@@ -153,16 +153,16 @@ struct Shop {
         }
         s.commit();
     }
+    int orders_made = 0;
     void orders(const std::vector<Line>& lines) {
         Session s;
-        // Numbers are unique within a company: each call's orders take the next.
-        const qint64 n = database::count<SalesOrder>(s, QStringLiteral("company_id = ?"), {company}) + 1;
         SalesOrder so;
-        so.so_number = QStringLiteral("SO%1").arg(n);
+        // Order numbers are unique within the company.
+        so.so_number = QStringLiteral("SO%1").arg(++orders_made);
         so.company_id = company;
         database::insert(s, so);
         PurchaseOrder po;
-        po.po_number = QStringLiteral("PO%1").arg(n);
+        po.po_number = QStringLiteral("PO");
         po.company_id = company;
         database::insert(s, po);
         for (const Line& l : lines) {
