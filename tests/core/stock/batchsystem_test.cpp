@@ -156,9 +156,10 @@ struct Shop {
     int orders_made = 0;
     void orders(const std::vector<Line>& lines) {
         Session s;
-        SalesOrder so;
         // Order numbers are unique within the company.
-        so.so_number = QStringLiteral("SO%1").arg(++orders_made);
+        ++orders_made;
+        SalesOrder so;
+        so.so_number = QStringLiteral("SO%1").arg(orders_made);
         so.company_id = company;
         database::insert(s, so);
         PurchaseOrder po;
