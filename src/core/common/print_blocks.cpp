@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <map>
+#include <algorithm>
 
 namespace orva::print {
 
@@ -45,6 +46,40 @@ QSize logo_box(const QString& data_uri) {
     const QSize size = image.size();
     return size.width() <= 48 && size.height() <= 44 ? size : size.scaled(48, 44, Qt::KeepAspectRatio).expandedTo({1, 1});
 }
+
+QStringList address_parts(const Company& c) {
+    QStringList address;
+    for (const QString& part : {c.address, c.city, c.state, c.pin_code})
+        if (has(part)) address << esc(part.trimmed());
+    return address;
+}
+
+QString full_company_lines(const Company& c) {
+    QString text;
+    const QStringList address = address_parts(c);
+    if (!address.isEmpty()) text += address.join(QStringLiteral(", ")) + QStringLiteral("<br>");
+    if (has(c.tagline)) text += esc(c.tagline) + QStringLiteral("<br>");
+    QStringList contact;
+    if (has(c.phone)) contact << QStringLiteral("Phone: ") + esc(c.phone);
+    if (has(c.mobile)) contact << QStringLiteral("Mobile: ") + esc(c.mobile);
+    if (!contact.isEmpty()) text += contact.join(QStringLiteral("&nbsp;&nbsp;")) + QStringLiteral("<br>");
+    if (has(c.email)) text += QStringLiteral("Email: ") + esc(c.email) + QStringLiteral("<br>");
+    if (has(c.gstin)) text += QStringLiteral("<b>GST: ") + esc(c.gstin) + QStringLiteral("</b>");
+    if (has(c.pan)) {
+        if (has(c.gstin)) text += QStringLiteral("&nbsp;&nbsp;|&nbsp;&nbsp;");
+        text += QStringLiteral("PAN: ") + esc(c.pan);
+    }
+    return text;
+}
+
+QString brief_company_lines(const Company& c) {
+    QStringList lines;
+    if (has(c.tagline)) lines << QStringLiteral("<i>") + esc(c.tagline) + QStringLiteral("</i>");
+    if (const QStringList address = address_parts(c); !address.isEmpty()) lines << address.join(QStringLiteral(", "));
+    if (has(c.phone)) lines << QStringLiteral("Phone: ") + esc(c.phone);
+    if (has(c.gstin)) lines << QStringLiteral("<b>GSTIN:</b> ") + esc(c.gstin);
+    return lines.join(QStringLiteral("<br>"));
+}
 }  // namespace
 
 QString page(const QString& content) {
@@ -56,8 +91,18 @@ QString message_page(const QString& text, const QString& colour) {
     return page(QStringLiteral("<p align=\"center\" style=\"color:%1; text-align:center;\">%2</p>").arg(colour, esc(text)));
 }
 
+QString heading_page(const QString& text) { return page(QStringLiteral("<h3>%1</h3>").arg(esc(text))); }
+
+QString party_band(const QString& left_html, const QString& right_html) {
+    return QStringLiteral("<table width=\"100%\" cellspacing=\"0\" border=\"1\" style=\"border:1px solid #444; "
+                          "border-collapse:collapse; margin-bottom:6px;\"><tr>"
+                          "<td width=\"55%\" valign=\"top\" style=\"padding:8px 10px; border-right:1px solid #444;\">%1</td>"
+                          "<td width=\"45%\" valign=\"top\" style=\"padding:8px 10px;\">%2</td></tr></table>")
+        .arg(left_html, right_html);
+}
+
 QString company_band(const std::optional<Company>& company, const QString& title, const QList<TitleLine>& lines,
-                     int rule_space_px, const QString& title_colour) {
+                     int rule_space_px, CompanyLines style, const QString& title_colour) {
     QString left;
     const QString logo = company ? company->logo_base64.trimmed() : QString();
     // Only an embedded image is drawn; an address of any other kind would make the document fetch a file.
@@ -67,22 +112,7 @@ QString company_band(const std::optional<Company>& company, const QString& title
     QString info = QStringLiteral("<div style=\"font-size:18px; font-weight:800;\">%1</div>").arg(esc(name));
     if (company) {
         const Company& c = *company;
-        QString text;
-        QStringList address;
-        for (const QString& part : {c.address, c.city, c.state, c.pin_code})
-            if (has(part)) address << esc(part.trimmed());
-        if (!address.isEmpty()) text += address.join(QStringLiteral(", ")) + QStringLiteral("<br>");
-        if (has(c.tagline)) text += esc(c.tagline) + QStringLiteral("<br>");
-        QStringList contact;
-        if (has(c.phone)) contact << QStringLiteral("Phone: ") + esc(c.phone);
-        if (has(c.mobile)) contact << QStringLiteral("Mobile: ") + esc(c.mobile);
-        if (!contact.isEmpty()) text += contact.join(QStringLiteral("&nbsp;&nbsp;")) + QStringLiteral("<br>");
-        if (has(c.email)) text += QStringLiteral("Email: ") + esc(c.email) + QStringLiteral("<br>");
-        if (has(c.gstin)) text += QStringLiteral("<b>GST: ") + esc(c.gstin) + QStringLiteral("</b>");
-        if (has(c.pan)) {
-            if (has(c.gstin)) text += QStringLiteral("&nbsp;&nbsp;|&nbsp;&nbsp;");
-            text += QStringLiteral("PAN: ") + esc(c.pan);
-        }
+        const QString text = style == CompanyLines::Brief ? brief_company_lines(c) : full_company_lines(c);
         if (!text.isEmpty())
             info += QStringLiteral("<div style=\"font-size:12px; color:#444; line-height:1.3;\">%1</div>").arg(text);
     }
@@ -118,7 +148,27 @@ QString company_band(const std::optional<Company>& company, const QString& title
         .arg(rule_space_px);
 }
 
+namespace {
+QString one_item_table(const QList<ItemColumn>& columns, const QList<QStringList>& rows, qsizetype from, qsizetype to,
+                       int top_space_px);
+}
+
 QString item_table(const QList<ItemColumn>& columns, const QList<QStringList>& rows) {
+    return one_item_table(columns, rows, 0, rows.size(), 0);
+}
+
+QString item_tables(const QList<ItemColumn>& columns, const QList<QStringList>& rows, int rows_per_table) {
+    const qsizetype per = std::max(1, rows_per_table);
+    QString out = one_item_table(columns, rows, 0, std::min(per, rows.size()), 0);
+    for (qsizetype from = per; from < rows.size(); from += per)
+        out += QStringLiteral("<div style=\"page-break-before:always; height:1px; font-size:1px;\">&nbsp;</div>") +
+               one_item_table(columns, rows, from, std::min(from + per, rows.size()), 10);
+    return out;
+}
+
+namespace {
+QString one_item_table(const QList<ItemColumn>& columns, const QList<QStringList>& rows, qsizetype from, qsizetype to,
+                       int top_space_px) {
     int fixed_total = 0;
     for (const ItemColumn& c : columns) fixed_total += c.width_pct;
     QString head;
@@ -129,18 +179,21 @@ QString item_table(const QList<ItemColumn>& columns, const QList<QStringList>& r
                     .arg(esc(c.header));
     }
     QString body;
-    for (const QStringList& row : rows) {
+    for (qsizetype r = from; r < to; ++r) {
+        const QStringList& row = rows[r];
         body += QStringLiteral("<tr>");
         for (int i = 0; i < columns.size(); ++i)
             body += QStringLiteral("<td style=\"border:1px solid #444; font-size:12px; padding:3px 4px; %1\">%2</td>")
                         .arg(columns[i].cell_style, i < row.size() ? row[i] : QString());
         body += QStringLiteral("</tr>");
     }
+    const QString top = top_space_px > 0 ? QStringLiteral(" margin-top:%1px;").arg(top_space_px) : QString();
     return QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"3\" border=\"1\" "
-                          "style=\"border:1px solid #444; border-collapse:collapse; margin-bottom:6px;\">"
+                          "style=\"border:1px solid #444; border-collapse:collapse; margin-bottom:6px;%3\">"
                           "<thead><tr>%1</tr></thead><tbody>%2</tbody></table>")
-        .arg(head, body);
+        .arg(head, body, top);
 }
+}  // namespace
 
 QString unit_totals(const QList<std::pair<QString, double>>& unit_quantities) {
     QStringList parts;

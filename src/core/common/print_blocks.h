@@ -39,11 +39,19 @@ struct TitleLine {
     QString value;  // plain text, escaped here
     bool bold = false;
 };
+// The lines under the company's name. Full: address, tagline, phone and mobile, e-mail, GST and PAN.
+// Brief: the tagline in italics, address, phone and "GSTIN:".
+enum class CompanyLines { Full, Brief };
 // The company and title band and the rule under it: logo, name and the company's lines on the left,
 // the title and its lines on the right. No company record prints "My Company" alone. A title colour
 // (a "#rrggbb" of the code, never input) paints the title in it.
 QString company_band(const std::optional<Company>& company, const QString& title, const QList<TitleLine>& lines,
-                     int rule_space_px, const QString& title_colour = {});
+                     int rule_space_px, CompanyLines style = CompanyLines::Full, const QString& title_colour = {});
+// A page holding one level-3 heading ("Purchase Invoice not found.").
+QString heading_page(const QString& text);
+
+// The bordered party band: the party on the left (55 %), the document's own details on the right.
+QString party_band(const QString& left_html, const QString& right_html);
 
 // One column of the item table.
 struct ItemColumn {
@@ -54,6 +62,9 @@ struct ItemColumn {
 // The item table with its header row in the table head, so it repeats on every page the table runs
 // on; `rows` hold each row's cell contents as HTML, one per column.
 QString item_table(const QList<ItemColumn>& columns, const QList<QStringList>& rows);
+// The item table cut into tables of `rows_per_table` rows, each after the first on a new page with
+// the header row again.
+QString item_tables(const QList<ItemColumn>& columns, const QList<QStringList>& rows, int rows_per_table);
 
 // "Total Units:" and, per unit name in order of first use, the sum of the quantities in it.
 QString unit_totals(const QList<std::pair<QString, double>>& unit_quantities);

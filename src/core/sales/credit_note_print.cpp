@@ -174,7 +174,7 @@ QString note_print_html(const NotePrintData& d) {
     QList<print::TitleLine> lines{{QStringLiteral("Voucher #:"), n.cn_number, true},
                                   {QStringLiteral("Date:"), print::date_dmy(n.cn_date), false}};
     if (!products) lines.push_back({QStringLiteral("Type:"), n.note_type, false});
-    const QString band = print::company_band(d.company, n.voucher_type.toUpper(), lines, 8,
+    const QString band = print::company_band(d.company, n.voucher_type.toUpper(), lines, 8, print::CompanyLines::Full,
                                              products ? QStringLiteral("#111") : note_accent_colour(n));
     return print::page(band + (products ? items_layout(d) : amount_layout(d)) + closing(d));
 }

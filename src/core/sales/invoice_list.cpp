@@ -7,27 +7,29 @@
 
 namespace orva::sales {
 
-list_query::Query invoice_list_query(qint64 company_id) {
+list_query::Query document_list_query(doc_kinds::Kind kind, qint64 company_id) {
+    const doc_kinds::DocKind& k = doc_kinds::of(kind);
     list_query::Query q;
-    // Customers of the invoice's own company only: an id of another company reads as unknown.
-    q.from = QStringLiteral("invoice i LEFT JOIN customer c ON c.id = i.customer_id AND c.company_id = i.company_id");
-    q.count_from = QStringLiteral("invoice i");
-    q.where = QStringLiteral("i.company_id = ?");
+    // Parties of the document's own company only: an id of another company reads as unknown.
+    q.from = QStringLiteral("\"%1\" h LEFT JOIN \"%2\" p ON p.id = h.%3 AND p.company_id = h.%4")
+                 .arg(k.header, k.party_table, k.party, k.company);
+    q.count_from = QStringLiteral("\"%1\" h").arg(k.header);
+    q.where = QStringLiteral("h.%1 = ?").arg(k.company);
     q.params = {company_id};
-    q.search_columns = {QStringLiteral("i.invoice_number"), QStringLiteral("c.name")};
-    q.columns = QStringLiteral("i.id, i.invoice_number, c.name, c.id IS NULL, i.created_at, i.invoice_date, i.total, i.status");
-    q.order_by = QStringLiteral("i.id DESC");
+    q.search_columns = {QStringLiteral("h.") + k.number, QStringLiteral("p.name")};
+    q.columns = QStringLiteral("h.id, h.%1, p.name, p.id IS NULL, h.created_at, h.%2, h.total, h.status").arg(k.number, k.date);
+    q.order_by = QStringLiteral("h.id DESC");
     return q;
 }
 
-list_query::Page<InvoiceListRow> invoice_list_page(qint64 company_id, const QString& search, int page,
-                                                   int rows_per_page) {
-    return list_query::fetch<InvoiceListRow>(
-        invoice_list_query(company_id), search, page, rows_per_page, [](const QSqlQuery& r) {
-            InvoiceListRow row;
+list_query::Page<DocumentListRow> document_list_page(doc_kinds::Kind kind, qint64 company_id, const QString& search,
+                                                     int page, int rows_per_page) {
+    return list_query::fetch<DocumentListRow>(
+        document_list_query(kind, company_id), search, page, rows_per_page, [](const QSqlQuery& r) {
+            DocumentListRow row;
             row.id = r.value(0).toLongLong();
-            row.invoice_number = r.value(1).toString();
-            row.customer = r.value(3).toBool() ? QStringLiteral("Unknown") : r.value(2).toString();
+            row.number = r.value(1).toString();
+            row.party = r.value(3).toBool() ? QStringLiteral("Unknown") : r.value(2).toString();
             row.date_text = list_date_text(db::datetime_from_text(r.value(4).toString()),
                                            db::datetime_from_text(r.value(5).toString()));
             row.total = r.value(6).toDouble();
@@ -35,6 +37,15 @@ list_query::Page<InvoiceListRow> invoice_list_page(qint64 company_id, const QStr
             row.status = r.value(7).toString();
             return row;
         });
+}
+
+list_query::Query invoice_list_query(qint64 company_id) {
+    return document_list_query(doc_kinds::Kind::SalesInvoice, company_id);
+}
+
+list_query::Page<InvoiceListRow> invoice_list_page(qint64 company_id, const QString& search, int page,
+                                                   int rows_per_page) {
+    return document_list_page(doc_kinds::Kind::SalesInvoice, company_id, search, page, rows_per_page);
 }
 
 QString list_date_text(const QDateTime& created_at, const QDateTime& document_date) {

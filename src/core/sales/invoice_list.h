@@ -1,7 +1,9 @@
 // What the invoice list shows: one page of a company's invoices newest first, searched by number or
-// customer name, the texts of its cells, and the rules of its e-invoice and e-way bill buttons.
+// customer name, the texts of its cells, and the rules of its e-invoice and e-way bill buttons. The
+// order and purchase lists read their documents through the same query.
 #pragma once
 #include "core/common/list_query.h"
+#include "core/db/doc_kinds.h"
 
 #include <QDateTime>
 #include <QString>
@@ -9,18 +11,24 @@
 
 namespace orva::sales {
 
-struct InvoiceListRow {
+// One row of a trade document list (sales invoices and orders, purchase invoices and orders).
+struct DocumentListRow {
     qint64 id = 0;
-    QString invoice_number;
-    QString customer;    // "Unknown" when the customer record is missing
-    QString date_text;   // creation time, else invoice date, as "05-Mar-2025 02:30 PM"; "—" without either
+    QString number;
+    QString party;       // "Unknown" when the customer or supplier record is missing
+    QString date_text;   // creation time, else document date, as "05-Mar-2025 02:30 PM"; "—" without either
     QString total_text;  // two decimals, no separators, no sign
     QString status;
     double total = 0.0;
 };
+using InvoiceListRow = DocumentListRow;
 
-// The list's query: the company's invoices joined to their customers, newest first; the search
-// matches the invoice number or the customer's name.
+// A trade document kind's list: the company's documents joined to their parties of the same company,
+// newest first; the search matches the document number or the party's name.
+list_query::Query document_list_query(doc_kinds::Kind kind, qint64 company_id);
+list_query::Page<DocumentListRow> document_list_page(doc_kinds::Kind kind, qint64 company_id, const QString& search,
+                                                     int page, int rows_per_page);
+
 list_query::Query invoice_list_query(qint64 company_id);
 list_query::Page<InvoiceListRow> invoice_list_page(qint64 company_id, const QString& search, int page, int rows_per_page);
 

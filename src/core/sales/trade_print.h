@@ -110,11 +110,7 @@ inline QString bill_to_band(const std::optional<Customer>& customer, const QStri
     if (!lines.isEmpty())
         left += QStringLiteral("<div style=\"font-size:11px; color:#444; line-height:1.3;\">%1</div>")
                     .arg(lines.join(QStringLiteral("<br>")));
-    return QStringLiteral("<table width=\"100%\" cellspacing=\"0\" border=\"1\" style=\"border:1px solid #444; "
-                          "border-collapse:collapse; margin-bottom:6px;\"><tr>"
-                          "<td width=\"55%\" valign=\"top\" style=\"padding:8px 10px; border-right:1px solid #444;\">%1</td>"
-                          "<td width=\"45%\" valign=\"top\" style=\"padding:8px 10px;\">%2</td></tr></table>")
-        .arg(left, right);
+    return print::party_band(left, right);
 }
 
 }  // namespace orva::sales::trade_print

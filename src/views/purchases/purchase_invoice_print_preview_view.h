@@ -1,20 +1,16 @@
-// The purchase invoice preview (placeholder until the real page lands): the calls the workspace makes and the
-// signals it routes; every call is a no-op that only keeps what it is given.
+// The purchase invoice preview page: the purchase invoice as printed, with print and PDF.
 #pragma once
-#include "views/shell/placeholder_page.h"
+#include "views/purchases/purchase_print_preview.h"
 
 namespace orva::views {
 
-class PurchaseInvoicePrintPreviewView : public PlaceholderPage {
+class PurchaseInvoicePrintPreviewView : public PurchasePrintPreview {
     Q_OBJECT
 public:
-    explicit PurchaseInvoicePrintPreviewView(QWidget* parent = nullptr) : PlaceholderPage(QStringLiteral("Purchase Invoice Preview"), parent) {}
-    void load_invoice(std::optional<qint64> record_id, qint64 company_id) {
-        adopt(company_id);
-        note("load_invoice", {arg(record_id), company_id});
+    explicit PurchaseInvoicePrintPreviewView(QWidget* parent = nullptr) : PurchasePrintPreview(false, parent) {}
+    void load_invoice(std::optional<qint64> invoice_id, std::optional<qint64> company_id = std::nullopt) {
+        show_document(invoice_id, company_id);
     }
-signals:
-    void cancelled();
 };
 
 }  // namespace orva::views

@@ -1,20 +1,16 @@
-// The purchase order preview (placeholder until the real page lands): the calls the workspace makes and the
-// signals it routes; every call is a no-op that only keeps what it is given.
+// The purchase order preview page: the purchase order as printed, with print and PDF.
 #pragma once
-#include "views/shell/placeholder_page.h"
+#include "views/purchases/purchase_print_preview.h"
 
 namespace orva::views {
 
-class PurchaseOrderPrintPreviewView : public PlaceholderPage {
+class PurchaseOrderPrintPreviewView : public PurchasePrintPreview {
     Q_OBJECT
 public:
-    explicit PurchaseOrderPrintPreviewView(QWidget* parent = nullptr) : PlaceholderPage(QStringLiteral("Purchase Order Preview"), parent) {}
-    void load_po(std::optional<qint64> record_id, qint64 company_id) {
-        adopt(company_id);
-        note("load_po", {arg(record_id), company_id});
+    explicit PurchaseOrderPrintPreviewView(QWidget* parent = nullptr) : PurchasePrintPreview(true, parent) {}
+    void load_po(std::optional<qint64> po_id, std::optional<qint64> company_id = std::nullopt) {
+        show_document(po_id, company_id);
     }
-signals:
-    void cancelled();
 };
 
 }  // namespace orva::views

@@ -66,7 +66,7 @@ PagedListPage::Rows InvoicesView::fetch_rows(qint64 company, const QString& sear
     out.window = found.window;
     out.rows.reserve(found.rows.size());
     for (const auto& r : found.rows)
-        out.rows.push_back(Row{r.id, {r.invoice_number, r.customer, r.date_text, r.total_text, r.status}, r.total});
+        out.rows.push_back(Row{r.id, {r.number, r.party, r.date_text, r.total_text, r.status}, r.total});
     return out;
 }
 

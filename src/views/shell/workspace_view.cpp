@@ -543,6 +543,8 @@ void WorkspaceView::wire_routes() {
     connect(purchase_invoices_view, &PurchaseInvoicesView::add_invoice_clicked, this, &WorkspaceView::show_add_purchase_invoice);
     connect(purchase_invoices_view, &PurchaseInvoicesView::edit_invoice_clicked, this, &WorkspaceView::show_edit_purchase_invoice);
     connect(purchase_invoices_view, &PurchaseInvoicesView::print_preview_clicked, this, &WorkspaceView::show_pi_print_preview);
+    connect(purchase_invoices_view, &PurchaseInvoicesView::download_invoice_clicked, this,
+            &WorkspaceView::open_download_invoice_dialog);
     connect(payments_view, &PaymentsView::add_clicked, this, &WorkspaceView::show_add_payment);
     connect(payments_view, &PaymentsView::edit_clicked, this, &WorkspaceView::show_edit_payment);
     connect(payments_view, &PaymentsView::print_clicked, this, &WorkspaceView::show_payment_print_preview);

@@ -323,11 +323,11 @@ void PagedListPage::delete_selected() {
                              QStringLiteral("No %1 selected.").arg(setup_.plural));
         return;
     }
-    if (!dialogs::question(this, QStringLiteral("Confirm Delete"),
-                           QStringLiteral("Are you sure you want to delete %1 selected %2(s)?\nThis cannot be undone.")
-                               .arg(ids.size())
-                               .arg(setup_.singular)))
-        return;
+    const QString question =
+        setup_.bulk_question.isEmpty()
+            ? QStringLiteral("Are you sure you want to delete %1 selected %2(s)?\nThis cannot be undone.").arg(ids.size()).arg(setup_.singular)
+            : setup_.bulk_question.arg(ids.size());
+    if (!dialogs::question(this, QStringLiteral("Confirm Delete"), question)) return;
     try {
         delete_records(ids);
     } catch (const std::exception& e) {

@@ -51,6 +51,9 @@ public:
         // Words of the bulk delete: "No invoices selected.", "... delete 3 selected invoice(s)?".
         QString plural = QStringLiteral("records");
         QString singular = QStringLiteral("record");
+        // The bulk delete's own question, "%1" the count; empty: "Are you sure you want to delete 3
+        // selected invoice(s)?" and "This cannot be undone." on a line of its own.
+        QString bulk_question;
         int search_delay_ms = 0;     // above 0: the search runs this long after typing stops
         bool totals_line = false;    // a label under the table for the page's totals
     };

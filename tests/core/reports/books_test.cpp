@@ -333,14 +333,24 @@ TEST_F(BooksTest, DaybookDeletesThroughEachKindWithinTheCompany) {
     EXPECT_TRUE(daybook::delete_record(QStringLiteral("Receipt"), *receipt.id, y.cid, std::nullopt).deleted);
     EXPECT_TRUE(daybook::delete_record(QStringLiteral("Sales Invoice"), *y.invoices[1].id, y.cid, std::nullopt).deleted);
     EXPECT_TRUE(daybook::delete_record(QStringLiteral("Sales Order"), *y.orders[0].id, y.cid, std::nullopt).deleted);
+    // Purchase documents go through the purchases' own delete: an invoice's order is open again.
+    {
+        Session s;
+        s.exec("UPDATE purchaseorder SET status = 'Converted' WHERE id = ?", {*y.purchase_orders[1].id});
+        s.exec("UPDATE purchaseinvoice SET po_id = ? WHERE id = ?", {*y.purchase_orders[1].id, *y.purchases[0].id});
+        s.commit();
+    }
     EXPECT_FALSE(daybook::delete_record(QStringLiteral("Purchase Invoice"), *y.purchases[0].id, y.other_cid, std::nullopt).deleted);
     EXPECT_TRUE(daybook::delete_record(QStringLiteral("Purchase Invoice"), *y.purchases[0].id, y.cid, std::nullopt).deleted);
+    EXPECT_TRUE(daybook::delete_record(QStringLiteral("Purchase Order"), *y.purchase_orders[0].id, y.cid, std::nullopt).deleted);
     Session s;
     EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM paymentinvoicelink WHERE payment_id = ?", {*receipt.id}).toInt(), 0);
     EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM invoiceitem WHERE invoice_id = ?", {*y.invoices[1].id}).toInt(), 0);
     EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM purchaseinvoice WHERE id = ?", {*y.purchases[0].id}).toInt(), 0);
     EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM purchaseinvoiceitem WHERE pi_id = ?", {*y.purchases[0].id}).toInt(), 0);
-    EXPECT_GE(s.scalar("SELECT COUNT(*) FROM audit_log WHERE action = 'Delete'").toInt(), 4);
+    EXPECT_EQ(s.scalar("SELECT status FROM purchaseorder WHERE id = ?", {*y.purchase_orders[1].id}).toString(), "Created");
+    EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM purchaseorder WHERE id = ?", {*y.purchase_orders[0].id}).toInt(), 0);
+    EXPECT_GE(s.scalar("SELECT COUNT(*) FROM audit_log WHERE action = 'Delete'").toInt(), 5);
 }
 
 TEST_F(BooksTest, ExportsReadBackCellByCell) {

@@ -6,6 +6,7 @@
 #include "support/records.h"
 #include "support/temp_db.h"
 #include "views/purchases/download_invoice_dialog.h"
+#include "views/purchases/purchase_invoices_view.h"
 #include "views/shell/dialogs.h"
 #include "views/shell/workspace_view.h"
 
@@ -197,7 +198,8 @@ TEST_F(DownloadInvoice, ImportsThroughTheWorkspaceAndASecondImportKeepsTheDialog
     EXPECT_TRUE(rec.shown[0].text.contains("Tea &lt;Gold&gt; [T250]"));
 
     rec.shown.clear();
-    w.open_download_invoice_dialog();
+    // The list's "  Download Invoice" opens the same dialog.
+    QTest::mouseClick(w.purchase_invoices_view->download_btn, Qt::LeftButton);
     EXPECT_NE(result, QDialog::Accepted);
     EXPECT_EQ(status, "❌  Invoice INV/24 A of Zeta Supplies has already been imported.");
     EXPECT_TRUE(rec.shown.empty());
