@@ -5,6 +5,7 @@
 #include "core/reports/books.h"
 #include "core/reports/daybook.h"
 #include "generated_file.h"
+#include "timing.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,6 +20,9 @@ using namespace orva;
 using namespace orva::reports;
 
 namespace {
+
+using bench::median_ms;
+const auto line = bench::ratio_line;
 
 constexpr int GENERATOR_VERSION = 1;
 constexpr int CUSTOMERS = 2000, SUPPLIERS = 300, PRODUCTS = 10000;
@@ -213,18 +217,6 @@ void generate(const QString& path) {
     s.commit();
 }
 
-double median_ms(const std::function<void()>& f, int runs) {
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
-}
-
 volatile double g_sink = 0;
 
 // ---- references: the same rows read by plain hand-written SQL, values read and added up
@@ -335,10 +327,6 @@ void ref_daybook_window() {
         if (c.next()) sum += c.value(1).toDouble();
     }
     g_sink = sum;
-}
-
-void line(const char* figure, double ms, const char* reference, double ref_ms) {
-    std::printf("%s %.2f ms | %s %.2f ms | x%.2f\n", figure, ms, reference, ref_ms, ms / ref_ms);
 }
 
 }  // namespace

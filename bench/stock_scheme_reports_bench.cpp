@@ -7,6 +7,7 @@
 #include "core/reports/scheme_report.h"
 #include "core/reports/stock_position.h"
 #include "generated_file.h"
+#include "timing.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -20,6 +21,9 @@ using namespace orva;
 using namespace orva::reports;
 
 namespace {
+
+using bench::median_ms;
+const auto line = bench::ratio_line;
 
 // Raise when the generated content changes, so a cached file of an older shape is not reused.
 constexpr int GENERATOR_VERSION = 1;
@@ -198,18 +202,6 @@ void generate(const QString& path) {
     s.commit();
 }
 
-double median_ms(const std::function<void()>& f, int runs) {
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
-}
-
 // ---- references
 
 // One plain grouped SELECT per line table of the lines the report counts: dated up to the day, of the
@@ -272,10 +264,6 @@ void ref_scheme(const Period& year) {
         sum += q.value(9).toDouble() + q.value(10).toDouble();
     }
     g_sink = sum;
-}
-
-void line(const char* figure, double ms, const char* reference, double ref_ms) {
-    std::printf("%s %.2f ms | %s %.2f ms | x%.2f\n", figure, ms, reference, ref_ms, ms / ref_ms);
 }
 
 }  // namespace

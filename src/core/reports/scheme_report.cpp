@@ -152,16 +152,11 @@ std::vector<ReportSheet> scheme_report_sheets(const std::vector<SchemeRow>& rows
     sh.column_widths({14, 11, 24, 28, 7, 7, 14, 10, 14, 11, 14, 14});
     sh.freeze(1, 0);
 
-    ReportSheet info(QStringLiteral("Report Info"));
-    workbook::Style title;
-    title.bold = true;
-    title.font_size = 13;
-    info.text(0, 0, QStringLiteral("Scheme Discount Report"), title);
-    info.text(1, 0, QStringLiteral("Generated: ") + generated_text(generated));
-    info.text(2, 0, QStringLiteral("Period: ") + (period.from ? day_text(*period.from) : QString()) + QStringLiteral(" \u2014 ") +
-                        day_text(period.to));
-    info.text(3, 0, QStringLiteral("Lines: ") + QString::number(rows.size()));
-    info.text(4, 0, QStringLiteral("Total Scheme Discount: ") + grouped(disc, 2));
+    const ReportSheet info = info_sheet(
+        QStringLiteral("Scheme Discount Report"),
+        {QStringLiteral("Generated: ") + generated_text(generated),
+         QStringLiteral("Period: ") + (period.from ? day_text(*period.from) : QString()) + QStringLiteral(" \u2014 ") + day_text(period.to),
+         QStringLiteral("Lines: ") + QString::number(rows.size()), QStringLiteral("Total Scheme Discount: ") + grouped(disc, 2)});
     return {sh, info};
 }
 

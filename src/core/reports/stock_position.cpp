@@ -6,6 +6,9 @@
 #include "core/db/table.h"
 
 #include <QHash>
+#include <algorithm>
+#include <array>
+#include <functional>
 #include <map>
 
 namespace orva::reports {
@@ -16,23 +19,21 @@ using doc_kinds::DocKind;
 using doc_kinds::LineTable;
 using doc_kinds::StockEffect;
 
-// The kind whose lines of this table move stock in this direction.
-const DocKind* kind_of(const LineTable& t, int sign) {
+// The report's column for the lines of a table that move stock in this direction: 0 purchases,
+// 1 sales, 2 taken back on credit notes, 3 returned on debit notes; -1 for a kind it has no column for.
+int column_of(const LineTable& t, int sign) {
     const StockEffect effect = sign > 0 ? StockEffect::Adds : StockEffect::Takes;
-    for (const DocKind& k : doc_kinds::all())
-        if (k.lines == t.lines && k.stock == effect) return &k;
-    return nullptr;
-}
-
-// The report's column for the lines of a kind; nullptr for a kind it has no column for.
-double* column_of(StockRow& r, doc_kinds::Kind kind) {
-    switch (kind) {
-        case doc_kinds::Kind::PurchaseInvoice: return &r.purchase;
-        case doc_kinds::Kind::SalesInvoice: return &r.sales;
-        case doc_kinds::Kind::CreditNoteProducts: return &r.cn_in;
-        case doc_kinds::Kind::DebitNoteProducts: return &r.dn_out;
-        default: return nullptr;
+    for (const DocKind& k : doc_kinds::all()) {
+        if (k.lines != t.lines || k.stock != effect) continue;
+        switch (k.kind) {
+            case doc_kinds::Kind::PurchaseInvoice: return 0;
+            case doc_kinds::Kind::SalesInvoice: return 1;
+            case doc_kinds::Kind::CreditNoteProducts: return 2;
+            case doc_kinds::Kind::DebitNoteProducts: return 3;
+            default: return -1;
+        }
     }
+    return -1;
 }
 
 QString header_date(const LineTable& t) {
@@ -41,19 +42,53 @@ QString header_date(const LineTable& t) {
     return {};
 }
 
-// The company's lines of one table dated before the bound, summed per product, unit and direction and
-// per the further `select` column when one is given (it comes before the sum); `extra` narrows the lines.
-QSqlQuery grouped_lines(Session& s, const LineTable& t, const QString& select, const QString& extra,
-                        const QVariantList& params) {
-    const QString sql = QStringLiteral(
-                            "SELECT li.product_id, li.unit_id, %4 AS sg, %5 SUM(li.quantity) "
-                            "FROM \"%2\" h JOIN \"%1\" li ON li.%3 = h.id "
-                            "WHERE h.company_id = ? AND h.%6 < ? %7 "
-                            "GROUP BY li.product_id, li.unit_id, sg %8")
-                            .arg(t.lines, t.header, t.parent, t.stock_sign, select.isEmpty() ? QString() : select + ", ",
-                                 header_date(t), extra, select.isEmpty() ? QString() : QStringLiteral(", ") + select);
-    return s.exec(sql, params);
+// Hands every line of the company's documents of one table dated before the bound to `line`, as
+// product, unit, quantity, direction (+1 or -1) and, with `batches`, the batch number ("" for none).
+// The line table leads the join and each line finds its header by key, so the pass costs about what
+// a plain scan of the line table costs; SQLite would sort every line for a GROUP BY, so the lines are
+// summed in memory instead. `extra` narrows the lines further.
+void each_line(Session& s, const LineTable& t, bool batches, const QString& extra, const QVariantList& params,
+               const std::function<void(const database::RowView&)>& line) {
+    database::for_each_row(
+        s,
+        QStringLiteral("li.product_id, li.unit_id, li.quantity, %1%2")
+            .arg(t.stock_sign, batches ? QStringLiteral(", COALESCE(li.batch_number, '')") : QString()),
+        QStringLiteral("FROM \"%1\" li CROSS JOIN \"%2\" h ON h.id = li.%3 WHERE h.company_id = ? AND h.%4 < ? %5")
+            .arg(t.lines, t.header, t.parent, header_date(t), extra),
+        params, line);
 }
+
+// The company's products by id, each with its place in the rows: a plain table when the ids lie close
+// together (the usual case), a hash otherwise.
+class ProductIndex {
+public:
+    explicit ProductIndex(const std::vector<StockRow>& rows) {
+        if (rows.empty()) return;
+        qint64 lo = rows[0].product_id, hi = lo;
+        for (const StockRow& r : rows) {
+            lo = std::min(lo, r.product_id);
+            hi = std::max(hi, r.product_id);
+        }
+        base_ = lo;
+        dense_ = hi - lo < qint64(rows.size()) * 16 + 4096;
+        if (dense_) table_.assign(size_t(hi - lo + 1), -1);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (dense_) table_[size_t(rows[i].product_id - lo)] = int(i);
+            else hash_.insert(rows[i].product_id, int(i));
+        }
+    }
+    int of(qint64 id) const {
+        if (!dense_) return hash_.value(id, -1);
+        const qint64 at = id - base_;
+        return at >= 0 && at < qint64(table_.size()) ? table_[size_t(at)] : -1;
+    }
+
+private:
+    qint64 base_ = 0;
+    bool dense_ = false;
+    std::vector<int> table_;
+    QHash<qint64, int> hash_;
+};
 
 QString day_or_dash(const QVariant& stored) {
     if (stored.isNull()) return EM_DASH;
@@ -61,17 +96,13 @@ QString day_or_dash(const QVariant& stored) {
     return t.isValid() ? t.toString(QStringLiteral("dd-MM-yyyy")) : EM_DASH;
 }
 
-QString batch_key(const QVariant& number) {
-    const QString n = number.toString();
-    return n.isEmpty() ? EM_DASH : n;
-}
+QString batch_key(const QString& number) { return number.isEmpty() ? EM_DASH : number; }
 
 }  // namespace
 
 std::vector<StockRow> stock_position(qint64 company_id, const StockQuery& query) {
     Session s(Session::Access::Read);
     std::vector<StockRow> products;
-    QHash<qint64, size_t> slot;
     // Names from the company's own masters; BINARY order on the stored UTF-8 is code-point order.
     QSqlQuery p = s.exec(QStringLiteral("SELECT p.id, p.name, p.code, p.category_id, p.warehouse_id, "
                                         "COALESCE(p.opening_stock_qty, 0), c.name, u.name, w.name FROM product p "
@@ -93,32 +124,39 @@ std::vector<StockRow> stock_position(qint64 company_id, const StockQuery& query)
         r.unit = name(p.value(7));
         r.warehouse = name(p.value(8));
         r.lu_name = r.unit;
-        slot.insert(r.product_id, products.size());
         products.push_back(r);
     }
 
+    const ProductIndex index(products);
+
     // Every further-unit row of the company's products, whatever company the row itself names. Of two
     // rows for one unit the later counts; the largest unit is the first row of the highest rate.
-    QHash<QPair<qint64, qint64>, double> rates;
-    QHash<qint64, bool> has_further;
+    std::vector<std::vector<std::pair<qint64, double>>> further(products.size());
     QSqlQuery m = s.exec(QStringLiteral("SELECT m.product_id, m.unit_id, COALESCE(m.conversion_rate, 1.0), u.name "
                                         "FROM productmultiunit m JOIN product p ON p.id = m.product_id AND p.company_id = ? "
                                         "LEFT JOIN unit u ON u.id = m.unit_id AND u.company_id = p.company_id ORDER BY m.id"),
                          {company_id});
     while (m.next()) {
-        const qint64 product = m.value(0).toLongLong();
+        const int at = index.of(m.value(0).toLongLong());
+        if (at < 0) continue;
+        const qint64 unit = m.value(1).toLongLong();
         const double rate = m.value(2).toDouble();
-        rates.insert({product, m.value(1).toLongLong()}, rate);
-        auto it = slot.constFind(product);
-        if (it == slot.constEnd()) continue;
-        StockRow& r = products[*it];
-        if (!has_further.value(product) || rate > r.lu_rate) {
+        auto& units = further[size_t(at)];
+        auto same = std::find_if(units.begin(), units.end(), [&](const auto& u) { return u.first == unit; });
+        if (same != units.end()) same->second = rate;
+        StockRow& r = products[size_t(at)];
+        if (units.empty() || rate > r.lu_rate) {
             r.lu_rate = rate;
             r.lu_name = m.value(3).isNull() ? QString() : m.value(3).toString();
-            has_further.insert(product, true);
         }
+        if (same == units.end()) units.emplace_back(unit, rate);
     }
-    auto base_qty = [&](qint64 product, qint64 unit, double qty) { return qty * rates.value({product, unit}, 1.0); };
+    // A line in a unit without a further-unit row counts one for one.
+    auto base_qty = [&](int at, qint64 unit, double qty) {
+        for (const auto& [u, rate] : further[size_t(at)])
+            if (u == unit) return qty * rate;
+        return qty;
+    };
     const QString end = Period::up_to(query.as_of).end();
 
     if (!query.batches) {
@@ -128,63 +166,66 @@ std::vector<StockRow> stock_position(qint64 company_id, const StockQuery& query)
             extra = QStringLiteral("AND li.warehouse_id = ?");
             params << *query.warehouse_id;
         }
+        std::vector<std::array<double, 4>> sums(products.size(), {0.0, 0.0, 0.0, 0.0});
         for (const LineTable& t : doc_kinds::stock_line_tables()) {
-            QSqlQuery q = grouped_lines(s, t, {}, extra, params);
-            while (q.next()) {
-                auto it = slot.constFind(q.value(0).toLongLong());
-                if (it == slot.constEnd()) continue;  // a line naming another company's product
-                const DocKind* k = kind_of(t, q.value(2).toInt());
-                StockRow& r = products[*it];
-                double* col = k ? column_of(r, k->kind) : nullptr;
-                if (col) *col += base_qty(r.product_id, q.value(1).toLongLong(), q.value(3).toDouble());
-            }
+            const int adds = column_of(t, 1), takes = column_of(t, -1);
+            each_line(s, t, false, extra, params, [&](const database::RowView& l) {
+                const int at = index.of(l.integer(0));
+                if (at < 0) return;  // a line naming another company's product
+                const int col = l.integer(3) > 0 ? adds : takes;
+                if (col >= 0) sums[size_t(at)][size_t(col)] += base_qty(at, l.integer(1), l.real(2));
+            });
         }
-        for (StockRow& r : products) r.closing = r.opening + r.purchase + r.cn_in - r.sales - r.dn_out;
+        for (size_t i = 0; i < products.size(); ++i) {
+            StockRow& r = products[i];
+            r.purchase = sums[i][0];
+            r.sales = sums[i][1];
+            r.cn_in = sums[i][2];
+            r.dn_out = sums[i][3];
+            r.closing = r.opening + r.purchase + r.cn_in - r.sales - r.dn_out;
+        }
         return products;
     }
 
-    // Batch rows, keyed by product id and the batch number's UTF-8 bytes (code-point order).
+    // Batch rows of the company's products, keyed by product and batch number ("—" for lines without
+    // one), ordered below by product id and then the number's UTF-8 bytes, which is code-point order.
     struct Batch {
-        QString number;
-        QString mfg, expiry;
+        QString mfg = EM_DASH, expiry = EM_DASH;
         double purchase = 0.0, sales = 0.0;
     };
-    std::map<std::pair<qint64, QByteArray>, Batch> batches;
-    auto batch_for = [&](qint64 product, const QString& number) -> Batch& {
-        Batch& b = batches[{product, number.toUtf8()}];
-        if (b.number.isNull()) {
-            b.number = number;
-            b.mfg = b.expiry = EM_DASH;
-        }
-        return b;
-    };
+    QHash<QPair<int, QString>, Batch> batches;
     QSqlQuery rec = s.exec(QStringLiteral("SELECT product_id, batch_number, mfg_date, expiry_date FROM productbatch "
                                           "WHERE company_id = ? ORDER BY id"),
                            {company_id});
     while (rec.next()) {
-        Batch& b = batch_for(rec.value(0).toLongLong(), batch_key(rec.value(1)));
+        const int at = index.of(rec.value(0).toLongLong());
+        if (at < 0) continue;
+        Batch& b = batches[{at, batch_key(rec.value(1).toString())}];
         b.mfg = day_or_dash(rec.value(2));
         b.expiry = day_or_dash(rec.value(3));
     }
     for (const LineTable& t : doc_kinds::batch_line_tables()) {
-        QSqlQuery q = grouped_lines(s, t, QStringLiteral("COALESCE(li.batch_number, '')"), {}, {company_id, end});
-        while (q.next()) {
-            const DocKind* k = kind_of(t, q.value(2).toInt());
-            if (!k) continue;
-            const qint64 product = q.value(0).toLongLong();
-            Batch& b = batch_for(product, batch_key(q.value(3)));
-            const double qty = base_qty(product, q.value(1).toLongLong(), q.value(4).toDouble());
-            if (k->stock == StockEffect::Adds) b.purchase += qty;
-            else b.sales += qty;
-        }
+        const bool adds = column_of(t, 1) == 0, takes = column_of(t, -1) == 1;
+        each_line(s, t, true, {}, {company_id, end}, [&](const database::RowView& l) {
+            const int at = index.of(l.integer(0));
+            if (at < 0) return;
+            const bool in = l.integer(3) > 0;
+            if (in ? !adds : !takes) return;
+            Batch& b = batches[{at, batch_key(l.text(4))}];
+            (in ? b.purchase : b.sales) += base_qty(at, l.integer(1), l.real(2));
+        });
     }
+    std::map<std::pair<qint64, QByteArray>, std::pair<QString, const Batch*>> ordered;
+    for (auto it = batches.cbegin(); it != batches.cend(); ++it)
+        ordered.emplace(std::make_pair(products[size_t(it.key().first)].product_id, it.key().second.toUtf8()),
+                        std::make_pair(it.key().second, &it.value()));
     std::vector<StockRow> rows;
-    for (const auto& [key, b] : batches) {
-        auto it = slot.constFind(key.first);
-        if (it == slot.constEnd()) continue;
-        StockRow r = products[*it];
+    rows.reserve(ordered.size());
+    for (const auto& [key, entry] : ordered) {
+        StockRow r = products[size_t(index.of(key.first))];
+        const Batch& b = *entry.second;
         r.is_batch = true;
-        r.batch_no = b.number;
+        r.batch_no = entry.first;
         r.mfg_date = b.mfg;
         r.expiry_date = b.expiry;
         r.opening = r.cn_in = r.dn_out = 0.0;
@@ -232,20 +273,12 @@ bool warehouses_enabled(qint64 company_id) {
 }
 
 std::vector<Choice> active_warehouses(qint64 company_id) {
-    Session s(Session::Access::Read);
-    std::vector<Choice> out;
-    QSqlQuery q = s.exec(QStringLiteral("SELECT id, name FROM warehouse WHERE company_id = ? AND is_active = 1 ORDER BY id"),
-                         {company_id});
-    while (q.next()) out.push_back({q.value(0).toLongLong(), q.value(1).toString()});
-    return out;
+    return read_choices(QStringLiteral("SELECT id, name FROM warehouse WHERE company_id = ? AND is_active = 1 ORDER BY id"),
+                        {company_id});
 }
 
 std::vector<Choice> stock_categories(qint64 company_id) {
-    Session s(Session::Access::Read);
-    std::vector<Choice> out;
-    QSqlQuery q = s.exec(QStringLiteral("SELECT id, name FROM category WHERE company_id = ? ORDER BY name, id"), {company_id});
-    while (q.next()) out.push_back({q.value(0).toLongLong(), q.value(1).toString()});
-    return out;
+    return read_choices(QStringLiteral("SELECT id, name FROM category WHERE company_id = ? ORDER BY name, id"), {company_id});
 }
 
 std::vector<ReportSheet> stock_position_sheets(const std::vector<StockRow>& rows, bool largest, bool warehouse_column,
@@ -303,16 +336,11 @@ std::vector<ReportSheet> stock_position_sheets(const std::vector<StockRow>& rows
     sh.column_widths(widths);
     sh.freeze(1, 0);
 
-    ReportSheet info(QStringLiteral("Report Info"));
-    workbook::Style title;
-    title.bold = true;
-    title.font_size = 13;
-    info.text(0, 0, QStringLiteral("Stock Position Summary"), title);
-    info.text(1, 0, QStringLiteral("Generated: ") + generated_text(generated));
-    info.text(2, 0, QStringLiteral("As of Date: ") + day_text(as_of));
-    info.text(3, 0, largest ? QStringLiteral("Quantities shown in: Largest Unit per product")
-                            : QStringLiteral("Quantities shown in: Base Unit"));
-    info.text(4, 0, QStringLiteral("Products shown: ") + QString::number(rows.size()));
+    const ReportSheet info = info_sheet(
+        QStringLiteral("Stock Position Summary"),
+        {QStringLiteral("Generated: ") + generated_text(generated), QStringLiteral("As of Date: ") + day_text(as_of),
+         largest ? QStringLiteral("Quantities shown in: Largest Unit per product") : QStringLiteral("Quantities shown in: Base Unit"),
+         QStringLiteral("Products shown: ") + QString::number(rows.size())});
     return {sh, info};
 }
 
