@@ -238,8 +238,19 @@ void ref_grouped(const QDate& as_of, bool in_warehouse, bool batches) {
     g_sink = sum;
 }
 
-// A plain scan of every line of the tables the report reads.
+// A plain scan of every line of the tables the report reads: the columns it needs, through the same
+// row reader, without headers, dates or units.
 void ref_scan() {
+    Session s(Session::Access::Read);
+    double total = 0.0;
+    for (const char* table : {"invoiceitem", "purchaseinvoiceitem", "creditnoteitem"})
+        database::for_each_row(s, QStringLiteral("product_id, unit_id, quantity"), QStringLiteral("FROM %1").arg(QLatin1String(table)),
+                               {}, [&](const database::RowView& r) { total += r.real(2) + double(r.integer(0) - r.integer(1)); });
+    g_sink = total;
+}
+
+// The bare floor: SQLite adding up one column of each line table by itself.
+void ref_sum() {
     Session s(Session::Access::Read);
     double total = 0.0;
     for (const char* table : {"invoiceitem", "purchaseinvoiceitem", "creditnoteitem"})
@@ -293,6 +304,7 @@ int main(int argc, char** argv) {
     const double last = median_ms(position(LAST_DAY, false, false), runs);
     const double last_ref = median_ms([] { ref_grouped(LAST_DAY, false, false); }, runs);
     const double scan = median_ms(ref_scan, runs);
+    const double sum = median_ms(ref_sum, runs);
     const double wh = median_ms(position(LAST_DAY, true, false), runs);
     const double wh_ref = median_ms([] { ref_grouped(LAST_DAY, true, false); }, runs);
     const double batch = median_ms(position(LAST_DAY, false, true), runs);
@@ -303,7 +315,8 @@ int main(int argc, char** argv) {
     std::printf("\n");
     line("stock position of 10,000 products, first year's last day", first, "plain grouped SELECT of the same lines", first_ref);
     line("stock position of 10,000 products, last day", last, "plain grouped SELECT of the same lines", last_ref);
-    line("stock position of 10,000 products, last day", last, "plain scan of the line tables", scan);
+    line("stock position of 10,000 products, last day", last, "SQLite's own SUM over the line tables", sum);
+    line("stock position of 10,000 products, last day", last, "plain scan of the lines' product, unit and quantity", scan);
     line("stock position in one warehouse, last day", wh, "plain grouped SELECT of the same lines", wh_ref);
     line("stock position by batch, last day", batch, "plain grouped SELECT of the same lines", batch_ref);
     line("scheme discount report, second year", scheme, "hand-written SQL over the same lines", scheme_ref);

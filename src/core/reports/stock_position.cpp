@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace orva::reports {
 namespace {
@@ -131,30 +132,53 @@ std::vector<StockRow> stock_position(qint64 company_id, const StockQuery& query)
 
     // Every further-unit row of the company's products, whatever company the row itself names. Of two
     // rows for one unit the later counts; the largest unit is the first row of the highest rate.
-    std::vector<std::vector<std::pair<qint64, double>>> further(products.size());
+    // A product's sums and its first two further units share one cache line, since the lines visit the
+    // products in no order; further units beyond two are looked up aside.
+    struct alignas(64) Slot {
+        std::array<double, 4> sums{};
+        std::array<qint64, 2> unit{-1, -1};
+        std::array<double, 2> rate{1.0, 1.0};
+        std::vector<std::pair<qint64, double>>* more = nullptr;
+    };
+    std::vector<Slot> per_product(products.size());
+    std::vector<std::unique_ptr<std::vector<std::pair<qint64, double>>>> more_units;
     QSqlQuery m = s.exec(QStringLiteral("SELECT m.product_id, m.unit_id, COALESCE(m.conversion_rate, 1.0), u.name "
                                         "FROM productmultiunit m JOIN product p ON p.id = m.product_id AND p.company_id = ? "
                                         "LEFT JOIN unit u ON u.id = m.unit_id AND u.company_id = p.company_id ORDER BY m.id"),
                          {company_id});
+    std::vector<bool> has_further(products.size(), false);
     while (m.next()) {
         const int at = index.of(m.value(0).toLongLong());
         if (at < 0) continue;
         const qint64 unit = m.value(1).toLongLong();
         const double rate = m.value(2).toDouble();
-        auto& units = further[size_t(at)];
-        auto same = std::find_if(units.begin(), units.end(), [&](const auto& u) { return u.first == unit; });
-        if (same != units.end()) same->second = rate;
+        Slot& sl = per_product[size_t(at)];
+        if (sl.unit[0] == unit || sl.unit[0] < 0) {
+            sl.unit[0] = unit;
+            sl.rate[0] = rate;
+        } else if (sl.unit[1] == unit || sl.unit[1] < 0) {
+            sl.unit[1] = unit;
+            sl.rate[1] = rate;
+        } else {
+            if (!sl.more) sl.more = more_units.emplace_back(std::make_unique<std::vector<std::pair<qint64, double>>>()).get();
+            auto same = std::find_if(sl.more->begin(), sl.more->end(), [&](const auto& u) { return u.first == unit; });
+            if (same != sl.more->end()) same->second = rate;
+            else sl.more->emplace_back(unit, rate);
+        }
         StockRow& r = products[size_t(at)];
-        if (units.empty() || rate > r.lu_rate) {
+        if (!has_further[size_t(at)] || rate > r.lu_rate) {
             r.lu_rate = rate;
             r.lu_name = m.value(3).isNull() ? QString() : m.value(3).toString();
+            has_further[size_t(at)] = true;
         }
-        if (same == units.end()) units.emplace_back(unit, rate);
     }
     // A line in a unit without a further-unit row counts one for one.
-    auto base_qty = [&](int at, qint64 unit, double qty) {
-        for (const auto& [u, rate] : further[size_t(at)])
-            if (u == unit) return qty * rate;
+    auto base_qty = [](const Slot& sl, qint64 unit, double qty) {
+        if (unit == sl.unit[0]) return qty * sl.rate[0];
+        if (unit == sl.unit[1]) return qty * sl.rate[1];
+        if (sl.more)
+            for (const auto& [u, rate] : *sl.more)
+                if (u == unit) return qty * rate;
         return qty;
     };
     const QString end = Period::up_to(query.as_of).end();
@@ -166,22 +190,22 @@ std::vector<StockRow> stock_position(qint64 company_id, const StockQuery& query)
             extra = QStringLiteral("AND li.warehouse_id = ?");
             params << *query.warehouse_id;
         }
-        std::vector<std::array<double, 4>> sums(products.size(), {0.0, 0.0, 0.0, 0.0});
         for (const LineTable& t : doc_kinds::stock_line_tables()) {
             const int adds = column_of(t, 1), takes = column_of(t, -1);
             each_line(s, t, false, extra, params, [&](const database::RowView& l) {
                 const int at = index.of(l.integer(0));
                 if (at < 0) return;  // a line naming another company's product
                 const int col = l.integer(3) > 0 ? adds : takes;
-                if (col >= 0) sums[size_t(at)][size_t(col)] += base_qty(at, l.integer(1), l.real(2));
+                Slot& sl = per_product[size_t(at)];
+                if (col >= 0) sl.sums[size_t(col)] += base_qty(sl, l.integer(1), l.real(2));
             });
         }
         for (size_t i = 0; i < products.size(); ++i) {
             StockRow& r = products[i];
-            r.purchase = sums[i][0];
-            r.sales = sums[i][1];
-            r.cn_in = sums[i][2];
-            r.dn_out = sums[i][3];
+            r.purchase = per_product[i].sums[0];
+            r.sales = per_product[i].sums[1];
+            r.cn_in = per_product[i].sums[2];
+            r.dn_out = per_product[i].sums[3];
             r.closing = r.opening + r.purchase + r.cn_in - r.sales - r.dn_out;
         }
         return products;
@@ -212,7 +236,7 @@ std::vector<StockRow> stock_position(qint64 company_id, const StockQuery& query)
             const bool in = l.integer(3) > 0;
             if (in ? !adds : !takes) return;
             Batch& b = batches[{at, batch_key(l.text(4))}];
-            (in ? b.purchase : b.sales) += base_qty(at, l.integer(1), l.real(2));
+            (in ? b.purchase : b.sales) += base_qty(per_product[size_t(at)], l.integer(1), l.real(2));
         });
     }
     std::map<std::pair<qint64, QByteArray>, std::pair<QString, const Batch*>> ordered;
