@@ -4,6 +4,7 @@
 #include "core/data/invoice_import.h"
 #include "core/data/party_import.h"
 #include "core/db/database.h"
+#include "core/sales/line_math.h"
 #include "support/import_fixture.h"
 
 #include <QCoreApplication>
@@ -145,14 +146,7 @@ Figures invoices(const QTemporaryDir& dir) {
                 it.invoice_id = *inv.id;
                 it.product_id = 1 + (i * LINES + l) % PRODUCTS;
                 it.unit_id = 1;
-                it.quantity = 1 + l;
-                it.rate = 150;
-                it.tax_rate = 18;
-                const auto f = imports::line_figures(it.quantity, 150, 18, 5, 0, 0, false);
-                it.taxable_amount = f.taxable;
-                it.cgst_amount = f.cgst;
-                it.sgst_amount = f.sgst;
-                it.total = f.total;
+                sales::store_line_money(it, sales::line_money(sales::LineNumbers{double(1 + l), 150, 5, 0, 0}, 18, true));
                 line.add(it);
             }
         }

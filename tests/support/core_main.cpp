@@ -4,9 +4,13 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <ctime>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
+    // Local times are those of an Indian shop, whatever the machine's zone.
+    if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", "Asia/Kolkata");
+    tzset();
     QTemporaryDir config_home;
     qputenv("XDG_CONFIG_HOME", config_home.path().toLocal8Bit());
     QCoreApplication app(argc, argv);

@@ -404,6 +404,11 @@ bool read_sheet(const QByteArray& xml, const QStringList& shared, const std::vec
         next_token(x);
         if (x.isStartElement()) {
             const auto name = x.name();
+            if (name == u"v") {
+                value_text = x.readElementText();
+                have_value = true;
+                continue;
+            }
             const auto a = x.attributes();
             if (name == u"pane") {
                 if (a.value(QLatin1String("state")) == u"frozen") {
@@ -436,9 +441,6 @@ bool read_sheet(const QByteArray& xml, const QStringList& shared, const std::vec
                 type = a.value(QLatin1String("t")).toString();
                 value_text.clear();
                 have_value = false;
-            } else if (name == u"v") {
-                value_text = x.readElementText();
-                have_value = true;
             } else if (name == u"t" && type == u"inlineStr") {
                 value_text += x.readElementText();
                 have_value = true;
@@ -480,7 +482,8 @@ bool read_sheet(const QByteArray& xml, const QStringList& shared, const std::vec
                 return false;
             }
             if (row >= 0 && col >= 0) {
-                sheet->cells[{row, col}] = cell;
+                // Cells come in reading order, so the hint at the end makes each insertion cheap.
+                sheet->cells.insert_or_assign(sheet->cells.end(), std::pair{row, col}, std::move(cell));
                 sheet->row_count = std::max(sheet->row_count, row + 1);
                 sheet->col_count = std::max(sheet->col_count, col + 1);
             }
@@ -617,7 +620,8 @@ bool load_sheet(Zip& zip, const Package& pkg, size_t index, Sheet* sheet, QStrin
 }
 
 // An import's value of one cell (see Grid).
-QVariant import_value(const Cell& c, bool date1904) {
+// `date_formats` remembers which number formats hold a date, as a sheet uses only a few.
+QVariant import_value(const Cell& c, bool date1904, QHash<QString, bool>& date_formats) {
     switch (c.type) {
     case Cell::Type::Empty: return {};
     case Cell::Type::Bool: return c.value.toBool();
@@ -626,7 +630,9 @@ QVariant import_value(const Cell& c, bool date1904) {
     case Cell::Type::Number: break;
     }
     const double v = c.value.toDouble();
-    if (is_date_format(c.style.number_format)) {
+    auto known = date_formats.constFind(c.style.number_format);
+    if (known == date_formats.constEnd()) known = date_formats.insert(c.style.number_format, is_date_format(c.style.number_format));
+    if (*known) {
         const QDateTime dt = serial_to_datetime(v, date1904);
         if (dt.isValid()) return dt;
     }
@@ -740,8 +746,9 @@ std::optional<Grid> read_active_sheet(const QString& path, QString* error, const
     Grid grid;
     grid.sheet_name = sheet.name;
     grid.rows.resize(size_t(sheet.row_count));
+    QHash<QString, bool> date_formats;
     for (const auto& [at, cell] : sheet.cells) {
-        QVariant v = import_value(cell, pkg->date1904);
+        QVariant v = import_value(cell, pkg->date1904, date_formats);
         if (!v.isValid()) continue;
         auto& row = grid.rows[size_t(at.first)];
         if (int(row.size()) <= at.second) row.resize(size_t(at.second) + 1);

@@ -22,4 +22,19 @@ QString next_number(Session& s, const Series& series, const QString& prefix, qin
     return prefix + QString::number(highest_tail(s, series, prefix, company_id) + 1).rightJustified(digits, u'0');
 }
 
+std::optional<qint64> number_owner(Session& s, const Series& series, qint64 company_id, const QString& number,
+                                   std::optional<qint64> except) {
+    const QVariant id = s.scalar(QStringLiteral("SELECT id FROM %1 WHERE company_id = ? AND %2 = ? AND id IS NOT ? LIMIT 1")
+                                     .arg(QLatin1String(series.table), QLatin1String(series.number_column)),
+                                 {company_id, number, except ? QVariant(*except) : QVariant()});
+    if (id.isNull()) return std::nullopt;
+    return id.toLongLong();
+}
+
+qint64 first_free_counter(Session& s, const Series& series, const QString& prefix, qint64 counter, qint64 company_id,
+                          int digits) {
+    while (number_owner(s, series, company_id, prefix + QString::number(counter).rightJustified(digits, u'0'))) ++counter;
+    return counter;
+}
+
 }  // namespace orva::numbering

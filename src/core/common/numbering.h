@@ -1,10 +1,12 @@
 // Numbers of the series that count their documents (vouchers, notes, expenses): 1 + the highest number
 // written after the series prefix among the company's numbers of one table, whatever their type, so a
-// delete or a change of type never makes a number come back.
+// delete or a change of type never makes a number come back. Numbers of the series that keep a
+// counter (invoices, orders) are unique within the company: the counter moves on past numbers taken.
 #pragma once
 #include "core/db/database.h"
 
 #include <QString>
+#include <optional>
 
 namespace orva::numbering {
 
@@ -19,5 +21,15 @@ qint64 highest_tail(Session& s, const Series& series, const QString& prefix, qin
 
 // The prefix followed by 1 + highest_tail(), zero-filled to `digits`; a longer number is written whole.
 QString next_number(Session& s, const Series& series, const QString& prefix, qint64 company_id, int digits);
+
+// The id of the company's document of the series holding the number, other than `except`; nullopt
+// when the number is free.
+std::optional<qint64> number_owner(Session& s, const Series& series, qint64 company_id, const QString& number,
+                                   std::optional<qint64> except = std::nullopt);
+
+// The first counter from `counter` on whose number (the prefix and the counter zero-filled to
+// `digits`) the company has not used yet.
+qint64 first_free_counter(Session& s, const Series& series, const QString& prefix, qint64 counter, qint64 company_id,
+                          int digits = 4);
 
 }  // namespace orva::numbering

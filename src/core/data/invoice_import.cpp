@@ -5,6 +5,7 @@
 #include "core/common/india_states.h"
 #include "core/common/money.h"
 #include "core/data/product_import.h"
+#include "core/sales/line_math.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -96,23 +97,6 @@ QDateTime parse_date(const QVariant& value, const QDateTime& fallback) {
         if (d.isValid()) return QDateTime(d, QTime(0, 0));
     }
     return fallback;
-}
-
-LineFigures line_figures(double qty, double rate_incl, double tax_pct, double disc_pct, double scheme_pct,
-                         double scheme_flat, bool inter_state) {
-    const double divisor = tax_pct != 0.0 ? 1.0 + tax_pct / 100.0 : 1.0;
-    const double r2 = rate_incl / divisor * (1.0 - disc_pct / 100.0) * (1.0 - scheme_pct / 100.0);
-    LineFigures f;
-    f.taxable = round2(std::max(0.0, round2(qty * r2) - scheme_flat));
-    if (inter_state) {
-        f.igst_rate = tax_pct;
-        f.igst = round2(f.taxable * tax_pct / 100.0);
-    } else {
-        f.cgst_rate = f.sgst_rate = tax_pct / 2.0;
-        f.cgst = f.sgst = round2(f.taxable * tax_pct / 2.0 / 100.0);
-    }
-    f.total = round2(f.taxable + f.cgst + f.sgst + f.igst);
-    return f;
 }
 
 namespace {
@@ -254,6 +238,11 @@ InvoiceRun import_invoices(const std::vector<Record>& records, qint64 company_id
     // Products and their units do not change while the invoices are written: each is looked up once.
     QHash<QString, std::optional<Product>> product_cache;
     QHash<QString, UnitChoice> unit_cache;
+    QHash<QString, std::optional<Customer>> party_cache;
+    // The statements every invoice runs, prepared once on the run's connection.
+    std::optional<database::Statement> numbered;
+    std::optional<database::BulkInsert<Invoice>> add_invoice;
+    std::optional<database::BulkInsert<InvoiceItem>> add_line;
     InvoiceRun run;
     run.result = run_units(
         int(groups.size()),
@@ -264,7 +253,9 @@ InvoiceRun import_invoices(const std::vector<Record>& records, qint64 company_id
             step.label = QStringLiteral("Invoice %1").arg(number);
             step.prepare = [&, prepared](Session& s) {
                 const Record& head = *lines.front();
-                const auto party = find_party(s, company_id, head);
+                const QString party_key = trimmed_text(head["party_name"]);
+                if (!party_cache.contains(party_key)) party_cache.insert(party_key, find_party(s, company_id, head));
+                const auto party = party_cache.value(party_key);
                 if (!party) throw RowRefused(QStringLiteral("Customer '%1' does not exist.").arg(trimmed_text(head["party_name"])));
                 prepared->party = *party;
                 for (const Record* line : lines) {
@@ -291,7 +282,7 @@ InvoiceRun import_invoices(const std::vector<Record>& records, qint64 company_id
                 const bool inter = !home_code.isEmpty() && !party_code.isEmpty() && home_code != party_code;
 
                 std::vector<InvoiceItem> items;
-                double subtotal = 0, cgst = 0, sgst = 0, igst = 0;
+                std::vector<sales::LineMoney> money;
                 for (size_t k = 0; k < lines.size(); ++k) {
                     const Record& r = *lines[k];
                     const Product& p = prepared->products[k];
@@ -309,32 +300,21 @@ InvoiceRun import_invoices(const std::vector<Record>& records, qint64 company_id
                     const double d = number_of(r["discount_pct"], 0.0, QStringLiteral("Discount %"));
                     const double sp = number_of(r["scheme_disc_pct"], 0.0, QStringLiteral("Scheme Disc %"));
                     const double sf = number_of(r["scheme_flat_amt"], 0.0, QStringLiteral("Scheme Flat"));
-                    const LineFigures f = line_figures(qty, rate, tax, d, sp, sf, inter);
+                    // The same arithmetic as an invoice typed on the form.
+                    const sales::LineMoney m = sales::line_money(sales::LineNumbers{qty, rate, d, sp, sf}, tax, !inter);
                     InvoiceItem it;
                     it.product_id = *p.id;
                     it.unit_id = prepared->units[k];
-                    it.quantity = qty;
-                    it.rate = rate;
-                    it.discount_percent = d;
-                    it.scheme_disc_pct = sp;
-                    it.scheme_flat_amt = sf;
-                    it.taxable_amount = f.taxable;
-                    it.tax_rate = tax;
-                    it.cgst_rate = f.cgst_rate;
-                    it.cgst_amount = f.cgst;
-                    it.sgst_rate = f.sgst_rate;
-                    it.sgst_amount = f.sgst;
-                    it.igst_rate = f.igst_rate;
-                    it.igst_amount = f.igst;
-                    it.total = f.total;
-                    subtotal += f.taxable;
-                    cgst += f.cgst;
-                    sgst += f.sgst;
-                    igst += f.igst;
+                    sales::store_line_money(it, m);
+                    money.push_back(m);
                     items.push_back(it);
                 }
 
-                auto existing = invoice_numbered(s, company_id, number);
+                if (!numbered)
+                    numbered.emplace(s, QStringLiteral("SELECT id FROM invoice WHERE invoice_number = ? AND +company_id = ? "
+                                                       "ORDER BY id LIMIT 1"));
+                const QVariant existing_id = numbered->scalar({number, company_id});
+                const auto existing = existing_id.isNull() ? std::nullopt : database::get<Invoice>(s, existing_id.toLongLong());
                 Invoice inv;
                 if (existing) {
                     if (const QString why = replace_refusal(*existing); !why.isEmpty()) throw RowRefused(why);
@@ -343,32 +323,43 @@ InvoiceRun import_invoices(const std::vector<Record>& records, qint64 company_id
                 } else {
                     inv.invoice_number = number;
                     inv.company_id = company_id;
-                    inv.created_at = clock::now_local();
+                    inv.created_at = now;
                 }
-                const double discount = number_of(head["manual_discount"], 0.0, QStringLiteral("Invoice Discount"));
+                sales::FooterAmounts footer;
+                footer.manual_discount = number_of(head["manual_discount"], 0.0, QStringLiteral("Invoice Discount"));
+                footer.previous_balance = number_of(head["previous_balance"], 0.0, QStringLiteral("Previous Balance"));
+                footer.additional_charges = number_of(head["additional_charges"], 0.0, QStringLiteral("Additional Charges"));
+                footer.paid_amount = number_of(head["paid_amount"], 0.0, QStringLiteral("Paid Amount"));
+                // The import writes no TCS.
+                const sales::DocumentTotals t = sales::document_totals(money, footer, false, 0.0);
                 inv.customer_id = *prepared->party.id;
                 inv.invoice_date = parse_date(head["date"], now);
                 inv.due_date = parse_date(head["due_date"], inv.invoice_date);
-                inv.manual_discount = discount;
-                inv.previous_balance = number_of(head["previous_balance"], 0.0, QStringLiteral("Previous Balance"));
-                inv.additional_charges = number_of(head["additional_charges"], 0.0, QStringLiteral("Additional Charges"));
-                inv.paid_amount = number_of(head["paid_amount"], 0.0, QStringLiteral("Paid Amount"));
-                inv.subtotal = subtotal;
-                inv.cgst = cgst;
-                inv.sgst = sgst;
-                inv.igst = igst;
-                inv.tax = cgst + sgst + igst;
+                inv.manual_discount = footer.manual_discount;
+                inv.previous_balance = footer.previous_balance;
+                inv.additional_charges = footer.additional_charges;
+                inv.paid_amount = footer.paid_amount;
+                inv.subtotal = t.subtotal;
+                inv.cgst = t.cgst;
+                inv.sgst = t.sgst;
+                inv.igst = t.igst;
+                inv.tax = t.tax;
                 inv.tax_type = inter ? QStringLiteral("IGST") : QStringLiteral("CGST_SGST");
-                inv.total = std::max(0.0, subtotal - discount + inv.tax) + inv.previous_balance + inv.additional_charges;
-                inv.tcs_amount = 0.0;  // the import writes no TCS
+                inv.total = t.total;
+                inv.tcs_amount = t.tcs_amount;
                 const QString status = trimmed_text(head["status"]);
                 inv.status = is_blank(head["status"]) || status.isEmpty() ? QStringLiteral("Created") : status;
                 inv.source = IMPORTED_SOURCE;
-                database::save(s, inv);
-                database::BulkInsert<InvoiceItem> add(s);
+                if (inv.id) {
+                    database::update(s, inv);
+                } else {
+                    if (!add_invoice) add_invoice.emplace(s);
+                    add_invoice->add(inv);
+                }
+                if (!add_line) add_line.emplace(s);
                 for (auto& it : items) {
                     it.invoice_id = *inv.id;
-                    add.add(it);
+                    add_line->add(it);
                 }
             };
             return step;

@@ -17,13 +17,6 @@ inline const QString IMPORTED_SOURCE = QStringLiteral("Import");
 // d/m/y or d-m-y at midnight; `fallback` for a blank cell and for anything that fits none.
 QDateTime parse_date(const QVariant& value, const QDateTime& fallback);
 
-// The figures of one line from its GST-inclusive rate.
-struct LineFigures {
-    double taxable = 0, cgst_rate = 0, cgst = 0, sgst_rate = 0, sgst = 0, igst_rate = 0, igst = 0, total = 0;
-};
-LineFigures line_figures(double qty, double rate_incl, double tax_pct, double disc_pct, double scheme_pct,
-                         double scheme_flat, bool inter_state);
-
 enum class Mark { Create, Update, Skip };
 struct PreviewRow {
     Mark mark = Mark::Create;

@@ -26,15 +26,39 @@ std::vector<std::pair<QString, QString>> party_aliases(bool with_type) {
     return a;
 }
 
+// The statements an import runs for every record, prepared once on the run's connection.
 template <class P>
-std::optional<P> find_party(Session& s, qint64 company_id, const Record& rec) {
+struct PartyStatements {
+    std::optional<database::Statement> by_phone;
+    std::optional<database::BulkInsert<P>> add;
+};
+
+template <class P>
+std::optional<P> find_party(Session& s, qint64 company_id, const Record& rec, PartyStatements<P>* run = nullptr) {
     const QVariant id = rec["id"];
     if (!is_blank(id))
         if (const auto n = whole_of(id))
             if (auto p = get_in_company<P>(s, *n, company_id)) return p;
     const QString phone = trimmed_text(rec["phone"]);
     if (phone.isEmpty()) return std::nullopt;
-    return first<P>(s, QStringLiteral("phone = ? AND +company_id = ?"), {phone, company_id});
+    const QString where = QStringLiteral("phone = ? AND +company_id = ?");
+    if (!run) return first<P>(s, where, {phone, company_id});
+    if (!run->by_phone)
+        run->by_phone.emplace(s, QStringLiteral("SELECT id FROM \"%1\" WHERE %2 ORDER BY id LIMIT 1").arg(P::table().name, where));
+    const QVariant found = run->by_phone->scalar({phone, company_id});
+    if (found.isNull()) return std::nullopt;
+    return database::get<P>(s, found.toLongLong());
+}
+
+// Writes the party: a new one through the run's prepared insert.
+template <class P>
+void store_party(Session& s, P& p, PartyStatements<P>& run) {
+    if (p.id) {
+        database::update(s, p);
+        return;
+    }
+    if (!run.add) run.add.emplace(s);
+    run.add->add(p);
 }
 
 // A text field: a new party takes the cell; a stored one keeps its value when the cell is blank.
@@ -121,35 +145,39 @@ std::vector<bool> preview_suppliers(qint64 company_id, const std::vector<Record>
 }
 
 RunResult import_customers(const std::vector<Record>& records, qint64 company_id, const Progress& progress) {
+    PartyStatements<Customer> statements;
+    // Customer types by name: one made by an earlier record stays, whatever that record did next.
+    QHash<QString, qint64> types;
+    const QDateTime now = clock::now_local();
     return run_units(
         int(records.size()),
         [&](int i) {
             const Record& rec = records[size_t(i)];
-            auto type_id = std::make_shared<qint64>(0);
+            const QString type_name = type_name_of(rec);
             Step u;
             u.label = QStringLiteral("Row %1").arg(rec.row);
-            u.prepare = [&rec, company_id, type_id](Session& s) {
-                const QString name = type_name_of(rec);
-                auto t = first<CustomerType>(s, QStringLiteral("name = ? AND +company_id = ?"), {name, company_id});
-                if (!t) {
-                    CustomerType nt;
-                    nt.name = name;
-                    nt.company_id = company_id;
-                    database::insert(s, nt);
-                    t = nt;
-                }
-                *type_id = *t->id;
-            };
-            u.write = [&rec, company_id, type_id](Session& s) {
-                auto found = find_party<Customer>(s, company_id, rec);
+            if (!types.contains(type_name))
+                u.prepare = [&types, type_name, company_id](Session& s) {
+                    auto t = first<CustomerType>(s, QStringLiteral("name = ? AND +company_id = ?"), {type_name, company_id});
+                    if (!t) {
+                        CustomerType nt;
+                        nt.name = type_name;
+                        nt.company_id = company_id;
+                        database::insert(s, nt);
+                        t = nt;
+                    }
+                    types.insert(type_name, *t->id);
+                };
+            u.write = [&rec, &types, &statements, &now, type_name, company_id](Session& s) {
+                auto found = find_party<Customer>(s, company_id, rec, &statements);
                 Customer c = found.value_or(Customer{});
                 fill_party(c, rec, found.has_value());
-                c.customer_type = type_name_of(rec);
-                c.customer_type_id = *type_id;
+                c.customer_type = type_name;
+                c.customer_type_id = types.value(type_name);
                 if (!found) c.company_id = company_id;
                 c.orva_uploaded = false;
-                c.updated_at = clock::now_local();
-                database::save(s, c);
+                c.updated_at = now;
+                store_party(s, c, statements);
             };
             return u;
         },
@@ -157,18 +185,19 @@ RunResult import_customers(const std::vector<Record>& records, qint64 company_id
 }
 
 RunResult import_suppliers(const std::vector<Record>& records, qint64 company_id, const Progress& progress) {
+    PartyStatements<Supplier> statements;
     return run_units(
         int(records.size()),
         [&](int i) {
             const Record& rec = records[size_t(i)];
             Step u;
             u.label = QStringLiteral("Row %1").arg(rec.row);
-            u.write = [&rec, company_id](Session& s) {
-                auto found = find_party<Supplier>(s, company_id, rec);
+            u.write = [&rec, &statements, company_id](Session& s) {
+                auto found = find_party<Supplier>(s, company_id, rec, &statements);
                 Supplier p = found.value_or(Supplier{});
                 fill_party(p, rec, found.has_value());
                 if (!found) p.company_id = company_id;
-                database::save(s, p);
+                store_party(s, p, statements);
             };
             return u;
         },

@@ -404,6 +404,25 @@ QSqlQuery Session::exec(const QString& sql, const QVariantList& params) {
     return q;
 }
 
+Statement::Statement(Session& s, const QString& sql) : query_(s.connection()), sql_(sql) {
+    query_.setForwardOnly(true);
+    if (!query_.prepare(sql)) throw DbError(query_.lastError().text().toStdString(), sql.toStdString());
+}
+
+QSqlQuery& Statement::run(const QVariantList& params) {
+    query_.finish();
+    for (int i = 0; i < params.size(); ++i) query_.bindValue(i, params[i]);
+    if (!query_.exec()) throw DbError(query_.lastError().text().toStdString(), sql_.toStdString());
+    return query_;
+}
+
+QVariant Statement::scalar(const QVariantList& params) {
+    QSqlQuery& q = run(params);
+    QVariant v = q.next() ? q.value(0) : QVariant();
+    q.finish();
+    return v;
+}
+
 QVariant Session::scalar(const QString& sql, const QVariantList& params) {
     QSqlQuery q = exec(sql, params);
     return q.next() ? q.value(0) : QVariant();
@@ -597,7 +616,7 @@ const std::vector<std::pair<QString, QString>>& access_indexes() {
 // Document numbers are unique within a company. A file that already holds repeated numbers keeps
 // them: the index is skipped there (the saves still refuse new repeats) and the console says so.
 void add_unique_number_indexes() {
-    for (const auto kind : {doc_kinds::Kind::SalesInvoice}) {
+    for (const auto kind : {doc_kinds::Kind::SalesInvoice, doc_kinds::Kind::SalesOrder}) {
         const doc_kinds::DocKind& k = doc_kinds::of(kind);
         try {
             Session s;

@@ -192,6 +192,22 @@ qint64 insert(Session& s, R& rec) {
     return *rec.id;
 }
 
+// One statement prepared once on the session's connection and run many times, for the lookups of a
+// long run (an import) that would otherwise parse the same SQL for every record. It stays valid within
+// the outer session and the savepoints nested in it.
+class Statement {
+public:
+    Statement(Session& s, const QString& sql);
+    // Runs with the values bound; the query is positioned before its first row.
+    QSqlQuery& run(const QVariantList& params);
+    // The first column of the first row, or a null QVariant when there is no row.
+    QVariant scalar(const QVariantList& params);
+
+private:
+    QSqlQuery query_;
+    QString sql_;
+};
+
 // Many records of one type through one prepared statement (imports, generated files): the same
 // columns as insert(), without preparing the statement again for every record.
 template <class R>

@@ -4,8 +4,10 @@
 #include "core/common/audit.h"
 #include "core/common/clock.h"
 #include "core/common/money.h"
+#include "core/common/numbering.h"
 #include "core/db/database.h"
 #include "core/db/doc_kinds.h"
+#include "core/sales/line_checks.h"
 #include "core/stock/batchsystem.h"
 
 #include <QSet>
@@ -53,12 +55,7 @@ SaveOutcome refused(const QString& title, const QString& message) {
 // can run the same steps over their own tables.
 const doc_kinds::DocKind& invoice_kind() { return doc_kinds::of(doc_kinds::Kind::SalesInvoice); }
 
-bool number_taken(Session& s, const doc_kinds::DocKind& kind, qint64 company_id, const QString& number) {
-    return !s.scalar(QStringLiteral("SELECT 1 FROM \"%1\" WHERE %2 = ? AND %3 = ? LIMIT 1")
-                         .arg(kind.header, kind.company, kind.number),
-                     {company_id, number})
-                .isNull();
-}
+const numbering::Series INVOICES{"invoice", "invoice_number"};
 
 QString of_parent(const doc_kinds::DocKind& kind) { return kind.parent + QStringLiteral(" = ?"); }
 
@@ -86,23 +83,11 @@ SaveOutcome save_invoice(const InvoiceDraft& draft, const std::optional<User>& u
         const auto company = database::get<Company>(s, company_id);
         const bool intra = is_intra_state(customer->state_code, company ? company->state : QString());
 
-        // The rows' products, read within the company: a product of another company is no product.
-        QHash<qint64, Product> products;
-        QList<qint64> product_ids;
-        for (size_t i = 0; i < draft.lines.size(); ++i) {
-            const LineDraft& line = draft.lines[i];
-            const int row = int(i) + 1;
-            if (line.product_id && !products.contains(*line.product_id)) {
-                if (auto p = database::get_in_company<Product>(s, *line.product_id, company_id)) {
-                    products.insert(*line.product_id, *p);
-                    product_ids << *line.product_id;
-                }
-            }
-            if (!line.product_id || !products.contains(*line.product_id))
-                return refused(VALIDATION, QStringLiteral("Product not selected on row %1.").arg(row));
-            if (!line.unit_id) return refused(VALIDATION, QStringLiteral("Unit not selected on row %1.").arg(row));
-            if (auto why = refused_line_input(line.texts, row)) return refused(VALIDATION, *why);
-        }
+        LineProducts lines_products;
+        if (auto why = check_lines(s, company_id, draft.lines, [](const LineDraft& l) { return l.texts; }, lines_products))
+            return refused(VALIDATION, *why);
+        const QHash<qint64, Product>& products = lines_products.by_id;
+        const QList<qint64>& product_ids = lines_products.ids;
 
         const auto settings = database::first<InvoiceSettings>(s, QStringLiteral("company_id = ?"), {company_id});
         const bool batches_on = settings ? settings->batch_system_enabled : true;
@@ -184,8 +169,8 @@ SaveOutcome save_invoice(const InvoiceDraft& draft, const std::optional<User>& u
             qint64 counter = settings ? settings->next_invoice_number : 1;
             QString number = draft.number.trimmed();
             if (number.isEmpty()) number = document_number(prefix, counter);
-            if (number_taken(s, invoice_kind(), company_id, number)) {
-                while (number_taken(s, invoice_kind(), company_id, document_number(prefix, counter))) ++counter;
+            if (numbering::number_owner(s, INVOICES, company_id, number)) {
+                counter = numbering::first_free_counter(s, INVOICES, prefix, counter, company_id);
                 number = document_number(prefix, counter);
             }
             if (settings) {

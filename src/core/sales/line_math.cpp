@@ -36,16 +36,15 @@ std::optional<double> typed_number(const QString& text) {
     return v;
 }
 
-LineMoney line_money(const LineTexts& texts, double tax_pct, bool intra_state) {
+LineMoney line_money(const LineNumbers& n, double tax_pct, bool intra_state) {
     LineMoney m;
     m.tax_rate = tax_pct;
-    const auto p = parse_all(texts);
-    const Parsed v = p ? *p : Parsed{0, 0, 0, 0, 0};
-    m.qty = v.q;
-    m.rate = v.r;
-    m.disc_pct = v.d;
-    m.scheme_disc_pct = v.s;
-    m.scheme_flat_amt = v.f;
+    m.qty = n.qty;
+    m.rate = n.rate;
+    m.disc_pct = n.disc_pct;
+    m.scheme_disc_pct = n.scheme_pct;
+    m.scheme_flat_amt = n.scheme_flat;
+    const Parsed v{n.qty, n.rate, n.disc_pct, n.scheme_pct, n.scheme_flat};
     double taxable = round2(v.q * net_rate(v, tax_pct));
     taxable = round2(std::max(0.0, taxable - v.f));
     m.taxable = taxable;
@@ -60,6 +59,12 @@ LineMoney line_money(const LineTexts& texts, double tax_pct, bool intra_state) {
     }
     m.total = round2(taxable + m.tax);
     return m;
+}
+
+LineMoney line_money(const LineTexts& texts, double tax_pct, bool intra_state) {
+    const auto p = parse_all(texts);
+    const Parsed v = p ? *p : Parsed{0, 0, 0, 0, 0};
+    return line_money(LineNumbers{v.q, v.r, v.d, v.s, v.f}, tax_pct, intra_state);
 }
 
 double provisional_total(const LineTexts& texts, double tax_pct) {

@@ -39,8 +39,19 @@ struct LineMoney {
 // A typed number: trimmed, empty counts as 0; nullopt for anything that is not a number.
 std::optional<double> typed_number(const QString& text);
 
-// The line from its texts and the product's tax percentage (0 without a product). When any of the
-// five texts is not a number the line counts as all zeros.
+// The five numbers of a line, already read.
+struct LineNumbers {
+    double qty = 0.0;
+    double rate = 0.0;  // GST-inclusive
+    double disc_pct = 0.0;
+    double scheme_pct = 0.0;
+    double scheme_flat = 0.0;
+};
+
+// The line from its numbers and the product's tax percentage (0 without a product).
+LineMoney line_money(const LineNumbers& numbers, double tax_pct, bool intra_state);
+
+// The line from its texts. When any of the five texts is not a number the line counts as all zeros.
 LineMoney line_money(const LineTexts& texts, double tax_pct, bool intra_state);
 
 // The row's total while typing: the line with tax, without the intermediate roundings; 0 when a text

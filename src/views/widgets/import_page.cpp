@@ -88,6 +88,8 @@ ImportPage::ImportPage(const Texts& texts, const QStringList& columns, int row_h
 
     watcher_ = new QFutureWatcher<QString>(this);
     connect(watcher_, &QFutureWatcherBase::finished, this, &ImportPage::finish_run);
+    reader_ = new QFutureWatcher<imports::ReadResult>(this);
+    connect(reader_, &QFutureWatcherBase::finished, this, &ImportPage::finish_read);
     connect(drop_zone, &DropZone::file_dropped, this, &ImportPage::on_file_selected);
     connect(sample_btn, &QPushButton::clicked, this, &ImportPage::download_sample);
     connect(start_btn, &QPushButton::clicked, this, &ImportPage::start_import);
@@ -103,7 +105,7 @@ void ImportPage::show_preview(bool on) {
 }
 
 void ImportPage::reset() {
-    if (importing()) return;
+    if (importing() || reading()) return;
     parsed_data.clear();
     table->setRowCount(0);
     progress->setVisible(false);
@@ -111,22 +113,39 @@ void ImportPage::reset() {
 }
 
 void ImportPage::on_file_selected(const QString& path) {
-    if (importing()) return;
-    const imports::ReadResult read = imports::read_records(path, layout());
+    if (importing() || reading()) return;
+    // A large workbook takes a while to unpack and parse: the window stays responsive meanwhile.
+    drop_zone->setEnabled(false);
+    const imports::Layout& l = layout();
+    reader_->setFuture(QtConcurrent::run([path, &l]() -> imports::ReadResult {
+        try {
+            return imports::read_records(path, l);
+        } catch (const std::exception& e) {
+            imports::ReadResult failed;
+            failed.error = QString::fromStdString(e.what());
+            return failed;
+        }
+    }));
+}
+
+bool ImportPage::reading() const { return reader_->isRunning(); }
+
+void ImportPage::finish_read() {
+    drop_zone->setEnabled(true);
+    const imports::ReadResult read = reader_->result();
     if (!read.ok) {
         dialogs::critical(this, QStringLiteral("Import Error"),
                           texts_.parse_failed + (texts_.error_on_new_line ? QStringLiteral("\n") : QStringLiteral(" ")) +
                               read.error);
-        return;
-    }
-    if (read.records.empty()) {
+    } else if (read.records.empty()) {
         dialogs::warning(this, QStringLiteral("No Data"), texts_.no_data);
-        return;
+    } else {
+        parsed_data = read.records;
+        table->setRowCount(0);
+        populate_preview();
+        show_preview(true);
     }
-    parsed_data = read.records;
-    table->setRowCount(0);
-    populate_preview();
-    show_preview(true);
+    emit file_read();
 }
 
 bool ImportPage::importing() const { return watcher_->isRunning(); }

@@ -49,14 +49,17 @@ public:
 
     // Back to the drop zone alone, nothing loaded.
     void reset();
-    // Reads a workbook and shows its preview (the drop zone's slot).
+    // Reads a workbook on a worker and then shows its preview (the drop zone's slot); file_read
+    // follows, after the preview or the error box.
     void on_file_selected(const QString& path);
+    bool reading() const;
     // Writes the loaded records on a worker; the result box and import_finished follow.
     void start_import();
     bool importing() const;
     void download_sample();
 
 signals:
+    void file_read();
     void import_finished();
     void cancelled();
 
@@ -75,10 +78,12 @@ protected:
 private:
     void show_preview(bool on);
     void finish_run();
+    void finish_read();
 
     Texts texts_;
     QWidget* controls_ = nullptr;
     QFutureWatcher<QString>* watcher_ = nullptr;
+    QFutureWatcher<imports::ReadResult>* reader_ = nullptr;
 };
 
 // "Row 4: reason" lines under a result, at most a screenful, with a count of the rest.

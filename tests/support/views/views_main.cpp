@@ -4,9 +4,13 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <ctime>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
+    // Local times are those of an Indian shop, whatever the machine's zone.
+    if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", "Asia/Kolkata");
+    tzset();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // Tests never read or write the real user's settings.
     QTemporaryDir config_home;

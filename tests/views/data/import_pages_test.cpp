@@ -33,7 +33,11 @@ protected:
     // Picks the file through the drop zone's dialog.
     void pick(ImportPage& page, const QString& path) {
         rec.open_path = path;
+        QSignalSpy read(&page, &ImportPage::file_read);
         QTest::mouseClick(page.drop_zone, Qt::LeftButton);
+        EXPECT_FALSE(page.drop_zone->isEnabled());  // read on a worker
+        ASSERT_TRUE(read.wait(20000));
+        EXPECT_TRUE(page.drop_zone->isEnabled());
     }
     void run(ImportPage& page) {
         QSignalSpy done(&page, &ImportPage::import_finished);
