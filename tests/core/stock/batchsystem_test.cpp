@@ -153,10 +153,11 @@ struct Shop {
         }
         s.commit();
     }
+    int orders_written = 0;
     void orders(const std::vector<Line>& lines) {
         Session s;
         SalesOrder so;
-        so.so_number = QStringLiteral("SO");
+        so.so_number = QStringLiteral("SO-%1").arg(++orders_written);  // numbers are unique per company
         so.company_id = company;
         database::insert(s, so);
         PurchaseOrder po;
