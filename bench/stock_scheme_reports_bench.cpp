@@ -22,8 +22,8 @@ using namespace orva::reports;
 
 namespace {
 
+using bench::line;
 using bench::median_ms;
-const auto line = bench::ratio_line;
 
 // Raise when the generated content changes, so a cached file of an older shape is not reused.
 constexpr int GENERATOR_VERSION = 1;

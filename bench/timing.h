@@ -21,7 +21,7 @@ inline double median_ms(const std::function<void()>& f, int runs) {
     return ms[ms.size() / 2];
 }
 
-inline void ratio_line(const char* figure, double ms, const char* reference, double ref_ms) {
+inline void line(const char* figure, double ms, const char* reference, double ref_ms) {
     std::printf("%s %.2f ms | %s %.2f ms | x%.2f\n", figure, ms, reference, ref_ms, ms / ref_ms);
 }
 

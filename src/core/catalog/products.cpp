@@ -19,6 +19,19 @@
 
 namespace orva::products {
 
+std::optional<qint64> unit_named(Session& s, const Product& product, const QString& name) {
+    if (product.base_unit_id) {
+        const QVariant base = s.scalar(QStringLiteral("SELECT name FROM unit WHERE id = ?"), {*product.base_unit_id});
+        if (!base.isNull() && base.toString() == name) return product.base_unit_id;
+    }
+    if (!product.id) return std::nullopt;
+    const QVariant further = s.scalar(QStringLiteral("SELECT m.unit_id FROM productmultiunit m JOIN unit u ON u.id = "
+                                                     "m.unit_id WHERE m.product_id = ? AND u.name = ? ORDER BY m.id LIMIT 1"),
+                                      {*product.id, name});
+    if (further.isNull()) return std::nullopt;
+    return further.toLongLong();
+}
+
 using database::Session;
 
 namespace {

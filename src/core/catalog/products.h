@@ -11,7 +11,16 @@
 #include <optional>
 #include <vector>
 
+namespace orva::database {
+class Session;
+}
+
 namespace orva::products {
+
+// The product's own unit of this exact name: its base unit, else the first of its further units in
+// stored order; nullopt when it has none of that name. Unit names need not be unique, so a line that
+// names a unit is matched against the product's units, not against the first unit of that name.
+std::optional<qint64> unit_named(database::Session& s, const Product& product, const QString& name);
 
 // ---- figures of the product form
 

@@ -1,6 +1,7 @@
 #include "core/cloud/firebase_service.h"
 
 #include "core/cloud/net.h"
+#include "core/cloud/remote_values.h"
 
 #include "core/common/clock.h"
 
@@ -232,24 +233,7 @@ QVariantList json_list_field(const QJsonObject& fields, const QString& name) {
     return parsed.typeId() == QMetaType::QVariantList ? parsed.toList() : QVariantList{};
 }
 
-bool is_integer_type(int type) {
-    switch (type) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return true;
-    default:
-        return false;
-    }
-}
+using remote::is_integer_type;
 
 // The caller's number with the kind it has; 0.0 when missing.
 QVariant number_or_zero(const QVariantMap& map, const QString& key) {
@@ -781,6 +765,10 @@ QString upload_invoice_to_firebase(const QVariantMap& invoice, const QString& it
                      {QStringLiteral("company_code"), company_code.trimmed()},
                      {QStringLiteral("company_name"), company_name},
                      {QStringLiteral("customer_name"), customer_name},
+                     // The buyer's own partner code and GSTIN, so that the buyer can check the invoice
+                     // was made out to it; readers treat both as optional (older senders lack them).
+                     {QStringLiteral("customer_orva_code"), text_or_empty(invoice, QStringLiteral("customer_orva_code"))},
+                     {QStringLiteral("customer_gstin"), text_or_empty(invoice, QStringLiteral("customer_gstin"))},
                      {QStringLiteral("invoice_number"), number},
                      {QStringLiteral("invoice_date"), date_field_text(invoice.value(QStringLiteral("invoice_date")))},
                      {QStringLiteral("due_date"), date_field_text(invoice.value(QStringLiteral("due_date")))},
@@ -819,7 +807,7 @@ std::optional<SharedInvoice> fetch_invoice_from_firebase(const QString& supplier
     out.expired = stamp_expired(out.expires_at, clock::now_utc());
     out.items = json_list_field(fields, QStringLiteral("items_json"));
     for (const char* name : {"invoice_number", "invoice_date", "due_date", "status", "tax_type", "company_name",
-                             "customer_name", "company_code", "uploaded_at"})
+                             "customer_name", "company_code", "uploaded_at", "customer_orva_code", "customer_gstin"})
         out.header.insert(QString::fromLatin1(name), text_field(fields, QString::fromLatin1(name)));
     for (const char* amount : kInvoiceAmounts)
         out.header.insert(QString::fromLatin1(amount), number_field(fields, QString::fromLatin1(amount)));

@@ -182,6 +182,8 @@ QString upload_invoice_to_firebase(const QVariantMap& invoice, const QString& it
                                    const QString& company_name);
 
 struct SharedInvoice {
+    // Besides the invoice's own fields, the buyer's "customer_orva_code" and "customer_gstin" as the
+    // seller keeps them; "" from an older sender that did not write them.
     QVariantMap header;
     QVariantList items;
     QString expires_at;

@@ -557,6 +557,8 @@ const std::vector<UpgradeColumn>& upgrade_columns() {
         {"invoiceitem", "mrp", "REAL", "0.0"},
         {"warehouse", "is_default", "BOOLEAN", "0"},
         {"invoice", "source", "TEXT", "'Manual'"},
+        // The salesman app's document id of an order taken over from it, so it is taken only once.
+        {"salesorder", "cloud_order_id", "TEXT", "NULL"},
     };
     return cols;
 }
@@ -586,12 +588,15 @@ namespace {
 const std::vector<std::pair<QString, QString>>& access_indexes() {
     static const std::vector<std::pair<QString, QString>> idx = {
         {"invoice", "company_id, invoice_date"},
+        {"invoice", "company_id, customer_id, invoice_date"},
         {"salesorder", "company_id, so_date"},
         {"purchaseorder", "company_id, po_date"},
         {"purchaseinvoice", "company_id, pi_date"},
+        {"purchaseinvoice", "company_id, supplier_id, pi_date"},
         {"creditnote", "company_id, cn_date"},
+        {"creditnote", "company_id, party_type, party_id, cn_date"},
         {"payment", "company_id, payment_date"},
-        {"payment", "company_id, party_type, party_id"},
+        {"payment", "company_id, party_type, party_id, payment_date"},
         {"fundtransfer", "company_id, transfer_date"},
         {"expense", "company_id, expense_date"},
         {"invoiceitem", "invoice_id"},
@@ -609,6 +614,7 @@ const std::vector<std::pair<QString, QString>>& access_indexes() {
         {"paymentinvoicelink", "payment_id"},
         {"paymentinvoicelink", "invoice_type, invoice_id"},
         {"audit_log", "company_id, timestamp"},
+        {"salesorder", "company_id, cloud_order_id"},
     };
     return idx;
 }

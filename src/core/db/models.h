@@ -398,7 +398,8 @@ ORVA_RECORD(Invoice, ORVA_F_Invoice)
     ORVA_DOC_AMOUNTS(F)                                      \
     F(source, QString, REQ, "Manual", NO_FK)                 \
     F(salesman_name, QString, NONE, NUL, NO_FK)              \
-    F(created_at, QDateTime, REQ, NOW_LOCAL, NO_FK)
+    F(created_at, QDateTime, REQ, NOW_LOCAL, NO_FK)          \
+    F(cloud_order_id, QString, NONE, NUL, NO_FK)
 ORVA_RECORD(SalesOrder, ORVA_F_SalesOrder)
 
 #define ORVA_F_PurchaseOrder(F)                              \

@@ -171,7 +171,9 @@ SaveOutcome save_document(const PurchaseDraft& draft, const std::optional<User>&
             doc.created_at = clock::now_local();
         } else {
             if (number.isEmpty()) number = K::number(doc);
-            if (number_owner(s, kind, company_id, number, *stored->id))
+            // A number the document already carries stays: an imported invoice keeps its supplier's
+            // number, which another supplier's invoice of the company may carry as well.
+            if (number != K::number(doc) && number_owner(s, kind, company_id, number, *stored->id))
                 return refused(VALIDATION, QStringLiteral("Number %1 is already used by another document.").arg(number));
         }
         K::number(doc) = number;
@@ -273,6 +275,28 @@ SaveOutcome save_purchase_invoice(const PurchaseDraft& draft, const std::optiona
 
 SaveOutcome save_purchase_order(const PurchaseDraft& draft, const std::optional<User>& user) {
     return save_document<OrderKind>(draft, user);
+}
+
+bool supplier_number_taken(Session& s, qint64 company_id, qint64 supplier_id, const QString& number) {
+    return !s.scalar(QStringLiteral("SELECT 1 FROM purchaseinvoice WHERE company_id = ? AND supplier_id = ? AND "
+                                    "pi_number = ? LIMIT 1"),
+                     {company_id, supplier_id, number})
+                .isNull();
+}
+
+qint64 write_ready_purchase_invoice(Session& s, PurchaseInvoice& header, std::vector<PurchaseInvoiceItem>& lines,
+                                    const std::optional<User>& user, const QString& origin) {
+    database::insert(s, header);
+    database::BulkInsert<PurchaseInvoiceItem> add_line(s);
+    for (PurchaseInvoiceItem& line : lines) {
+        line.pi_id = *header.id;
+        add_line.add(line);
+    }
+    log_action(user, QStringLiteral("Create"), InvoiceKind::audit_module(),
+               QStringLiteral("%1 '%2' (Total: ₹%3) was imported from %4.")
+                   .arg(InvoiceKind::noun(), header.pi_number, fmt2(header.total), origin),
+               header.company_id);
+    return *header.id;
 }
 
 }  // namespace orva::purchases

@@ -3,6 +3,7 @@
 // and audit entry in one transaction, or nothing. The two kinds run the same steps; only the
 // invoice receives batches and moves products' home warehouses.
 #pragma once
+#include "core/db/database.h"
 #include "core/db/models.h"
 #include "core/purchases/purchase_math.h"
 #include "core/sales/invoice_save.h"
@@ -42,5 +43,17 @@ QString proposed_order_number(qint64 company_id);
 // document as one transaction; on any refusal or database error nothing is changed.
 SaveOutcome save_purchase_invoice(const PurchaseDraft& draft, const std::optional<User>& user);
 SaveOutcome save_purchase_order(const PurchaseDraft& draft, const std::optional<User>& user);
+
+// ---- a purchase invoice whose figures come ready-made (a supplier's shared invoice)
+
+// Whether the company already holds an invoice of this supplier under this number: a number that
+// comes from the supplier is unique per supplier, not within the company's own series.
+bool supplier_number_taken(Session& s, qint64 company_id, qint64 supplier_id, const QString& number);
+
+// Stores the header and its lines as given, nothing recomputed, with the acting user's audit entry,
+// inside the caller's transaction; the counter, batches and warehouses are left alone. The caller
+// has checked the rights and the number. Throws on a database error.
+qint64 write_ready_purchase_invoice(Session& s, PurchaseInvoice& header, std::vector<PurchaseInvoiceItem>& lines,
+                                    const std::optional<User>& user, const QString& origin);
 
 }  // namespace orva::purchases

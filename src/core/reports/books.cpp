@@ -19,36 +19,6 @@ const QString SUPPLIER = QStringLiteral("Supplier");
 const QString CREDIT_NOTE = QStringLiteral("Credit Note");
 const QString DEBIT_NOTE = QStringLiteral("Debit Note");
 
-// Sums of one amount per key, split into what lies before the period and what lies inside it.
-struct Split {
-    double before = 0.0;
-    double in = 0.0;
-};
-
-// `where` narrows the company's rows further (bound values in `params`); the date index bounds the
-// read at the later of the period's two ends, so an empty period still rolls its opening forward.
-QHash<qint64, Split> split_sums(Session& s, const QString& table, const QString& key, const QString& date,
-                                const QString& amount, const QString& where, const QVariantList& params, qint64 company_id,
-                                const Period& period) {
-    const QString start = period.start();
-    const QString end = period.end();
-    const QString upper = std::max(start, end);
-    const QString sql = QStringLiteral(
-                            "SELECT %2, COALESCE(SUM(CASE WHEN %3 < ? THEN %4 END), 0), "
-                            "COALESCE(SUM(CASE WHEN %3 >= ? AND %3 < ? THEN %4 END), 0) "
-                            "FROM \"%1\" WHERE company_id = ? AND %3 < ? %5 GROUP BY %2")
-                            .arg(table, key, date, amount, where.isEmpty() ? QString() : QStringLiteral("AND ") + where);
-    QVariantList all{start, start, end, company_id, upper};
-    all += params;
-    QHash<qint64, Split> out;
-    QSqlQuery q = s.exec(sql, all);
-    while (q.next()) {
-        if (q.value(0).isNull()) continue;
-        out.insert(q.value(0).toLongLong(), {q.value(1).toDouble(), q.value(2).toDouble()});
-    }
-    return out;
-}
-
 struct AccountMoves {
     QHash<qint64, Split> rcpt, pay, xf_in, xf_out, exp;
 
@@ -276,60 +246,15 @@ std::optional<Ledger> cash_bank_ledger(qint64 company_id, qint64 account_id, con
 }
 
 ReportSheet ledger_sheet(const Ledger& l, const Period& period, const QDateTime& generated) {
-    const QString navy = QStringLiteral("1A237E");
-    ReportSheet sh(QStringLiteral("CashBank Ledger"));
-    sh.text(0, 0, QStringLiteral("Cash / Bank Ledger \u2014 ") + l.name, look::title(navy));
-    sh.text(1, 0, QStringLiteral("Period: ") + (period.from ? day_text(*period.from) : QString()) + QStringLiteral(" to ") +
-                      day_text(period.to) + QStringLiteral("   |   Generated: ") + generated_text(generated));
-    const QStringList titles = {QStringLiteral("Date"),        QStringLiteral("Voucher Type"), QStringLiteral("Voucher No."),
-                                QStringLiteral("Particulars"), QStringLiteral("In (+)"),       QStringLiteral("Out (\u2212)"),
-                                QStringLiteral("Balance")};
-    for (int c = 0; c < titles.size(); ++c) sh.text(3, c, titles[c], look::header(navy));
-    sh.row_height(3, 22);
-
-    const QString purple = QStringLiteral("4A148C"), lilac = QStringLiteral("EDE7F6");
-    const auto ot = look::text(lilac, true, purple);
-    const auto oa = look::amount(lilac, true, purple);
-    sh.blank(4, 0, ot);
-    sh.text(4, 1, QStringLiteral("Opening Balance"), ot);
-    sh.blank(4, 2, ot);
-    sh.text(4, 3, QStringLiteral("B/F"), ot);
-    sh.number(4, 4, round2(l.opening_in()), oa);
-    sh.number(4, 5, round2(l.opening_out()), oa);
-    sh.number(4, 6, round2(l.opening), oa);
-
-    int row = 5;
-    double balance = l.opening;
-    for (const auto& m : l.movements) {
-        balance += m.dr - m.cr;
-        sh.text(row, 0, m.date.isValid() ? m.date.toString(QStringLiteral("dd-MM-yyyy")) : QString(), look::text());
-        sh.text(row, 1, m.type, look::text());
-        sh.text(row, 2, m.vno, look::text());
-        sh.text(row, 3, m.part, look::text());
-        if (m.dr != 0.0) sh.number(row, 4, round2(m.dr), look::amount({}, false, QStringLiteral("1B237E")));
-        else sh.blank(row, 4, look::amount());
-        if (m.cr != 0.0) sh.number(row, 5, round2(m.cr), look::amount({}, false, QStringLiteral("B71C1C")));
-        else sh.blank(row, 5, look::amount());
-        sh.number(row, 6, round2(balance),
-                  look::amount({}, true, balance < 0 ? QStringLiteral("C62828") : QStringLiteral("000000")));
-        sh.row_height(row, 18);
-        ++row;
-    }
-    const bool below = balance < 0;
-    const QString fill = below ? QStringLiteral("FFEBEE") : QStringLiteral("E8F5E9");
-    const QString color = below ? QStringLiteral("B71C1C") : QStringLiteral("1B5E20");
-    const auto ct = look::text(fill, true, color);
-    const auto ca = look::amount(fill, true, color);
-    sh.blank(row, 0, ct);
-    sh.text(row, 1, QStringLiteral("Closing Balance"), ct);
-    sh.blank(row, 2, ct);
-    sh.blank(row, 3, ct);
-    sh.number(row, 4, round2(l.total_in() + l.opening_in()), ca);
-    sh.number(row, 5, round2(l.total_out() + l.opening_out()), ca);
-    sh.number(row, 6, round2(balance), ca);
-    sh.column_widths({11, 18, 14, 30, 14, 14, 14});
-    sh.freeze(4, 0);
-    return sh;
+    const StatementLayout layout{QStringLiteral("CashBank Ledger"),
+                                 QStringLiteral("Cash / Bank Ledger \u2014 ") + l.name,
+                                 {QStringLiteral("Date"), QStringLiteral("Voucher Type"), QStringLiteral("Voucher No."),
+                                  QStringLiteral("Particulars"), QStringLiteral("In (+)"), QStringLiteral("Out (\u2212)"),
+                                  QStringLiteral("Balance")},
+                                 QStringLiteral("B71C1C"),
+                                 true,
+                                 {11, 18, 14, 30, 14, 14, 14}};
+    return statement_sheet(layout, l.opening, l.movements, period, generated);
 }
 
 // ---- expenses

@@ -49,14 +49,6 @@ struct LedgerAccount {
 // The company's accounts, ordered by type then name.
 std::vector<LedgerAccount> ledger_accounts(qint64 company_id);
 
-struct LedgerMovement {
-    QDateTime date;
-    QString type;  // "Receipt", "Payment", "Transfer In", "Transfer Out", "Expense"
-    QString vno;
-    QString part;
-    double dr = 0.0;
-    double cr = 0.0;
-};
 
 struct Ledger {
     qint64 account_id = 0;
@@ -74,6 +66,8 @@ struct Ledger {
 // The ledger of one of the company's accounts; nullopt when the company has no such account.
 std::optional<Ledger> cash_bank_ledger(qint64 company_id, qint64 account_id, const Period& period);
 ReportSheet ledger_sheet(const Ledger& ledger, const Period& period, const QDateTime& generated);
+
+
 
 // ---- expense report
 

@@ -4,6 +4,7 @@
 #include "core/common/money.h"
 #include "core/db/database.h"
 #include "core/db/doc_kinds.h"
+#include "core/purchases/purchase_delete.h"
 #include "core/sales/invoice_delete.h"
 
 #include <QLocale>
@@ -254,8 +255,9 @@ DeleteResult delete_record(const QString& type, qint64 id, qint64 company_id, co
     const Source* src = source_of(type);
     if (!src) return {false, QStringLiteral("This kind of record cannot be deleted here.")};
     if (src->kind == Kind::SalesInvoice) return {sales::delete_invoices({id}, company_id, user) > 0, {}};
-    if (src->kind == Kind::PurchaseInvoice)
-        return {false, QStringLiteral("Purchase invoices are deleted from the purchase invoices list.")};
+    // Documents that move stock, batches or links go through their own deletes.
+    if (src->kind == Kind::PurchaseInvoice) return {purchases::delete_purchase_invoices({id}, company_id, user) > 0, {}};
+    if (src->kind == Kind::PurchaseOrder) return {purchases::delete_purchase_orders({id}, company_id, user) > 0, {}};
 
     const doc_kinds::DocKind& k = doc_kinds::of(src->kind);
     QString number;

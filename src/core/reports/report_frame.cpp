@@ -2,7 +2,10 @@
 
 #include "core/common/file_names.h"
 #include "core/common/money.h"
+#include "core/db/database.h"
 #include "core/db/table.h"
+
+#include <algorithm>
 
 namespace orva::reports {
 
@@ -15,6 +18,32 @@ bool Period::contains(const QDateTime& t) const {
     if (!t.isValid()) return false;
     if (from && t < QDateTime(*from, QTime(0, 0))) return false;
     return t < QDateTime(to.addDays(1), QTime(0, 0));
+}
+
+QDate financial_year_start(const QDate& day) { return QDate(day.month() >= 4 ? day.year() : day.year() - 1, 4, 1); }
+
+// The date index bounds the read at the later of the period's two ends, so an empty period still
+// rolls its opening forward.
+QHash<qint64, Split> split_sums(database::Session& s, const QString& table, const QString& key, const QString& date,
+                                const QString& amount, const QString& where, const QVariantList& params, qint64 company_id,
+                                const Period& period) {
+    const QString start = period.start();
+    const QString end = period.end();
+    const QString upper = std::max(start, end);
+    const QString sql = QStringLiteral(
+                            "SELECT %2, COALESCE(SUM(CASE WHEN %3 < ? THEN %4 END), 0), "
+                            "COALESCE(SUM(CASE WHEN %3 >= ? AND %3 < ? THEN %4 END), 0) "
+                            "FROM \"%1\" WHERE company_id = ? AND %3 < ? %5 GROUP BY %2")
+                            .arg(table, key, date, amount, where.isEmpty() ? QString() : QStringLiteral("AND ") + where);
+    QVariantList all{start, start, end, company_id, upper};
+    all += params;
+    QHash<qint64, Split> out;
+    QSqlQuery q = s.exec(sql, all);
+    while (q.next()) {
+        if (q.value(0).isNull()) continue;
+        out.insert(q.value(0).toLongLong(), {q.value(1).toDouble(), q.value(2).toDouble()});
+    }
+    return out;
 }
 
 QString fmt(double value, const QString& zero_text) {
@@ -79,6 +108,68 @@ bool write_book(const QString& path, const std::vector<ReportSheet>& sheets, QSt
         if (sheet.freeze_) w.freeze_panes(sheet.freeze_->first, sheet.freeze_->second);
     }
     return w.close(error);
+}
+
+ReportSheet statement_sheet(const StatementLayout& layout, double opening, const std::vector<LedgerMovement>& lines,
+                            const Period& period, const QDateTime& generated) {
+    const QString navy = QStringLiteral("1A237E");
+    ReportSheet sh(layout.sheet);
+    sh.text(0, 0, layout.title, look::title(navy));
+    sh.text(1, 0, QStringLiteral("Period: ") + (period.from ? day_text(*period.from) : QString()) + QStringLiteral(" to ") +
+                      day_text(period.to) + QStringLiteral("   |   Generated: ") + generated_text(generated));
+    for (int c = 0; c < layout.headers.size(); ++c) sh.text(3, c, layout.headers[c], look::header(navy));
+    sh.row_height(3, 22);
+
+    const QString purple = QStringLiteral("4A148C"), lilac = QStringLiteral("EDE7F6");
+    auto ot = look::text(lilac, true, purple);
+    auto oa = look::amount(lilac, true, purple);
+    if (!layout.opening_format) {
+        ot.vcenter = oa.vcenter = true;
+        oa.number_format.clear();
+    }
+    const double opening_dr = opening > 0 ? opening : 0.0, opening_cr = opening < 0 ? -opening : 0.0;
+    sh.blank(4, 0, ot);
+    sh.text(4, 1, QStringLiteral("Opening Balance"), ot);
+    sh.blank(4, 2, ot);
+    sh.text(4, 3, QStringLiteral("B/F"), ot);
+    sh.number(4, 4, round2(opening_dr), oa);
+    sh.number(4, 5, round2(opening_cr), oa);
+    sh.number(4, 6, round2(opening), oa);
+
+    int row = 5;
+    double balance = opening, dr = opening_dr, cr = opening_cr;
+    for (const auto& m : lines) {
+        balance += m.dr - m.cr;
+        dr += m.dr;
+        cr += m.cr;
+        sh.text(row, 0, m.date.isValid() ? m.date.toString(QStringLiteral("dd-MM-yyyy")) : QString(), look::text());
+        sh.text(row, 1, m.type, look::text());
+        sh.text(row, 2, m.vno, look::text());
+        sh.text(row, 3, m.part, look::text());
+        if (m.dr != 0.0) sh.number(row, 4, round2(m.dr), look::amount({}, false, QStringLiteral("1B237E")));
+        else sh.blank(row, 4, look::amount());
+        if (m.cr != 0.0) sh.number(row, 5, round2(m.cr), look::amount({}, false, layout.credit_color));
+        else sh.blank(row, 5, look::amount());
+        sh.number(row, 6, round2(balance),
+                  look::amount({}, true, balance < 0 ? QStringLiteral("C62828") : QStringLiteral("000000")));
+        sh.row_height(row, 18);
+        ++row;
+    }
+    const bool below = balance < 0;
+    const QString fill = below ? QStringLiteral("FFEBEE") : QStringLiteral("E8F5E9");
+    const QString color = below ? QStringLiteral("B71C1C") : QStringLiteral("1B5E20");
+    const auto ct = look::text(fill, true, color);
+    const auto ca = look::amount(fill, true, color);
+    sh.blank(row, 0, ct);
+    sh.text(row, 1, QStringLiteral("Closing Balance"), ct);
+    sh.blank(row, 2, ct);
+    sh.blank(row, 3, ct);
+    sh.number(row, 4, round2(dr), ca);
+    sh.number(row, 5, round2(cr), ca);
+    sh.number(row, 6, round2(balance), ca);
+    sh.column_widths(layout.widths);
+    sh.freeze(4, 0);
+    return sh;
 }
 
 namespace look {

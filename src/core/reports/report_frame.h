@@ -6,11 +6,16 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <optional>
 #include <vector>
+
+namespace orva::database {
+class Session;
+}
 
 namespace orva::reports {
 
@@ -33,6 +38,21 @@ struct Period {
     bool contains(const QDateTime& t) const;
     bool empty() const { return from && *from > to; }
 };
+
+// The first day of the financial year (1 April to the next 1 April) holding `day`.
+QDate financial_year_start(const QDate& day);
+
+// Sums of one amount per key over one company's rows of a table, split into what lies before the
+// period and what lies inside it: the openings that roll forward and the movements of the period, in
+// one grouped read. `where` narrows the rows further (bound values in `params`); rows without a key
+// are left out.
+struct Split {
+    double before = 0.0;
+    double in = 0.0;
+};
+QHash<qint64, Split> split_sums(database::Session& s, const QString& table, const QString& key, const QString& date,
+                                const QString& amount, const QString& where, const QVariantList& params, qint64 company_id,
+                                const Period& period);
 
 // The money text of report table cells: `zero_text` for exactly zero (also -0.0), otherwise two
 // decimals correctly rounded from the stored double, a comma every three integer digits, a leading
@@ -92,6 +112,30 @@ ReportSheet info_sheet(const QString& title, const QStringList& lines);
 
 // Writes the sheets as one workbook; on failure *error holds the reason and the path is untouched.
 bool write_book(const QString& path, const std::vector<ReportSheet>& sheets, QString* error = nullptr);
+
+// One movement of a statement with a running balance (the cash and bank ledger, the party ledger).
+struct LedgerMovement {
+    QDateTime date;
+    QString type;  // "Receipt", "Payment", "Transfer In", "Transfer Out", "Expense"
+    QString vno;
+    QString part;
+    double dr = 0.0;
+    double cr = 0.0;
+};
+
+// The sheet of a statement with a running balance (the cash and bank ledger, the party ledger): title
+// and period lines, the headers on row 4, the opening row, one row per movement and the closing row,
+// panes frozen below the headers.
+struct StatementLayout {
+    QString sheet;
+    QString title;
+    QStringList headers;
+    QString credit_color;  // of non-zero credits
+    bool opening_format;   // the opening row's numbers as "#,##0.00"; else unformatted, centred down
+    std::vector<double> widths;
+};
+ReportSheet statement_sheet(const StatementLayout& layout, double opening, const std::vector<LedgerMovement>& lines,
+                            const Period& period, const QDateTime& generated);
 
 // The cell looks of the exports that share the plain layout (account balances, ledger, expenses):
 // thin borders in "CCCCCC", amounts right-aligned as "#,##0.00".

@@ -110,8 +110,12 @@ std::optional<SharePayload> share_payload(qint64 invoice_id, qint64 company_id) 
         out.company_code = company->company_code.trimmed();
         out.company_name = company->name;
     }
-    if (const auto customer = database::get_in_company<Customer>(s, invoice->customer_id, company_id))
+    QString buyer_code, buyer_gstin;
+    if (const auto customer = database::get_in_company<Customer>(s, invoice->customer_id, company_id)) {
         out.customer_name = customer->name;
+        buyer_code = customer->orva_code.trimmed();
+        buyer_gstin = customer->gstin.trimmed();
+    }
 
     // The dates as stored, so the buyer reads the same text the file holds.
     QSqlQuery dates = s.exec(QStringLiteral("SELECT invoice_date, due_date FROM invoice WHERE id = ?"), {invoice_id});
@@ -130,7 +134,9 @@ std::optional<SharePayload> share_payload(qint64 invoice_id, qint64 company_id) 
                   {QStringLiteral("igst"), invoice->igst},
                   {QStringLiteral("total"), invoice->total},
                   {QStringLiteral("paid_amount"), invoice->paid_amount},
-                  {QStringLiteral("previous_balance"), invoice->previous_balance}};
+                  {QStringLiteral("previous_balance"), invoice->previous_balance},
+                  {QStringLiteral("customer_orva_code"), buyer_code},
+                  {QStringLiteral("customer_gstin"), buyer_gstin}};
     for (const InvoiceItem& line : database::select<InvoiceItem>(s, QStringLiteral("invoice_id = ?"), {invoice_id}))
         out.items.push_back(item_record(s, line, company_id));
     return out;

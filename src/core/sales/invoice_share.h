@@ -11,7 +11,8 @@
 namespace orva::sales {
 
 struct SharePayload {
-    QVariantMap header;   // the invoice's own values, dates as their stored text
+    QVariantMap header;   // the invoice's own values, dates as their stored text, and the buyer's
+                          // partner code and GSTIN ("customer_orva_code", "customer_gstin")
     json::Array items;    // one record per line, in stored line order, members in the buyer's order
     QString company_code;
     QString company_name;

@@ -115,6 +115,7 @@ SalesOrderOutcome save_sales_order(const SalesOrderDraft& draft, const std::opti
             if (taken_over) {
                 order.source = taken_over->source;
                 order.salesman_name = taken_over->salesman_name;
+                order.cloud_order_id = taken_over->cloud_order_id;
             }
         } else {
             if (number.isEmpty()) number = order.so_number;

@@ -29,6 +29,7 @@ struct TakenOverOrder {
     QDateTime due_date;
     DocumentTotals totals;  // subtotal, cgst, sgst, igst, tax, tcs_amount and total
     QString tax_type = QStringLiteral("CGST_SGST");
+    QString cloud_order_id;  // the app's document id, so that the order is taken over only once
 };
 
 struct SalesOrderDraft {

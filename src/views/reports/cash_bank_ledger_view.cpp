@@ -19,7 +19,6 @@ namespace {
 const QString NO_ACCOUNT_STATUS = QStringLiteral("Select an account and press Refresh.");
 const QString RED = QStringLiteral("#c62828");
 const QString GREEN = QStringLiteral("#1b5e20");
-const QString PURPLE = QStringLiteral("#4a148c");
 
 QString type_colour(const QString& type) {
     if (type == QLatin1String("Receipt")) return QStringLiteral("#1b237e");
@@ -102,38 +101,7 @@ void CashBankLedgerView::load_report(std::optional<qint64> cid) {
 
 void CashBankLedgerView::draw() {
     const Ledger& l = *ledger_;
-    QTableWidget* t = table();
-    t->setRowCount(0);
-    t->insertRow(0);
-    t->setItem(0, 0, text_item({}));
-    t->setItem(0, 1, text_item(QStringLiteral("Opening Balance"), PURPLE, true));
-    t->setItem(0, 2, text_item({}));
-    t->setItem(0, 3, text_item(QStringLiteral("B/F"), PURPLE, true));
-    t->setItem(0, 4, amount_item(fmt_dash(l.opening_in()), PURPLE, true));
-    t->setItem(0, 5, amount_item(fmt_dash(l.opening_out()), PURPLE, true));
-    t->setItem(0, 6, amount_item(fmt_dash(l.opening), l.opening < 0 ? RED : PURPLE, true));
-    paint_row(t, 0, QStringLiteral("#EDE7F6"));
-    double balance = l.opening;
-    for (const auto& m : l.movements) {
-        balance += m.dr - m.cr;
-        const int row = t->rowCount();
-        t->insertRow(row);
-        t->setItem(row, 0, text_item(m.date.isValid() ? m.date.toString(QStringLiteral("dd-MM-yyyy")) : QString()));
-        t->setItem(row, 1, text_item(m.type, type_colour(m.type)));
-        t->setItem(row, 2, text_item(m.vno));
-        t->setItem(row, 3, text_item(m.part));
-        t->setItem(row, 4, amount_item(fmt_dash(m.dr), m.dr != 0.0 ? QStringLiteral("#1b237e") : QString()));
-        t->setItem(row, 5, amount_item(fmt_dash(m.cr), m.cr != 0.0 ? QStringLiteral("#b71c1c") : QString()));
-        t->setItem(row, 6, amount_item(fmt_dash(balance), balance < 0 ? RED : QString()));
-    }
-    const int row = t->rowCount();
-    t->insertRow(row);
-    t->setItem(row, 1, text_item(QStringLiteral("Closing Balance"), GREEN, true));
-    t->setItem(row, 4, amount_item(fmt_dash(l.total_in() + l.opening_in()), {}, true));
-    t->setItem(row, 5, amount_item(fmt_dash(l.total_out() + l.opening_out()), {}, true));
-    t->setItem(row, 6, amount_item(fmt_dash(balance), balance < 0 ? RED : GREEN, true));
-    paint_row(t, row, balance < 0 ? QStringLiteral("#FFEBEE") : QStringLiteral("#E8F5E9"));
-
+    const double balance = draw_statement(table(), l.opening, l.movements, {QStringLiteral("#b71c1c"), GREEN, 0, 0, type_colour});
     set_value(strip_[0], strip_money(l.opening));
     set_value(strip_[1], strip_money(l.total_in()));
     set_value(strip_[2], strip_money(l.total_out()));

@@ -22,8 +22,7 @@ GstSummaryView::GstSummaryView(QWidget* parent)
     mode_combo->addItems(gst::summary_mode_entries());
     title_bar()->insertWidget(2, mode_combo);
     const QDate today = clock::today();
-    const int fy = today.month() >= 4 ? today.year() : today.year() - 1;
-    from_date = add_date(QStringLiteral("From:"), QDate(fy, 4, 1));
+    from_date = add_date(QStringLiteral("From:"), reports::financial_year_start(today));
     to_date = add_date(QStringLiteral("To:"), today);
     filters()->addStretch(1);
 

@@ -54,6 +54,7 @@
 #include "views/reports/profit_loss_view.h"
 #include "views/purchases/purchase_invoice_form_view.h"
 #include "views/purchases/purchase_invoice_print_preview_view.h"
+#include "views/purchases/download_invoice_dialog.h"
 #include "views/purchases/purchase_invoices_view.h"
 #include "views/purchases/purchase_order_form_view.h"
 #include "views/purchases/purchase_order_print_preview_view.h"
@@ -930,6 +931,16 @@ void WorkspaceView::on_convert_po_to_pi(qint64 po_id) {
     } else {
         dialogs::warning(this, QStringLiteral("Conversion Failed"), r.error);
     }
+}
+
+void WorkspaceView::open_download_invoice_dialog() {
+    DownloadInvoiceDialog dialog(company_id, this);
+    bool imported = false;
+    connect(&dialog, &DownloadInvoiceDialog::invoice_ready, &dialog, [&](const QVariantMap& data) {
+        imported = import_shared_into_purchases(&dialog, data, current_user) || imported;
+    });
+    dialogs::exec(&dialog);
+    if (imported) load_page(Page::PurchaseInvoices);
 }
 
 void WorkspaceView::show_add_supplier() {

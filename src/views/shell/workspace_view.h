@@ -265,6 +265,9 @@ public slots:
     void on_pi_saved();
     void show_pi_print_preview(qint64 pi_id);
     void on_convert_po_to_pi(qint64 po_id);
+    // The supplier's shared invoice: the download dialog, whose hand-over is imported as a purchase
+    // invoice of the company; the purchase invoices list is reloaded after an import.
+    void open_download_invoice_dialog();
     void show_add_supplier();
     void show_edit_supplier(qint64 supplier_id);
     void on_supplier_saved();

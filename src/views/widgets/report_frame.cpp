@@ -24,10 +24,10 @@ ReportFrame::ReportFrame(const QString& title, const QString& module_key, Option
     body_->setSpacing(10);
 
     title_bar_ = new QHBoxLayout;
-    auto* caption = new QLabel(title);
-    caption->setObjectName(QStringLiteral("page_title"));
-    caption->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
-    title_bar_->addWidget(caption);
+    title_ = new QLabel(title);
+    title_->setObjectName(QStringLiteral("page_title"));
+    title_->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    title_bar_->addWidget(title_);
     title_bar_->addStretch(1);
     refresh_btn_ = new QPushButton(QStringLiteral("⟳  Refresh"));
     refresh_btn_->setObjectName(options.primary_refresh ? QStringLiteral("primary_btn") : QStringLiteral("secondary_btn"));
@@ -172,6 +172,49 @@ void ReportFrame::paint_row(QTableWidget* t, int row, const QString& background)
         if (!t->item(row, c)) t->setItem(row, c, new QTableWidgetItem);
         t->item(row, c)->setBackground(QColor(background));
     }
+}
+
+double ReportFrame::draw_statement(QTableWidget* t, double opening, const std::vector<reports::LedgerMovement>& lines,
+                                   const StatementLook& look) {
+    const QString purple = QStringLiteral("#4a148c"), red = QStringLiteral("#c62828");
+    using reports::fmt_dash;
+    t->setRowCount(0);
+    t->insertRow(0);
+    t->setItem(0, 0, text_item({}));
+    t->setItem(0, 1, text_item(QStringLiteral("Opening Balance"), purple, true));
+    t->setItem(0, 2, text_item({}));
+    t->setItem(0, 3, text_item(QStringLiteral("B/F"), purple, true));
+    double dr = opening > 0 ? opening : 0.0, cr = opening < 0 ? -opening : 0.0;
+    t->setItem(0, 4, amount_item(fmt_dash(dr), purple, true));
+    t->setItem(0, 5, amount_item(fmt_dash(cr), purple, true));
+    t->setItem(0, 6, amount_item(fmt_dash(opening), opening < 0 ? red : purple, true));
+    paint_row(t, 0, QStringLiteral("#EDE7F6"));
+    if (look.edge_height) t->setRowHeight(0, look.edge_height);
+    double balance = opening;
+    for (const auto& m : lines) {
+        balance += m.dr - m.cr;
+        dr += m.dr;
+        cr += m.cr;
+        const int row = t->rowCount();
+        t->insertRow(row);
+        t->setItem(row, 0, text_item(m.date.isValid() ? m.date.toString(QStringLiteral("dd-MM-yyyy")) : QString()));
+        t->setItem(row, 1, text_item(m.type, look.type_color ? look.type_color(m.type) : QString()));
+        t->setItem(row, 2, text_item(m.vno));
+        t->setItem(row, 3, text_item(m.part));
+        t->setItem(row, 4, amount_item(fmt_dash(m.dr), m.dr != 0.0 ? QStringLiteral("#1b237e") : QString()));
+        t->setItem(row, 5, amount_item(fmt_dash(m.cr), m.cr != 0.0 ? look.credit_color : QString()));
+        t->setItem(row, 6, amount_item(fmt_dash(balance), balance < 0 ? red : QString()));
+        if (look.line_height) t->setRowHeight(row, look.line_height);
+    }
+    const int row = t->rowCount();
+    t->insertRow(row);
+    t->setItem(row, 1, text_item(QStringLiteral("Closing Balance"), look.closing_color, true));
+    t->setItem(row, 4, amount_item(fmt_dash(dr), {}, true));
+    t->setItem(row, 5, amount_item(fmt_dash(cr), {}, true));
+    t->setItem(row, 6, amount_item(fmt_dash(balance), balance < 0 ? red : look.closing_color, true));
+    paint_row(t, row, balance < 0 ? QStringLiteral("#FFEBEE") : QStringLiteral("#E8F5E9"));
+    if (look.edge_height) t->setRowHeight(row, look.edge_height);
+    return balance;
 }
 
 void ReportFrame::set_value(QLabel* label, const QString& text, const QString& color, bool bold) {

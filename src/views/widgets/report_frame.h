@@ -22,6 +22,7 @@
 
 #include <QWidget>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -50,7 +51,8 @@ public:
 
     // Stores the user and enables "Export Excel" exactly when the user may export this report.
     virtual void set_user(const std::optional<User>& user);
-    void apply_permissions();
+    // A report whose rights follow one of its own choices (the party reports) decides for itself.
+    virtual void apply_permissions();
 
     virtual void export_excel() {}
 
@@ -58,6 +60,7 @@ public:
     QPushButton* export_button() const { return export_btn_; }
     QTableWidget* table() const { return table_; }
     QLabel* status() const { return status_; }
+    QLabel* title_label() const { return title_; }
     const QString& module_key() const { return module_key_; }
 
 protected:
@@ -91,11 +94,25 @@ protected:
     static QTableWidgetItem* amount_item(const QString& text, const QString& color = {}, bool bold = false);
     static QTableWidgetItem* centred_item(const QString& text, const QString& color = {}, bool bold = false);
     static void paint_row(QTableWidget* t, int row, const QString& background);
+
+    // How a statement with a running balance is drawn where its pages differ.
+    struct StatementLook {
+        QString credit_color;         // non-zero credits
+        QString closing_color;        // "Closing Balance", and the closing balance at or above zero
+        int line_height = 0;          // 0: the table's own
+        int edge_height = 0;          // of the opening and closing rows
+        std::function<QString(const QString&)> type_color;  // of the type cell, when given
+    };
+    // Fills the table with the opening row, one row per movement with its running balance and the
+    // closing row; returns the closing balance.
+    static double draw_statement(QTableWidget* t, double opening, const std::vector<reports::LedgerMovement>& lines,
+                                 const StatementLook& look);
     // Sets a strip value with its colour and weight.
     static void set_value(QLabel* label, const QString& text, const QString& color = {}, bool bold = false);
 
 private:
     QString module_key_;
+    QLabel* title_ = nullptr;
     QHBoxLayout* title_bar_ = nullptr;
     QHBoxLayout* filters_ = nullptr;
     QVBoxLayout* body_ = nullptr;

@@ -51,6 +51,7 @@ TEST_F(InvoiceCloudTest, SharedDocumentLayout) {
     const QJsonObject expected = QJsonDocument::fromJson(QStringLiteral(R"({
         "doc_id":{"stringValue":"1234567_INV-0042"}, "company_code":{"stringValue":"1234567"},
         "company_name":{"stringValue":"Acme"}, "customer_name":{"stringValue":"Sharma Stores"},
+        "customer_orva_code":{"stringValue":""}, "customer_gstin":{"stringValue":""},
         "invoice_number":{"stringValue":"INV/0042"}, "invoice_date":{"stringValue":"2026-12-20 14:05:09"},
         "due_date":{"stringValue":"2027-01-19 00:00:00.125000"}, "status":{"stringValue":"Unpaid"},
         "tax_type":{"stringValue":"CGST_SGST"}, "subtotal":{"integerValue":"1500"},
@@ -145,7 +146,10 @@ TEST_F(InvoiceCloudTest, HeaderNumbersAreDoublesWhateverTheirKind) {
     EXPECT_EQ(got->header.value("status"), "");  // not text
     EXPECT_TRUE(got->items.isEmpty());
     EXPECT_FALSE(got->expired);
-    EXPECT_EQ(got->header.size(), 20);
+    // An older sender's document without the buyer's code and GSTIN reads them as empty.
+    EXPECT_EQ(got->header.value("customer_orva_code"), "");
+    EXPECT_EQ(got->header.value("customer_gstin"), "");
+    EXPECT_EQ(got->header.size(), 22);
 }
 
 TEST_F(InvoiceCloudTest, FetchFailsOnlyOnTransport) {

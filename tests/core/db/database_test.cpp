@@ -99,7 +99,7 @@ const char* const EXPECTED_TABLES[] = {
     "can_export,can_download,can_upload",
     "salesorder: id,so_number,customer_id,so_date,due_date,manual_discount,previous_balance,"
     "additional_charges,paid_amount,subtotal,tax,cgst,sgst,igst,tax_type,tcs_amount,total,status,"
-    "company_id,source,salesman_name,created_at",
+    "company_id,source,salesman_name,created_at,cloud_order_id",
     "salesorderitem: id,so_id,product_id,unit_id,quantity,rate,discount_percent,scheme_disc_pct,"
     "scheme_flat_amt,taxable_amount,tax_rate,cgst_rate,cgst_amount,sgst_rate,sgst_amount,igst_rate,"
     "igst_amount,total,warehouse_id",

@@ -333,14 +333,14 @@ TEST_F(BooksTest, DaybookDeletesThroughEachKindWithinTheCompany) {
     EXPECT_TRUE(daybook::delete_record(QStringLiteral("Receipt"), *receipt.id, y.cid, std::nullopt).deleted);
     EXPECT_TRUE(daybook::delete_record(QStringLiteral("Sales Invoice"), *y.invoices[1].id, y.cid, std::nullopt).deleted);
     EXPECT_TRUE(daybook::delete_record(QStringLiteral("Sales Order"), *y.orders[0].id, y.cid, std::nullopt).deleted);
-    const auto refused = daybook::delete_record(QStringLiteral("Purchase Invoice"), *y.purchases[0].id, y.cid, std::nullopt);
-    EXPECT_FALSE(refused.deleted);
-    EXPECT_FALSE(refused.message.isEmpty());
+    EXPECT_FALSE(daybook::delete_record(QStringLiteral("Purchase Invoice"), *y.purchases[0].id, y.other_cid, std::nullopt).deleted);
+    EXPECT_TRUE(daybook::delete_record(QStringLiteral("Purchase Invoice"), *y.purchases[0].id, y.cid, std::nullopt).deleted);
     Session s;
     EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM paymentinvoicelink WHERE payment_id = ?", {*receipt.id}).toInt(), 0);
     EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM invoiceitem WHERE invoice_id = ?", {*y.invoices[1].id}).toInt(), 0);
-    EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM purchaseinvoice WHERE id = ?", {*y.purchases[0].id}).toInt(), 1);
-    EXPECT_GE(s.scalar("SELECT COUNT(*) FROM audit_log WHERE action = 'Delete'").toInt(), 3);
+    EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM purchaseinvoice WHERE id = ?", {*y.purchases[0].id}).toInt(), 0);
+    EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM purchaseinvoiceitem WHERE pi_id = ?", {*y.purchases[0].id}).toInt(), 0);
+    EXPECT_GE(s.scalar("SELECT COUNT(*) FROM audit_log WHERE action = 'Delete'").toInt(), 4);
 }
 
 TEST_F(BooksTest, ExportsReadBackCellByCell) {

@@ -86,6 +86,11 @@ protected:
         link(scheme("Later offer", true, std::nullopt), p1);  // not the first link: not consulted
         link(scheme("Diwali 5%", true, sweets), p2);
         const qint64 customer = add_customer(company, QString::fromUtf8("Rāmesh Kumar"));
+        {
+            Session s;
+            s.exec("UPDATE customer SET orva_code = ' 7654321', gstin = '27AAAPL1234C1ZV' WHERE id = ?", {customer});
+            s.commit();
+        }
         const qint64 id = add_invoice(company, number, customer, 2436.5, [](Invoice& i) {
             i.subtotal = 2065.5;
             i.tax = 371.0;
@@ -158,6 +163,7 @@ TEST_F(InvoiceShare, TheStoredDocumentFieldByField) {
     const QJsonObject expected = QJsonDocument::fromJson(QString::fromUtf8(R"({
         "doc_id":{"stringValue":"1234567_INV-00_12"}, "company_code":{"stringValue":"1234567"},
         "company_name":{"stringValue":"Śrī Traders"}, "customer_name":{"stringValue":"Rāmesh Kumar"},
+        "customer_orva_code":{"stringValue":"7654321"}, "customer_gstin":{"stringValue":"27AAAPL1234C1ZV"},
         "invoice_number":{"stringValue":"INV/00 12"}, "invoice_date":{"stringValue":"2025-03-05 14:30:07.123000"},
         "due_date":{"stringValue":"2025-03-20 00:00:00"}, "status":{"stringValue":"Unpaid"},
         "tax_type":{"stringValue":"CGST_SGST"}, "subtotal":{"doubleValue":2065.5},

@@ -153,11 +153,13 @@ struct Shop {
         }
         s.commit();
     }
-    int orders_written = 0;
+    int orders_made = 0;
     void orders(const std::vector<Line>& lines) {
         Session s;
+        // Order numbers are unique within the company.
+        ++orders_made;
         SalesOrder so;
-        so.so_number = QStringLiteral("SO-%1").arg(++orders_written);  // numbers are unique per company
+        so.so_number = QStringLiteral("SO%1").arg(orders_made);
         so.company_id = company;
         database::insert(s, so);
         PurchaseOrder po;

@@ -604,6 +604,7 @@ TEST_F(WorkspaceTest, EveryRoutedSignalLandsOnItsPageLoadedForTheCompany) {
     };
     WorkspaceView w;
     w.set_user(second.owner);
+    dialogs::Recorder rec;  // pages that warn on opening (a company without a cloud code) answer here
     for (const RouteRow& r : rows) {
         SCOPED_TRACE(r.name);
         w.on_menu_item_triggered(Page::Dashboard);
@@ -718,6 +719,7 @@ TEST_F(WorkspaceTest, BackToAListNotYetLoadedForThisCompanyLoadsItFirst) {
 TEST_F(WorkspaceTest, SalesmanOrdersImportRefreshesTheListWithoutLeaving) {
     WorkspaceView w;
     w.set_user(second.owner);
+    dialogs::Recorder rec;
     emit w.sales_orders_view->salesman_orders_clicked();
     ASSERT_EQ(w.current_index(), Page::SalesmanOrders);
     PlaceholderPage::Spy spy;
