@@ -412,6 +412,35 @@ void FakeFirestore::seed(const QString& collection, const QString& id, const QVa
     seed_raw(collection, id, fields);
 }
 
+void FakeFirestore::seed_partner_product(const QString& company_code, QVariantMap fields) {
+    fields.insert(QStringLiteral("company_code"), company_code);
+    if (fields.contains(QStringLiteral("multi_units")))
+        fields.insert(QStringLiteral("multi_units_json"), firebase::to_json_text(fields.take(QStringLiteral("multi_units"))));
+    seed(QStringLiteral("products"),
+         firebase::clean_doc_id(company_code + QLatin1Char('_') + fields.value(QStringLiteral("code")).toString()), fields);
+}
+
+void FakeFirestore::seed_partner_scheme(const QString& company_code, QVariantMap fields) {
+    fields.insert(QStringLiteral("company_code"), company_code);
+    if (fields.contains(QStringLiteral("product_codes")))
+        fields.insert(QStringLiteral("product_codes_json"), firebase::to_json_text(fields.take(QStringLiteral("product_codes"))));
+    seed(QStringLiteral("schemes"),
+         firebase::clean_doc_id(company_code + QLatin1Char('_') + fields.value(QStringLiteral("name")).toString()), fields);
+}
+
+void FakeFirestore::seed_partner_master(const QString& collection, const QString& company_code, const QString& name,
+                                        QVariantMap extra) {
+    extra.insert(QStringLiteral("company_code"), company_code);
+    extra.insert(QStringLiteral("name"), name);
+    seed(collection, firebase::clean_doc_id(company_code + QLatin1Char('_') + name), extra);
+}
+
+void FakeFirestore::seed_company_profile(const QString& company_code, const QVariantMap& fields) {
+    QVariantMap values = fields;
+    values.insert(QStringLiteral("company_code"), company_code);
+    seed(QStringLiteral("company_codes"), company_code, values);
+}
+
 void FakeFirestore::remove(const QString& collection, const QString& id) {
     std::lock_guard lock(d->mutex);
     d->docs[collection].erase(id);

@@ -89,6 +89,15 @@ public:
     // (as "timestampValue" in UTC), lists ("arrayValue"), maps ("mapValue") and null or invalid ("nullValue").
     void seed(const QString& collection, const QString& id, const QVariantMap& values);
     void remove(const QString& collection, const QString& id);
+    // A partner's catalogue as its uploads write it, under "<code>_<key>" (cleaned): a product (key its
+    // code; a "multi_units" list becomes multi_units_json), a scheme (key its name; "product_codes"
+    // becomes product_codes_json), a master name of categories, units, product_companies or tax_rates.
+    void seed_partner_product(const QString& company_code, QVariantMap fields);
+    void seed_partner_scheme(const QString& company_code, QVariantMap fields);
+    void seed_partner_master(const QString& collection, const QString& company_code, const QString& name,
+                             QVariantMap extra = {});
+    // A public company profile in company_codes.
+    void seed_company_profile(const QString& company_code, const QVariantMap& fields);
     void clear();
 
     bool contains(const QString& collection, const QString& id) const;

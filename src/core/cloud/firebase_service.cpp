@@ -825,6 +825,7 @@ bool catalogue_write(UploadResult& result, const char* collection, const QString
         _patch_doc(QString::fromLatin1(collection), clean_doc_id(company_code + QLatin1Char('_') + key), fields);
     } catch (const FirebaseError& e) {
         result.errors << error_lead + e.message();
+        if (result.first_failure.isEmpty()) result.first_failure = e.message();
         return false;
     }
     ++result.uploaded;
@@ -917,7 +918,7 @@ UploadResult upload_schemes_to_firebase(const QVariantList& schemes, const QStri
         const QString discount_type = s.contains(QStringLiteral("discount_type"))
                                           ? text_or_empty(s, QStringLiteral("discount_type"))
                                           : QStringLiteral("percentage");
-        const FieldList fields{
+        FieldList fields{
             {QStringLiteral("company_code"), company_code},
             {QStringLiteral("name"), name},
             {QStringLiteral("is_active"), active.isValid() && !active.isNull() ? active.toBool() : true},
@@ -928,6 +929,9 @@ UploadResult upload_schemes_to_firebase(const QVariantList& schemes, const QStri
             {QStringLiteral("discount_value"), s.value(QStringLiteral("discount_value")).toDouble()},
             {QStringLiteral("product_codes_json"), codes.isEmpty() ? QStringLiteral("[]") : to_json_text(codes)},
             {QStringLiteral("uploaded_at"), now}};
+        // Optional for readers: a document without it (an older sender) is a scheme without expiry.
+        const QString expiry = text_or_empty(s, QStringLiteral("expiry_date")).trimmed();
+        if (!expiry.isEmpty()) fields.emplace_back(QStringLiteral("expiry_date"), expiry);
         catalogue_write(result, SCHEMES_COLLECTION, company_code, name, fields,
                         QStringLiteral("Scheme '") + name + QStringLiteral("': "));
     }
@@ -989,6 +993,7 @@ QList<QVariantMap> fetch_schemes_from_firebase(const QString& company_code) {
                                                            ? flat.value(QStringLiteral("discount_type")).toString()
                                                            : QStringLiteral("percentage"));
         scheme.insert(QStringLiteral("product_codes"), json_list_field(fields, QStringLiteral("product_codes_json")));
+        scheme.insert(QStringLiteral("expiry_date"), text_field(fields, QStringLiteral("expiry_date")));
         out << scheme;
     }
     return out;

@@ -200,11 +200,14 @@ struct UploadResult {
     int uploaded = 0;
     QList<qint64> uploaded_ids;  // products only
     QStringList errors;          // one complete line per record that was not written
+    QString first_failure;       // the client's message of the first failed write, empty when none
 };
 UploadResult upload_products_to_firebase(const QVariantList& products, const QString& company_code);
 UploadResult upload_master_data_to_firebase(const QString& company_code, const QStringList& categories,
                                             const QStringList& units, const QStringList& product_companies,
                                             const QVariantList& tax_rates);
+// A scheme map's `expiry_date` ("YYYY-MM-DD") is written only when it has one; the fetch gives ""
+// for a document without it, which means no expiry.
 UploadResult upload_schemes_to_firebase(const QVariantList& schemes, const QString& company_code);
 
 struct MasterData {

@@ -43,6 +43,7 @@
 #include "views/sales/invoice_print_preview_view.h"
 #include "views/sales/invoices_view.h"
 #include "views/partners/orva_partners_view.h"
+#include "views/partners/partner_download_dialog.h"
 #include "views/reports/party_balance_report_view.h"
 #include "views/reports/party_ledger_view.h"
 #include "views/accounts/payment_form_view.h"
@@ -515,6 +516,7 @@ void WorkspaceView::wire_routes() {
     connect(products_view, &ProductsView::add_product_clicked, this, &WorkspaceView::show_add_product);
     connect(products_view, &ProductsView::edit_product_clicked, this, &WorkspaceView::show_edit_product);
     connect(products_view, &ProductsView::import_clicked, this, &WorkspaceView::show_import_products);
+    connect(products_view, &ProductsView::download_clicked, this, &WorkspaceView::show_download_products);
     connect(customers_view, &CustomersView::add_customer_clicked, this, &WorkspaceView::show_add_customer);
     connect(customers_view, &CustomersView::edit_customer_clicked, this, &WorkspaceView::show_edit_customer);
     connect(customers_view, &CustomersView::import_customers_clicked, this, &WorkspaceView::show_import_customers);
@@ -700,6 +702,14 @@ void WorkspaceView::on_menu_item_triggered(Page page) {
         show_page(page);
         break;
     }
+}
+
+void WorkspaceView::show_download_products() {
+    // Kept by the product list while its download runs, also after it is closed.
+    auto* dialog = new DownloadProductsDialog(company_id, current_user, products_view);
+    dialog->release_when_done();
+    connect(dialog, &PartnerDownloadDialog::download_complete, products_view, [this] { products_view->load_products(); });
+    dialogs::exec(dialog);
 }
 
 void WorkspaceView::_open_profile() {

@@ -240,6 +240,8 @@ public slots:
     void show_add_product();
     void show_edit_product(qint64 product_id);
     void show_import_products();
+    // The partner product download, asked for by the product list.
+    void show_download_products();
     void on_import_finished();
     void on_product_saved();
     void show_add_customer();

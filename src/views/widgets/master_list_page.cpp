@@ -135,6 +135,7 @@ MasterListPage::MasterListPage(Setup setup, QWidget* parent) : QWidget(parent), 
     layout->setSpacing(10);
 
     auto* title_row = new QHBoxLayout;
+    title_row_ = title_row;
     title_label = new QLabel(setup_.title, this);
     title_label->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; background: transparent;"));
     title_row->addWidget(title_label);

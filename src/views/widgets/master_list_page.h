@@ -15,6 +15,7 @@
 #include <vector>
 
 class QDialog;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -99,6 +100,8 @@ protected:
     // The load operation of every master page: the given company becomes the page's company.
     void load(std::optional<qint64> company_id = std::nullopt);
     void set_page_company(qint64 company_id) { company_ = company_id; }
+    // The title row, for pages that put further buttons before the add button.
+    QHBoxLayout* title_row() const { return title_row_; }
     // After a successful change: reload with the same company and search, then tell the page's signal.
     void after_change();
 
@@ -116,6 +119,7 @@ private:
 
     Setup setup_;
     qint64 company_ = 1;
+    QHBoxLayout* title_row_ = nullptr;
 };
 
 }  // namespace orva::views

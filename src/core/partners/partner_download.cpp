@@ -1,0 +1,490 @@
+#include "core/partners/partner_download.h"
+
+#include "core/cloud/firebase_service.h"
+#include "core/db/database.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QSet>
+#include <cmath>
+#include <tuple>
+
+namespace orva::partners {
+
+namespace {
+
+// One download per company at a time: a dialog closed mid-way lets its worker finish, and a new
+// dialog must not write the same records beside it.
+QMutex g_busy_mutex;
+QSet<qint64> g_busy;
+
+class BusyGuard {
+public:
+    explicit BusyGuard(qint64 company_id) : company_id_(company_id) {
+        QMutexLocker lock(&g_busy_mutex);
+        if (g_busy.contains(company_id)) throw DownloadBusy();
+        g_busy.insert(company_id);
+    }
+    ~BusyGuard() {
+        QMutexLocker lock(&g_busy_mutex);
+        g_busy.remove(company_id_);
+    }
+    BusyGuard(const BusyGuard&) = delete;
+    BusyGuard& operator=(const BusyGuard&) = delete;
+
+private:
+    qint64 company_id_;
+};
+
+// ---- checks of remote values
+
+constexpr int MAX_NAME = 200;
+constexpr int MAX_MASTER_NAME = 100;
+constexpr int MAX_CODE = 100;
+constexpr int MAX_HSN = 20;
+constexpr double MAX_RATE = 1e9;
+
+// Why a remote text cannot be stored, or empty.
+QString text_problem(const QString& text, int max_length, const char* what) {
+    if (text.size() > max_length)
+        return QStringLiteral("%1 is longer than %2 characters").arg(QString::fromLatin1(what)).arg(max_length);
+    if (database::holds_nul(text)) return QStringLiteral("%1 holds a character that cannot be stored").arg(QString::fromLatin1(what));
+    return {};
+}
+
+bool in_range(double value, double low, double high) { return std::isfinite(value) && value >= low && value <= high; }
+
+// A number of a remote list entry: the default when absent, nothing when it is not a number.
+std::optional<double> number_of(const QVariantMap& map, const QString& key, double fallback) {
+    const QVariant v = map.value(key);
+    if (!v.isValid() || v.isNull()) return fallback;
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return v.toDouble();
+    default:
+        return std::nullopt;
+    }
+}
+
+QString product_problem(const QVariantMap& p, const QString& code) {
+    const QString name = p.value(QStringLiteral("name")).toString();
+    if (name.trimmed().isEmpty()) return QStringLiteral("the product has no name");
+    for (const auto& [text, max, what] : {std::tuple{name, MAX_NAME, "the name"},
+                                          std::tuple{code, MAX_CODE, "the code"},
+                                          std::tuple{p.value(QStringLiteral("category_name")).toString(), MAX_MASTER_NAME, "the category"},
+                                          std::tuple{p.value(QStringLiteral("base_unit_name")).toString(), MAX_MASTER_NAME, "the unit"},
+                                          std::tuple{p.value(QStringLiteral("product_company_name")).toString(), MAX_MASTER_NAME, "the product company"},
+                                          std::tuple{p.value(QStringLiteral("hsn_code")).toString(), MAX_HSN, "the HSN code"}})
+        if (const QString problem = text_problem(text, max, what); !problem.isEmpty()) return problem;
+    for (const char* key : {"sale_rate", "sale_rate_ex_gst", "purchase_rate", "purchase_rate_ex_gst", "mrp"})
+        if (!in_range(p.value(QString::fromLatin1(key)).toDouble(), 0.0, MAX_RATE))
+            return QStringLiteral("%1 is not a rate from 0 to %2").arg(QString::fromLatin1(key)).arg(MAX_RATE, 0, 'f', 0);
+    if (!in_range(p.value(QStringLiteral("tax_percentage")).toDouble(), 0.0, 100.0))
+        return QStringLiteral("tax_percentage is not a number from 0 to 100");
+    for (const QVariant& item : p.value(QStringLiteral("multi_units")).toList()) {
+        if (item.typeId() != QMetaType::QVariantMap) return QStringLiteral("a further unit is not readable");
+        const QVariantMap m = item.toMap();
+        const auto conversion = number_of(m, QStringLiteral("conversion_rate"), 1.0);
+        const auto rate = number_of(m, QStringLiteral("sale_rate"), 0.0);
+        const auto rate_ex = number_of(m, QStringLiteral("sale_rate_ex_gst"), 0.0);
+        if (!conversion || !(*conversion > 0.0) || !in_range(*conversion, 0.0, MAX_RATE))
+            return QStringLiteral("a further unit has no valid conversion rate");
+        if (!rate || !rate_ex || !in_range(*rate, 0.0, MAX_RATE) || !in_range(*rate_ex, 0.0, MAX_RATE))
+            return QStringLiteral("a further unit has no valid rate");
+    }
+    return {};
+}
+
+QString scheme_problem(const QVariantMap& e, const QString& name) {
+    for (const auto& [text, max, what] :
+         {std::tuple{name, MAX_NAME, "the name"},
+          std::tuple{e.value(QStringLiteral("category_name")).toString(), MAX_MASTER_NAME, "the category"},
+          std::tuple{e.value(QStringLiteral("customer_type_name")).toString(), MAX_MASTER_NAME, "the customer type"}})
+        if (const QString problem = text_problem(text, max, what); !problem.isEmpty()) return problem;
+    const QString type = e.value(QStringLiteral("discount_type")).toString();
+    const double value = e.value(QStringLiteral("discount_value")).toDouble();
+    if (type == QLatin1String("percentage")) {
+        if (!(value > 0.0) || !in_range(value, 0.0, 100.0)) return QStringLiteral("the discount is not a percentage above 0 and at most 100");
+    } else if (type == QLatin1String("flat")) {
+        if (!(value > 0.0) || !in_range(value, 0.0, 99999.0)) return QStringLiteral("the discount is not an amount above 0 and at most 99999");
+    } else {
+        return QStringLiteral("the discount type is neither percentage nor flat");
+    }
+    if (!in_range(e.value(QStringLiteral("min_invoice_value")).toDouble(), 0.0, 9999999.0))
+        return QStringLiteral("the minimum invoice value is not a number from 0 to 9999999");
+    const QString expiry = e.value(QStringLiteral("expiry_date")).toString().trimmed();
+    if (!expiry.isEmpty() && !QDate::fromString(expiry, QStringLiteral("yyyy-MM-dd")).isValid())
+        return QStringLiteral("the expiry date is not a date");
+    const QVariantList codes = e.value(QStringLiteral("product_codes")).toList();
+    if (codes.size() > firebase::QUERY_LIMIT) return QStringLiteral("it names too many products");
+    for (const QVariant& code : codes)
+        if (code.typeId() != QMetaType::QString || code.toString().size() > MAX_CODE)
+            return QStringLiteral("a product code is not readable");
+    return {};
+}
+
+// Names of one master table of the company to identifiers; for equal names the later record wins.
+QHash<QString, qint64> ids_by_name(Session& s, const QString& table, qint64 company_id,
+                                   const QString& column = QStringLiteral("name")) {
+    QHash<QString, qint64> out;
+    QSqlQuery q = s.exec(QStringLiteral("SELECT id, \"%2\" FROM \"%1\" WHERE company_id = ? ORDER BY id").arg(table, column),
+                         {company_id});
+    while (q.next()) out.insert(q.value(1).toString(), q.value(0).toLongLong());
+    return out;
+}
+
+// Reports the whole part of done / count * 100, computed in double precision.
+class Steps {
+public:
+    Steps(int count, const DownloadProgress& progress) : count_(count), progress_(progress) {}
+    void done(const char* message) {
+        ++done_;
+        if (progress_)
+            progress_(int(std::floor(double(done_) / double(count_) * 100.0)),
+                      QString::fromUtf8(message).arg(done_).arg(count_));
+    }
+    void skip() { ++done_; }
+
+private:
+    int count_;
+    int done_ = 0;
+    const DownloadProgress& progress_;
+};
+
+template <class R>
+qint64 add_named(Session& s, const QString& name, qint64 company_id) {
+    R rec;
+    rec.name = name;
+    rec.company_id = company_id;
+    return database::insert(s, rec);
+}
+
+QString db_reason(const database::DbError& e) { return QString::fromStdString(e.reason()); }
+
+}  // namespace
+
+QList<PartnerSupplier> partner_suppliers(qint64 company_id) {
+    Session s(Session::Access::Read);
+    QList<PartnerSupplier> out;
+    for (const Supplier& sup : database::select<Supplier>(s, QStringLiteral("company_id = ? AND orva_code IS NOT NULL"),
+                                                          {company_id}, QStringLiteral("name, id")))
+        out << PartnerSupplier{sup.name, sup.orva_code};
+    return out;
+}
+
+bool ProductDownloadResult::stored_anything() const {
+    return categories_added + units_added + companies_added + tax_rates_added + products_added + products_updated +
+               multi_units_added >
+           0;
+}
+
+ProductDownloadResult download_partner_products(const QString& partner_code, qint64 company_id,
+                                                const DownloadProgress& progress) {
+    BusyGuard busy(company_id);
+    auto report = [&](int position, const QString& message) {
+        if (progress) progress(position, message);
+    };
+    report(0, QStringLiteral("Downloading master data…"));
+    const firebase::MasterData masters = firebase::fetch_master_data_from_firebase(partner_code);
+    report(5, QStringLiteral("Downloading products…"));
+    const QList<QVariantMap> products = firebase::fetch_products_from_firebase(partner_code);
+
+    ProductDownloadResult r;
+    const int count = int(masters.categories.size() + masters.units.size() + masters.product_companies.size() +
+                          masters.tax_rates.size() + products.size());
+    if (count == 0) return r;
+    Steps steps(count, progress);
+
+    {
+        Session s;
+        // One list of names: each missing name is added once, in its own savepoint.
+        auto add_names = [&](const QStringList& names, const QString& table, const char* label, const char* message,
+                             int& added, auto add) {
+            QHash<QString, qint64> have = ids_by_name(s, table, company_id);
+            for (const QString& name : names) {
+                if (const QString problem = text_problem(name, MAX_MASTER_NAME, "the name"); !problem.isEmpty()) {
+                    r.errors << QStringLiteral("%1 '%2': %3").arg(QString::fromLatin1(label), name.left(MAX_MASTER_NAME), problem);
+                } else if (!have.contains(name)) {
+                    try {
+                        Session entry;
+                        const qint64 id = add(entry, name);
+                        entry.commit();
+                        have.insert(name, id);
+                        ++added;
+                    } catch (const database::DbError& e) {
+                        r.errors << QStringLiteral("%1 '%2': %3").arg(QString::fromLatin1(label), name, db_reason(e));
+                    }
+                }
+                steps.done(message);
+            }
+        };
+        add_names(masters.categories, Category::table().name, "Category", "Importing categories… (%1/%2)",
+                  r.categories_added, [&](Session& e, const QString& n) { return add_named<Category>(e, n, company_id); });
+        add_names(masters.units, Unit::table().name, "Unit", "Importing units… (%1/%2)", r.units_added,
+                  [&](Session& e, const QString& n) { return add_named<Unit>(e, n, company_id); });
+        add_names(masters.product_companies, ProductCompany::table().name, "ProductCompany",
+                  "Importing product companies… (%1/%2)", r.companies_added,
+                  [&](Session& e, const QString& n) { return add_named<ProductCompany>(e, n, company_id); });
+        QHash<QString, qint64> rates = ids_by_name(s, TaxRate::table().name, company_id);
+        for (const QVariantMap& rate : masters.tax_rates) {
+            const QString name = rate.value(QStringLiteral("name")).toString();
+            const double percentage = rate.value(QStringLiteral("percentage")).toDouble();
+            QString problem = text_problem(name, MAX_MASTER_NAME, "the name");
+            if (problem.isEmpty() && !in_range(percentage, 0.0, 100.0))
+                problem = QStringLiteral("the percentage is not a number from 0 to 100");
+            if (!problem.isEmpty()) {
+                r.errors << QStringLiteral("TaxRate '%1': %2").arg(name.left(MAX_MASTER_NAME), problem);
+            } else if (!rates.contains(name)) {
+                try {
+                    Session entry;
+                    TaxRate t;
+                    t.name = name;
+                    t.percentage = percentage;
+                    t.company_id = company_id;
+                    rates.insert(name, database::insert(entry, t));
+                    entry.commit();
+                    ++r.tax_rates_added;
+                } catch (const database::DbError& e) {
+                    r.errors << QStringLiteral("TaxRate '%1': %2").arg(name, db_reason(e));
+                }
+            }
+            steps.done("Importing tax rates… (%1/%2)");
+        }
+        s.commit();
+    }
+
+    Session s;
+    const auto categories = ids_by_name(s, Category::table().name, company_id);
+    const auto units = ids_by_name(s, Unit::table().name, company_id);
+    const auto companies = ids_by_name(s, ProductCompany::table().name, company_id);
+    const auto tax_rates = database::select<TaxRate>(s, QStringLiteral("company_id = ?"), {company_id});
+    auto find = [](const QHash<QString, qint64>& map, const QString& name) -> Id {
+        const auto it = map.constFind(name);
+        return it == map.constEnd() ? Id{} : Id{*it};
+    };
+    for (const QVariantMap& p : products) {
+        const QString shown = p.value(QStringLiteral("name")).toString().isEmpty()
+                                  ? QStringLiteral("?")
+                                  : p.value(QStringLiteral("name")).toString().left(MAX_NAME);
+        const QString code = p.value(QStringLiteral("code")).toString().trimmed();
+        if (code.isEmpty()) {
+            r.errors << QStringLiteral("Product '%1' has no code — skipped.").arg(shown);
+            steps.skip();
+            continue;
+        }
+        if (const QString problem = product_problem(p, code); !problem.isEmpty()) {
+            r.errors << QStringLiteral("Product '%1': %2 — skipped.").arg(shown, problem);
+            steps.done("Importing products… (%1/%2)");
+            continue;
+        }
+        try {
+            Session entry;
+            auto existing = database::first<Product>(entry, QStringLiteral("company_id = ? AND code = ?"), {company_id, code});
+            Product prod = existing ? *existing : Product{};
+            if (!existing) {
+                prod.code = code;
+                prod.company_id = company_id;
+                prod.opening_stock_qty = 0.0;
+            }
+            prod.name = p.value(QStringLiteral("name")).toString();
+            const Id category = find(categories, p.value(QStringLiteral("category_name")).toString());
+            const Id unit = find(units, p.value(QStringLiteral("base_unit_name")).toString());
+            const Id maker = find(companies, p.value(QStringLiteral("product_company_name")).toString());
+            if (category || !existing) prod.category_id = category;
+            if (unit || !existing) prod.base_unit_id = unit;
+            if (maker || !existing) prod.product_company_id = maker;
+            prod.sale_rate = p.value(QStringLiteral("sale_rate")).toDouble();
+            prod.sale_rate_ex_gst = p.value(QStringLiteral("sale_rate_ex_gst")).toDouble();
+            prod.purchase_rate = p.value(QStringLiteral("purchase_rate")).toDouble();
+            prod.purchase_rate_ex_gst = p.value(QStringLiteral("purchase_rate_ex_gst")).toDouble();
+            prod.mrp = p.value(QStringLiteral("mrp")).toDouble();
+            const QString hsn = p.value(QStringLiteral("hsn_code")).toString();
+            if (!hsn.isEmpty()) prod.hsn_code = hsn;
+            else if (!existing) prod.hsn_code = QString();
+            prod.tax_percentage = p.value(QStringLiteral("tax_percentage")).toDouble();
+            Id rate;
+            for (const TaxRate& t : tax_rates)
+                if (std::fabs(t.percentage - prod.tax_percentage) < 0.01) {
+                    rate = t.id;
+                    break;
+                }
+            if (rate || !existing) prod.tax_rate_id = rate;
+            database::save(entry, prod);
+
+            database::remove_where<ProductMultiUnit>(entry, QStringLiteral("product_id = ?"), {*prod.id});
+            int added_units = 0;
+            for (const QVariant& item : p.value(QStringLiteral("multi_units")).toList()) {
+                const QVariantMap m = item.toMap();
+                const Id unit_id = find(units, m.value(QStringLiteral("unit_name")).toString());
+                if (!unit_id) continue;
+                ProductMultiUnit row;
+                row.product_id = *prod.id;
+                row.unit_id = *unit_id;
+                row.conversion_rate = *number_of(m, QStringLiteral("conversion_rate"), 1.0);
+                row.sale_rate = *number_of(m, QStringLiteral("sale_rate"), 0.0);
+                row.sale_rate_ex_gst = *number_of(m, QStringLiteral("sale_rate_ex_gst"), 0.0);
+                row.company_id = company_id;
+                database::insert(entry, row);
+                ++added_units;
+            }
+            entry.commit();
+            ++(existing ? r.products_updated : r.products_added);
+            r.multi_units_added += added_units;
+        } catch (const database::DbError& e) {
+            r.errors << QStringLiteral("Product '%1': %2").arg(shown, db_reason(e));
+        }
+        steps.done("Importing products… (%1/%2)");
+    }
+    s.commit();
+    if (progress) progress(100, QStringLiteral("Done!"));
+    return r;
+}
+
+SchemeDownloadResult download_partner_schemes(const QString& partner_code, qint64 company_id,
+                                              const DownloadProgress& progress) {
+    BusyGuard busy(company_id);
+    if (progress) progress(0, QStringLiteral("Downloading schemes from cloud…"));
+    const QList<QVariantMap> entries = firebase::fetch_schemes_from_firebase(partner_code);
+    SchemeDownloadResult r;
+    if (entries.isEmpty()) return r;
+    Steps steps(int(entries.size()), progress);
+
+    Session s;
+    QHash<QString, qint64> categories = ids_by_name(s, Category::table().name, company_id);
+    QHash<QString, qint64> types = ids_by_name(s, CustomerType::table().name, company_id);
+    const QHash<QString, qint64> products = ids_by_name(s, Product::table().name, company_id, QStringLiteral("code"));
+    for (const QVariantMap& e : entries) {
+        const QString received = e.value(QStringLiteral("name")).toString();
+        const QString name = received.trimmed();
+        const QString shown = received.isEmpty() ? QStringLiteral("?") : received.left(MAX_NAME);
+        if (name.isEmpty()) {
+            steps.skip();
+            continue;
+        }
+        if (const QString problem = scheme_problem(e, name); !problem.isEmpty()) {
+            r.errors << QStringLiteral("Scheme '%1': %2 — skipped.").arg(shown, problem);
+            steps.done("Importing schemes… (%1/%2)");
+            continue;
+        }
+        const QVariantList codes = e.value(QStringLiteral("product_codes")).toList();
+        QList<qint64> product_ids;
+        for (const QVariant& code : codes) {
+            const auto it = products.constFind(code.toString());
+            if (it != products.constEnd() && !product_ids.contains(*it)) product_ids << *it;
+        }
+        // A scheme meant for some products must never reach all of them.
+        if (!codes.isEmpty() && product_ids.isEmpty()) {
+            r.errors << QStringLiteral("Scheme '%1': none of its %2 product(s) is in this company — skipped.")
+                            .arg(shown)
+                            .arg(codes.size());
+            steps.done("Importing schemes… (%1/%2)");
+            continue;
+        }
+        try {
+            Session entry;
+            QList<std::pair<QHash<QString, qint64>*, std::pair<QString, qint64>>> new_masters;
+            auto master = [&](QHash<QString, qint64>& map, const QString& master_name, auto add) -> Id {
+                if (master_name.isEmpty()) return {};
+                if (const auto it = map.constFind(master_name); it != map.constEnd()) return *it;
+                const qint64 id = add(entry, master_name);
+                new_masters.emplace_back(&map, std::pair<QString, qint64>{master_name, id});
+                return id;
+            };
+            const Id category = master(categories, e.value(QStringLiteral("category_name")).toString(),
+                                       [&](Session& sp, const QString& n) { return add_named<Category>(sp, n, company_id); });
+            const Id type = master(types, e.value(QStringLiteral("customer_type_name")).toString(),
+                                   [&](Session& sp, const QString& n) { return add_named<CustomerType>(sp, n, company_id); });
+            const auto existing = database::first<Scheme>(entry, QStringLiteral("company_id = ? AND name = ?"), {company_id, name});
+            Scheme sc = existing ? *existing : Scheme{};
+            QSet<qint64> old_links;
+            if (existing) {
+                for (const SchemeProduct& link : database::select<SchemeProduct>(entry, QStringLiteral("scheme_id = ?"), {*sc.id}))
+                    old_links.insert(link.product_id);
+            } else {
+                sc.name = name;
+                sc.company_id = company_id;
+            }
+            sc.category_id = category;
+            sc.customer_type_id = type;
+            sc.min_invoice_value = e.value(QStringLiteral("min_invoice_value")).toDouble();
+            sc.discount_type = e.value(QStringLiteral("discount_type")).toString();
+            sc.discount_value = e.value(QStringLiteral("discount_value")).toDouble();
+            sc.expiry_date = QDate::fromString(e.value(QStringLiteral("expiry_date")).toString().trimmed(),
+                                               QStringLiteral("yyyy-MM-dd"));
+            const QSet<qint64> new_links(product_ids.begin(), product_ids.end());
+            // Remote terms are not applied unseen: only an unchanged scheme the user had active stays active.
+            const bool same_terms = existing && existing->category_id == sc.category_id &&
+                                    existing->customer_type_id == sc.customer_type_id &&
+                                    existing->min_invoice_value == sc.min_invoice_value &&
+                                    existing->discount_type == sc.discount_type &&
+                                    existing->discount_value == sc.discount_value &&
+                                    existing->expiry_date == sc.expiry_date && old_links == new_links;
+            sc.is_active = same_terms && existing->is_active && e.value(QStringLiteral("is_active")).toBool();
+            database::save(entry, sc);
+            database::remove_where<SchemeProduct>(entry, QStringLiteral("scheme_id = ?"), {*sc.id});
+            for (qint64 product_id : product_ids) {
+                SchemeProduct link;
+                link.scheme_id = *sc.id;
+                link.product_id = product_id;
+                database::insert(entry, link);
+            }
+            entry.commit();
+            for (const auto& [map, item] : new_masters) map->insert(item.first, item.second);
+            ++(existing ? r.schemes_updated : r.schemes_added);
+            r.links_created += int(product_ids.size());
+            if (!sc.is_active) ++r.stored_inactive;
+        } catch (const database::DbError& err) {
+            r.errors << QStringLiteral("Scheme '%1': %2").arg(shown, db_reason(err));
+        }
+        steps.done("Importing schemes… (%1/%2)");
+    }
+    s.commit();
+    if (progress) progress(100, QStringLiteral("Done!"));
+    return r;
+}
+
+QString error_lines(const QStringList& errors) {
+    if (errors.isEmpty()) return {};
+    QStringList lines{QStringLiteral("⚠️ %1 error(s):").arg(errors.size())};
+    for (const QString& e : errors.mid(0, 5)) lines << QStringLiteral("  • ") + e;
+    return lines.join('\n');
+}
+
+namespace {
+QString summary(const QList<std::pair<int, const char*>>& counts, const QStringList& errors) {
+    QStringList lines{QStringLiteral("✅  Download complete!"), QString()};
+    for (const auto& [n, text] : counts)
+        if (n != 0) lines << QString::fromUtf8(text).arg(n);
+    QString out = lines.join('\n');
+    if (!errors.isEmpty()) out += QStringLiteral("\n\n") + error_lines(errors);
+    return out;
+}
+}  // namespace
+
+QString product_summary(const ProductDownloadResult& r) {
+    if (!r.stored_anything()) return {};
+    return summary({{r.products_added, "  🆕 %1 new product(s) added"},
+                    {r.products_updated, "  🔄 %1 product(s) updated"},
+                    {r.multi_units_added, "  📐 %1 multi-unit(s) imported"},
+                    {r.categories_added, "  📁 %1 categor(ies) added"},
+                    {r.units_added, "  📏 %1 unit(s) added"},
+                    {r.companies_added, "  🏢 %1 product company(ies) added"},
+                    {r.tax_rates_added, "  💰 %1 tax rate(s) added"}},
+                   r.errors);
+}
+
+QString scheme_summary(const SchemeDownloadResult& r) {
+    if (r.schemes_added + r.schemes_updated == 0) return {};
+    return summary({{r.schemes_added, "  🆕 %1 new scheme(s) added"},
+                    {r.schemes_updated, "  🔄 %1 scheme(s) updated"},
+                    {r.links_created, "  🔗 %1 product mapping(s) resolved"},
+                    {r.stored_inactive, "  ⏸ %1 scheme(s) stored inactive: check and activate them in the Scheme Master"}},
+                   r.errors);
+}
+
+}  // namespace orva::partners
