@@ -4,8 +4,8 @@
 #include "core/common/print_blocks.h"
 #include "core/common/qr_code.h"
 #include "core/db/database.h"
+#include "core/sales/trade_print.h"
 
-#include <map>
 
 namespace orva::sales {
 
@@ -22,19 +22,7 @@ std::optional<InvoicePrintData> read_invoice_print(qint64 invoice_id, qint64 com
     data.company = database::get<Company>(s, company_id);
     data.settings = database::first<InvoiceSettings>(s, QStringLiteral("company_id = ?"), {company_id});
     if (invoice->so_id) data.sales_order = database::get_in_company<SalesOrder>(s, *invoice->so_id, company_id);
-    std::map<qint64, QString> products, units;
-    for (const InvoiceItem& item : data.items) {
-        if (!products.count(item.product_id)) {
-            auto p = database::get_in_company<Product>(s, item.product_id, company_id);
-            products[item.product_id] = p ? p->name : QStringLiteral("Unknown");
-        }
-        if (!units.count(item.unit_id)) {
-            auto u = database::get_in_company<Unit>(s, item.unit_id, company_id);
-            units[item.unit_id] = u ? u->name : QStringLiteral("—");
-        }
-        data.product_names.push_back(products[item.product_id]);
-        data.unit_names.push_back(units[item.unit_id]);
-    }
+    trade_print::read_line_names(s, company_id, data.items, data.product_names, data.unit_names);
     return data;
 }
 
@@ -79,36 +67,21 @@ QString einvoice_box(const Invoice& inv, const std::optional<InvoiceSettings>& s
 }
 
 QString bill_to_band(const InvoicePrintData& d) {
-    QString left = QStringLiteral("<div style=\"font-size:11px; font-weight:bold; color:#555;\">Bill To:</div>");
     QStringList lines;
     if (d.customer) {
         const Customer& c = *d.customer;
-        left += QStringLiteral("<div style=\"font-size:14px; font-weight:bold;\">%1</div>").arg(esc(c.name));
-        const QString type = c.customer_type.trimmed();
-        if (!type.isEmpty() && type != kDash && type != QLatin1String("None") && type != QLatin1String("0"))
-            lines << QStringLiteral("Type: ") + esc(type);
         const QString address = print::customer_address(c);
         if (!address.isEmpty()) lines << esc(address);
         if (has(c.phone)) lines << QStringLiteral("Phone: ") + esc(c.phone);
         if (has(c.email)) lines << QStringLiteral("Email: ") + esc(c.email);
         if (has(c.gstin)) lines << QStringLiteral("<b>GSTIN: ") + esc(c.gstin) + QStringLiteral("</b>");
-    } else {
-        left += QStringLiteral("<div style=\"font-size:14px; font-weight:bold;\">%1</div>").arg(kDash);
-        lines << QStringLiteral("Type: Retail");
     }
-    if (!lines.isEmpty())
-        left += QStringLiteral("<div style=\"font-size:11px; color:#444; line-height:1.3;\">%1</div>")
-                    .arg(lines.join(QStringLiteral("<br>")));
     QString right;
     if (d.sales_order)
         right = QStringLiteral("<div style=\"font-size:11px; color:#2e7d32; font-weight:bold;\">&#x1F4C4;&nbsp;Order Details:</div>"
                                "<div style=\"font-size:11px;\">SO #: <b style=\"color:#2e7d32;\">%1</b><br>Order Date: %2</div>")
                     .arg(esc(d.sales_order->so_number), esc(print::date_dmy(d.sales_order->so_date)));
-    return QStringLiteral("<table width=\"100%\" cellspacing=\"0\" border=\"1\" style=\"border:1px solid #444; "
-                          "border-collapse:collapse; margin-bottom:6px;\"><tr>"
-                          "<td width=\"55%\" valign=\"top\" style=\"padding:8px 10px; border-right:1px solid #444;\">%1</td>"
-                          "<td width=\"45%\" valign=\"top\" style=\"padding:8px 10px;\">%2</td></tr></table>")
-        .arg(left, right);
+    return trade_print::bill_to_band(d.customer, lines, right);
 }
 
 }  // namespace
@@ -166,49 +139,13 @@ PrintDocuments invoice_print_html(const InvoicePrintData& d) {
 
     QList<QStringList> rows;
     QList<std::pair<QString, double>> units;
+    const trade_print::Columns shown{any_discount, any_scheme, show_gst, intra};
     for (size_t i = 0; i < d.items.size(); ++i) {
-        const InvoiceItem& item = d.items[i];
-        QStringList cells{QString::number(i + 1), esc(d.product_names[i]), print::quantity(item.quantity),
-                          esc(d.unit_names[i]), print::amount(item.rate)};
-        if (any_discount)
-            cells << (item.discount_percent > 0 ? fixed(item.discount_percent, 2) + '%' : kDash);
-        if (any_scheme) {
-            cells << (item.scheme_disc_pct > 0 ? QString::number(item.scheme_disc_pct, 'g', 4) + '%' : kDash);
-            cells << (item.scheme_flat_amt > 0 ? print::amount(item.scheme_flat_amt) : kDash);
-        }
-        if (show_gst) {
-            cells << print::amount(item.taxable_amount);
-            if (intra)
-                cells << QStringLiteral("CGST: %1% %2<br>SGST: %3% %4")
-                             .arg(fixed(item.cgst_rate, 1), print::amount(item.cgst_amount), fixed(item.sgst_rate, 1),
-                                  print::amount(item.sgst_amount));
-            else
-                cells << QStringLiteral("IGST: %1% %2").arg(fixed(item.igst_rate, 1), print::amount(item.igst_amount));
-        }
-        cells << print::amount(item.total);
-        rows << cells;
-        auto unit = std::find_if(units.begin(), units.end(), [&](const auto& u) { return u.first == d.unit_names[i]; });
-        if (unit == units.end()) units.push_back({d.unit_names[i], item.quantity});
-        else unit->second += item.quantity;
+        rows << trade_print::line_cells(i, d.items[i], d.product_names[i], d.unit_names[i], shown);
+        trade_print::add_unit_quantity(units, d.unit_names[i], d.items[i].quantity);
     }
 
-    QList<print::SummaryRow> summary{{QStringLiteral("Subtotal:"), inv.subtotal}};
-    if (inv.manual_discount > 0) summary.push_back({QStringLiteral("Manual Discount:"), -inv.manual_discount});
-    if (any_scheme && flat_sum > 0) summary.push_back({QStringLiteral("Scheme Flat Disc:"), -flat_sum});
-    if (show_gst) {
-        if (intra) {
-            if (inv.cgst > 0) summary.push_back({QStringLiteral("CGST:"), inv.cgst});
-            if (inv.sgst > 0) summary.push_back({QStringLiteral("SGST:"), inv.sgst});
-        } else if (inv.igst > 0) {
-            summary.push_back({QStringLiteral("IGST:"), inv.igst});
-        }
-    }
-    const double other = inv.previous_balance + inv.additional_charges;
-    if (other > 0) summary.push_back({QStringLiteral("Other Charges:"), other});
-    if (inv.tcs_amount > 0) summary.push_back({QStringLiteral("TCS:"), inv.tcs_amount});
-    if (inv.paid_amount != 0) summary.push_back({QStringLiteral("Paid:"), inv.paid_amount});
-    summary.push_back({QStringLiteral("Grand Total:"), inv.total, true});
-    print::add_balance_row(summary, inv.total, inv.paid_amount);
+    const QList<print::SummaryRow> summary = trade_print::summary_rows(inv, any_scheme, flat_sum, show_gst);
 
     out.body_html = print::page(print::item_table(columns, rows) + print::unit_totals(units) +
                                 print::summary_band(d.company, show_bank, QStringLiteral("Invoice Summary"), summary,

@@ -1,5 +1,5 @@
 // The answer of an order conversion (sales order into invoice, purchase order into purchase
-// invoice). Until sales orders land their conversion answers with a failure and changes nothing.
+// invoice).
 #pragma once
 #include <QString>
 #include <QtGlobal>
@@ -19,7 +19,5 @@ struct ConversionResult {
     // Absent when the product has no stock at all.
     std::optional<QString> attempted_qty;
 };
-
-ConversionResult convert_so_to_invoice(qint64 so_id, qint64 company_id);
 
 }  // namespace orva

@@ -19,53 +19,12 @@
 #include <cstdio>
 
 namespace orva::views {
-namespace {
 
-QLabel* caption(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QStringLiteral("form_label"));
-    return label;
-}
-
-QDateEdit* date_field(QWidget* parent) {
-    auto* edit = new QDateEdit(parent);
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
-    edit->setFixedWidth(130);
-    edit->setDate(clock::today());
-    return edit;
-}
-
-}  // namespace
-
-InvoiceFormView::InvoiceFormView(QWidget* parent) : DocumentFormBase(parent) {
+InvoiceFormView::InvoiceFormView(QWidget* parent)
+    : CustomerDocumentForm(QStringLiteral("Invoice Date *"), QStringLiteral("Invoice Number"), parent) {
     title_label->setText(QStringLiteral("Add Invoice"));
     save_btn->setText(QStringLiteral("Create Invoice"));
 
-    customer_combo = new MUIComboBox(header_card);
-    customer_combo->setFixedWidth(280);
-    date_input = date_field(header_card);
-    due_input = date_field(header_card);
-    num_input = new QLineEdit(header_card);
-    num_input->setReadOnly(true);
-    num_input->setFocusPolicy(Qt::NoFocus);
-    num_input->setFixedWidth(120);
-    header_fields->addWidget(caption(QStringLiteral("Customer *"), header_card), 0, 0);
-    header_fields->addWidget(customer_combo, 1, 0);
-    header_fields->addWidget(caption(QStringLiteral("Invoice Date *"), header_card), 0, 1);
-    header_fields->addWidget(date_input, 1, 1);
-    header_fields->addWidget(caption(QStringLiteral("Due Date *"), header_card), 0, 2);
-    header_fields->addWidget(due_input, 1, 2);
-    header_fields->addWidget(caption(QStringLiteral("Invoice Number"), header_card), 0, 3);
-    header_fields->addWidget(num_input, 1, 3);
-    header_fields->setColumnStretch(4, 1);
-    setTabOrder(customer_combo, date_input);
-    setTabOrder(date_input, due_input);
-
-    due_input->installEventFilter(this);
-    for (QLineEdit* inner : due_input->findChildren<QLineEdit*>()) inner->installEventFilter(this);
-
-    connect(customer_combo, &QComboBox::currentIndexChanged, this, &InvoiceFormView::on_customer_changed);
     connect(save_btn, &QPushButton::clicked, this, [this] { save_invoice(QStringLiteral("Created")); });
 }
 
@@ -80,38 +39,7 @@ InvoiceItemRowWidget* InvoiceFormView::row_at(int index) const {
     return index >= 0 && index < line_rows.size() ? static_cast<InvoiceItemRowWidget*>(line_rows[index]) : nullptr;
 }
 
-std::optional<qint64> InvoiceFormView::selected_party_id() const {
-    const QVariant data = customer_combo->currentData();
-    if (!data.isValid() || data.isNull()) return std::nullopt;
-    return data.toLongLong();
-}
-
-void InvoiceFormView::lookups_loaded(const sales::DocumentLookups& lookups) {
-    customers_list = lookups.customers;
-    QSignalBlocker block(customer_combo);
-    customer_combo->clear();
-    customer_combo->addItem(QString());
-    for (const Customer& c : customers_list)
-        customer_combo->addItem(QStringLiteral("%1 (%2)").arg(c.name, c.customer_type.toLower()), qlonglong(*c.id));
-}
-
-void InvoiceFormView::clear_form() {
-    clear_rows();
-    customer_combo->setCurrentIndex(0);
-    date_input->setDate(clock::today());
-    due_input->setDate(clock::today());
-    try {
-        num_input->setText(sales::propose_invoice_number(company_id));
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "Could not propose the invoice number: %s\n", e.what());
-        num_input->clear();
-    }
-    for (QLineEdit* e : {mdisc_input, prev_input, charges_input, paid_input}) {
-        QSignalBlocker block(e);
-        e->setText(QStringLiteral("0"));
-    }
-    recalculate_totals();
-}
+QString InvoiceFormView::proposed_number() const { return sales::propose_invoice_number(company_id); }
 
 void InvoiceFormView::load_invoice(std::optional<qint64> invoice_id, std::optional<qint64> company) {
     if (company) company_id = *company;
@@ -136,57 +64,19 @@ void InvoiceFormView::load_invoice(std::optional<qint64> invoice_id, std::option
     if (!stored) return;
 
     const Invoice& h = stored->header;
-    num_input->setText(h.invoice_number);
-    date_input->setDate(h.invoice_date.date());
-    due_input->setDate(h.due_date.date());
-    const std::pair<QLineEdit*, double> footer[] = {{mdisc_input, h.manual_discount},
-                                                    {prev_input, h.previous_balance},
-                                                    {charges_input, h.additional_charges},
-                                                    {paid_input, h.paid_amount}};
-    for (const auto& [edit, value] : footer) {
-        QSignalBlocker block(edit);
-        edit->setText(plain_decimal(value));
+    show_stored_header({h.invoice_number, h.invoice_date, h.due_date, h.manual_discount, h.previous_balance,
+                        h.additional_charges, h.paid_amount, h.customer_id});
+    {
+        Loading loading(_batch_loading);
+        for (const InvoiceItem& line : stored->lines) {
+            auto* row = static_cast<InvoiceItemRowWidget*>(add_stored_line(line));
+            if (warehouse_enabled && line.warehouse_id) {
+                const int wh_at = row->warehouse_combo->findData(qlonglong(*line.warehouse_id));
+                if (wh_at >= 0) row->warehouse_combo->setCurrentIndex(wh_at);
+            }
+            if (!line.batch_number.isEmpty()) row->show_stored_batch(line.batch_number);
+        }
     }
-    const int customer_at = customer_combo->findData(qlonglong(h.customer_id));
-    if (customer_at >= 0) customer_combo->setCurrentIndex(customer_at);
-
-    _batch_loading = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{_batch_loading};
-    for (const InvoiceItem& line : stored->lines) {
-        auto* row = static_cast<InvoiceItemRowWidget*>(add_item_row());
-        row->_skip_wh_lookup = true;
-        row->product_combo->set_pending_selection(line.product_id, _product_display_map.value(line.product_id));
-        row->on_product_changed(1);
-        {
-            QSignalBlocker block(row->unit_combo);
-            const int unit_at = row->unit_combo->findData(qlonglong(line.unit_id));
-            if (unit_at >= 0) row->unit_combo->setCurrentIndex(unit_at);
-        }
-        if (warehouse_enabled && line.warehouse_id) {
-            const int wh_at = row->warehouse_combo->findData(qlonglong(*line.warehouse_id));
-            if (wh_at >= 0) row->warehouse_combo->setCurrentIndex(wh_at);
-        }
-        row->_skip_wh_lookup = false;
-        const std::pair<QLineEdit*, double> values[] = {
-            {row->qty_input, line.quantity}, {row->rate_input, line.rate}, {row->disc_input, line.discount_percent}};
-        for (const auto& [edit, value] : values) {
-            QSignalBlocker block(edit);
-            edit->setText(plain_decimal(value));
-        }
-        if (!line.batch_number.isEmpty()) row->show_stored_batch(line.batch_number);
-        if (line.scheme_disc_pct != 0.0) row->sch_disc_input->setText(general_text(line.scheme_disc_pct));
-        if (line.scheme_flat_amt != 0.0) row->sch_flat_input->setText(fmt2(line.scheme_flat_amt));
-        row->update_row_total();
-    }
-    _batch_loading = false;
-    recalculate_totals();
-}
-
-void InvoiceFormView::on_customer_changed(int) {
-    for (DocumentLineRow* row : line_rows) row->recalculate_rate();
     recalculate_totals();
 }
 
@@ -215,22 +105,6 @@ void InvoiceFormView::save_invoice(const QString& status) {
         return;
     }
     dialogs::warning(this, out.title, out.message);
-}
-
-bool InvoiceFormView::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && (watched == due_input || watched->parent() == due_input)) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier)) {
-            if (!line_rows.isEmpty()) {
-                QPointer<DocumentLineRow> first = line_rows.first();
-                QTimer::singleShot(0, this, [first] {
-                    if (first) first->product_combo->setFocus(Qt::TabFocusReason);
-                });
-            }
-            return true;
-        }
-    }
-    return DocumentFormBase::eventFilter(watched, event);
 }
 
 }  // namespace orva::views

@@ -1,20 +1,20 @@
-// The sales order preview (placeholder until the real page lands): the calls the workspace makes and the
-// signals it routes; every call is a no-op that only keeps what it is given.
+// The sales order preview page: the preview frame with the whole order flowing over its pages, the
+// company and bill-to bands on the first page only.
 #pragma once
-#include "views/shell/placeholder_page.h"
+#include "views/widgets/print_preview_frame.h"
+
+#include <optional>
 
 namespace orva::views {
 
-class SalesOrderPrintPreviewView : public PlaceholderPage {
+class SalesOrderPrintPreviewView : public PrintPreviewFrame {
     Q_OBJECT
 public:
-    explicit SalesOrderPrintPreviewView(QWidget* parent = nullptr) : PlaceholderPage(QStringLiteral("Sales Order Preview"), parent) {}
-    void load_so(std::optional<qint64> record_id, qint64 company_id) {
-        adopt(company_id);
-        note("load_so", {arg(record_id), company_id});
-    }
-signals:
-    void cancelled();
+    explicit SalesOrderPrintPreviewView(QWidget* parent = nullptr);
+
+    // Shows the order of the company (the one given, else the one last given); an order of another
+    // company reads as not found.
+    void load_so(std::optional<qint64> so_id, std::optional<qint64> company_id = std::nullopt);
 };
 
 }  // namespace orva::views

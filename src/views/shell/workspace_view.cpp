@@ -882,7 +882,7 @@ void WorkspaceView::show_so_print_preview(qint64 so_id) {
 }
 
 void WorkspaceView::on_convert_so_to_invoice(qint64 so_id) {
-    const ConversionResult r = so_converter(so_id, company_id);
+    const ConversionResult r = so_converter(so_id, company_id, current_user);
     if (r.ok) {
         dialogs::information(this, QStringLiteral("Converted"),
                              QStringLiteral("Sales Order converted to Invoice %1 successfully.").arg(r.invoice_number));

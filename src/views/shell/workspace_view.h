@@ -3,6 +3,7 @@
 #pragma once
 #include "core/stock/conversions.h"
 #include "core/purchases/convert_po_to_pi.h"
+#include "core/sales/convert_so_to_invoice.h"
 #include "core/db/models.h"
 #include "core/stock/stock_alert.h"
 #include "views/shell/page_registry.h"
@@ -205,7 +206,8 @@ public:
     std::map<QString, QMenu*> menus;
 
     // The two conversions; tests put their own answers in.
-    std::function<orva::ConversionResult(qint64, qint64)> so_converter = orva::convert_so_to_invoice;
+    std::function<orva::ConversionResult(qint64, qint64, const std::optional<orva::User>&)> so_converter =
+        orva::sales::convert_so_to_invoice;
     std::function<orva::ConversionResult(qint64, qint64, const std::optional<orva::User>&)> po_converter =
         orva::purchases::convert_po_to_pi;
 

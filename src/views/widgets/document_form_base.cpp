@@ -94,7 +94,8 @@ DocumentFormBase::DocumentFormBase(QWidget* parent) : QWidget(parent) {
     headers->setContentsMargins(0, 0, 0, 0);
     headers->setSpacing(8);
     using namespace row_widths;
-    headers->addWidget(column_header(QStringLiteral("Product Name *"), PRODUCT, content));
+    product_header = column_header(QStringLiteral("Product Name *"), PRODUCT, content);
+    headers->addWidget(product_header);
     batch_header = column_header(QStringLiteral("Batch No"), BATCH, content);
     stock_header = column_header(QStringLiteral("Available Stock"), STOCK, content);
     headers->addWidget(batch_header);

@@ -63,6 +63,7 @@ public:
     QPushButton* apply_schemes_btn = nullptr;
     QPushButton* cancel_btn = nullptr;
     QPushButton* save_btn = nullptr;
+    QLabel* product_header = nullptr;
     QLabel* batch_header = nullptr;
     QLabel* stock_header = nullptr;
     QLabel* warehouse_header = nullptr;

@@ -763,16 +763,16 @@ TEST_F(WorkspaceTest, SalesOrderConversionReportsItsResult) {
     w.set_user(second.owner);
     w.on_menu_item_triggered(Page::SalesOrders);
     {
-        // Not built yet: the converter answers with a failure, which is shown and changes nothing.
+        // The real converter: an order that is not there is a failure, shown, that changes nothing.
         dialogs::Recorder rec;
         emit w.sales_orders_view->convert_to_invoice_clicked(4);
         ASSERT_EQ(rec.shown.size(), 1u);
         EXPECT_EQ(rec.shown[0].title, "Conversion Failed");
-        EXPECT_EQ(rec.shown[0].text, orva::convert_so_to_invoice(4, 2).error);
+        EXPECT_EQ(rec.shown[0].text, "Sales Order #4 not found.");
         EXPECT_EQ(w.current_index(), Page::SalesOrders);
     }
     {
-        w.so_converter = [](qint64, qint64) {
+        w.so_converter = [](qint64, qint64, const std::optional<User>&) {
             ConversionResult r;
             r.error = QStringLiteral("SO-0004 has already been converted to an Invoice.");
             return r;
@@ -783,9 +783,10 @@ TEST_F(WorkspaceTest, SalesOrderConversionReportsItsResult) {
         EXPECT_EQ(w.current_index(), Page::SalesOrders);
     }
     {
-        w.so_converter = [](qint64 so, qint64 company) {
+        w.so_converter = [&](qint64 so, qint64 company, const std::optional<User>& user) {
             EXPECT_EQ(so, 4);
             EXPECT_EQ(company, 2);
+            EXPECT_EQ(user->username, second.owner.username);  // the acting user converts
             ConversionResult r;
             r.ok = true;
             r.invoice_id = 11;
@@ -813,7 +814,7 @@ TEST_F(WorkspaceTest, StockShortConversionShowsTheStockWarning) {
         WorkspaceView w;
         w.set_user(second.owner);
         w.on_menu_item_triggered(Page::SalesOrders);
-        w.so_converter = [row](qint64, qint64) {
+        w.so_converter = [row](qint64, qint64, const std::optional<User>&) {
             ConversionResult r;
             r.error_type = QStringLiteral("stock_error");
             r.error = QStringLiteral("Insufficient stock");
