@@ -1,10 +1,11 @@
 // A busy year of one shop shared by the report benchmarks: 2,000 customers, 300 suppliers, 10,000
 // products, 100,000 invoices with a million lines, purchases, receipts, payments, notes, transfers
-// and expenses over 2026, generated once into the temporary folder; and the timing and print helpers.
+// and expenses over 2026, generated once into the temporary folder; the timing helpers come with it.
 #pragma once
 #include "core/db/database.h"
 #include "core/reports/report_frame.h"
 #include "generated_file.h"
+#include "timing.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -209,21 +210,5 @@ inline void generate_busy_year(const QString& path) {
 
 // The generated file's path; the generator's version names the file, so a change makes a new one.
 inline QString busy_year_file() { return generated_file(QStringLiteral("orva_books_reports_bench"), 1, generate_busy_year); }
-
-inline double median_ms(const std::function<void()>& f, int runs) {
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
-}
-
-inline void line(const char* figure, double ms, const char* reference, double ref_ms) {
-    std::printf("%s %.2f ms | %s %.2f ms | x%.2f\n", figure, ms, reference, ref_ms, ms / ref_ms);
-}
 
 }  // namespace orva::bench

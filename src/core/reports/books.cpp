@@ -2,7 +2,7 @@
 
 #include "core/common/money.h"
 #include "core/db/database.h"
-#include "core/db/doc_kinds.h"
+#include "core/reports/stock_position.h"
 
 #include <QHash>
 #include <algorithm>
@@ -140,16 +140,12 @@ std::vector<ReportSheet> account_balance_sheets(const std::vector<AccountBalance
     sh.column_widths({28, 8, 14, 14, 14, 16, 16, 16});
     sh.freeze(1, 0);
 
-    ReportSheet info(QStringLiteral("Report Info"));
-    workbook::Style head;
-    head.bold = true;
-    head.font_size = 13;
-    info.text(0, 0, QStringLiteral("Cash & Bank Account Balance Report"), head);
-    info.text(1, 0, QStringLiteral("Generated: ") + generated_text(generated));
-    info.text(2, 0, QStringLiteral("Period: ") + (period.from ? day_text(*period.from) : QString()) +
-                        QStringLiteral(" \u2014 ") + day_text(period.to));
-    info.text(3, 0, QStringLiteral("Accounts: ") + QString::number(rows.size()));
-    info.text(4, 0, QStringLiteral("Total Closing Balance: ") + grouped(round2(t.closing), 2));
+    const ReportSheet info = info_sheet(
+        QStringLiteral("Cash & Bank Account Balance Report"),
+        {QStringLiteral("Generated: ") + generated_text(generated),
+         QStringLiteral("Period: ") + (period.from ? day_text(*period.from) : QString()) + QStringLiteral(" \u2014 ") + day_text(period.to),
+         QStringLiteral("Accounts: ") + QString::number(rows.size()),
+         QStringLiteral("Total Closing Balance: ") + grouped(round2(t.closing), 2)});
     return {sh, info};
 }
 
@@ -351,13 +347,17 @@ ReportSheet expense_sheet(const std::vector<ExpenseRow>& rows, const Period& per
     return sh;
 }
 
-std::vector<Choice> expense_head_choices(qint64 company_id) {
-    Session s;
+std::vector<Choice> read_choices(const QString& sql, const QVariantList& params) {
+    Session s(Session::Access::Read);
     std::vector<Choice> out;
-    QSqlQuery q = s.exec(QStringLiteral("SELECT id, category FROM expensecategory WHERE company_id = ? ORDER BY category, id"),
-                         {company_id});
+    QSqlQuery q = s.exec(sql, params);
     while (q.next()) out.push_back({q.value(0).toLongLong(), q.value(1).toString()});
     return out;
+}
+
+std::vector<Choice> expense_head_choices(qint64 company_id) {
+    return read_choices(QStringLiteral("SELECT id, category FROM expensecategory WHERE company_id = ? ORDER BY category, id"),
+                        {company_id});
 }
 
 std::vector<Choice> account_choices(qint64 company_id) {
@@ -370,40 +370,11 @@ std::vector<Choice> account_choices(qint64 company_id) {
 // ---- balance sheet
 
 std::vector<std::pair<qint64, double>> stock_as_of(qint64 company_id, const QDate& as_of) {
-    Session s;
     std::vector<std::pair<qint64, double>> out;
-    QHash<qint64, size_t> slot;
-    QSqlQuery p = s.exec(QStringLiteral("SELECT id, COALESCE(opening_stock_qty, 0) FROM product WHERE company_id = ? ORDER BY id"),
-                         {company_id});
-    while (p.next()) {
-        slot.insert(p.value(0).toLongLong(), out.size());
-        out.emplace_back(p.value(0).toLongLong(), p.value(1).toDouble());
-    }
-    // Of several unit rows for one product and unit the newest counts, as in every stock figure.
-    QHash<QPair<qint64, qint64>, double> rates;
-    QSqlQuery u = s.exec(QStringLiteral("SELECT product_id, unit_id, COALESCE(conversion_rate, 1.0) FROM productmultiunit "
-                                        "WHERE company_id = ? OR company_id IS NULL ORDER BY id"),
-                         {company_id});
-    while (u.next()) rates.insert({u.value(0).toLongLong(), u.value(1).toLongLong()}, u.value(2).toDouble());
-    const QString end = Period::up_to(as_of).end();
-    for (const doc_kinds::LineTable& t : doc_kinds::stock_line_tables()) {
-        QString date;
-        for (const auto& k : doc_kinds::all())
-            if (k.header == t.header) date = k.date;
-        const QString sql = QStringLiteral(
-                                "SELECT li.product_id, li.unit_id, %4 AS sg, SUM(li.quantity) FROM \"%2\" h "
-                                "JOIN \"%1\" li ON li.%3 = h.id WHERE h.company_id = ? AND h.%5 < ? "
-                                "GROUP BY li.product_id, li.unit_id, sg")
-                                .arg(t.lines, t.header, t.parent, t.stock_sign, date);
-        QSqlQuery q = s.exec(sql, {company_id, end});
-        while (q.next()) {
-            const qint64 product = q.value(0).toLongLong();
-            auto it = slot.constFind(product);
-            if (it == slot.constEnd()) continue;
-            const double rate = rates.value({product, q.value(1).toLongLong()}, 1.0);
-            out[*it].second += q.value(2).toInt() * q.value(3).toDouble() * rate;
-        }
-    }
+    StockQuery q;
+    q.as_of = as_of;
+    for (const StockRow& r : stock_position(company_id, q)) out.emplace_back(r.product_id, r.closing);
+    std::sort(out.begin(), out.end());
     return out;
 }
 

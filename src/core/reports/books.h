@@ -98,6 +98,8 @@ struct Choice {
     qint64 id = 0;
     QString text;
 };
+// The id and text of every row of a query written in the core (first two columns), in its order.
+std::vector<Choice> read_choices(const QString& sql, const QVariantList& params);
 // "Rent" per head (by category), and "{name} ({type})" per account, in list order.
 std::vector<Choice> expense_head_choices(qint64 company_id);
 std::vector<Choice> account_choices(qint64 company_id);
@@ -122,8 +124,8 @@ struct BalanceSheet {
 // Every figure accumulated from the openings and the documents up to the end of `as_of`.
 BalanceSheet balance_sheet(qint64 company_id, const QDate& as_of);
 
-// Stock of every product of the company up to the end of `as_of`, in base units (a line in a further
-// unit counts its conversion rate of the company's unit rows or those without a company).
+// Stock of every product of the company up to the end of `as_of`, in base units, by product id: the
+// closing stock of the stock position of that day.
 std::vector<std::pair<qint64, double>> stock_as_of(qint64 company_id, const QDate& as_of);
 
 struct SheetLine {

@@ -76,6 +76,16 @@ void ReportSheet::merge(int row, int first_col, int last_col, const QString& t, 
     cells_.push_back({row, first_col, last_col, {SheetCell::Kind::Text, t, 0.0, s}});
 }
 
+ReportSheet info_sheet(const QString& title, const QStringList& lines) {
+    ReportSheet info(QStringLiteral("Report Info"));
+    workbook::Style head;
+    head.bold = true;
+    head.font_size = 13;
+    info.text(0, 0, title, head);
+    for (int i = 0; i < lines.size(); ++i) info.text(i + 1, 0, lines[i]);
+    return info;
+}
+
 bool write_book(const QString& path, const std::vector<ReportSheet>& sheets, QString* error) {
     workbook::Writer w(path);
     for (const ReportSheet& sheet : sheets) {

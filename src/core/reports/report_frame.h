@@ -106,6 +106,10 @@ private:
     std::optional<std::pair<int, int>> freeze_;
 };
 
+// The "Report Info" sheet of an export: the report's title in bold 13 point, then one text a row, all
+// in column A.
+ReportSheet info_sheet(const QString& title, const QStringList& lines);
+
 // Writes the sheets as one workbook; on failure *error holds the reason and the path is untouched.
 bool write_book(const QString& path, const std::vector<ReportSheet>& sheets, QString* error = nullptr);
 

@@ -1,18 +1,44 @@
-// The scheme discount report (placeholder until the real page lands): the calls the workspace makes and the
-// signals it routes; every call is a no-op that only keeps what it is given.
+// "Scheme Discount Report": every sales-invoice line of a period that carried a scheme, the percentage
+// worked back into rupees, grouped by invoice on screen, searched by customer and product, with its
+// workbook export.
 #pragma once
-#include "views/shell/placeholder_page.h"
+#include "core/reports/scheme_report.h"
+#include "views/widgets/report_frame.h"
+
+#include <optional>
+#include <vector>
+
+class QDateEdit;
+class QLineEdit;
 
 namespace orva::views {
 
-class SchemeReportView : public PlaceholderPage {
+class SchemeReportView : public ReportFrame {
     Q_OBJECT
 public:
-    explicit SchemeReportView(QWidget* parent = nullptr) : PlaceholderPage(QStringLiteral("Scheme Discount Report"), parent) {}
-    void load_report(std::optional<qint64> company_id = std::nullopt) {
-        if (company_id) adopt(*company_id);
-        note("load_report", {arg(company_id)});
-    }
+    explicit SchemeReportView(QWidget* parent = nullptr);
+
+    // Adopts the company when one is given, then reads the period's scheme lines and shows them.
+    void load_report(std::optional<qint64> company_id = std::nullopt);
+    void export_excel() override;
+
+    QDateEdit* from_date = nullptr;
+    QDateEdit* to_date = nullptr;
+    QLineEdit* cust_search = nullptr;
+    QLineEdit* prod_search = nullptr;
+
+    // The rows of the last load, before the searches; none before the first load.
+    const std::optional<std::vector<reports::SchemeRow>>& rows() const { return rows_; }
+
+protected:
+    void load() override { load_report(); }
+
+private:
+    std::vector<reports::SchemeRow> visible() const;
+    void render(const std::vector<reports::SchemeRow>& rows);
+
+    std::optional<std::vector<reports::SchemeRow>> rows_;
+    reports::Period computed_;
 };
 
 }  // namespace orva::views

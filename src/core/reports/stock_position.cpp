@@ -1,0 +1,371 @@
+#include "core/reports/stock_position.h"
+
+#include "core/common/money.h"
+#include "core/db/database.h"
+#include "core/db/doc_kinds.h"
+#include "core/db/table.h"
+
+#include <QHash>
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace orva::reports {
+namespace {
+
+using database::Session;
+using doc_kinds::DocKind;
+using doc_kinds::LineTable;
+using doc_kinds::StockEffect;
+
+// The report's column for the lines of a table that move stock in this direction: 0 purchases,
+// 1 sales, 2 taken back on credit notes, 3 returned on debit notes; -1 for a kind it has no column for.
+int column_of(const LineTable& t, int sign) {
+    const StockEffect effect = sign > 0 ? StockEffect::Adds : StockEffect::Takes;
+    for (const DocKind& k : doc_kinds::all()) {
+        if (k.lines != t.lines || k.stock != effect) continue;
+        switch (k.kind) {
+            case doc_kinds::Kind::PurchaseInvoice: return 0;
+            case doc_kinds::Kind::SalesInvoice: return 1;
+            case doc_kinds::Kind::CreditNoteProducts: return 2;
+            case doc_kinds::Kind::DebitNoteProducts: return 3;
+            default: return -1;
+        }
+    }
+    return -1;
+}
+
+QString header_date(const LineTable& t) {
+    for (const DocKind& k : doc_kinds::all())
+        if (k.header == t.header && !k.date.isEmpty()) return k.date;
+    return {};
+}
+
+// Hands every line of the company's documents of one table dated before the bound to `line`, as
+// product, unit, quantity, direction (+1 or -1) and, with `batches`, the batch number ("" for none).
+// The line table leads the join and each line finds its header by key, so the pass costs about what
+// a plain scan of the line table costs; SQLite would sort every line for a GROUP BY, so the lines are
+// summed in memory instead. `extra` narrows the lines further.
+void each_line(Session& s, const LineTable& t, bool batches, const QString& extra, const QVariantList& params,
+               const std::function<void(const database::RowView&)>& line) {
+    database::for_each_row(
+        s,
+        QStringLiteral("li.product_id, li.unit_id, li.quantity, %1%2")
+            .arg(t.stock_sign, batches ? QStringLiteral(", COALESCE(li.batch_number, '')") : QString()),
+        QStringLiteral("FROM \"%1\" li CROSS JOIN \"%2\" h ON h.id = li.%3 WHERE h.company_id = ? AND h.%4 < ? %5")
+            .arg(t.lines, t.header, t.parent, header_date(t), extra),
+        params, line);
+}
+
+// The company's products by id, each with its place in the rows: a plain table when the ids lie close
+// together (the usual case), a hash otherwise.
+class ProductIndex {
+public:
+    explicit ProductIndex(const std::vector<StockRow>& rows) {
+        if (rows.empty()) return;
+        qint64 lo = rows[0].product_id, hi = lo;
+        for (const StockRow& r : rows) {
+            lo = std::min(lo, r.product_id);
+            hi = std::max(hi, r.product_id);
+        }
+        base_ = lo;
+        dense_ = hi - lo < qint64(rows.size()) * 16 + 4096;
+        if (dense_) table_.assign(size_t(hi - lo + 1), -1);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (dense_) table_[size_t(rows[i].product_id - lo)] = int(i);
+            else hash_.insert(rows[i].product_id, int(i));
+        }
+    }
+    int of(qint64 id) const {
+        if (!dense_) return hash_.value(id, -1);
+        const qint64 at = id - base_;
+        return at >= 0 && at < qint64(table_.size()) ? table_[size_t(at)] : -1;
+    }
+
+private:
+    qint64 base_ = 0;
+    bool dense_ = false;
+    std::vector<int> table_;
+    QHash<qint64, int> hash_;
+};
+
+QString day_or_dash(const QVariant& stored) {
+    if (stored.isNull()) return EM_DASH;
+    const QDateTime t = db::datetime_from_text(stored.toString());
+    return t.isValid() ? t.toString(QStringLiteral("dd-MM-yyyy")) : EM_DASH;
+}
+
+QString batch_key(const QString& number) { return number.isEmpty() ? EM_DASH : number; }
+
+}  // namespace
+
+std::vector<StockRow> stock_position(qint64 company_id, const StockQuery& query) {
+    Session s(Session::Access::Read);
+    std::vector<StockRow> products;
+    // Names from the company's own masters; BINARY order on the stored UTF-8 is code-point order.
+    QSqlQuery p = s.exec(QStringLiteral("SELECT p.id, p.name, p.code, p.category_id, p.warehouse_id, "
+                                        "COALESCE(p.opening_stock_qty, 0), c.name, u.name, w.name FROM product p "
+                                        "LEFT JOIN category c ON c.id = p.category_id AND c.company_id = p.company_id "
+                                        "LEFT JOIN unit u ON u.id = p.base_unit_id AND u.company_id = p.company_id "
+                                        "LEFT JOIN warehouse w ON w.id = p.warehouse_id AND w.company_id = p.company_id "
+                                        "WHERE p.company_id = ? ORDER BY p.name, p.id"),
+                         {company_id});
+    auto name = [](const QVariant& v) { return v.isNull() ? EM_DASH : v.toString(); };
+    while (p.next()) {
+        StockRow r;
+        r.product_id = p.value(0).toLongLong();
+        r.name = p.value(1).toString();
+        r.code = p.value(2).toString();
+        if (!p.value(3).isNull()) r.cat_id = p.value(3).toLongLong();
+        const bool held_here = !query.warehouse_id || (!p.value(4).isNull() && p.value(4).toLongLong() == *query.warehouse_id);
+        r.opening = held_here ? p.value(5).toDouble() : 0.0;
+        r.category = name(p.value(6));
+        r.unit = name(p.value(7));
+        r.warehouse = name(p.value(8));
+        r.lu_name = r.unit;
+        products.push_back(r);
+    }
+
+    const ProductIndex index(products);
+
+    // Every further-unit row of the company's products, whatever company the row itself names. Of two
+    // rows for one unit the later counts; the largest unit is the first row of the highest rate.
+    // A product's sums and its first two further units share one cache line, since the lines visit the
+    // products in no order; further units beyond two are looked up aside.
+    struct alignas(64) Slot {
+        std::array<double, 4> sums{};
+        std::array<qint64, 2> unit{-1, -1};
+        std::array<double, 2> rate{1.0, 1.0};
+        std::vector<std::pair<qint64, double>>* more = nullptr;
+    };
+    std::vector<Slot> per_product(products.size());
+    std::vector<std::unique_ptr<std::vector<std::pair<qint64, double>>>> more_units;
+    QSqlQuery m = s.exec(QStringLiteral("SELECT m.product_id, m.unit_id, COALESCE(m.conversion_rate, 1.0), u.name "
+                                        "FROM productmultiunit m JOIN product p ON p.id = m.product_id AND p.company_id = ? "
+                                        "LEFT JOIN unit u ON u.id = m.unit_id AND u.company_id = p.company_id ORDER BY m.id"),
+                         {company_id});
+    std::vector<bool> has_further(products.size(), false);
+    while (m.next()) {
+        const int at = index.of(m.value(0).toLongLong());
+        if (at < 0) continue;
+        const qint64 unit = m.value(1).toLongLong();
+        const double rate = m.value(2).toDouble();
+        Slot& sl = per_product[size_t(at)];
+        if (sl.unit[0] == unit || sl.unit[0] < 0) {
+            sl.unit[0] = unit;
+            sl.rate[0] = rate;
+        } else if (sl.unit[1] == unit || sl.unit[1] < 0) {
+            sl.unit[1] = unit;
+            sl.rate[1] = rate;
+        } else {
+            if (!sl.more) sl.more = more_units.emplace_back(std::make_unique<std::vector<std::pair<qint64, double>>>()).get();
+            auto same = std::find_if(sl.more->begin(), sl.more->end(), [&](const auto& u) { return u.first == unit; });
+            if (same != sl.more->end()) same->second = rate;
+            else sl.more->emplace_back(unit, rate);
+        }
+        StockRow& r = products[size_t(at)];
+        if (!has_further[size_t(at)] || rate > r.lu_rate) {
+            r.lu_rate = rate;
+            r.lu_name = m.value(3).isNull() ? QString() : m.value(3).toString();
+            has_further[size_t(at)] = true;
+        }
+    }
+    // A line in a unit without a further-unit row counts one for one.
+    auto base_qty = [](const Slot& sl, qint64 unit, double qty) {
+        if (unit == sl.unit[0]) return qty * sl.rate[0];
+        if (unit == sl.unit[1]) return qty * sl.rate[1];
+        if (sl.more)
+            for (const auto& [u, rate] : *sl.more)
+                if (u == unit) return qty * rate;
+        return qty;
+    };
+    const QString end = Period::up_to(query.as_of).end();
+
+    if (!query.batches) {
+        QString extra;
+        QVariantList params{company_id, end};
+        if (query.warehouse_id) {
+            extra = QStringLiteral("AND li.warehouse_id = ?");
+            params << *query.warehouse_id;
+        }
+        for (const LineTable& t : doc_kinds::stock_line_tables()) {
+            const int adds = column_of(t, 1), takes = column_of(t, -1);
+            each_line(s, t, false, extra, params, [&](const database::RowView& l) {
+                const int at = index.of(l.integer(0));
+                if (at < 0) return;  // a line naming another company's product
+                const int col = l.integer(3) > 0 ? adds : takes;
+                Slot& sl = per_product[size_t(at)];
+                if (col >= 0) sl.sums[size_t(col)] += base_qty(sl, l.integer(1), l.real(2));
+            });
+        }
+        for (size_t i = 0; i < products.size(); ++i) {
+            StockRow& r = products[i];
+            r.purchase = per_product[i].sums[0];
+            r.sales = per_product[i].sums[1];
+            r.cn_in = per_product[i].sums[2];
+            r.dn_out = per_product[i].sums[3];
+            r.closing = r.opening + r.purchase + r.cn_in - r.sales - r.dn_out;
+        }
+        return products;
+    }
+
+    // Batch rows of the company's products, keyed by product and batch number ("—" for lines without
+    // one), ordered below by product id and then the number's UTF-8 bytes, which is code-point order.
+    struct Batch {
+        QString mfg = EM_DASH, expiry = EM_DASH;
+        double purchase = 0.0, sales = 0.0;
+    };
+    QHash<QPair<int, QString>, Batch> batches;
+    QSqlQuery rec = s.exec(QStringLiteral("SELECT product_id, batch_number, mfg_date, expiry_date FROM productbatch "
+                                          "WHERE company_id = ? ORDER BY id"),
+                           {company_id});
+    while (rec.next()) {
+        const int at = index.of(rec.value(0).toLongLong());
+        if (at < 0) continue;
+        Batch& b = batches[{at, batch_key(rec.value(1).toString())}];
+        b.mfg = day_or_dash(rec.value(2));
+        b.expiry = day_or_dash(rec.value(3));
+    }
+    for (const LineTable& t : doc_kinds::batch_line_tables()) {
+        const bool adds = column_of(t, 1) == 0, takes = column_of(t, -1) == 1;
+        each_line(s, t, true, {}, {company_id, end}, [&](const database::RowView& l) {
+            const int at = index.of(l.integer(0));
+            if (at < 0) return;
+            const bool in = l.integer(3) > 0;
+            if (in ? !adds : !takes) return;
+            Batch& b = batches[{at, batch_key(l.text(4))}];
+            (in ? b.purchase : b.sales) += base_qty(per_product[size_t(at)], l.integer(1), l.real(2));
+        });
+    }
+    std::map<std::pair<qint64, QByteArray>, std::pair<QString, const Batch*>> ordered;
+    for (auto it = batches.cbegin(); it != batches.cend(); ++it)
+        ordered.emplace(std::make_pair(products[size_t(it.key().first)].product_id, it.key().second.toUtf8()),
+                        std::make_pair(it.key().second, &it.value()));
+    std::vector<StockRow> rows;
+    rows.reserve(ordered.size());
+    for (const auto& [key, entry] : ordered) {
+        StockRow r = products[size_t(index.of(key.first))];
+        const Batch& b = *entry.second;
+        r.is_batch = true;
+        r.batch_no = entry.first;
+        r.mfg_date = b.mfg;
+        r.expiry_date = b.expiry;
+        r.opening = r.cn_in = r.dn_out = 0.0;
+        r.purchase = b.purchase;
+        r.sales = b.sales;
+        r.closing = b.purchase - b.sales;
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+std::vector<StockRow> filter_stock(const std::vector<StockRow>& rows, const StockFilter& f) {
+    const QString text = f.search.trimmed().toLower();
+    std::vector<StockRow> out;
+    for (const StockRow& r : rows) {
+        if (!text.isEmpty() && !r.name.toLower().contains(text) && !r.code.toLower().contains(text) &&
+            !(f.match_batch_number && r.is_batch && r.batch_no.toLower().contains(text)))
+            continue;
+        if (f.category_id && r.cat_id != f.category_id) continue;
+        if (f.show == StockShow::LowStock && !(r.closing <= 0)) continue;
+        if (f.show == StockShow::InStock && !(r.closing > 0)) continue;
+        if (f.in_stock_only && !(r.closing > 0)) continue;
+        out.push_back(r);
+    }
+    return out;
+}
+
+double shown_quantity(const StockRow& row, double base_qty, bool largest) {
+    if (!largest) return base_qty;
+    return base_qty / (row.lu_rate > 0 ? row.lu_rate : 1.0);
+}
+
+QString stock_status(const std::vector<StockRow>& rows) {
+    double closing = 0.0;
+    for (const StockRow& r : rows) closing += r.closing;
+    return QStringLiteral("%1 product(s)   |   Total Closing Stock Value: %2 (in respective base units)")
+        .arg(rows.size())
+        .arg(fmt_dash(closing));
+}
+
+bool warehouses_enabled(qint64 company_id) {
+    Session s(Session::Access::Read);
+    const auto settings = database::first<InvoiceSettings>(s, QStringLiteral("company_id = ?"), {company_id});
+    return settings && settings->warehouse_enabled;
+}
+
+std::vector<Choice> active_warehouses(qint64 company_id) {
+    return read_choices(QStringLiteral("SELECT id, name FROM warehouse WHERE company_id = ? AND is_active = 1 ORDER BY id"),
+                        {company_id});
+}
+
+std::vector<Choice> stock_categories(qint64 company_id) {
+    return read_choices(QStringLiteral("SELECT id, name FROM category WHERE company_id = ? ORDER BY name, id"), {company_id});
+}
+
+std::vector<ReportSheet> stock_position_sheets(const std::vector<StockRow>& rows, bool largest, bool warehouse_column,
+                                               const QDate& as_of, const QDateTime& generated) {
+    const QString quantity_format = QStringLiteral("#,##0.00##");
+    QStringList titles = {QStringLiteral("Product"), QStringLiteral("Code"), QStringLiteral("Category"),
+                          largest ? QStringLiteral("Display Unit") : QStringLiteral("Base Unit")};
+    std::vector<double> widths = {32, 12, 18, 14};
+    if (warehouse_column) {
+        titles << QStringLiteral("Warehouse");
+        widths.push_back(14);
+    }
+    const int first_qty = int(titles.size());
+    titles << QStringLiteral("Opening Stock") << QStringLiteral("Purchases") << QStringLiteral("Sales")
+           << QStringLiteral("CN (Stock In)") << QStringLiteral("DN (Stock Out)") << QStringLiteral("Closing Stock");
+    for (double w : {14, 14, 14, 16, 16, 16}) widths.push_back(w);
+
+    ReportSheet sh(QStringLiteral("Stock Position"));
+    for (int c = 0; c < titles.size(); ++c) sh.text(0, c, titles[c], look::header(QStringLiteral("1A237E")));
+    sh.row_height(0, 22);
+    workbook::Style text = look::text();
+    text.left = false;
+    text.vcenter = true;
+    auto qty_style = [&](const QString& fill, bool bold, const QString& color) {
+        workbook::Style st = look::amount(fill, bold, color);
+        st.number_format = quantity_format;
+        return st;
+    };
+    auto closing_color = [](double v) {
+        return v < 0 ? QStringLiteral("C62828") : v == 0 ? QStringLiteral("888888") : QStringLiteral("1B5E20");
+    };
+    double totals[6] = {};
+    int row = 1;
+    for (const StockRow& r : rows) {
+        sh.text(row, 0, r.name, text);
+        sh.text(row, 1, r.code, text);
+        sh.text(row, 2, r.category, text);
+        sh.text(row, 3, shown_unit(r, largest), text);
+        if (warehouse_column) sh.text(row, 4, r.warehouse, text);
+        const double base[6] = {r.opening, r.purchase, r.sales, r.cn_in, r.dn_out, r.closing};
+        for (int i = 0; i < 6; ++i) {
+            const double v = round_to(shown_quantity(r, base[i], largest), 4);
+            const bool closing = i == 5;
+            sh.number(row, first_qty + i, v, closing ? qty_style({}, true, closing_color(v)) : qty_style({}, false, {}));
+            // Largest units add what the sheet shows; base units add the figures themselves.
+            totals[i] += largest ? v : base[i];
+        }
+        sh.row_height(row, 18);
+        ++row;
+    }
+    const QString fill = QStringLiteral("E8EAF6");
+    sh.text(row, 0, QStringLiteral("TOTAL"), look::text(fill, true));
+    for (int c = 1; c < first_qty; ++c) sh.blank(row, c, look::text(fill, true));
+    for (int i = 0; i < 6; ++i) sh.number(row, first_qty + i, totals[i], qty_style(fill, true, {}));
+    sh.column_widths(widths);
+    sh.freeze(1, 0);
+
+    const ReportSheet info = info_sheet(
+        QStringLiteral("Stock Position Summary"),
+        {QStringLiteral("Generated: ") + generated_text(generated), QStringLiteral("As of Date: ") + day_text(as_of),
+         largest ? QStringLiteral("Quantities shown in: Largest Unit per product") : QStringLiteral("Quantities shown in: Base Unit"),
+         QStringLiteral("Products shown: ") + QString::number(rows.size())});
+    return {sh, info};
+}
+
+}  // namespace orva::reports
