@@ -6,6 +6,7 @@
 #include "core/db/database.h"
 #include "core/sales/convert_so_to_invoice.h"
 #include "generated_file.h"
+#include "shop_seed.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -44,42 +45,14 @@ void generate(const QString& path) {
     database::create_db_and_tables();
     QRandomGenerator rng(17);
     Session s;
-    Company company;
-    company.name = "Busy Traders";
-    company.state = "Kerala";
-    const qint64 cid = database::insert(s, company);
-    User owner;
-    owner.username = "owner";
-    owner.email = "owner@example.com";
-    owner.hashed_password = "x";
-    owner.full_name = "Owner";
-    owner.is_owner = true;
-    owner.company_id = cid;
-    database::insert(s, owner);
     InvoiceSettings settings;
-    settings.company_id = cid;
     settings.next_invoice_number = INVOICES + 1;
     settings.warehouse_enabled = true;
     settings.batch_system_enabled = true;
-    database::insert(s, settings);
-    PrefixSettings prefixes;
-    prefixes.company_id = cid;
-    database::insert(s, prefixes);
-    std::vector<qint64> warehouses;
-    for (const char* name : {"Main", "North"}) {
-        Warehouse w;
-        w.name = name;
-        w.is_default = warehouses.empty();
-        w.company_id = cid;
-        warehouses.push_back(database::insert(s, w));
-    }
-    std::vector<qint64> units;
-    for (const char* name : {"PCS", "BOX"}) {
-        Unit u;
-        u.name = name;
-        u.company_id = cid;
-        units.push_back(database::insert(s, u));
-    }
+    const bench::ShopSeed seed = bench::seed_shop(s, "Kerala", settings, {"Main", "North"}, true);
+    const qint64 cid = seed.company;
+    const std::vector<qint64>& units = seed.units;
+    const std::vector<qint64>& warehouses = seed.warehouses;
     Customer customer;
     customer.name = "Retailer";
     customer.company_id = cid;
@@ -106,11 +79,7 @@ void generate(const QString& path) {
         p.opening_stock_qty = 50;
         p.company_id = cid;
         ids.push_back(products.add(p));
-        ProductMultiUnit box;
-        box.product_id = ids.back();
-        box.unit_id = units[1];
-        box.conversion_rate = 12;
-        further.add(box);
+        bench::add_box_of_twelve(further, ids.back(), units[1]);
         // One purchase brings the product's twenty batches, each with its own expiry.
         PurchaseInvoice pi;
         pi.pi_number = QStringLiteral("PUR%1").arg(i + 1, 5, 10, QChar('0'));

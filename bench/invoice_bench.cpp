@@ -4,6 +4,7 @@
 // query of the stock of the invoice's products.
 #include "core/db/database.h"
 #include "generated_file.h"
+#include "shop_seed.h"
 #include "core/sales/document_lookups.h"
 #include "core/sales/invoice_save.h"
 #include "views/sales/invoice_form_view.h"
@@ -48,36 +49,12 @@ void generate(const QString& path) {
     database::create_db_and_tables();
     QRandomGenerator rng(7);
     Session s;
-    Company company;
-    company.name = "Busy Traders";
-    company.state = "Maharashtra";
-    const qint64 cid = database::insert(s, company);
-    User owner;
-    owner.username = "owner";
-    owner.email = "owner@example.com";
-    owner.hashed_password = "x";
-    owner.full_name = "Owner";
-    owner.company_id = cid;
-    database::insert(s, owner);
     InvoiceSettings settings;
-    settings.company_id = cid;
     settings.next_invoice_number = INVOICES + 1;
-    database::insert(s, settings);
-    PrefixSettings prefixes;
-    prefixes.company_id = cid;
-    database::insert(s, prefixes);
-    Warehouse main;
-    main.name = "Main";
-    main.is_default = true;
-    main.company_id = cid;
-    database::insert(s, main);
-    std::vector<qint64> units;
-    for (const char* name : {"PCS", "BOX"}) {
-        Unit u;
-        u.name = name;
-        u.company_id = cid;
-        units.push_back(database::insert(s, u));
-    }
+    const bench::ShopSeed seed = bench::seed_shop(s, "Maharashtra", settings, {"Main"});
+    const qint64 cid = seed.company;
+    const std::vector<qint64>& units = seed.units;
+    const qint64 main_warehouse = seed.warehouses[0];
     std::vector<qint64> customers;
     for (int i = 0; i < 500; ++i) {
         Customer c;
@@ -101,11 +78,7 @@ void generate(const QString& path) {
         p.opening_stock_qty = 1e7;
         p.company_id = cid;
         ids.push_back(products.add(p));
-        ProductMultiUnit box;
-        box.product_id = ids.back();
-        box.unit_id = units[1];
-        box.conversion_rate = 12;
-        further.add(box);
+        bench::add_box_of_twelve(further, ids.back(), units[1]);
     }
     const QDateTime year_start(QDate(2026, 4, 1), QTime(9, 0));
     database::BulkInsert<Invoice> invoices(s);
@@ -126,7 +99,7 @@ void generate(const QString& path) {
             item.rate = 50;
             item.taxable_amount = item.quantity * 42;
             item.total = item.quantity * 50;
-            item.warehouse_id = main.id;
+            item.warehouse_id = main_warehouse;
             items.add(item);
         }
     }
@@ -145,7 +118,7 @@ void generate(const QString& path) {
             item.product_id = ids[rng.bounded(PRODUCTS)];
             item.unit_id = units[0];
             item.quantity = rng.bounded(10, 200);
-            item.warehouse_id = main.id;
+            item.warehouse_id = main_warehouse;
             purchase_items.add(item);
         }
     }

@@ -5,6 +5,7 @@
 #include "core/db/database.h"
 #include "core/purchases/purchase_save.h"
 #include "generated_file.h"
+#include "shop_seed.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -42,36 +43,12 @@ void generate(const QString& path) {
     database::create_db_and_tables();
     QRandomGenerator rng(11);
     Session s;
-    Company company;
-    company.name = "Busy Traders";
-    company.state = "Kerala";
-    const qint64 cid = database::insert(s, company);
-    User owner;
-    owner.username = "owner";
-    owner.email = "owner@example.com";
-    owner.hashed_password = "x";
-    owner.full_name = "Owner";
-    owner.company_id = cid;
-    database::insert(s, owner);
     InvoiceSettings settings;
-    settings.company_id = cid;
     settings.next_pi_number = PURCHASES + 1;
-    database::insert(s, settings);
-    PrefixSettings prefixes;
-    prefixes.company_id = cid;
-    database::insert(s, prefixes);
-    Warehouse main;
-    main.name = "Main";
-    main.is_default = true;
-    main.company_id = cid;
-    database::insert(s, main);
-    std::vector<qint64> units;
-    for (const char* name : {"PCS", "BOX"}) {
-        Unit u;
-        u.name = name;
-        u.company_id = cid;
-        units.push_back(database::insert(s, u));
-    }
+    const bench::ShopSeed seed = bench::seed_shop(s, "Kerala", settings, {"Main"});
+    const qint64 cid = seed.company;
+    const std::vector<qint64>& units = seed.units;
+    const qint64 main_warehouse = seed.warehouses[0];
     Supplier sup;
     sup.name = "Maker";
     sup.state = "Kerala";
@@ -90,14 +67,10 @@ void generate(const QString& path) {
         p.tax_percentage = taxes[i % 5];
         p.sale_rate = 10 + i % 90;
         p.mrp = p.sale_rate * 1.2;
-        p.warehouse_id = main.id;
+        p.warehouse_id = main_warehouse;
         p.company_id = cid;
         ids.push_back(products.add(p));
-        ProductMultiUnit box;
-        box.product_id = ids.back();
-        box.unit_id = units[1];
-        box.conversion_rate = 12;
-        further.add(box);
+        bench::add_box_of_twelve(further, ids.back(), units[1]);
         for (int b = 0; b < 2; ++b) {
             ProductBatch batch;
             batch.product_id = ids.back();
@@ -124,7 +97,7 @@ void generate(const QString& path) {
             item.unit_id = units[0];
             item.quantity = rng.bounded(10, 200);
             item.batch_number = QStringLiteral("B%1").arg(rng.bounded(2));
-            item.warehouse_id = main.id;
+            item.warehouse_id = main_warehouse;
             items.add(item);
         }
     }
