@@ -19,6 +19,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <unordered_map>
 #include <sqlite3.h>
 
 namespace orva::database {
@@ -36,12 +37,20 @@ int g_open_transactions = 0;
 bool g_replacing = false;
 
 // The calling thread's own connection. Closed and removed when the thread ends.
+struct SqlHash {
+    size_t operator()(const QString& sql) const noexcept { return qHash(sql); }
+};
+
 struct ThreadConnection {
     QString name;
     int generation = -1;
     int depth = 0;  // open sessions on this connection
+    // Statements prepared by Session::run_cached() within the outermost session now open; they go
+    // when it ends, so none outlives its transaction or the connection.
+    std::unordered_map<QString, std::unique_ptr<Statement>, SqlHash> statements;
 
     void close() {
+        statements.clear();
         if (name.isEmpty()) return;
         {
             QSqlDatabase db = QSqlDatabase::database(name, false);
@@ -404,6 +413,13 @@ QSqlQuery Session::exec(const QString& sql, const QVariantList& params) {
     return q;
 }
 
+QSqlQuery& Session::run_cached(const QString& sql, const QVariantList& params) {
+    if (!active_) throw DbError("statement on a closed session", sql.toStdString());
+    auto it = t_conn.statements.find(sql);
+    if (it == t_conn.statements.end()) it = t_conn.statements.emplace(sql, std::make_unique<Statement>(*this, sql)).first;
+    return it->second->run(params);
+}
+
 Statement::Statement(Session& s, const QString& sql) : query_(s.connection()), sql_(sql) {
     query_.setForwardOnly(true);
     if (!query_.prepare(sql)) throw DbError(query_.lastError().text().toStdString(), sql.toStdString());
@@ -424,12 +440,15 @@ QVariant Statement::scalar(const QVariantList& params) {
 }
 
 QVariant Session::scalar(const QString& sql, const QVariantList& params) {
-    QSqlQuery q = exec(sql, params);
-    return q.next() ? q.value(0) : QVariant();
+    QSqlQuery& q = run_cached(sql, params);
+    QVariant v = q.next() ? q.value(0) : QVariant();
+    q.finish();
+    return v;
 }
 
 void Session::commit() {
     if (!active_) throw DbError("commit of a closed session");
+    if (depth_ == 0) t_conn.statements.clear();
     QSqlQuery q(thread_connection());
     const QString sql = depth_ == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE sp%1").arg(depth_);
     if (!q.exec(sql)) throw DbError("commit failed: " + q.lastError().text().toStdString());
@@ -444,6 +463,7 @@ void Session::commit() {
 
 void Session::rollback() {
     if (!active_) return;
+    if (depth_ == 0) t_conn.statements.clear();
     active_ = false;
     --t_conn.depth;
     if (depth_ == 0) {
@@ -479,7 +499,7 @@ void for_each_row(Session& s, const QString& columns, const QString& rest, const
         explicit Sink(const std::function<void(const RowView&)>* now) : previous(t_row_sink) { t_row_sink = now; }
         ~Sink() { t_row_sink = previous; }
     } sink(&row);
-    s.exec(QStringLiteral("SELECT orva_each(%1) %2").arg(columns, rest), params);
+    s.run_cached(QStringLiteral("SELECT orva_each(%1) %2").arg(columns, rest), params).finish();
 }
 
 void delete_cascading(Session& s, const db::TableSchema& table, const QString& where, const QVariantList& params) {
@@ -600,15 +620,12 @@ const std::vector<std::pair<QString, QString>>& access_indexes() {
         {"fundtransfer", "company_id, transfer_date"},
         {"expense", "company_id, expense_date"},
         {"invoiceitem", "invoice_id"},
-        {"invoiceitem", "product_id"},
         {"salesorderitem", "so_id"},
         {"salesorderitem", "product_id"},
         {"purchaseorderitem", "po_id"},
         {"purchaseorderitem", "product_id"},
         {"purchaseinvoiceitem", "pi_id"},
-        {"purchaseinvoiceitem", "product_id"},
         {"creditnoteitem", "cn_id"},
-        {"creditnoteitem", "product_id"},
         {"productmultiunit", "product_id, unit_id"},
         {"productbatch", "product_id, batch_number"},
         {"paymentinvoicelink", "payment_id"},
@@ -617,6 +634,33 @@ const std::vector<std::pair<QString, QString>>& access_indexes() {
         {"salesorder", "company_id, cloud_order_id"},
     };
     return idx;
+}
+
+// Stock figures read one product's lines at a time, joined to their headers. Each line table that
+// moves stock gets an index leading with the product and then the line id (so one product's lines
+// come in record order, as a pass over the whole table reads them) that holds every column those
+// reads take, so they never leave the index for the table. It takes over from the plain product
+// index, which older files lose.
+void add_stock_read_indexes() {
+    try {
+        Session s;
+        for (const doc_kinds::LineTable& t : doc_kinds::stock_line_tables()) {
+            const auto& tables = all_tables();
+            const auto schema = std::find_if(tables.begin(), tables.end(), [&](const db::TableSchema& x) { return x.name == t.lines; });
+            if (schema == tables.end()) continue;
+            QStringList cols{QStringLiteral("product_id"), QStringLiteral("id"), t.parent, QStringLiteral("unit_id"),
+                             QStringLiteral("quantity")};
+            for (const char* optional : {"batch_number", "warehouse_id"})
+                if (std::any_of(schema->columns.begin(), schema->columns.end(),
+                                [&](const db::Column& c) { return c.name == QLatin1String(optional); }))
+                    cols << QString::fromLatin1(optional);
+            s.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS sx_%1_product ON \"%1\" (%2)").arg(t.lines, cols.join(", ")));
+            s.exec(QStringLiteral("DROP INDEX IF EXISTS ax_%1_product_id").arg(t.lines));
+        }
+        s.commit();
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "Could not create stock indexes: %s\n", e.reason().c_str());
+    }
 }
 
 // Document numbers are unique within a company. A file that already holds repeated numbers keeps
@@ -835,6 +879,7 @@ void create_db_and_tables() {
     } catch (const DbError& e) {
         std::fprintf(stderr, "Could not create access indexes: %s\n", e.reason().c_str());
     }
+    add_stock_read_indexes();
     add_unique_number_indexes();
     repair_default_warehouses();
     // The mark that tells this program's files from any other SQLite file.

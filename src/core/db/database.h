@@ -83,6 +83,11 @@ public:
     QSqlQuery exec(const QString& sql, const QVariantList& params = {});
     // The first column of the first row, or a null QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
+    // Runs one statement prepared once per outermost session: the same SQL run again within it (in a
+    // loop, or in savepoints nested in it) is not parsed again. The query is valid only until the
+    // next run of the same SQL and never past the session; read it at once, and never run the same
+    // SQL while reading it.
+    QSqlQuery& run_cached(const QString& sql, const QVariantList& params = {});
     void commit();
     void rollback();
     QSqlDatabase connection() const;
@@ -137,9 +142,10 @@ std::vector<R> select(Session& s, const QString& where = {}, const QVariantList&
     QString sql = QStringLiteral("SELECT %1 FROM \"%2\"").arg(t.column_list(), t.name);
     if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
     if (!order_by.isEmpty()) sql += QStringLiteral(" ORDER BY ") + order_by;
-    QSqlQuery q = s.exec(sql, params);
+    QSqlQuery& q = s.run_cached(sql, params);
     std::vector<R> out;
     while (q.next()) out.push_back(record_from<R>(q));
+    q.finish();
     return out;
 }
 
@@ -151,9 +157,11 @@ std::optional<R> first(Session& s, const QString& where = {}, const QVariantList
     if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
     if (!order_by.isEmpty()) sql += QStringLiteral(" ORDER BY ") + order_by;
     sql += QStringLiteral(" LIMIT 1");
-    QSqlQuery q = s.exec(sql, params);
-    if (!q.next()) return std::nullopt;
-    return record_from<R>(q);
+    QSqlQuery& q = s.run_cached(sql, params);
+    std::optional<R> rec;
+    if (q.next()) rec = record_from<R>(q);
+    q.finish();
+    return rec;
 }
 
 template <class R>
@@ -186,8 +194,8 @@ qint64 insert(Session& s, R& rec) {
         marks << QStringLiteral("?");
         values << f.get(rec);
     }
-    QSqlQuery q = s.exec(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(t.name, cols.join(", "), marks.join(", ")),
-                         values);
+    QSqlQuery& q = s.run_cached(
+        QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(t.name, cols.join(", "), marks.join(", ")), values);
     rec.id = q.lastInsertId().toLongLong();
     return *rec.id;
 }
@@ -250,7 +258,7 @@ void update(Session& s, const R& rec) {
         values << f.get(rec);
     }
     values << qlonglong(*rec.id);
-    s.exec(QStringLiteral("UPDATE \"%1\" SET %2 WHERE id = ?").arg(t.name, sets.join(", ")), values);
+    s.run_cached(QStringLiteral("UPDATE \"%1\" SET %2 WHERE id = ?").arg(t.name, sets.join(", ")), values);
 }
 
 // Inserts a record without id, updates one with id.

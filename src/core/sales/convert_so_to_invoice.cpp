@@ -10,6 +10,7 @@
 #include <QSet>
 #include <cmath>
 #include <cstdio>
+#include <unordered_map>
 
 namespace orva::sales {
 
@@ -108,6 +109,14 @@ ConversionResult convert_so_to_invoice(qint64 so_id, qint64 company_id, const st
                 return refusal(QStringLiteral("Quantity must be greater than zero on row %1.").arg(i + 1));
         }
 
+        // Each product's lines are read once, for the stock check and for every allocation of it.
+        std::unordered_map<qint64, batchsystem::FefoDraw> draws;
+        auto draw_of = [&](qint64 product_id) -> batchsystem::FefoDraw& {
+            auto it = draws.find(product_id);
+            if (it == draws.end()) it = draws.emplace(product_id, batchsystem::FefoDraw(s, product_id, company_id)).first;
+            return it->second;
+        };
+
         // Without a settings row the defaults hold, and they check stock.
         const bool negative_allowed = settings ? settings->allow_negative_stock_billing
                                                : InvoiceSettings{}.allow_negative_stock_billing;
@@ -115,7 +124,7 @@ ConversionResult convert_so_to_invoice(qint64 so_id, qint64 company_id, const st
             QHash<qint64, double> ordered;
             for (size_t i = 0; i < lines.size(); ++i) ordered[lines[i].product_id] += base_qty[i];
             for (qint64 product_id : product_ids) {
-                const double available = batchsystem::get_product_stock(product_id, company_id, std::nullopt, &s);
+                const double available = draw_of(product_id).stock();
                 const double wanted = ordered.value(product_id);
                 if (available > 0.0 && available - wanted >= 0.0) continue;
                 const auto product = database::get_in_company<Product>(s, product_id, company_id);
@@ -186,14 +195,16 @@ ConversionResult convert_so_to_invoice(qint64 so_id, qint64 company_id, const st
                 continue;
             }
             const double factor = rates.value({l.product_id, l.unit_id}, 1.0);
-            const auto allocation = batchsystem::allocate_stock_fefo(l.product_id, company_id, base_qty[i], &s);
+            batchsystem::FefoDraw& draw = draw_of(l.product_id);
+            const auto allocation = draw.allocate(base_qty[i]);
             for (const SplitPart& part : split_line(stored_line_money(l), factor, allocation)) {
                 // A batch is drawn from under its own (batch, warehouse) key, also when an older purchase
                 // named no warehouse: the sale is written under that key, or the next allocation would draw
                 // the same stock again. Stock outside batches, and the shortfall, go to the default.
                 const bool batched = !part.batch_number.isEmpty();
-                add(l, part.money, part.batch_number,
-                    part.warehouse_id || batched ? part.warehouse_id : default_warehouse);
+                const auto warehouse = part.warehouse_id || batched ? part.warehouse_id : default_warehouse;
+                add(l, part.money, part.batch_number, warehouse);
+                draw.record_sale(part.batch_number, warehouse, part.base_qty);
                 if (!part.batch_number.isEmpty())
                     batchsystem::deduct_batch_stock(l.product_id, part.batch_number, part.base_qty, company_id, &s);
             }

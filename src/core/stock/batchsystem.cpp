@@ -47,7 +47,7 @@ using ProductUnitRates = QHash<QPair<qint64, qint64>, double>;
 
 UnitRates product_rates(Session& s, qint64 product_id, qint64 company_id) {
     UnitRates rates;
-    QSqlQuery q = s.exec(QStringLiteral("SELECT unit_id, coalesce(conversion_rate, 1.0) FROM productmultiunit "
+    QSqlQuery& q = s.run_cached(QStringLiteral("SELECT unit_id, coalesce(conversion_rate, 1.0) FROM productmultiunit "
                                         "WHERE product_id = ? AND (company_id = ? OR company_id IS NULL) ORDER BY id"),
                          {product_id, company_id});
     while (q.next()) rates.insert(q.value(0).toLongLong(), q.value(1).toDouble());
@@ -101,14 +101,21 @@ void add_up(UnitSums sums, Rate&& rate, double& total) {
     for (const UnitSum& e : sums) total += e.sign * e.qty * rate(e.unit);
 }
 
+// The join of a line table "li" to its headers "h" of one company. Where the reading takes nothing
+// but the company from the header, the company index answers (its entries hold the header's id)
+// and the header rows are never visited: one product's lines lie on headers all over the file.
+QString company_header_join(const QString& header, const QString& parent, bool reads_header_row) {
+    const QString index = reads_header_row ? QString() : QStringLiteral(" INDEXED BY ix_%1_company_id").arg(header);
+    return QStringLiteral("CROSS JOIN \"%1\" h%2 ON h.id = li.%3").arg(header, index, parent);
+}
+
 // Sums of one product's lines on the company's documents that pass `filter`. The line table leads the
 // join, so the product condition runs on the line table's product index.
 UnitSums product_line_sums(Session& s, const LineTable& t, qint64 product_id, qint64 company_id,
                            const QString& filter = {}, const QVariantList& filter_params = {}) {
     // The product index hands the lines over in record order, as the whole-company pass reads them.
-    QString from = QStringLiteral("FROM \"%1\" li CROSS JOIN \"%2\" h ON h.id = li.%3 "
-                                  "WHERE li.product_id = ? AND h.company_id = ?")
-                       .arg(t.lines, t.header, t.parent);
+    QString from = QStringLiteral("FROM \"%1\" li %2 WHERE li.product_id = ? AND h.company_id = ?")
+                       .arg(t.lines, company_header_join(t.header, t.parent, t.stock_sign.contains(QLatin1String("h."))));
     if (!filter.isEmpty()) from += QStringLiteral(" AND ") + filter;
     QVariantList params{product_id, company_id};
     params += filter_params;
@@ -277,7 +284,7 @@ std::optional<ProductUnits> units_of(Session& s, qint64 product_id, qint64 compa
         if (!name.isNull()) base = name.toString();
     }
     out.base_name = base_unit_name(base);
-    QSqlQuery q = s.exec(QStringLiteral("SELECT m.conversion_rate, u.name FROM productmultiunit m "
+    QSqlQuery& q = s.run_cached(QStringLiteral("SELECT m.conversion_rate, u.name FROM productmultiunit m "
                                         "JOIN unit u ON u.id = m.unit_id AND u.company_id = ? "
                                         "WHERE m.product_id = ? ORDER BY m.id"),
                          {company_id, product_id});
@@ -321,62 +328,101 @@ struct Bucket {
     double sold = 0.0;
     bool bought = false;          // the key has purchase lines
     QString first_purchase_date;  // earliest purchase invoice date as stored; null when none
-    qint64 first_line = 0;        // first purchase line, for the order in which keys appear
 };
 
-QString bucket_key(const QVariant& batch, const QVariant& warehouse) {
-    return (warehouse.isNull() ? QStringLiteral("-") : warehouse.toString()) + '|' +
-           (batch.isNull() ? QStringLiteral("N") : QStringLiteral("B") + batch.toString());
+// One product's lines of the company, each line table read once, in record order: the stock they
+// make over all warehouses (the same sum as product_stock(), to the last bit) and their buckets.
+struct ProductLines {
+    double stock = 0.0;
+    std::vector<Bucket> buckets;
+};
+
+// The date column of the headers whose lines bring batches in; empty where the table's lines bring none.
+QString batch_receipt_date(const QString& lines) {
+    for (const doc_kinds::DocKind& k : doc_kinds::all())
+        if (k.lines == lines && k.batches && k.stock == doc_kinds::StockEffect::Adds) return k.date;
+    return {};
 }
 
-// Every key the product's purchase lines name, in the order of their first line, then the keys that
-// only sales name. Empty batch numbers read as no batch.
-std::vector<Bucket> read_buckets(Session& s, qint64 product_id, qint64 company_id, const UnitRates& rates) {
-    std::vector<Bucket> buckets;
-    QHash<QString, size_t> index;
-    auto bucket_for = [&](const QVariant& batch, const QVariant& warehouse) -> Bucket& {
-        const QString key = bucket_key(batch, warehouse);
-        auto it = index.constFind(key);
-        if (it != index.constEnd()) return buckets[*it];
-        Bucket b;
-        b.batch = batch.isNull() ? QString() : batch.toString();
-        if (!warehouse.isNull()) b.warehouse = warehouse.toLongLong();
-        index.insert(key, buckets.size());
-        buckets.push_back(b);
-        return buckets.back();
+// Buckets hold every key the product's purchase lines name, in the order of their first line, then
+// the keys that only sales name; empty batch numbers read as no batch. The stock starts from
+// `opening`; without `with_stock` the tables that carry no batches are not read and the stock is
+// left at `opening`.
+ProductLines read_product_lines(Session& s, qint64 product_id, qint64 company_id, const UnitRates& rates,
+                                double opening, bool with_stock) {
+    ProductLines out;
+    out.stock = opening;
+    struct Key {
+        QString batch;
+        qint64 warehouse;
+        bool operator==(const Key& o) const { return warehouse == o.warehouse && batch == o.batch && batch.isNull() == o.batch.isNull(); }
     };
-    // The kinds whose lines carry batch numbers: purchases fill the keys, sales draw on them.
-    for (const doc_kinds::DocKind& k : doc_kinds::all()) {
-        if (!k.batches || k.stock != doc_kinds::StockEffect::Adds) continue;
-        QSqlQuery bought = s.exec(
-            QStringLiteral("SELECT nullif(li.batch_number, ''), li.warehouse_id, li.unit_id, sum(li.quantity), "
-                           "min(h.%1), min(li.id) FROM \"%2\" li CROSS JOIN \"%3\" h ON h.id = li.%4 "
-                           "WHERE li.product_id = ? AND h.%5 = ? GROUP BY 1, 2, 3 ORDER BY 6")
-                .arg(k.date, k.lines, k.header, k.parent, k.company),
-            {product_id, company_id});
-        while (bought.next()) {
-            Bucket& b = bucket_for(bought.value(0), bought.value(1));
-            b.purchased += bought.value(3).toDouble() * rates.value(bought.value(2).toLongLong(), 1.0);
-            const QVariant date = bought.value(4);
-            if (!date.isNull() && (b.first_purchase_date.isNull() || date.toString() < b.first_purchase_date))
-                b.first_purchase_date = date.toString();
-            if (!b.bought) b.first_line = bought.value(5).toLongLong();
-            b.bought = true;
-        }
+    struct KeyHash {
+        size_t operator()(const Key& k) const noexcept { return qHash(k.batch) ^ std::hash<qint64>()(k.warehouse); }
+    };
+    constexpr qint64 NO_WAREHOUSE = std::numeric_limits<qint64>::min();
+    std::unordered_map<Key, size_t, KeyHash> index;
+    std::vector<UnitSums> bought, sold;  // per bucket, quantities in their own units
+    const auto& batched = doc_kinds::batch_line_tables();
+    for (const LineTable& t : doc_kinds::stock_line_tables()) {
+        const bool batches = std::any_of(batched.begin(), batched.end(), [&](const LineTable& b) { return b.lines == t.lines; });
+        if (!batches && !with_stock) continue;
+        const QString date = batches ? batch_receipt_date(t.lines) : QString();
+        QString columns = QStringLiteral("li.unit_id, %1, li.quantity").arg(t.stock_sign);
+        if (batches) columns += QStringLiteral(", nullif(li.batch_number, ''), li.warehouse_id, %1").arg(date.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("h.") + date);
+        const bool header_row = !date.isEmpty() || t.stock_sign.contains(QLatin1String("h."));
+        UnitSums sums;
+        database::for_each_row(
+            s, columns,
+            QStringLiteral("FROM \"%1\" li %2 WHERE li.product_id = ? AND h.company_id = ?")
+                .arg(t.lines, company_header_join(t.header, t.parent, header_row)),
+            {product_id, company_id}, [&](const database::RowView& r) {
+                const qint64 unit = r.integer(0);
+                const int sign = int(r.integer(1));
+                const double qty = r.real(2);
+                add_line(sums, unit, sign, qty);
+                if (!batches) return;
+                Key key{r.is_null(3) ? QString() : r.text(3), r.is_null(4) ? NO_WAREHOUSE : r.integer(4)};
+                auto it = index.find(key);
+                if (it == index.end()) {
+                    Bucket b;
+                    b.batch = key.batch;
+                    if (key.warehouse != NO_WAREHOUSE) b.warehouse = key.warehouse;
+                    it = index.emplace(key, out.buckets.size()).first;
+                    out.buckets.push_back(b);
+                    bought.emplace_back();
+                    sold.emplace_back();
+                }
+                Bucket& b = out.buckets[it->second];
+                if (sign > 0) {
+                    add_line(bought[it->second], unit, 1, qty);
+                    if (!r.is_null(5)) {
+                        const QString when = r.text(5);
+                        if (b.first_purchase_date.isNull() || when < b.first_purchase_date) b.first_purchase_date = when;
+                    }
+                    b.bought = true;
+                } else {
+                    add_line(sold[it->second], unit, -1, qty);
+                }
+            });
+        if (with_stock) add_up(std::move(sums), [&](qint64 unit) { return rates.value(unit, 1.0); }, out.stock);
     }
-    for (const doc_kinds::DocKind& k : doc_kinds::all()) {
-        if (!k.batches || k.stock != doc_kinds::StockEffect::Takes) continue;
-        QSqlQuery sold = s.exec(
-            QStringLiteral("SELECT nullif(li.batch_number, ''), li.warehouse_id, li.unit_id, sum(li.quantity) "
-                           "FROM \"%1\" li CROSS JOIN \"%2\" h ON h.id = li.%3 "
-                           "WHERE li.product_id = ? AND h.%4 = ? GROUP BY 1, 2, 3")
-                .arg(k.lines, k.header, k.parent, k.company),
-            {product_id, company_id});
-        while (sold.next())
-            bucket_for(sold.value(0), sold.value(1)).sold +=
-                sold.value(3).toDouble() * rates.value(sold.value(2).toLongLong(), 1.0);
+    // Each unit's quantities are added up first and then converted, in unit order.
+    auto in_base = [&](UnitSums sums) {
+        double total = 0.0;
+        std::sort(sums.begin(), sums.end(), [](const UnitSum& a, const UnitSum& b) { return a.unit < b.unit; });
+        for (const UnitSum& e : sums) total += e.qty * rates.value(e.unit, 1.0);
+        return total;
+    };
+    for (size_t i = 0; i < out.buckets.size(); ++i) {
+        out.buckets[i].purchased = in_base(std::move(bought[i]));
+        out.buckets[i].sold = in_base(std::move(sold[i]));
     }
-    return buckets;
+    return out;
+}
+
+std::vector<Bucket> read_buckets(Session& s, qint64 product_id, qint64 company_id, const UnitRates& rates) {
+    return read_product_lines(s, product_id, company_id, rates, 0.0, false).buckets;
 }
 
 // Distinct names of the company's warehouses that the purchases of these buckets went to, sorted; "—" for none.
@@ -654,48 +700,80 @@ std::vector<BatchListEntry> get_product_batches_with_realtime_stock(qint64 produ
     }
 }
 
+struct FefoDraw::State {
+    double stock = 0.0;
+    std::vector<Bucket> buckets;  // only keys with purchases, in drawing order
+};
+
+FefoDraw::FefoDraw(database::Session& s, qint64 product_id, qint64 company_id) : state_(std::make_unique<State>()) {
+    const auto product = database::get_in_company<Product>(s, product_id, company_id);
+    const UnitRates rates = product_rates(s, product_id, company_id);
+    ProductLines lines = read_product_lines(s, product_id, company_id, rates, product ? product->opening_stock_qty : 0.0, true);
+    // Another company's product has no stock here; its lines were never the company's.
+    state_->stock = product ? lines.stock : 0.0;
+    // Sales under keys never purchased, opening stock and notes make no bucket.
+    for (Bucket& b : lines.buckets)
+        if (b.bought) state_->buckets.push_back(std::move(b));
+
+    // Of several records of one number the last one read gives the expiry.
+    QHash<QString, QString> expiry;
+    QSqlQuery& eq = s.run_cached(QStringLiteral("SELECT batch_number, expiry_date FROM productbatch "
+                                                "WHERE product_id = ? AND +company_id = ? ORDER BY id"),
+                                 {product_id, company_id});
+    while (eq.next()) expiry.insert(eq.value(0).toString(), eq.value(1).isNull() ? QString() : eq.value(1).toString());
+    eq.finish();
+    auto expiry_of = [&](const Bucket& b) { return b.batch.isNull() ? QString() : expiry.value(b.batch); };
+    std::stable_sort(state_->buckets.begin(), state_->buckets.end(), [&](const Bucket& a, const Bucket& b) {
+        if (a.batch.isNull() != b.batch.isNull()) return !a.batch.isNull();
+        const QString ea = expiry_of(a), eb = expiry_of(b);
+        if (ea.isEmpty() != eb.isEmpty()) return !ea.isEmpty();
+        if (ea != eb) return ea < eb;
+        const QString& da = a.first_purchase_date;
+        const QString& db = b.first_purchase_date;
+        if (da.isNull() != db.isNull()) return !da.isNull();
+        return da < db;
+    });
+}
+
+FefoDraw::~FefoDraw() = default;
+FefoDraw::FefoDraw(FefoDraw&&) noexcept = default;
+
+double FefoDraw::stock() const { return state_->stock; }
+
+std::vector<Allocation> FefoDraw::allocate(double qty_needed_base) const {
+    constexpr double EPS = 1e-9;
+    std::vector<Allocation> out;
+    if (qty_needed_base <= EPS) return out;
+    double need = qty_needed_base;
+    for (const Bucket& b : state_->buckets) {
+        if (need <= EPS) break;
+        const double left = b.purchased - b.sold;
+        if (!(left > 0.0)) continue;
+        const double take = std::min(need, left);
+        out.push_back({b.batch, b.warehouse, take});
+        need -= take;
+    }
+    if (need > EPS) out.push_back({QString(), std::nullopt, need});
+    return out;
+}
+
+void FefoDraw::record_sale(const QString& batch_number, std::optional<qint64> warehouse_id, double qty_base) {
+    state_->stock -= qty_base;
+    const QString batch = batch_number.isEmpty() ? QString() : batch_number;
+    for (Bucket& b : state_->buckets) {
+        if (b.warehouse == warehouse_id && b.batch.isNull() == batch.isNull() && b.batch == batch) {
+            b.sold += qty_base;
+            return;
+        }
+    }
+}
+
 std::vector<Allocation> allocate_stock_fefo(qint64 product_id, qint64 company_id, double qty_needed_base,
                                             database::Session* session) {
     constexpr double EPS = 1e-9;
     if (qty_needed_base <= EPS) return {};
     try {
-        return in_session(session, [&](Session& s, bool) {
-            const UnitRates rates = product_rates(s, product_id, company_id);
-            std::vector<Bucket> buckets;
-            for (Bucket& b : read_buckets(s, product_id, company_id, rates)) {
-                // Sales under keys never purchased, opening stock and notes make no bucket.
-                if (b.bought && b.purchased - b.sold > 0.0) buckets.push_back(b);
-            }
-            // Of several records of one number the last one read gives the expiry.
-            QHash<QString, QString> expiry;
-            QSqlQuery eq = s.exec(QStringLiteral("SELECT batch_number, expiry_date FROM productbatch "
-                                                 "WHERE product_id = ? AND +company_id = ? ORDER BY id"),
-                                  {product_id, company_id});
-            while (eq.next()) expiry.insert(eq.value(0).toString(), eq.value(1).isNull() ? QString() : eq.value(1).toString());
-            auto expiry_of = [&](const Bucket& b) { return b.batch.isNull() ? QString() : expiry.value(b.batch); };
-
-            std::stable_sort(buckets.begin(), buckets.end(), [&](const Bucket& a, const Bucket& b) {
-                if (a.batch.isNull() != b.batch.isNull()) return !a.batch.isNull();
-                const QString ea = expiry_of(a), eb = expiry_of(b);
-                if (ea.isEmpty() != eb.isEmpty()) return !ea.isEmpty();
-                if (ea != eb) return ea < eb;
-                const QString& da = a.first_purchase_date;
-                const QString& db = b.first_purchase_date;
-                if (da.isNull() != db.isNull()) return !da.isNull();
-                return da < db;
-            });
-
-            std::vector<Allocation> out;
-            double need = qty_needed_base;
-            for (const Bucket& b : buckets) {
-                if (need <= EPS) break;
-                const double take = std::min(need, b.purchased - b.sold);
-                out.push_back({b.batch, b.warehouse, take});
-                need -= take;
-            }
-            if (need > EPS) out.push_back({QString(), std::nullopt, need});
-            return out;
-        });
+        return in_session(session, [&](Session& s, bool) { return FefoDraw(s, product_id, company_id).allocate(qty_needed_base); });
     } catch (const std::exception& e) {
         if (session) throw;  // the caller's transaction rolls back
         console_line(QStringLiteral("Error allocating stock (FEFO): %1").arg(error_text(e)));
@@ -764,9 +842,12 @@ bool deduct_batch_stock(qint64 product_id, const QString& batch_number, double q
     if (batch_number.isEmpty()) return false;
     try {
         return in_session(session, [&](Session& s, bool own) {
-            const auto batch = first_batch(s, product_id, batch_number, company_id);
-            if (!batch) return false;
-            s.exec(QStringLiteral("UPDATE productbatch SET stock_qty = stock_qty - ? WHERE id = ?"), {qty, *batch->id});
+            // The first record of the product, number and company, found and lowered in one statement.
+            QSqlQuery& lower = s.run_cached(QStringLiteral("UPDATE productbatch SET stock_qty = stock_qty - ? WHERE id = "
+                                                           "(SELECT id FROM productbatch WHERE product_id = ? AND batch_number = ? "
+                                                           "AND company_id = ? ORDER BY id LIMIT 1)"),
+                                            {qty, product_id, batch_number, company_id});
+            if (lower.numRowsAffected() <= 0) return false;
             if (own) s.commit();
             return true;
         });

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -89,6 +90,25 @@ std::vector<BatchListEntry> get_product_batches_with_realtime_stock(qint64 produ
 // entry for the whole need.
 std::vector<Allocation> allocate_stock_fefo(qint64 product_id, qint64 company_id, double qty_needed_base,
                                             database::Session* session = nullptr);
+
+// The allocation above for several needs of one product in one transaction, the product's lines read
+// once: stock() is the product's stock over all warehouses as get_product_stock() gives it, and
+// allocate() splits a need as allocate_stock_fefo() would. After each line the caller writes,
+// record_sale() with its batch number (empty for none), warehouse and base quantity makes the next
+// stock() and allocate() count it, as a fresh read would. Throws database::DbError.
+class FefoDraw {
+public:
+    FefoDraw(database::Session& session, qint64 product_id, qint64 company_id);
+    ~FefoDraw();
+    FefoDraw(FefoDraw&&) noexcept;
+    double stock() const;
+    std::vector<Allocation> allocate(double qty_needed_base) const;
+    void record_sale(const QString& batch_number, std::optional<qint64> warehouse_id, double qty_base);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // The first batch record of this product, number and company; nullopt when none or on error.
 std::optional<ProductBatch> get_batch_by_number(qint64 product_id, const QString& batch_number, qint64 company_id);
