@@ -492,6 +492,12 @@ QString RowView::text(int column) const {
     return QString::fromUtf8(bytes, sqlite3_value_bytes(values_[column]));
 }
 
+std::string_view RowView::utf8(int column) const {
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(values_[column]));
+    if (!bytes) return {};
+    return {bytes, size_t(sqlite3_value_bytes(values_[column]))};
+}
+
 void for_each_row(Session& s, const QString& columns, const QString& rest, const QVariantList& params,
                   const std::function<void(const RowView&)>& row) {
     struct Sink {

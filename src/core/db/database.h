@@ -10,6 +10,7 @@
 #include <QVariantList>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <stdexcept>
 #include <vector>
 
@@ -111,6 +112,8 @@ public:
     qint64 integer(int column) const;
     double real(int column) const;
     QString text(int column) const;
+    // The value's UTF-8 bytes, without a copy; empty for null.
+    std::string_view utf8(int column) const;
 
 private:
     int count_;

@@ -45,8 +45,9 @@ QString header_date(const LineTable& t) {
 
 // Hands every line of the company's documents of one table dated before the bound to `line`, as
 // product, unit, quantity, direction (+1 or -1) and, with `batches`, the batch number ("" for none).
-// The line table leads the join and each line finds its header by key, so the pass costs about what
-// a plain scan of the line table costs; SQLite would sort every line for a GROUP BY, so the lines are
+// The line table leads the join, read in record order (NOT INDEXED: one document's lines lie
+// together) and each line finds its header by key, so the pass costs about what a plain scan of the
+// line table costs; SQLite would sort every line for a GROUP BY, so the lines are
 // summed in memory instead. `extra` narrows the lines further.
 void each_line(Session& s, const LineTable& t, bool batches, const QString& extra, const QVariantList& params,
                const std::function<void(const database::RowView&)>& line) {
@@ -54,7 +55,7 @@ void each_line(Session& s, const LineTable& t, bool batches, const QString& extr
         s,
         QStringLiteral("li.product_id, li.unit_id, li.quantity, %1%2")
             .arg(t.stock_sign, batches ? QStringLiteral(", COALESCE(li.batch_number, '')") : QString()),
-        QStringLiteral("FROM \"%1\" li CROSS JOIN \"%2\" h ON h.id = li.%3 WHERE h.company_id = ? AND h.%4 < ? %5")
+        QStringLiteral("FROM \"%1\" li NOT INDEXED CROSS JOIN \"%2\" h ON h.id = li.%3 WHERE h.company_id = ? AND h.%4 < ? %5")
             .arg(t.lines, t.header, t.parent, header_date(t), extra),
         params, line);
 }

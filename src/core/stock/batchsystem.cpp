@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdio>
 #include <limits>
+#include <string>
 #include <unordered_map>
 
 namespace orva::batchsystem {
@@ -210,7 +211,8 @@ private:
 
 // Sums of every line on the company's documents, per product slot: one read of the company's headers
 // (with their direction) and one plain pass over the line table, instead of a header lookup and a
-// sort per line. Lines of products outside the company are passed over.
+// sort per line. Lines of products outside the company are passed over. The table is read in record
+// order (NOT INDEXED), never through the product index, so that one document's lines come together.
 CompanySums company_line_sums(Session& s, const LineTable& t, qint64 company_id, const ProductSlots& places) {
     std::unordered_map<qint64, int> header_sign;
     database::for_each_row(
@@ -221,7 +223,7 @@ CompanySums company_line_sums(Session& s, const LineTable& t, qint64 company_id,
     qint64 last_parent = std::numeric_limits<qint64>::min();
     int sign = 0;  // 0: not a document of the company
     database::for_each_row(
-        s, QStringLiteral("%1, product_id, unit_id, quantity").arg(t.parent), QStringLiteral("FROM \"%1\"").arg(t.lines), {},
+        s, QStringLiteral("%1, product_id, unit_id, quantity").arg(t.parent), QStringLiteral("FROM \"%1\" NOT INDEXED").arg(t.lines), {},
         [&](const database::RowView& r) {
             // Lines of one document lie together, so the header is looked up once per document.
             const qint64 parent = r.integer(0);
@@ -352,16 +354,10 @@ ProductLines read_product_lines(Session& s, qint64 product_id, qint64 company_id
                                 double opening, bool with_stock) {
     ProductLines out;
     out.stock = opening;
-    struct Key {
-        QString batch;
-        qint64 warehouse;
-        bool operator==(const Key& o) const { return warehouse == o.warehouse && batch == o.batch && batch.isNull() == o.batch.isNull(); }
-    };
-    struct KeyHash {
-        size_t operator()(const Key& k) const noexcept { return qHash(k.batch) ^ std::hash<qint64>()(k.warehouse); }
-    };
-    constexpr qint64 NO_WAREHOUSE = std::numeric_limits<qint64>::min();
-    std::unordered_map<Key, size_t, KeyHash> index;
+    // A key is the warehouse id's bytes, then 'N' for no batch or 'B' and the number's UTF-8 bytes:
+    // short numbers stay inside the string, so most lines cost no allocation.
+    std::unordered_map<std::string, size_t> index;
+    std::string key;
     std::vector<UnitSums> bought, sold;  // per bucket, quantities in their own units
     const auto& batched = doc_kinds::batch_line_tables();
     for (const LineTable& t : doc_kinds::stock_line_tables()) {
@@ -382,12 +378,17 @@ ProductLines read_product_lines(Session& s, qint64 product_id, qint64 company_id
                 const double qty = r.real(2);
                 add_line(sums, unit, sign, qty);
                 if (!batches) return;
-                Key key{r.is_null(3) ? QString() : r.text(3), r.is_null(4) ? NO_WAREHOUSE : r.integer(4)};
+                const bool no_warehouse = r.is_null(4), no_batch = r.is_null(3);
+                const qint64 warehouse = no_warehouse ? 0 : r.integer(4);
+                key.assign(reinterpret_cast<const char*>(&warehouse), sizeof warehouse);
+                key += no_warehouse ? '-' : '+';
+                if (no_batch) key += 'N';
+                else key.append("B").append(r.utf8(3));
                 auto it = index.find(key);
                 if (it == index.end()) {
                     Bucket b;
-                    b.batch = key.batch;
-                    if (key.warehouse != NO_WAREHOUSE) b.warehouse = key.warehouse;
+                    if (!no_batch) b.batch = r.text(3);
+                    if (!no_warehouse) b.warehouse = warehouse;
                     it = index.emplace(key, out.buckets.size()).first;
                     out.buckets.push_back(b);
                     bought.emplace_back();
@@ -706,23 +707,26 @@ struct FefoDraw::State {
 };
 
 FefoDraw::FefoDraw(database::Session& s, qint64 product_id, qint64 company_id) : state_(std::make_unique<State>()) {
-    const auto product = database::get_in_company<Product>(s, product_id, company_id);
+    const QVariant opening = s.scalar(QStringLiteral("SELECT opening_stock_qty FROM product WHERE id = ? AND company_id = ?"),
+                                      {product_id, company_id});
     const UnitRates rates = product_rates(s, product_id, company_id);
-    ProductLines lines = read_product_lines(s, product_id, company_id, rates, product ? product->opening_stock_qty : 0.0, true);
+    ProductLines lines = read_product_lines(s, product_id, company_id, rates, opening.toDouble(), true);
     // Another company's product has no stock here; its lines were never the company's.
-    state_->stock = product ? lines.stock : 0.0;
+    state_->stock = opening.isValid() ? lines.stock : 0.0;
     // Sales under keys never purchased, opening stock and notes make no bucket.
     for (Bucket& b : lines.buckets)
         if (b.bought) state_->buckets.push_back(std::move(b));
 
     // Of several records of one number the last one read gives the expiry.
-    QHash<QString, QString> expiry;
-    QSqlQuery& eq = s.run_cached(QStringLiteral("SELECT batch_number, expiry_date FROM productbatch "
-                                                "WHERE product_id = ? AND +company_id = ? ORDER BY id"),
-                                 {product_id, company_id});
-    while (eq.next()) expiry.insert(eq.value(0).toString(), eq.value(1).isNull() ? QString() : eq.value(1).toString());
-    eq.finish();
-    auto expiry_of = [&](const Bucket& b) { return b.batch.isNull() ? QString() : expiry.value(b.batch); };
+    QHash<QString, QPair<qint64, QString>> expiry;  // number -> (record id, expiry)
+    database::for_each_row(s, QStringLiteral("id, batch_number, expiry_date"),
+                           QStringLiteral("FROM productbatch WHERE product_id = ? AND +company_id = ?"),
+                           {product_id, company_id}, [&](const database::RowView& r) {
+                               auto& slot = expiry[r.text(1)];
+                               if (r.integer(0) > slot.first)
+                                   slot = {r.integer(0), r.is_null(2) ? QString() : r.text(2)};
+                           });
+    auto expiry_of = [&](const Bucket& b) { return b.batch.isNull() ? QString() : expiry.value(b.batch).second; };
     std::stable_sort(state_->buckets.begin(), state_->buckets.end(), [&](const Bucket& a, const Bucket& b) {
         if (a.batch.isNull() != b.batch.isNull()) return !a.batch.isNull();
         const QString ea = expiry_of(a), eb = expiry_of(b);

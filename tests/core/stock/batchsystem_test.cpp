@@ -559,6 +559,47 @@ TEST_F(DbTest, CallersUncommittedLinesCountAndItsRollbackUndoesTheCounters) {
     EXPECT_DOUBLE_EQ(get_product_stock(p, s.company), 12.0);
 }
 
+// The conversion reads a product once and draws every line of it from that read: each draw must be
+// what a fresh allocation would give after the lines written so far, shortfalls included.
+TEST_F(DbTest, OneReadDrawsAsFreshAllocationsAfterEachWrittenLine) {
+    QRandomGenerator rng(20261226);
+    Shop s;
+    const qint64 w1 = s.warehouse("W1", true), w2 = s.warehouse("W2");
+    const Id houses[] = {Id(), Id(w1), Id(w2)};
+    const QString batches[] = {QString(), "A", "B", "C"};
+    const qint64 p = s.product(3);
+    for (int doc = 0; doc < 12; ++doc) {
+        std::vector<Line> lines;
+        for (int i = 0; i < 3; ++i)
+            lines.push_back({p, BASE, rng.bounded(1, 30) / 3.0, houses[rng.bounded(3)], batches[rng.bounded(4)]});
+        if (doc % 3 == 2) s.sale(lines);
+        else s.purchase(lines, at("2026-01-01T00:00:00").addDays(doc));
+    }
+    s.batch_record(p, "A", at("2027-03-01T00:00:00"));
+    s.batch_record(p, "B", at("2027-01-01T00:00:00"));
+
+    Session conversion;
+    FefoDraw draw(conversion, p, s.company);
+    EXPECT_EQ(draw.stock(), get_product_stock(p, s.company, {}, &conversion));
+    for (double need : {5.5, 0.0, 11.0, 2.0 / 3.0, 40.0, 7.0}) {
+        const auto fresh = allocate_stock_fefo(p, s.company, need, &conversion);
+        const auto drawn = draw.allocate(need);
+        ASSERT_EQ(drawn.size(), fresh.size()) << need;
+        std::vector<Line> written;
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            EXPECT_EQ(drawn[i].batch_number, fresh[i].batch_number) << need << " #" << i;
+            EXPECT_EQ(drawn[i].warehouse_id, fresh[i].warehouse_id) << need << " #" << i;
+            EXPECT_NEAR(drawn[i].qty, fresh[i].qty, 1e-9) << need << " #" << i;
+            // As the conversion writes them: stock outside batches and the shortfall to the default.
+            const Id house = drawn[i].warehouse_id || !drawn[i].batch_number.isEmpty() ? Id(drawn[i].warehouse_id) : Id(w1);
+            written.push_back({p, BASE, drawn[i].qty, house, drawn[i].batch_number});
+            draw.record_sale(drawn[i].batch_number, house, drawn[i].qty);
+        }
+        if (!written.empty()) s.sale(written, 1, {}, &conversion);
+        EXPECT_NEAR(draw.stock(), get_product_stock(p, s.company, {}, &conversion), 1e-9) << need;
+    }
+}
+
 TEST_F(DbTest, ReceivingAndDeductingBatchCounters) {
     Shop s;
     const qint64 p = s.product(0, {}, {}, 50.0, 40.0);
@@ -725,6 +766,8 @@ TEST_F(DbTest, AllProductsStockAgreesWithProductStockOnRandomDocuments) {
         ASSERT_TRUE(all.contains(p));
         const double one = get_product_stock(p, s.company);
         EXPECT_EQ(all.value(p), one) << p;  // the same sums added in the same order
+        Session read(Session::Access::Read);
+        EXPECT_EQ(FefoDraw(read, p, s.company).stock(), one) << p;
     }
 }
 
