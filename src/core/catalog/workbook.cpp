@@ -1,5 +1,7 @@
 #include "core/catalog/workbook.h"
 
+#include "core/catalog/xml_scan.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +10,9 @@
 #include <QXmlStreamReader>
 
 #include <charconv>
+#include <cstdint>
+#include <functional>
+#include <limits>
 #include <cmath>
 #include <freexl.h>
 #include <unzip.h>
@@ -226,20 +231,37 @@ void next_token(QXmlStreamReader& x) {
     if (x.tokenType() == QXmlStreamReader::DTD) x.raiseError(NO_DTD);
 }
 
-// "AB12" -> (11, 27); false for anything else.
-bool parse_ref(QStringView ref, int* row, int* col) {
-    int c = 0, i = 0;
-    while (i < ref.size() && ref[i].isLetter()) {
-        c = c * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
+// "AB12" -> (11, 27); false for anything else. Too many letters read as a column past any limit.
+bool parse_ref(std::string_view ref, int* row, int* col) {
+    qint64 c = 0;
+    size_t i = 0;
+    while (i < ref.size() && ((ref[i] >= 'A' && ref[i] <= 'Z') || (ref[i] >= 'a' && ref[i] <= 'z'))) {
+        const char up = ref[i] >= 'a' ? char(ref[i] - 'a' + 'A') : ref[i];
+        c = std::min<qint64>(c * 26 + (up - 'A' + 1), std::numeric_limits<int>::max());
         ++i;
     }
     if (i == 0 || i == ref.size()) return false;
-    bool ok = false;
-    const int r = ref.mid(i).toInt(&ok);
-    if (!ok || r < 1) return false;
+    int r = 0;
+    const auto [end, ec] = std::from_chars(ref.data() + i, ref.data() + ref.size(), r);
+    if (ec != std::errc() || end != ref.data() + ref.size() || r < 1) return false;
     *row = r - 1;
-    *col = c - 1;
+    *col = int(c - 1);
     return true;
+}
+
+// A number attribute as the file writes it; `fallback` when it is missing or not a number.
+double number_of(std::string_view raw, double fallback = 0.0) {
+    bool ok = false;
+    const double v = QByteArray::fromRawData(raw.data(), qsizetype(raw.size())).trimmed().toDouble(&ok);
+    return ok ? v : fallback;
+}
+
+int int_of(std::string_view raw, bool* ok = nullptr) {
+    int v = 0;
+    const auto [end, ec] = std::from_chars(raw.data(), raw.data() + raw.size(), v);
+    const bool good = ec == std::errc() && end == raw.data() + raw.size() && !raw.empty();
+    if (ok) *ok = good;
+    return good ? v : 0;
 }
 
 QString builtin_format(int id) {
@@ -358,31 +380,35 @@ std::vector<Style> read_styles(const QByteArray& xml, QString* error) {
 
 QStringList read_shared_strings(const QByteArray& xml, QString* error) {
     QStringList out;
-    QXmlStreamReader x(xml);
+    XmlScan x(xml);
     QString current;
-    bool in_si = false;
+    bool in_si = false, in_t = false;
     int skip_depth = 0;  // inside phonetic runs, which are not part of the text
-    while (!x.atEnd()) {
-        next_token(x);
-        if (x.isStartElement()) {
-            if (x.name() == u"si") {
+    for (auto token = x.next(); token != XmlScan::Token::Done && token != XmlScan::Token::Error; token = x.next()) {
+        if (token == XmlScan::Token::Start) {
+            if (x.name() == "si") {
                 in_si = true;
                 current.clear();
-            } else if (x.name() == u"rPh") {
+            } else if (x.name() == "rPh") {
                 ++skip_depth;
-            } else if (in_si && skip_depth == 0 && x.name() == u"t") {
-                current += x.readElementText();
+            } else if (in_si && skip_depth == 0 && x.name() == "t") {
+                in_t = true;
             }
-        } else if (x.isEndElement()) {
-            if (x.name() == u"si") {
+        } else if (token == XmlScan::Token::End) {
+            if (x.name() == "si") {
                 out << current;
                 in_si = false;
-            } else if (x.name() == u"rPh") {
+            } else if (x.name() == "rPh") {
                 --skip_depth;
+            } else if (x.name() == "t") {
+                in_t = false;
             }
+        } else if (in_t) {
+            current += x.text();
         }
     }
-    if (x.hasError() && error) *error = QStringLiteral("The shared strings are damaged: %1").arg(x.errorString());
+    if (!x.error().isEmpty() && error)
+        *error = x.refused_dtd() ? NO_DTD : QStringLiteral("The shared strings are damaged: %1").arg(x.error());
     return out;
 }
 
@@ -391,106 +417,140 @@ QString resolve_target(const QString& target) {
     return QDir::cleanPath(QStringLiteral("xl/") + target);
 }
 
-bool read_sheet(const QByteArray& xml, const QStringList& shared, const std::vector<Style>& styles, Sheet* sheet,
-                QString* error, const Limits& limits = {}) {
-    QXmlStreamReader x(xml);
+// One cell as the sheet holds it: its place, its kind and value (a double for numbers, a QString for
+// texts and errors, a bool for booleans) and the index of its style (SIZE_MAX for none).
+struct ScannedCell {
+    int row = 0, col = 0;
+    Cell::Type type = Cell::Type::Empty;
+    QVariant value;
+    size_t style = SIZE_MAX;
+};
+
+// Reads a sheet part: its name, frozen panes and sizes into `sheet` (its cells stay as they are),
+// every cell to `cell` in reading order. False with *error set for a damaged part, a missing shared
+// string or a sheet beyond `limits`.
+bool read_sheet(const QByteArray& xml, const QStringList& shared, size_t style_count, Sheet* sheet, QString* error,
+                const Limits& limits, const std::function<void(ScannedCell&&)>& cell) {
+    XmlScan x(xml);
+    enum class Kind { Number, Shared, Text, Inline, Bool, Error };
     int row = -1, col = -1, next_col = 0;
-    Cell cell;
-    QString type;
+    ScannedCell scanned;
+    Kind kind = Kind::Number;
     QString value_text;
     bool have_value = false;
+    bool in_value = false;   // inside <v>, or inside <t> of an inline string
     int current_row = -1;
-    while (!x.atEnd()) {
-        next_token(x);
-        if (x.isStartElement()) {
-            const auto name = x.name();
-            if (name == u"v") {
-                value_text = x.readElementText();
-                have_value = true;
-                continue;
-            }
-            const auto a = x.attributes();
-            if (name == u"pane") {
-                if (a.value(QLatin1String("state")) == u"frozen") {
-                    sheet->frozen_rows = int(a.value(QLatin1String("ySplit")).toDouble());
-                    sheet->frozen_cols = int(a.value(QLatin1String("xSplit")).toDouble());
-                }
-            } else if (name == u"col") {
-                const int first = a.value(QLatin1String("min")).toInt();
-                const int last = a.value(QLatin1String("max")).toInt();
-                const double width = a.value(QLatin1String("width")).toDouble();
-                for (int c = first; c <= last && c - first < 1024; ++c) sheet->column_widths[c - 1] = width;
-            } else if (name == u"row") {
-                bool ok = false;
-                const int r = a.value(QLatin1String("r")).toInt(&ok);
-                current_row = ok ? r - 1 : current_row + 1;
-                next_col = 0;
-                if (a.value(QLatin1String("customHeight")) == u"1" || a.value(QLatin1String("customHeight")) == u"true")
-                    sheet->row_heights[current_row] = a.value(QLatin1String("ht")).toDouble();
-            } else if (name == u"c") {
-                if (!a.hasAttribute(QLatin1String("r")) || !parse_ref(a.value(QLatin1String("r")), &row, &col)) {
+    qint64 cells = 0;
+    for (auto token = x.next(); token != XmlScan::Token::Done && token != XmlScan::Token::Error; token = x.next()) {
+        if (token == XmlScan::Token::Text) {
+            if (in_value) value_text += x.text();
+            continue;
+        }
+        const std::string_view name = x.name();
+        if (token == XmlScan::Token::Start) {
+            if (name == "v") {
+                value_text.clear();
+                in_value = have_value = true;
+            } else if (name == "c") {
+                bool found = false;
+                const std::string_view ref = x.raw_attribute("r", &found);
+                if (!found || !parse_ref(ref, &row, &col)) {
                     row = current_row;
                     col = next_col;
                 }
                 next_col = col + 1;
-                cell = Cell{};
-                const size_t s = a.value(QLatin1String("s")).toUInt();
-                if (s < styles.size()) cell.style = styles[s];
-                else if (!styles.empty()) cell.style = styles[0];
-                if (cell.style.number_format.isEmpty()) cell.style.number_format = QStringLiteral("General");
-                type = a.value(QLatin1String("t")).toString();
+                scanned = ScannedCell{};
+                const std::string_view st = x.raw_attribute("s");
+                const size_t style = st.empty() ? 0 : size_t(std::max(0, int_of(st)));
+                scanned.style = style < style_count ? style : style_count > 0 ? 0 : SIZE_MAX;
+                const std::string_view t = x.raw_attribute("t");
+                kind = t == "s" ? Kind::Shared : t == "str" ? Kind::Text : t == "inlineStr" ? Kind::Inline
+                       : t == "b" ? Kind::Bool : t == "e" ? Kind::Error : Kind::Number;
                 value_text.clear();
                 have_value = false;
-            } else if (name == u"t" && type == u"inlineStr") {
-                value_text += x.readElementText();
-                have_value = true;
-            }
-        } else if (x.isEndElement() && x.name() == u"c") {
-            if (have_value) {
-                if (type == u"s") {
-                    const int i = value_text.toInt();
-                    if (i < 0 || i >= shared.size()) {
-                        if (error) *error = QStringLiteral("A cell names a missing shared string.");
-                        return false;
-                    }
-                    cell.type = Cell::Type::Text;
-                    cell.value = shared[i];
-                } else if (type == u"str" || type == u"inlineStr") {
-                    cell.type = Cell::Type::Text;
-                    cell.value = value_text;
-                } else if (type == u"b") {
-                    cell.type = Cell::Type::Bool;
-                    cell.value = value_text.trimmed() == u"1";
-                } else if (type == u"e") {
-                    cell.type = Cell::Type::Error;
-                    cell.value = value_text;
-                } else {
-                    bool ok = false;
-                    const double v = value_text.toDouble(&ok);
-                    cell.type = ok ? Cell::Type::Number : Cell::Type::Text;
-                    cell.value = ok ? QVariant(v) : QVariant(value_text);
+            } else if (name == "t" && kind == Kind::Inline) {
+                in_value = have_value = true;
+            } else if (name == "row") {
+                bool ok = false;
+                const int r = int_of(x.raw_attribute("r"), &ok);
+                current_row = ok ? r - 1 : current_row + 1;
+                next_col = 0;
+                const std::string_view custom = x.raw_attribute("customHeight");
+                if (custom == "1" || custom == "true") sheet->row_heights[current_row] = number_of(x.raw_attribute("ht"));
+            } else if (name == "col") {
+                const int first = int_of(x.raw_attribute("min"));
+                const int last = int_of(x.raw_attribute("max"));
+                const double width = number_of(x.raw_attribute("width"));
+                for (int c = first; c <= last && c - first < 1024; ++c) sheet->column_widths[c - 1] = width;
+            } else if (name == "pane") {
+                if (x.raw_attribute("state") == "frozen") {
+                    sheet->frozen_rows = int(number_of(x.raw_attribute("ySplit")));
+                    sheet->frozen_cols = int(number_of(x.raw_attribute("xSplit")));
                 }
             }
-            if (row >= limits.max_rows || col >= limits.max_cols ||
-                qint64(sheet->cells.size()) >= limits.max_cells) {
-                if (error)
-                    *error = QStringLiteral("The sheet %1 holds more than %2 rows, %3 columns or %4 cells and is not read.")
-                                 .arg(sheet->name)
-                                 .arg(limits.max_rows)
-                                 .arg(limits.max_cols)
-                                 .arg(limits.max_cells);
-                return false;
+            continue;
+        }
+        // An end tag.
+        if (name == "v" || name == "t") {
+            in_value = false;
+            continue;
+        }
+        if (name != "c") continue;
+        if (have_value) {
+            switch (kind) {
+            case Kind::Shared: {
+                bool ok = false;
+                const int i = value_text.trimmed().toInt(&ok);
+                if (!ok || i < 0 || i >= shared.size()) {
+                    if (error) *error = QStringLiteral("A cell names a missing shared string.");
+                    return false;
+                }
+                scanned.type = Cell::Type::Text;
+                scanned.value = shared[i];
+                break;
             }
-            if (row >= 0 && col >= 0) {
-                // Cells come in reading order, so the hint at the end makes each insertion cheap.
-                sheet->cells.insert_or_assign(sheet->cells.end(), std::pair{row, col}, std::move(cell));
-                sheet->row_count = std::max(sheet->row_count, row + 1);
-                sheet->col_count = std::max(sheet->col_count, col + 1);
+            case Kind::Text:
+            case Kind::Inline:
+                scanned.type = Cell::Type::Text;
+                scanned.value = value_text;
+                break;
+            case Kind::Bool:
+                scanned.type = Cell::Type::Bool;
+                scanned.value = value_text.trimmed() == u"1";
+                break;
+            case Kind::Error:
+                scanned.type = Cell::Type::Error;
+                scanned.value = value_text;
+                break;
+            case Kind::Number: {
+                bool ok = false;
+                const double v = value_text.toDouble(&ok);
+                scanned.type = ok ? Cell::Type::Number : Cell::Type::Text;
+                scanned.value = ok ? QVariant(v) : QVariant(value_text);
+                break;
+            }
             }
         }
+        if (row >= limits.max_rows || col >= limits.max_cols || cells >= limits.max_cells) {
+            if (error)
+                *error = QStringLiteral("The sheet %1 holds more than %2 rows, %3 columns or %4 cells and is not read.")
+                             .arg(sheet->name)
+                             .arg(limits.max_rows)
+                             .arg(limits.max_cols)
+                             .arg(limits.max_cells);
+            return false;
+        }
+        if (row >= 0 && col >= 0) {
+            ++cells;
+            scanned.row = row;
+            scanned.col = col;
+            sheet->row_count = std::max(sheet->row_count, row + 1);
+            sheet->col_count = std::max(sheet->col_count, col + 1);
+            cell(std::move(scanned));
+        }
     }
-    if (x.hasError()) {
-        if (error) *error = QStringLiteral("The sheet %1 is damaged: %2").arg(sheet->name, x.errorString());
+    if (!x.error().isEmpty()) {
+        if (error) *error = x.refused_dtd() ? NO_DTD : QStringLiteral("The sheet %1 is damaged: %2").arg(sheet->name, x.error());
         return false;
     }
     return true;
@@ -603,7 +663,10 @@ std::optional<Package> open_package(Zip& zip, QString* error) {
     return pkg;
 }
 
-bool load_sheet(Zip& zip, const Package& pkg, size_t index, Sheet* sheet, QString* error, const Limits& limits) {
+// Reads the package's sheet at `index`, handing its cells to `cell`; the sheet's name, panes and sizes
+// go to `sheet`.
+bool scan_sheet(Zip& zip, const Package& pkg, size_t index, Sheet* sheet, QString* error, const Limits& limits,
+                const std::function<void(ScannedCell&&)>& cell) {
     const auto& [name, target] = pkg.order[index];
     const auto xml = zip.entry(target);
     if (!xml) {
@@ -612,27 +675,37 @@ bool load_sheet(Zip& zip, const Package& pkg, size_t index, Sheet* sheet, QStrin
     }
     sheet->name = name;
     QString why;
-    if (!read_sheet(*xml, pkg.shared, pkg.styles, sheet, &why, limits)) {
+    if (!read_sheet(*xml, pkg.shared, pkg.styles.size(), sheet, &why, limits, cell)) {
         if (error) *error = why.contains(NO_DTD) ? NO_DTD : why;
         return false;
     }
     return true;
 }
 
-// An import's value of one cell (see Grid).
-// `date_formats` remembers which number formats hold a date, as a sheet uses only a few.
-QVariant import_value(const Cell& c, bool date1904, QHash<QString, bool>& date_formats) {
+// The whole sheet, each cell with its style ("General" where the style names no number format).
+bool load_sheet(Zip& zip, const Package& pkg, size_t index, Sheet* sheet, QString* error, const Limits& limits) {
+    return scan_sheet(zip, pkg, index, sheet, error, limits, [&](ScannedCell&& c) {
+        Cell cell;
+        cell.type = c.type;
+        cell.value = std::move(c.value);
+        if (c.style != SIZE_MAX) cell.style = pkg.styles[c.style];
+        if (cell.style.number_format.isEmpty()) cell.style.number_format = QStringLiteral("General");
+        // Cells come in reading order, so the hint at the end makes each insertion cheap.
+        sheet->cells.insert_or_assign(sheet->cells.end(), std::pair{c.row, c.col}, std::move(cell));
+    });
+}
+
+// An import's value of one cell (see Grid): a date where its number format shows one.
+QVariant import_value(ScannedCell& c, bool is_date_format, bool date1904) {
     switch (c.type) {
     case Cell::Type::Empty: return {};
-    case Cell::Type::Bool: return c.value.toBool();
+    case Cell::Type::Bool:
     case Cell::Type::Text:
-    case Cell::Type::Error: return c.value.toString();
+    case Cell::Type::Error: return std::move(c.value);
     case Cell::Type::Number: break;
     }
     const double v = c.value.toDouble();
-    auto known = date_formats.constFind(c.style.number_format);
-    if (known == date_formats.constEnd()) known = date_formats.insert(c.style.number_format, is_date_format(c.style.number_format));
-    if (*known) {
+    if (is_date_format) {
         const QDateTime dt = serial_to_datetime(v, date1904);
         if (dt.isValid()) return dt;
     }
@@ -741,19 +814,30 @@ std::optional<Grid> read_active_sheet(const QString& path, QString* error, const
     if (!pkg) return std::nullopt;
     if (pkg->order.empty()) return fail(QStringLiteral("The workbook holds no sheet."));
     const size_t index = pkg->active_tab >= 0 && size_t(pkg->active_tab) < pkg->order.size() ? size_t(pkg->active_tab) : 0;
-    Sheet sheet;
-    if (!load_sheet(zip, *pkg, index, &sheet, error, limits)) return std::nullopt;
+    // The cells go straight into the rows; whether a style shows dates is worked out once per style.
+    std::vector<signed char> date_styles(pkg->styles.size(), -1);
+    auto shows_date = [&](size_t style) {
+        if (style == SIZE_MAX) return false;
+        signed char& known = date_styles[style];
+        if (known < 0) {
+            const QString& format = pkg->styles[style].number_format;
+            known = is_date_format(format.isEmpty() ? QStringLiteral("General") : format) ? 1 : 0;
+        }
+        return known == 1;
+    };
     Grid grid;
+    Sheet sheet;
+    const bool ok = scan_sheet(zip, *pkg, index, &sheet, error, limits, [&](ScannedCell&& c) {
+        QVariant v = import_value(c, c.type == Cell::Type::Number && shows_date(c.style), pkg->date1904);
+        if (!v.isValid()) return;
+        if (grid.rows.size() <= size_t(c.row)) grid.rows.resize(size_t(c.row) + 1);
+        auto& row = grid.rows[size_t(c.row)];
+        if (int(row.size()) <= c.col) row.resize(size_t(c.col) + 1);
+        row[size_t(c.col)] = std::move(v);
+    });
+    if (!ok) return std::nullopt;
     grid.sheet_name = sheet.name;
     grid.rows.resize(size_t(sheet.row_count));
-    QHash<QString, bool> date_formats;
-    for (const auto& [at, cell] : sheet.cells) {
-        QVariant v = import_value(cell, pkg->date1904, date_formats);
-        if (!v.isValid()) continue;
-        auto& row = grid.rows[size_t(at.first)];
-        if (int(row.size()) <= at.second) row.resize(size_t(at.second) + 1);
-        row[size_t(at.second)] = std::move(v);
-    }
     return grid;
 }
 

@@ -137,6 +137,28 @@ TEST(Workbook, ReadsInlineAndRichStringsOfOtherWriters) {
     EXPECT_EQ(s.row_count, 3);
 }
 
+TEST(Workbook, ReadsPartsWhoseNamesCarryAPrefix) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("prefixed.xlsx");
+    write_zip(path, {
+        {"xl/workbook.xml",
+         R"(<x:workbook xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><x:sheets><x:sheet name="Data" sheetId="1" r:id="rId1"/></x:sheets></x:workbook>)"},
+        {"xl/sharedStrings.xml",
+         "<x:sst xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:si><x:t>Line 1\r\nLine 2</x:t></x:si></x:sst>"},
+        {"xl/worksheets/sheet1.xml",
+         R"(<x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><x:sheetData><x:row x:r="2"><x:c r="A2" t="s"><x:v>0</x:v></x:c><x:c r="C2"><x:v> 7.25</x:v></x:c><x:c r="D2" t="inlineStr"><x:is><x:t>R&amp;D &#8377;</x:t></x:is></x:c></x:row></x:sheetData></x:worksheet>)"},
+    });
+    QString error;
+    auto grid = read_active_sheet(path, &error);
+    ASSERT_TRUE(grid) << error.toStdString();
+    ASSERT_EQ(grid->rows.size(), 2u);
+    ASSERT_EQ(grid->rows[1].size(), 4u);
+    EXPECT_EQ(grid->rows[1][0].toString(), "Line 1\nLine 2");
+    EXPECT_FALSE(grid->rows[1][1].isValid());
+    EXPECT_DOUBLE_EQ(grid->rows[1][2].toDouble(), 7.25);
+    EXPECT_EQ(grid->rows[1][3].toString(), QString::fromUtf8("R&D ₹"));
+}
+
 TEST(Workbook, FilesThatAreNoWorkbookAreRefusedWithAReason) {
     QTemporaryDir dir;
     QString error;
