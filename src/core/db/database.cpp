@@ -337,6 +337,21 @@ WriterQueue g_writers;
 
 Session::Session(Access access) { begin(access); }
 
+// Runs a nested session's SAVEPOINT, RELEASE or ROLLBACK TO through the statements the outer session
+// keeps prepared, as a long import opens one savepoint per record. False with *error set on failure.
+bool run_savepoint_statement(const QString& sql, QString* error) {
+    try {
+        auto it = t_conn.statements.find(sql);
+        if (it == t_conn.statements.end())
+            it = t_conn.statements.emplace(sql, std::make_unique<Statement>(thread_connection(), sql)).first;
+        it->second->run({}).finish();
+        return true;
+    } catch (const DbError& e) {
+        if (error) *error = QString::fromStdString(e.reason());
+        return false;
+    }
+}
+
 Session::Session(Session&& other) noexcept
     : active_(other.active_), queued_(other.queued_), depth_(other.depth_) {
     other.active_ = false;
@@ -384,19 +399,24 @@ void Session::begin(Access access) {
         g_writers.enter();
         queued_ = true;
     }
-    QSqlQuery q(db);
     // The write lock is taken at the start, within the busy time-out: a deferred transaction that
     // reads and then writes while another connection writes fails at once, without waiting.
-    const QString sql = depth_ > 0                ? QStringLiteral("SAVEPOINT sp%1").arg(depth_)
-                        : access == Access::Write ? QStringLiteral("BEGIN IMMEDIATE")
-                                                  : QStringLiteral("BEGIN");
-    if (!q.exec(sql)) {
+    QString why;
+    bool begun = false;
+    if (depth_ > 0) {
+        begun = run_savepoint_statement(QStringLiteral("SAVEPOINT sp%1").arg(depth_), &why);
+    } else {
+        QSqlQuery q(db);
+        begun = q.exec(access == Access::Write ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        if (!begun) why = q.lastError().text();
+    }
+    if (!begun) {
         leave_queue();
         if (depth_ == 0) {
             std::lock_guard lock(g_gate_mutex);
             --g_open_transactions;
         }
-        throw DbError("cannot begin a transaction: " + q.lastError().text().toStdString());
+        throw DbError("cannot begin a transaction: " + why.toStdString());
     }
     ++t_conn.depth;
     active_ = true;
@@ -420,7 +440,9 @@ QSqlQuery& Session::run_cached(const QString& sql, const QVariantList& params) {
     return it->second->run(params);
 }
 
-Statement::Statement(Session& s, const QString& sql) : query_(s.connection()), sql_(sql) {
+Statement::Statement(Session& s, const QString& sql) : Statement(s.connection(), sql) {}
+
+Statement::Statement(const QSqlDatabase& connection, const QString& sql) : query_(connection), sql_(sql) {
     query_.setForwardOnly(true);
     if (!query_.prepare(sql)) throw DbError(query_.lastError().text().toStdString(), sql.toStdString());
 }
@@ -448,10 +470,15 @@ QVariant Session::scalar(const QString& sql, const QVariantList& params) {
 
 void Session::commit() {
     if (!active_) throw DbError("commit of a closed session");
-    if (depth_ == 0) t_conn.statements.clear();
-    QSqlQuery q(thread_connection());
-    const QString sql = depth_ == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE sp%1").arg(depth_);
-    if (!q.exec(sql)) throw DbError("commit failed: " + q.lastError().text().toStdString());
+    if (depth_ == 0) {
+        t_conn.statements.clear();
+        QSqlQuery q(thread_connection());
+        if (!q.exec(QStringLiteral("COMMIT"))) throw DbError("commit failed: " + q.lastError().text().toStdString());
+    } else {
+        QString why;
+        if (!run_savepoint_statement(QStringLiteral("RELEASE sp%1").arg(depth_), &why))
+            throw DbError("commit failed: " + why.toStdString());
+    }
     active_ = false;
     --t_conn.depth;
     if (depth_ == 0) {
@@ -470,14 +497,14 @@ void Session::rollback() {
         std::lock_guard lock(g_gate_mutex);
         --g_open_transactions;
     }
-    QSqlQuery q(thread_connection());
     if (depth_ == 0) {
+        QSqlQuery q(thread_connection());
         const bool ok = q.exec(QStringLiteral("ROLLBACK"));
         leave_queue();
         if (!ok) throw DbError("rollback failed: " + q.lastError().text().toStdString());
     } else {
-        q.exec(QStringLiteral("ROLLBACK TO sp%1").arg(depth_));
-        q.exec(QStringLiteral("RELEASE sp%1").arg(depth_));
+        run_savepoint_statement(QStringLiteral("ROLLBACK TO sp%1").arg(depth_), nullptr);
+        run_savepoint_statement(QStringLiteral("RELEASE sp%1").arg(depth_), nullptr);
     }
 }
 

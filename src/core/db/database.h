@@ -209,6 +209,7 @@ qint64 insert(Session& s, R& rec) {
 class Statement {
 public:
     Statement(Session& s, const QString& sql);
+    Statement(const QSqlDatabase& connection, const QString& sql);
     // Runs with the values bound; the query is positioned before its first row.
     QSqlQuery& run(const QVariantList& params);
     // The first column of the first row, or a null QVariant when there is no row.
