@@ -109,17 +109,13 @@ ConversionResult convert_so_to_invoice(qint64 so_id, qint64 company_id, const st
                 return refusal(QStringLiteral("Quantity must be greater than zero on row %1.").arg(i + 1));
         }
 
-        // Each product's lines are read once, for the stock check and for every allocation of it.
-        std::unordered_map<qint64, batchsystem::FefoDraw> draws;
-        auto draw_of = [&](qint64 product_id) -> batchsystem::FefoDraw& {
-            auto it = draws.find(product_id);
-            if (it == draws.end()) it = draws.emplace(product_id, batchsystem::FefoDraw(s, product_id, company_id)).first;
-            return it->second;
-        };
-
         // Without a settings row the defaults hold, and they check stock.
         const bool negative_allowed = settings ? settings->allow_negative_stock_billing
                                                : InvoiceSettings{}.allow_negative_stock_billing;
+        // The products' lines are read once, together, for the stock check and for every allocation.
+        std::unordered_map<qint64, batchsystem::FefoDraw> draws;
+        if (!negative_allowed || (warehouses_on && batches_on)) draws = batchsystem::FefoDraw::read(s, company_id, product_ids);
+        auto draw_of = [&](qint64 product_id) -> batchsystem::FefoDraw& { return draws.at(product_id); };
         if (!negative_allowed) {
             QHash<qint64, double> ordered;
             for (size_t i = 0; i < lines.size(); ++i) ordered[lines[i].product_id] += base_qty[i];

@@ -350,80 +350,120 @@ QString batch_receipt_date(const QString& lines) {
 // the keys that only sales name; empty batch numbers read as no batch. The stock starts from
 // `opening`; without `with_stock` the tables that carry no batches are not read and the stock is
 // left at `opening`.
-ProductLines read_product_lines(Session& s, qint64 product_id, qint64 company_id, const UnitRates& rates,
-                                double opening, bool with_stock) {
-    ProductLines out;
-    out.stock = opening;
-    // A key is the warehouse id's bytes, then 'N' for no batch or 'B' and the number's UTF-8 bytes:
-    // short numbers stay inside the string, so most lines cost no allocation.
-    std::unordered_map<std::string, size_t> index;
+// "?, ?, ?" for n values.
+QString marks(size_t n) {
+    QString out;
+    out.reserve(qsizetype(n) * 3);
+    for (size_t i = 0; i < n; ++i) out += i ? QStringLiteral(", ?") : QStringLiteral("?");
+    return out;
+}
+
+// The lines of several products at once, one statement per line table, each product's lines in
+// record order as the one-product read gives them. `opening` holds the products' opening stock.
+std::unordered_map<qint64, ProductLines> read_products_lines(Session& s, const std::vector<qint64>& products,
+                                                            qint64 company_id, const ProductUnitRates& rates,
+                                                            const QHash<qint64, double>& opening, bool with_stock) {
+    struct Reading {
+        ProductLines out;
+        // A key is the warehouse id's bytes, then 'N' for no batch or 'B' and the number's UTF-8
+        // bytes: short numbers stay inside the string, so most lines cost no allocation.
+        std::unordered_map<std::string, size_t> index;
+        std::vector<UnitSums> bought, sold;  // per bucket, quantities in their own units
+        UnitSums sums;                       // of the table being read
+    };
+    std::unordered_map<qint64, Reading> readings;
+    QVariantList params;
+    for (qint64 id : products) {
+        if (readings.count(id)) continue;
+        readings[id].out.stock = opening.value(id, 0.0);
+        params << id;
+    }
+    if (readings.empty()) return {};
+    params << company_id;
+    const QString in_list = marks(readings.size());
     std::string key;
-    std::vector<UnitSums> bought, sold;  // per bucket, quantities in their own units
     const auto& batched = doc_kinds::batch_line_tables();
     for (const LineTable& t : doc_kinds::stock_line_tables()) {
         const bool batches = std::any_of(batched.begin(), batched.end(), [&](const LineTable& b) { return b.lines == t.lines; });
         if (!batches && !with_stock) continue;
         const QString date = batches ? batch_receipt_date(t.lines) : QString();
-        QString columns = QStringLiteral("li.unit_id, %1, li.quantity").arg(t.stock_sign);
+        QString columns = QStringLiteral("li.product_id, li.unit_id, %1, li.quantity").arg(t.stock_sign);
         if (batches) columns += QStringLiteral(", nullif(li.batch_number, ''), li.warehouse_id, %1").arg(date.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("h.") + date);
         const bool header_row = !date.isEmpty() || t.stock_sign.contains(QLatin1String("h."));
-        UnitSums sums;
+        qint64 last_product = std::numeric_limits<qint64>::min();
+        Reading* reading = nullptr;
         database::for_each_row(
             s, columns,
-            QStringLiteral("FROM \"%1\" li %2 WHERE li.product_id = ? AND h.company_id = ?")
-                .arg(t.lines, company_header_join(t.header, t.parent, header_row)),
-            {product_id, company_id}, [&](const database::RowView& r) {
-                const qint64 unit = r.integer(0);
-                const int sign = int(r.integer(1));
-                const double qty = r.real(2);
-                add_line(sums, unit, sign, qty);
+            QStringLiteral("FROM \"%1\" li %2 WHERE li.product_id IN (%3) AND h.company_id = ?")
+                .arg(t.lines, company_header_join(t.header, t.parent, header_row), in_list),
+            params, [&](const database::RowView& r) {
+                if (r.integer(0) != last_product) {
+                    last_product = r.integer(0);
+                    reading = &readings[last_product];
+                }
+                const qint64 unit = r.integer(1);
+                const int sign = int(r.integer(2));
+                const double qty = r.real(3);
+                add_line(reading->sums, unit, sign, qty);
                 if (!batches) return;
-                const bool no_warehouse = r.is_null(4), no_batch = r.is_null(3);
-                const qint64 warehouse = no_warehouse ? 0 : r.integer(4);
+                const bool no_warehouse = r.is_null(5), no_batch = r.is_null(4);
+                const qint64 warehouse = no_warehouse ? 0 : r.integer(5);
                 key.assign(reinterpret_cast<const char*>(&warehouse), sizeof warehouse);
                 key += no_warehouse ? '-' : '+';
                 if (no_batch) key += 'N';
-                else key.append("B").append(r.utf8(3));
-                auto it = index.find(key);
-                if (it == index.end()) {
+                else key.append("B").append(r.utf8(4));
+                auto it = reading->index.find(key);
+                if (it == reading->index.end()) {
                     Bucket b;
-                    if (!no_batch) b.batch = r.text(3);
+                    if (!no_batch) b.batch = r.text(4);
                     if (!no_warehouse) b.warehouse = warehouse;
-                    it = index.emplace(key, out.buckets.size()).first;
-                    out.buckets.push_back(b);
-                    bought.emplace_back();
-                    sold.emplace_back();
+                    it = reading->index.emplace(key, reading->out.buckets.size()).first;
+                    reading->out.buckets.push_back(b);
+                    reading->bought.emplace_back();
+                    reading->sold.emplace_back();
                 }
-                Bucket& b = out.buckets[it->second];
+                Bucket& b = reading->out.buckets[it->second];
                 if (sign > 0) {
-                    add_line(bought[it->second], unit, 1, qty);
-                    if (!r.is_null(5)) {
-                        const QString when = r.text(5);
+                    add_line(reading->bought[it->second], unit, 1, qty);
+                    if (!r.is_null(6)) {
+                        const QString when = r.text(6);
                         if (b.first_purchase_date.isNull() || when < b.first_purchase_date) b.first_purchase_date = when;
                     }
                     b.bought = true;
                 } else {
-                    add_line(sold[it->second], unit, -1, qty);
+                    add_line(reading->sold[it->second], unit, -1, qty);
                 }
             });
-        if (with_stock) add_up(std::move(sums), [&](qint64 unit) { return rates.value(unit, 1.0); }, out.stock);
+        for (auto& [id, reading] : readings) {
+            if (with_stock)
+                add_up(std::move(reading.sums), [&, id = id](qint64 unit) { return rates.value({id, unit}, 1.0); },
+                       reading.out.stock);
+            reading.sums.clear();
+        }
     }
-    // Each unit's quantities are added up first and then converted, in unit order.
-    auto in_base = [&](UnitSums sums) {
-        double total = 0.0;
-        std::sort(sums.begin(), sums.end(), [](const UnitSum& a, const UnitSum& b) { return a.unit < b.unit; });
-        for (const UnitSum& e : sums) total += e.qty * rates.value(e.unit, 1.0);
-        return total;
-    };
-    for (size_t i = 0; i < out.buckets.size(); ++i) {
-        out.buckets[i].purchased = in_base(std::move(bought[i]));
-        out.buckets[i].sold = in_base(std::move(sold[i]));
+    std::unordered_map<qint64, ProductLines> out;
+    for (auto& [id, reading] : readings) {
+        // Each unit's quantities are added up first and then converted, in unit order.
+        auto in_base = [&, id = id](UnitSums sums) {
+            double total = 0.0;
+            std::sort(sums.begin(), sums.end(), [](const UnitSum& a, const UnitSum& b) { return a.unit < b.unit; });
+            for (const UnitSum& e : sums) total += e.qty * rates.value({id, e.unit}, 1.0);
+            return total;
+        };
+        for (size_t i = 0; i < reading.out.buckets.size(); ++i) {
+            reading.out.buckets[i].purchased = in_base(std::move(reading.bought[i]));
+            reading.out.buckets[i].sold = in_base(std::move(reading.sold[i]));
+        }
+        out.emplace(id, std::move(reading.out));
     }
     return out;
 }
 
 std::vector<Bucket> read_buckets(Session& s, qint64 product_id, qint64 company_id, const UnitRates& rates) {
-    return read_product_lines(s, product_id, company_id, rates, 0.0, false).buckets;
+    ProductUnitRates keyed;
+    for (auto it = rates.cbegin(); it != rates.cend(); ++it) keyed.insert({product_id, it.key()}, it.value());
+    auto lines = read_products_lines(s, {product_id}, company_id, keyed, {}, false);
+    return std::move(lines[product_id].buckets);
 }
 
 // Distinct names of the company's warehouses that the purchases of these buckets went to, sorted; "—" for none.
@@ -706,37 +746,60 @@ struct FefoDraw::State {
     std::vector<Bucket> buckets;  // only keys with purchases, in drawing order
 };
 
-FefoDraw::FefoDraw(database::Session& s, qint64 product_id, qint64 company_id) : state_(std::make_unique<State>()) {
-    const QVariant opening = s.scalar(QStringLiteral("SELECT opening_stock_qty FROM product WHERE id = ? AND company_id = ?"),
-                                      {product_id, company_id});
-    const UnitRates rates = product_rates(s, product_id, company_id);
-    ProductLines lines = read_product_lines(s, product_id, company_id, rates, opening.toDouble(), true);
-    // Another company's product has no stock here; its lines were never the company's.
-    state_->stock = opening.isValid() ? lines.stock : 0.0;
-    // Sales under keys never purchased, opening stock and notes make no bucket.
-    for (Bucket& b : lines.buckets)
-        if (b.bought) state_->buckets.push_back(std::move(b));
+FefoDraw::FefoDraw() : state_(std::make_unique<State>()) {}
 
-    // Of several records of one number the last one read gives the expiry.
-    QHash<QString, QPair<qint64, QString>> expiry;  // number -> (record id, expiry)
-    database::for_each_row(s, QStringLiteral("id, batch_number, expiry_date"),
-                           QStringLiteral("FROM productbatch WHERE product_id = ? AND +company_id = ?"),
-                           {product_id, company_id}, [&](const database::RowView& r) {
-                               auto& slot = expiry[r.text(1)];
-                               if (r.integer(0) > slot.first)
-                                   slot = {r.integer(0), r.is_null(2) ? QString() : r.text(2)};
+FefoDraw::FefoDraw(database::Session& s, qint64 product_id, qint64 company_id) : FefoDraw() {
+    auto draws = read(s, company_id, {product_id});
+    state_ = std::move(draws.at(product_id).state_);
+}
+
+std::unordered_map<qint64, FefoDraw> FefoDraw::read(database::Session& s, qint64 company_id, const QList<qint64>& product_ids) {
+    std::unordered_map<qint64, FefoDraw> draws;
+    if (product_ids.isEmpty()) return draws;
+    std::vector<qint64> ids(product_ids.begin(), product_ids.end());
+    QVariantList params{company_id};
+    for (qint64 id : ids) params << id;
+    const QString in_list = marks(ids.size());
+    // Another company's product has no stock here: its lines were never the company's.
+    QHash<qint64, double> opening;
+    database::for_each_row(s, QStringLiteral("id, opening_stock_qty"),
+                           QStringLiteral("FROM product WHERE company_id = ? AND id IN (%1)").arg(in_list), params,
+                           [&](const database::RowView& r) { opening.insert(r.integer(0), r.real(1)); });
+    const ProductUnitRates rates = unit_conversion_rates(s, company_id, product_ids);
+    auto lines = read_products_lines(s, ids, company_id, rates, opening, true);
+
+    // Of several records of one number the last one gives the expiry.
+    QHash<QPair<qint64, QString>, QPair<qint64, QString>> expiry;  // (product, number) -> (record id, expiry)
+    database::for_each_row(s, QStringLiteral("product_id, id, batch_number, expiry_date"),
+                           QStringLiteral("FROM productbatch WHERE +company_id = ? AND product_id IN (%1)").arg(in_list),
+                           params, [&](const database::RowView& r) {
+                               auto& slot = expiry[{r.integer(0), r.text(2)}];
+                               if (r.integer(1) > slot.first) slot = {r.integer(1), r.is_null(3) ? QString() : r.text(3)};
                            });
-    auto expiry_of = [&](const Bucket& b) { return b.batch.isNull() ? QString() : expiry.value(b.batch).second; };
-    std::stable_sort(state_->buckets.begin(), state_->buckets.end(), [&](const Bucket& a, const Bucket& b) {
-        if (a.batch.isNull() != b.batch.isNull()) return !a.batch.isNull();
-        const QString ea = expiry_of(a), eb = expiry_of(b);
-        if (ea.isEmpty() != eb.isEmpty()) return !ea.isEmpty();
-        if (ea != eb) return ea < eb;
-        const QString& da = a.first_purchase_date;
-        const QString& db = b.first_purchase_date;
-        if (da.isNull() != db.isNull()) return !da.isNull();
-        return da < db;
-    });
+
+    for (qint64 id : ids) {
+        if (draws.count(id)) continue;
+        FefoDraw draw;
+        State& state = *draw.state_;
+        ProductLines& read = lines[id];
+        state.stock = opening.contains(id) ? read.stock : 0.0;
+        // Sales under keys never purchased, opening stock and notes make no bucket.
+        for (Bucket& b : read.buckets)
+            if (b.bought) state.buckets.push_back(std::move(b));
+        auto expiry_of = [&](const Bucket& b) { return b.batch.isNull() ? QString() : expiry.value({id, b.batch}).second; };
+        std::stable_sort(state.buckets.begin(), state.buckets.end(), [&](const Bucket& a, const Bucket& b) {
+            if (a.batch.isNull() != b.batch.isNull()) return !a.batch.isNull();
+            const QString ea = expiry_of(a), eb = expiry_of(b);
+            if (ea.isEmpty() != eb.isEmpty()) return !ea.isEmpty();
+            if (ea != eb) return ea < eb;
+            const QString& da = a.first_purchase_date;
+            const QString& db = b.first_purchase_date;
+            if (da.isNull() != db.isNull()) return !da.isNull();
+            return da < db;
+        });
+        draws.emplace(id, std::move(draw));
+    }
+    return draws;
 }
 
 FefoDraw::~FefoDraw() = default;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace orva::batchsystem {
@@ -99,6 +100,9 @@ std::vector<Allocation> allocate_stock_fefo(qint64 product_id, qint64 company_id
 class FefoDraw {
 public:
     FefoDraw(database::Session& session, qint64 product_id, qint64 company_id);
+    // The draws of several products, their lines read together: one statement per line table.
+    static std::unordered_map<qint64, FefoDraw> read(database::Session& session, qint64 company_id,
+                                                     const QList<qint64>& product_ids);
     ~FefoDraw();
     FefoDraw(FefoDraw&&) noexcept;
     double stock() const;
@@ -106,6 +110,7 @@ public:
     void record_sale(const QString& batch_number, std::optional<qint64> warehouse_id, double qty_base);
 
 private:
+    FefoDraw();
     struct State;
     std::unique_ptr<State> state_;
 };
