@@ -24,7 +24,8 @@ QString next_number(Session& s, const Series& series, const QString& prefix, qin
 
 std::optional<qint64> number_owner(Session& s, const Series& series, qint64 company_id, const QString& number,
                                    std::optional<qint64> except) {
-    const QVariant id = s.scalar(QStringLiteral("SELECT id FROM %1 WHERE company_id = ? AND %2 = ? AND id IS NOT ? LIMIT 1")
+    // "+": the number's index finds the document, not the company's (which holds every document).
+    const QVariant id = s.scalar(QStringLiteral("SELECT id FROM %1 WHERE +company_id = ? AND %2 = ? AND id IS NOT ? LIMIT 1")
                                      .arg(QLatin1String(series.table), QLatin1String(series.number_column)),
                                  {company_id, number, except ? QVariant(*except) : QVariant()});
     if (id.isNull()) return std::nullopt;

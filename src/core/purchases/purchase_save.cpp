@@ -63,7 +63,8 @@ SaveOutcome refused(const QString& title, const QString& message) {
 // The id of the company's document of this kind holding the number, other than `except`.
 std::optional<qint64> number_owner(Session& s, const doc_kinds::DocKind& kind, qint64 company_id, const QString& number,
                                    std::optional<qint64> except = std::nullopt) {
-    const QVariant id = s.scalar(QStringLiteral("SELECT id FROM \"%1\" WHERE %2 = ? AND %3 = ? AND id IS NOT ? LIMIT 1")
+    // "+": the number's index finds the document, not the company's (which holds every document).
+    const QVariant id = s.scalar(QStringLiteral("SELECT id FROM \"%1\" WHERE +%2 = ? AND %3 = ? AND id IS NOT ? LIMIT 1")
                                      .arg(kind.header, kind.company, kind.number),
                                  {company_id, number, except ? QVariant(*except) : QVariant()});
     if (id.isNull()) return std::nullopt;
@@ -223,7 +224,7 @@ SaveOutcome save_document(const PurchaseDraft& draft, const std::optional<User>&
                 // A purchase moves the product's home to the warehouse the goods went into.
                 Product& product = products[item.product_id];
                 if (item.warehouse_id && product.warehouse_id != item.warehouse_id) {
-                    s.exec(QStringLiteral("UPDATE product SET warehouse_id = ? WHERE id = ?"),
+                    s.run_cached(QStringLiteral("UPDATE product SET warehouse_id = ? WHERE id = ?"),
                            {*item.warehouse_id, item.product_id});
                     product.warehouse_id = item.warehouse_id;
                 }

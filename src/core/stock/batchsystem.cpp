@@ -498,7 +498,7 @@ QHash<QPair<qint64, qint64>, double> unit_conversion_rates(Session& s, qint64 co
         params << id;
     }
     QSqlQuery q = s.exec(QStringLiteral("SELECT product_id, unit_id, coalesce(conversion_rate, 1.0) FROM productmultiunit "
-                                        "WHERE (company_id = ? OR company_id IS NULL) AND product_id IN (%1) ORDER BY id")
+                                        "WHERE (+company_id = ? OR +company_id IS NULL) AND product_id IN (%1) ORDER BY id")
                              .arg(marks.join(',')),
                          params);
     while (q.next()) rates.insert({q.value(0).toLongLong(), q.value(1).toLongLong()}, q.value(2).toDouble());
@@ -864,14 +864,23 @@ bool create_or_update_batch(qint64 product_id, const QString& batch_number, cons
     if (batch_number.isEmpty()) return false;
     try {
         return in_session(session, [&](Session& s, bool own) {
-            const auto product = database::get_in_company<Product>(s, product_id, company_id);
+            // The product's MRP and sale rate where it is the company's.
+            std::optional<std::pair<double, double>> product;
+            bool foreign = false;
+            QSqlQuery& q = s.run_cached(QStringLiteral("SELECT company_id IS ?, mrp, sale_rate FROM product WHERE id = ?"),
+                                        {company_id, product_id});
+            if (q.next()) {
+                if (q.value(0).toBool()) product = std::pair{q.value(1).toDouble(), q.value(2).toDouble()};
+                else foreign = true;
+            }
+            q.finish();
             // A batch never names another company's product.
-            if (!product && database::get<Product>(s, product_id)) {
+            if (foreign) {
                 console_line(QStringLiteral("Error updating batch: product %1 is not the company's").arg(product_id));
                 return false;
             }
-            const double mrp_to_use = mrp != 0.0 ? mrp : (product ? product->mrp : 0.0);
-            const double sale_to_use = sale_rate != 0.0 ? sale_rate : (product ? product->sale_rate : mrp_to_use);
+            const double mrp_to_use = mrp != 0.0 ? mrp : (product ? product->first : 0.0);
+            const double sale_to_use = sale_rate != 0.0 ? sale_rate : (product ? product->second : mrp_to_use);
             if (auto found = first_batch(s, product_id, batch_number, company_id)) {
                 ProductBatch* batch = &*found;
                 batch->stock_qty += qty;
