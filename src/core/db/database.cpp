@@ -461,6 +461,70 @@ QVariant Statement::scalar(const QVariantList& params) {
     return v;
 }
 
+namespace {
+
+sqlite3* raw_handle(const QSqlDatabase& db) {
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) throw DbError("the connection is not SQLite");
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+}  // namespace
+
+PreparedInsert::PreparedInsert(Session& s, const QString& sql) : sql_(sql) {
+    sqlite3* db = raw_handle(s.connection());
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt_, nullptr) != SQLITE_OK) {
+        const std::string why = sqlite3_errmsg(db);
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+        throw DbError(why, sql.toStdString());
+    }
+}
+
+PreparedInsert::~PreparedInsert() { sqlite3_finalize(stmt_); }
+
+qint64 PreparedInsert::run(const QVariantList& values) {
+    sqlite3_reset(stmt_);
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant& v = values[i];
+        const int at = i + 1;
+        int rc = SQLITE_OK;
+        if (v.isNull()) {
+            rc = sqlite3_bind_null(stmt_, at);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong: rc = sqlite3_bind_int64(stmt_, at, v.toLongLong()); break;
+            case QMetaType::Double:
+            case QMetaType::Float: rc = sqlite3_bind_double(stmt_, at, v.toDouble()); break;
+            case QMetaType::QByteArray: {
+                const QByteArray b = v.toByteArray();
+                rc = sqlite3_bind_blob(stmt_, at, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QString t = v.toString();
+                rc = sqlite3_bind_text16(stmt_, at, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK) throw DbError(sqlite3_errmsg(sqlite3_db_handle(stmt_)), sql_.toStdString());
+    }
+    const int rc = sqlite3_step(stmt_);
+    if (rc != SQLITE_DONE) {
+        const std::string why = sqlite3_errmsg(sqlite3_db_handle(stmt_));
+        sqlite3_reset(stmt_);
+        throw DbError(why, sql_.toStdString());
+    }
+    sqlite3_reset(stmt_);
+    return sqlite3_last_insert_rowid(sqlite3_db_handle(stmt_));
+}
+
 QVariant Session::scalar(const QString& sql, const QVariantList& params) {
     QSqlQuery& q = run_cached(sql, params);
     QVariant v = q.next() ? q.value(0) : QVariant();

@@ -15,6 +15,7 @@
 #include <vector>
 
 struct sqlite3_value;
+struct sqlite3_stmt;
 
 namespace orva::database {
 
@@ -220,12 +221,38 @@ private:
     QString sql_;
 };
 
+// An INSERT prepared once on the session's connection and run straight through SQLite, values bound
+// as the driver stores them (integers, reals, texts, nulls), for the many rows of one save or import.
+class PreparedInsert {
+public:
+    PreparedInsert(Session& s, const QString& sql);
+    ~PreparedInsert();
+    PreparedInsert(const PreparedInsert&) = delete;
+    PreparedInsert& operator=(const PreparedInsert&) = delete;
+    // Binds the values from the first placeholder on, runs the statement and gives the new row's id.
+    qint64 run(const QVariantList& values);
+
+private:
+    ::sqlite3_stmt* stmt_ = nullptr;
+    QString sql_;
+};
+
 // Many records of one type through one prepared statement (imports, generated files): the same
 // columns as insert(), without preparing the statement again for every record.
 template <class R>
 class BulkInsert {
 public:
-    explicit BulkInsert(Session& s) : query_(s.connection()) {
+    explicit BulkInsert(Session& s) : insert_(s, sql()) {}
+    qint64 add(R& rec) {
+        values_.clear();
+        for (const auto& f : R::table().fields)
+            if (!f.column.primary_key) values_ << f.get(rec);
+        rec.id = insert_.run(values_);
+        return *rec.id;
+    }
+
+private:
+    static QString sql() {
         const auto& t = R::table();
         QStringList cols, marks;
         for (const auto& f : t.fields) {
@@ -233,21 +260,10 @@ public:
             cols << f.column.name;
             marks << QStringLiteral("?");
         }
-        const QString sql =
-            QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(t.name, cols.join(", "), marks.join(", "));
-        if (!query_.prepare(sql)) throw DbError(query_.lastError().text().toStdString(), sql.toStdString());
+        return QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(t.name, cols.join(", "), marks.join(", "));
     }
-    qint64 add(R& rec) {
-        int i = 0;
-        for (const auto& f : R::table().fields)
-            if (!f.column.primary_key) query_.bindValue(i++, f.get(rec));
-        if (!query_.exec()) throw DbError(query_.lastError().text().toStdString());
-        rec.id = query_.lastInsertId().toLongLong();
-        return *rec.id;
-    }
-
-private:
-    QSqlQuery query_;
+    PreparedInsert insert_;
+    QVariantList values_;
 };
 
 template <class R>
