@@ -330,6 +330,7 @@ struct Bucket {
     double sold = 0.0;
     bool bought = false;          // the key has purchase lines
     QString first_purchase_date;  // earliest purchase invoice date as stored; null when none
+    QString expiry;               // the allocation's expiry of the batch; empty when undated
 };
 
 // One product's lines of the company, each line table read once, in record order: the stock they
@@ -368,8 +369,9 @@ std::unordered_map<qint64, ProductLines> read_products_lines(Session& s, const s
         // A key is the warehouse id's bytes, then 'N' for no batch or 'B' and the number's UTF-8
         // bytes: short numbers stay inside the string, so most lines cost no allocation.
         std::unordered_map<std::string, size_t> index;
-        std::vector<UnitSums> bought, sold;  // per bucket, quantities in their own units
-        UnitSums sums;                       // of the table being read
+        std::vector<UnitSums> bought, sold;        // per bucket, quantities in their own units
+        std::vector<std::vector<qint64>> receipts;  // per bucket, the headers that brought it in
+        UnitSums sums;                             // of the table being read
     };
     std::unordered_map<qint64, Reading> readings;
     QVariantList params;
@@ -388,8 +390,10 @@ std::unordered_map<qint64, ProductLines> read_products_lines(Session& s, const s
         if (!batches && !with_stock) continue;
         const QString date = batches ? batch_receipt_date(t.lines) : QString();
         QString columns = QStringLiteral("li.product_id, li.unit_id, %1, li.quantity").arg(t.stock_sign);
-        if (batches) columns += QStringLiteral(", nullif(li.batch_number, ''), li.warehouse_id, %1").arg(date.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("h.") + date);
-        const bool header_row = !date.isEmpty() || t.stock_sign.contains(QLatin1String("h."));
+        if (batches) columns += QStringLiteral(", nullif(li.batch_number, ''), li.warehouse_id, li.%1").arg(t.parent);
+        // The receipt dates are read afterwards for the distinct headers, so the lines never visit the
+        // header rows for them.
+        const bool header_row = t.stock_sign.contains(QLatin1String("h."));
         qint64 last_product = std::numeric_limits<qint64>::min();
         Reading* reading = nullptr;
         database::for_each_row(
@@ -421,13 +425,14 @@ std::unordered_map<qint64, ProductLines> read_products_lines(Session& s, const s
                     reading->out.buckets.push_back(b);
                     reading->bought.emplace_back();
                     reading->sold.emplace_back();
+                    reading->receipts.emplace_back();
                 }
                 Bucket& b = reading->out.buckets[it->second];
                 if (sign > 0) {
                     add_line(reading->bought[it->second], unit, 1, qty);
-                    if (!r.is_null(6)) {
-                        const QString when = r.text(6);
-                        if (b.first_purchase_date.isNull() || when < b.first_purchase_date) b.first_purchase_date = when;
+                    if (!date.isEmpty()) {
+                        auto& headers = reading->receipts[it->second];
+                        if (headers.empty() || headers.back() != r.integer(6)) headers.push_back(r.integer(6));
                     }
                     b.bought = true;
                 } else {
@@ -439,6 +444,35 @@ std::unordered_map<qint64, ProductLines> read_products_lines(Session& s, const s
                 add_up(std::move(reading.sums), [&, id = id](qint64 unit) { return rates.value({id, unit}, 1.0); },
                        reading.out.stock);
             reading.sums.clear();
+        }
+        if (date.isEmpty()) continue;
+        // Each bucket's earliest receipt date (as stored) among the headers its lines came on.
+        std::vector<qint64> headers;
+        for (auto& [id, reading] : readings)
+            for (auto& list : reading.receipts) headers.insert(headers.end(), list.begin(), list.end());
+        std::sort(headers.begin(), headers.end());
+        headers.erase(std::unique(headers.begin(), headers.end()), headers.end());
+        QHash<qint64, QString> dates;
+        constexpr size_t CHUNK = 500;
+        for (size_t from = 0; from < headers.size(); from += CHUNK) {
+            const size_t n = std::min(CHUNK, headers.size() - from);
+            QVariantList ids;
+            for (size_t i = 0; i < n; ++i) ids << headers[from + i];
+            database::for_each_row(s, QStringLiteral("id, %1").arg(date),
+                                   QStringLiteral("FROM \"%1\" WHERE id IN (%2)").arg(t.header, marks(n)), ids,
+                                   [&](const database::RowView& r) {
+                                       if (!r.is_null(1)) dates.insert(r.integer(0), r.text(1));
+                                   });
+        }
+        for (auto& [id, reading] : readings) {
+            for (size_t i = 0; i < reading.receipts.size(); ++i) {
+                QString& first = reading.out.buckets[i].first_purchase_date;
+                for (qint64 header : reading.receipts[i]) {
+                    auto when = dates.constFind(header);
+                    if (when != dates.constEnd() && (first.isNull() || *when < first)) first = *when;
+                }
+                reading.receipts[i].clear();
+            }
         }
     }
     std::unordered_map<qint64, ProductLines> out;
@@ -786,10 +820,12 @@ std::unordered_map<qint64, FefoDraw> FefoDraw::read(database::Session& s, qint64
         // Sales under keys never purchased, opening stock and notes make no bucket.
         for (Bucket& b : read.buckets)
             if (b.bought) state.buckets.push_back(std::move(b));
-        auto expiry_of = [&](const Bucket& b) { return b.batch.isNull() ? QString() : expiry.value({id, b.batch}).second; };
+        for (Bucket& b : state.buckets)
+            if (!b.batch.isNull()) b.expiry = expiry.value({id, b.batch}).second;
         std::stable_sort(state.buckets.begin(), state.buckets.end(), [&](const Bucket& a, const Bucket& b) {
             if (a.batch.isNull() != b.batch.isNull()) return !a.batch.isNull();
-            const QString ea = expiry_of(a), eb = expiry_of(b);
+            const QString& ea = a.expiry;
+            const QString& eb = b.expiry;
             if (ea.isEmpty() != eb.isEmpty()) return !ea.isEmpty();
             if (ea != eb) return ea < eb;
             const QString& da = a.first_purchase_date;
