@@ -48,9 +48,15 @@ struct ThreadConnection {
     // Statements prepared by Session::run_cached() within the outermost session now open; they go
     // when it ends, so none outlives its transaction or the connection.
     std::unordered_map<QString, std::unique_ptr<Statement>, SqlHash> statements;
+    std::unordered_map<QString, std::unique_ptr<PreparedWrite>, SqlHash> writes;
+
+    void forget_statements() {
+        statements.clear();
+        writes.clear();
+    }
 
     void close() {
-        statements.clear();
+        forget_statements();
         if (name.isEmpty()) return;
         {
             QSqlDatabase db = QSqlDatabase::database(name, false);
@@ -471,8 +477,10 @@ sqlite3* raw_handle(const QSqlDatabase& db) {
 
 }  // namespace
 
-PreparedInsert::PreparedInsert(Session& s, const QString& sql) : sql_(sql) {
-    sqlite3* db = raw_handle(s.connection());
+PreparedWrite::PreparedWrite(Session& s, const QString& sql) : PreparedWrite(s.connection(), sql) {}
+
+PreparedWrite::PreparedWrite(const QSqlDatabase& connection, const QString& sql) : sql_(sql) {
+    sqlite3* db = raw_handle(connection);
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt_, nullptr) != SQLITE_OK) {
         const std::string why = sqlite3_errmsg(db);
@@ -482,9 +490,13 @@ PreparedInsert::PreparedInsert(Session& s, const QString& sql) : sql_(sql) {
     }
 }
 
-PreparedInsert::~PreparedInsert() { sqlite3_finalize(stmt_); }
+PreparedWrite::~PreparedWrite() { sqlite3_finalize(stmt_); }
 
-qint64 PreparedInsert::run(const QVariantList& values) {
+qint64 PreparedWrite::last_id() const { return sqlite3_last_insert_rowid(sqlite3_db_handle(stmt_)); }
+
+int PreparedWrite::changes() const { return sqlite3_changes(sqlite3_db_handle(stmt_)); }
+
+void PreparedWrite::run(const QVariantList& values) {
     sqlite3_reset(stmt_);
     for (int i = 0; i < values.size(); ++i) {
         const QVariant& v = values[i];
@@ -522,8 +534,17 @@ qint64 PreparedInsert::run(const QVariantList& values) {
         throw DbError(why, sql_.toStdString());
     }
     sqlite3_reset(stmt_);
-    return sqlite3_last_insert_rowid(sqlite3_db_handle(stmt_));
 }
+
+int Session::write_cached(const QString& sql, const QVariantList& values) {
+    if (!active_) throw DbError("statement on a closed session", sql.toStdString());
+    auto it = t_conn.writes.find(sql);
+    if (it == t_conn.writes.end()) it = t_conn.writes.emplace(sql, std::make_unique<PreparedWrite>(*this, sql)).first;
+    it->second->run(values);
+    return it->second->changes();
+}
+
+qint64 Session::last_insert_id() const { return sqlite3_last_insert_rowid(raw_handle(thread_connection())); }
 
 QVariant Session::scalar(const QString& sql, const QVariantList& params) {
     QSqlQuery& q = run_cached(sql, params);
@@ -535,7 +556,7 @@ QVariant Session::scalar(const QString& sql, const QVariantList& params) {
 void Session::commit() {
     if (!active_) throw DbError("commit of a closed session");
     if (depth_ == 0) {
-        t_conn.statements.clear();
+        t_conn.forget_statements();
         QSqlQuery q(thread_connection());
         if (!q.exec(QStringLiteral("COMMIT"))) throw DbError("commit failed: " + q.lastError().text().toStdString());
     } else {
@@ -554,7 +575,7 @@ void Session::commit() {
 
 void Session::rollback() {
     if (!active_) return;
-    if (depth_ == 0) t_conn.statements.clear();
+    if (depth_ == 0) t_conn.forget_statements();
     active_ = false;
     --t_conn.depth;
     if (depth_ == 0) {

@@ -90,6 +90,10 @@ public:
     // next run of the same SQL and never past the session; read it at once, and never run the same
     // SQL while reading it.
     QSqlQuery& run_cached(const QString& sql, const QVariantList& params = {});
+    // An INSERT, UPDATE or DELETE prepared once per outermost session, like run_cached(), and run
+    // straight through SQLite; gives the rows it changed. last_insert_id() gives the new row's id.
+    int write_cached(const QString& sql, const QVariantList& values);
+    qint64 last_insert_id() const;
     void commit();
     void rollback();
     QSqlDatabase connection() const;
@@ -198,9 +202,9 @@ qint64 insert(Session& s, R& rec) {
         marks << QStringLiteral("?");
         values << f.get(rec);
     }
-    QSqlQuery& q = s.run_cached(
-        QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(t.name, cols.join(", "), marks.join(", ")), values);
-    rec.id = q.lastInsertId().toLongLong();
+    s.write_cached(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(t.name, cols.join(", "), marks.join(", ")),
+                   values);
+    rec.id = s.last_insert_id();
     return *rec.id;
 }
 
@@ -221,16 +225,21 @@ private:
     QString sql_;
 };
 
-// An INSERT prepared once on the session's connection and run straight through SQLite, values bound
-// as the driver stores them (integers, reals, texts, nulls), for the many rows of one save or import.
-class PreparedInsert {
+// An INSERT, UPDATE or DELETE prepared once on the session's connection and run straight through
+// SQLite, values bound as the driver stores them (integers, reals, texts, nulls), for the many rows of
+// one save or import.
+class PreparedWrite {
 public:
-    PreparedInsert(Session& s, const QString& sql);
-    ~PreparedInsert();
-    PreparedInsert(const PreparedInsert&) = delete;
-    PreparedInsert& operator=(const PreparedInsert&) = delete;
-    // Binds the values from the first placeholder on, runs the statement and gives the new row's id.
-    qint64 run(const QVariantList& values);
+    PreparedWrite(Session& s, const QString& sql);
+    PreparedWrite(const QSqlDatabase& connection, const QString& sql);
+    ~PreparedWrite();
+    PreparedWrite(const PreparedWrite&) = delete;
+    PreparedWrite& operator=(const PreparedWrite&) = delete;
+    // Binds the values from the first placeholder on and runs the statement; throws DbError.
+    void run(const QVariantList& values);
+    // The id of the row the last INSERT added, and the rows the last run changed.
+    qint64 last_id() const;
+    int changes() const;
 
 private:
     ::sqlite3_stmt* stmt_ = nullptr;
@@ -247,7 +256,8 @@ public:
         values_.clear();
         for (const auto& f : R::table().fields)
             if (!f.column.primary_key) values_ << f.get(rec);
-        rec.id = insert_.run(values_);
+        insert_.run(values_);
+        rec.id = insert_.last_id();
         return *rec.id;
     }
 
@@ -262,7 +272,7 @@ private:
         }
         return QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(t.name, cols.join(", "), marks.join(", "));
     }
-    PreparedInsert insert_;
+    PreparedWrite insert_;
     QVariantList values_;
 };
 
@@ -278,7 +288,7 @@ void update(Session& s, const R& rec) {
         values << f.get(rec);
     }
     values << qlonglong(*rec.id);
-    s.run_cached(QStringLiteral("UPDATE \"%1\" SET %2 WHERE id = ?").arg(t.name, sets.join(", ")), values);
+    s.write_cached(QStringLiteral("UPDATE \"%1\" SET %2 WHERE id = ?").arg(t.name, sets.join(", ")), values);
 }
 
 // Inserts a record without id, updates one with id.

@@ -224,7 +224,7 @@ SaveOutcome save_document(const PurchaseDraft& draft, const std::optional<User>&
                 // A purchase moves the product's home to the warehouse the goods went into.
                 Product& product = products[item.product_id];
                 if (item.warehouse_id && product.warehouse_id != item.warehouse_id) {
-                    s.run_cached(QStringLiteral("UPDATE product SET warehouse_id = ? WHERE id = ?"),
+                    s.write_cached(QStringLiteral("UPDATE product SET warehouse_id = ? WHERE id = ?"),
                            {*item.warehouse_id, item.product_id});
                     product.warehouse_id = item.warehouse_id;
                 }

@@ -211,7 +211,7 @@ ConversionResult convert_so_to_invoice(qint64 so_id, qint64 company_id, const st
             next.next_invoice_number = counter + 1;
             database::update(s, next);
         }
-        s.exec(QStringLiteral("UPDATE salesorder SET status = 'Converted' WHERE id = ?"), {so_id});
+        s.write_cached(QStringLiteral("UPDATE salesorder SET status = 'Converted' WHERE id = ?"), {so_id});
         log_action(user, QStringLiteral("Create"), QStringLiteral("Invoices"),
                    QStringLiteral("Invoice '%1' (Total: ₹%2) was created from Sales Order '%3'.")
                        .arg(inv.invoice_number, fmt2(inv.total), order->so_number),

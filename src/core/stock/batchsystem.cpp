@@ -955,11 +955,11 @@ bool deduct_batch_stock(qint64 product_id, const QString& batch_number, double q
     try {
         return in_session(session, [&](Session& s, bool own) {
             // The first record of the product, number and company, found and lowered in one statement.
-            QSqlQuery& lower = s.run_cached(QStringLiteral("UPDATE productbatch SET stock_qty = stock_qty - ? WHERE id = "
-                                                           "(SELECT id FROM productbatch WHERE product_id = ? AND batch_number = ? "
-                                                           "AND company_id = ? ORDER BY id LIMIT 1)"),
-                                            {qty, product_id, batch_number, company_id});
-            if (lower.numRowsAffected() <= 0) return false;
+            const int lowered = s.write_cached(QStringLiteral("UPDATE productbatch SET stock_qty = stock_qty - ? WHERE id = "
+                                                              "(SELECT id FROM productbatch WHERE product_id = ? AND batch_number = ? "
+                                                              "AND company_id = ? ORDER BY id LIMIT 1)"),
+                                               {qty, product_id, batch_number, company_id});
+            if (lowered <= 0) return false;
             if (own) s.commit();
             return true;
         });
