@@ -48,15 +48,14 @@ struct ThreadConnection {
     // Statements prepared by Session::run_cached() within the outermost session now open; they go
     // when it ends, so none outlives its transaction or the connection.
     std::unordered_map<QString, std::unique_ptr<Statement>, SqlHash> statements;
+    // Statements prepared straight in SQLite (writes, and the row readers of for_each_row()). They
+    // hold no Qt object and no lock between runs, so they stay for the connection's life.
     std::unordered_map<QString, std::unique_ptr<PreparedWrite>, SqlHash> writes;
-
-    void forget_statements() {
-        statements.clear();
-        writes.clear();
-    }
+    int writes_running = 0;
 
     void close() {
-        forget_statements();
+        statements.clear();
+        writes.clear();
         if (name.isEmpty()) return;
         {
             QSqlDatabase db = QSqlDatabase::database(name, false);
@@ -497,6 +496,11 @@ qint64 PreparedWrite::last_id() const { return sqlite3_last_insert_rowid(sqlite3
 int PreparedWrite::changes() const { return sqlite3_changes(sqlite3_db_handle(stmt_)); }
 
 void PreparedWrite::run(const QVariantList& values) {
+    struct Mark {
+        bool& flag;
+        explicit Mark(bool& f) : flag(f) { flag = true; }
+        ~Mark() { flag = false; }
+    } mark(running_);
     sqlite3_reset(stmt_);
     for (int i = 0; i < values.size(); ++i) {
         const QVariant& v = values[i];
@@ -527,7 +531,8 @@ void PreparedWrite::run(const QVariantList& values) {
         }
         if (rc != SQLITE_OK) throw DbError(sqlite3_errmsg(sqlite3_db_handle(stmt_)), sql_.toStdString());
     }
-    const int rc = sqlite3_step(stmt_);
+    int rc = sqlite3_step(stmt_);
+    while (rc == SQLITE_ROW) rc = sqlite3_step(stmt_);  // a row reader's one aggregate row
     if (rc != SQLITE_DONE) {
         const std::string why = sqlite3_errmsg(sqlite3_db_handle(stmt_));
         sqlite3_reset(stmt_);
@@ -536,12 +541,36 @@ void PreparedWrite::run(const QVariantList& values) {
     sqlite3_reset(stmt_);
 }
 
+namespace {
+
+// Runs `sql` through the connection's kept statement, or through one of its own while the kept one is
+// running (a row reader's callback running the same statement again); gives the rows it changed.
+int run_kept(const QString& sql, const QVariantList& values) {
+    constexpr size_t KEPT = 256;  // statements of many shapes (lists of ids) do not pile up
+    auto it = t_conn.writes.find(sql);
+    if (it == t_conn.writes.end()) {
+        if (t_conn.writes.size() >= KEPT && t_conn.writes_running == 0) t_conn.writes.clear();
+        it = t_conn.writes.emplace(sql, std::make_unique<PreparedWrite>(thread_connection(), sql)).first;
+    }
+    PreparedWrite* statement = it->second.get();
+    std::unique_ptr<PreparedWrite> own;
+    if (statement->running()) {
+        own = std::make_unique<PreparedWrite>(thread_connection(), sql);
+        statement = own.get();
+    }
+    struct Running {
+        Running() { ++t_conn.writes_running; }
+        ~Running() { --t_conn.writes_running; }
+    } running;
+    statement->run(values);
+    return statement->changes();
+}
+
+}  // namespace
+
 int Session::write_cached(const QString& sql, const QVariantList& values) {
     if (!active_) throw DbError("statement on a closed session", sql.toStdString());
-    auto it = t_conn.writes.find(sql);
-    if (it == t_conn.writes.end()) it = t_conn.writes.emplace(sql, std::make_unique<PreparedWrite>(*this, sql)).first;
-    it->second->run(values);
-    return it->second->changes();
+    return run_kept(sql, values);
 }
 
 qint64 Session::last_insert_id() const { return sqlite3_last_insert_rowid(raw_handle(thread_connection())); }
@@ -556,7 +585,7 @@ QVariant Session::scalar(const QString& sql, const QVariantList& params) {
 void Session::commit() {
     if (!active_) throw DbError("commit of a closed session");
     if (depth_ == 0) {
-        t_conn.forget_statements();
+        t_conn.statements.clear();
         QSqlQuery q(thread_connection());
         if (!q.exec(QStringLiteral("COMMIT"))) throw DbError("commit failed: " + q.lastError().text().toStdString());
     } else {
@@ -575,7 +604,7 @@ void Session::commit() {
 
 void Session::rollback() {
     if (!active_) return;
-    if (depth_ == 0) t_conn.forget_statements();
+    if (depth_ == 0) t_conn.statements.clear();
     active_ = false;
     --t_conn.depth;
     if (depth_ == 0) {
@@ -617,7 +646,7 @@ void for_each_row(Session& s, const QString& columns, const QString& rest, const
         explicit Sink(const std::function<void(const RowView&)>* now) : previous(t_row_sink) { t_row_sink = now; }
         ~Sink() { t_row_sink = previous; }
     } sink(&row);
-    s.run_cached(QStringLiteral("SELECT orva_each(%1) %2").arg(columns, rest), params).finish();
+    run_kept(QStringLiteral("SELECT orva_each(%1) %2").arg(columns, rest), params);
 }
 
 void delete_cascading(Session& s, const db::TableSchema& table, const QString& where, const QVariantList& params) {

@@ -90,8 +90,8 @@ public:
     // next run of the same SQL and never past the session; read it at once, and never run the same
     // SQL while reading it.
     QSqlQuery& run_cached(const QString& sql, const QVariantList& params = {});
-    // An INSERT, UPDATE or DELETE prepared once per outermost session, like run_cached(), and run
-    // straight through SQLite; gives the rows it changed. last_insert_id() gives the new row's id.
+    // An INSERT, UPDATE or DELETE prepared once for the connection and run straight through SQLite;
+    // gives the rows it changed. last_insert_id() gives the new row's id.
     int write_cached(const QString& sql, const QVariantList& values);
     qint64 last_insert_id() const;
     void commit();
@@ -225,9 +225,9 @@ private:
     QString sql_;
 };
 
-// An INSERT, UPDATE or DELETE prepared once on the session's connection and run straight through
-// SQLite, values bound as the driver stores them (integers, reals, texts, nulls), for the many rows of
-// one save or import.
+// A statement prepared once on the session's connection and run straight through SQLite to its end
+// (an INSERT, UPDATE or DELETE, or a row reader), values bound as the driver stores them (integers,
+// reals, texts, nulls), for the many rows of one save or import.
 class PreparedWrite {
 public:
     PreparedWrite(Session& s, const QString& sql);
@@ -240,10 +240,13 @@ public:
     // The id of the row the last INSERT added, and the rows the last run changed.
     qint64 last_id() const;
     int changes() const;
+    // True while run() steps it (a row reader's callback may run statements itself).
+    bool running() const { return running_; }
 
 private:
     ::sqlite3_stmt* stmt_ = nullptr;
     QString sql_;
+    bool running_ = false;
 };
 
 // Many records of one type through one prepared statement (imports, generated files): the same
