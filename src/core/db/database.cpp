@@ -47,7 +47,13 @@ struct ThreadConnection {
     int depth = 0;  // open sessions on this connection
     // Statements prepared by Session::run_cached() within the outermost session now open; they go
     // when it ends, so none outlives its transaction or the connection.
+    // Statements of run_cached(), kept for the connection's life. No query handed out outlives its
+    // session, so between sessions the set may be emptied when it grows large.
     std::unordered_map<QString, std::unique_ptr<Statement>, SqlHash> statements;
+    void end_of_session() {
+        constexpr size_t KEPT = 256;
+        if (statements.size() > KEPT) statements.clear();
+    }
     // Statements prepared straight in SQLite (writes, and the row readers of for_each_row()). They
     // hold no Qt object and no lock between runs, so they stay for the connection's life.
     std::unordered_map<QString, std::unique_ptr<PreparedWrite>, SqlHash> writes;
@@ -123,6 +129,16 @@ QSqlDatabase thread_connection() {
         if (!db.open()) throw DbError("cannot open database " + DB_FILE().toStdString() + ": " +
                                       db.lastError().text().toStdString());
         register_functions(db);
+        // The application's thread lets its statements go while the SQL driver is still loaded:
+        // its connection outlives the application object, which unloads the driver.
+        static bool post_routine = false;  // touched on the application's thread only
+        if (auto* app = QCoreApplication::instance(); app && QThread::currentThread() == app->thread() && !post_routine) {
+            post_routine = true;
+            qAddPostRoutine([] {
+                post_routine = false;
+                t_conn.close();
+            });
+        }
     }
     return QSqlDatabase::database(t_conn.name, false);
 }
@@ -585,7 +601,7 @@ QVariant Session::scalar(const QString& sql, const QVariantList& params) {
 void Session::commit() {
     if (!active_) throw DbError("commit of a closed session");
     if (depth_ == 0) {
-        t_conn.statements.clear();
+        t_conn.end_of_session();
         QSqlQuery q(thread_connection());
         if (!q.exec(QStringLiteral("COMMIT"))) throw DbError("commit failed: " + q.lastError().text().toStdString());
     } else {
@@ -604,7 +620,7 @@ void Session::commit() {
 
 void Session::rollback() {
     if (!active_) return;
-    if (depth_ == 0) t_conn.statements.clear();
+    if (depth_ == 0) t_conn.end_of_session();
     active_ = false;
     --t_conn.depth;
     if (depth_ == 0) {

@@ -85,8 +85,8 @@ public:
     QSqlQuery exec(const QString& sql, const QVariantList& params = {});
     // The first column of the first row, or a null QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
-    // Runs one statement prepared once per outermost session: the same SQL run again within it (in a
-    // loop, or in savepoints nested in it) is not parsed again. The query is valid only until the
+    // Runs one statement prepared once for the connection: the same SQL run again (in a loop, in
+    // savepoints, in later sessions) is not parsed again. The query is valid only until the
     // next run of the same SQL and never past the session; read it at once, and never run the same
     // SQL while reading it.
     QSqlQuery& run_cached(const QString& sql, const QVariantList& params = {});
