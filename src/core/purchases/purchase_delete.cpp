@@ -3,20 +3,9 @@
 #include "core/common/audit.h"
 #include "core/common/money.h"
 #include "core/db/database.h"
+#include "core/stock/batchsystem.h"
 
 namespace orva::purchases {
-namespace {
-
-// Base units in one of the line's unit: the product's last further-unit row for that unit, of the
-// company or without one, else 1 (the rule the stock figures and the save use).
-const char* const kTakeBack =
-    "UPDATE productbatch SET stock_qty = stock_qty - ? * coalesce((SELECT m.conversion_rate FROM productmultiunit m "
-    "WHERE m.product_id = ? AND m.unit_id = ? AND (m.company_id = ? OR m.company_id IS NULL) "
-    "ORDER BY m.id DESC LIMIT 1), 1.0) "
-    "WHERE id = (SELECT b.id FROM productbatch b WHERE b.product_id = ? AND b.batch_number = ? AND b.company_id = ? "
-    "ORDER BY b.id LIMIT 1)";
-
-}  // namespace
 
 int delete_purchase_invoices(const QList<qint64>& ids, qint64 company_id, const std::optional<User>& user) {
     Session s;
@@ -25,10 +14,14 @@ int delete_purchase_invoices(const QList<qint64>& ids, qint64 company_id, const 
     for (qint64 id : ids) {
         const auto invoice = database::get_in_company<PurchaseInvoice>(s, id, company_id);
         if (!invoice) continue;
-        for (const PurchaseInvoiceItem& line : database::select<PurchaseInvoiceItem>(s, QStringLiteral("pi_id = ?"), {id})) {
+        const auto lines = database::select<PurchaseInvoiceItem>(s, QStringLiteral("pi_id = ?"), {id});
+        QList<qint64> products;
+        for (const PurchaseInvoiceItem& line : lines) products << line.product_id;
+        const auto rates = batchsystem::unit_conversion_rates(s, company_id, products);
+        for (const PurchaseInvoiceItem& line : lines) {
             if (line.batch_number.trimmed().isEmpty()) continue;
-            s.exec(QString::fromLatin1(kTakeBack), {line.quantity, line.product_id, line.unit_id, company_id,
-                                                    line.product_id, line.batch_number.trimmed(), company_id});
+            const double base = line.quantity * rates.value({line.product_id, line.unit_id}, 1.0);
+            batchsystem::deduct_batch_stock(line.product_id, line.batch_number.trimmed(), base, company_id, &s);
         }
         if (invoice->po_id)
             s.exec(QStringLiteral("UPDATE purchaseorder SET status = 'Created' WHERE id = ? AND company_id = ?"),

@@ -4,6 +4,7 @@
 #include "core/common/audit.h"
 #include "core/common/clock.h"
 #include "core/common/money.h"
+#include "core/common/numbering.h"
 #include "core/db/database.h"
 #include "core/db/doc_kinds.h"
 #include "core/stock/batchsystem.h"
@@ -23,6 +24,7 @@ struct InvoiceKind {
     using Item = PurchaseInvoiceItem;
     static constexpr bool receives_goods = true;
     static doc_kinds::Kind kind() { return doc_kinds::Kind::PurchaseInvoice; }
+    static constexpr numbering::Series series{"purchaseinvoice", "pi_number"};
     static QString right_module() { return QStringLiteral("purchase_invoices"); }
     static QString audit_module() { return QStringLiteral("Purchase Invoices"); }
     static QString noun() { return QStringLiteral("Purchase Invoice"); }
@@ -41,6 +43,7 @@ struct OrderKind {
     using Item = PurchaseOrderItem;
     static constexpr bool receives_goods = false;
     static doc_kinds::Kind kind() { return doc_kinds::Kind::PurchaseOrder; }
+    static constexpr numbering::Series series{"purchaseorder", "po_number"};
     static QString right_module() { return QStringLiteral("purchase_orders"); }
     static QString audit_module() { return QStringLiteral("Purchase Orders"); }
     static QString noun() { return QStringLiteral("Purchase Order"); }
@@ -58,17 +61,6 @@ SaveOutcome refused(const QString& title, const QString& message) {
     out.title = title;
     out.message = message;
     return out;
-}
-
-// The id of the company's document of this kind holding the number, other than `except`.
-std::optional<qint64> number_owner(Session& s, const doc_kinds::DocKind& kind, qint64 company_id, const QString& number,
-                                   std::optional<qint64> except = std::nullopt) {
-    // "+": the number's index finds the document, not the company's (which holds every document).
-    const QVariant id = s.scalar(QStringLiteral("SELECT id FROM \"%1\" WHERE +%2 = ? AND %3 = ? AND id IS NOT ? LIMIT 1")
-                                     .arg(kind.header, kind.company, kind.number),
-                                 {company_id, number, except ? QVariant(*except) : QVariant()});
-    if (id.isNull()) return std::nullopt;
-    return id.toLongLong();
 }
 
 template <class K>
@@ -156,11 +148,11 @@ SaveOutcome save_document(const PurchaseDraft& draft, const std::optional<User>&
             qint64 counter = K::counter(settings);
             const QString proposal = sales::document_number(prefix, counter);
             if (number.isEmpty()) number = proposal;
-            if (number_owner(s, kind, company_id, number)) {
+            if (numbering::number_owner(s, K::series, company_id, number)) {
                 // The proposal moves on past numbers already issued; a typed number is the user's to change.
                 if (number != proposal)
                     return refused(VALIDATION, QStringLiteral("Number %1 is already used by another document.").arg(number));
-                while (number_owner(s, kind, company_id, sales::document_number(prefix, counter))) ++counter;
+                counter = numbering::first_free_counter(s, K::series, prefix, counter, company_id);
                 number = sales::document_number(prefix, counter);
             }
             if (settings) {
@@ -174,7 +166,7 @@ SaveOutcome save_document(const PurchaseDraft& draft, const std::optional<User>&
             if (number.isEmpty()) number = K::number(doc);
             // A number the document already carries stays: an imported invoice keeps its supplier's
             // number, which another supplier's invoice of the company may carry as well.
-            if (number != K::number(doc) && number_owner(s, kind, company_id, number, *stored->id))
+            if (number != K::number(doc) && numbering::number_owner(s, K::series, company_id, number, *stored->id))
                 return refused(VALIDATION, QStringLiteral("Number %1 is already used by another document.").arg(number));
         }
         K::number(doc) = number;

@@ -115,12 +115,11 @@ ConversionResult convert_so_to_invoice(qint64 so_id, qint64 company_id, const st
         // The products' lines are read once, together, for the stock check and for every allocation.
         std::unordered_map<qint64, batchsystem::FefoDraw> draws;
         if (!negative_allowed || (warehouses_on && batches_on)) draws = batchsystem::FefoDraw::read(s, company_id, product_ids);
-        auto draw_of = [&](qint64 product_id) -> batchsystem::FefoDraw& { return draws.at(product_id); };
         if (!negative_allowed) {
             QHash<qint64, double> ordered;
             for (size_t i = 0; i < lines.size(); ++i) ordered[lines[i].product_id] += base_qty[i];
             for (qint64 product_id : product_ids) {
-                const double available = draw_of(product_id).stock();
+                const double available = draws.at(product_id).stock();
                 const double wanted = ordered.value(product_id);
                 if (available > 0.0 && available - wanted >= 0.0) continue;
                 const auto product = database::get_in_company<Product>(s, product_id, company_id);
@@ -191,7 +190,7 @@ ConversionResult convert_so_to_invoice(qint64 so_id, qint64 company_id, const st
                 continue;
             }
             const double factor = rates.value({l.product_id, l.unit_id}, 1.0);
-            batchsystem::FefoDraw& draw = draw_of(l.product_id);
+            batchsystem::FefoDraw& draw = draws.at(l.product_id);
             const auto allocation = draw.allocate(base_qty[i]);
             for (const SplitPart& part : split_line(stored_line_money(l), factor, allocation)) {
                 // A batch is drawn from under its own (batch, warehouse) key, also when an older purchase

@@ -48,10 +48,8 @@ using ProductUnitRates = QHash<QPair<qint64, qint64>, double>;
 
 UnitRates product_rates(Session& s, qint64 product_id, qint64 company_id) {
     UnitRates rates;
-    QSqlQuery& q = s.run_cached(QStringLiteral("SELECT unit_id, coalesce(conversion_rate, 1.0) FROM productmultiunit "
-                                        "WHERE product_id = ? AND (company_id = ? OR company_id IS NULL) ORDER BY id"),
-                         {product_id, company_id});
-    while (q.next()) rates.insert(q.value(0).toLongLong(), q.value(1).toDouble());
+    const auto keyed = unit_conversion_rates(s, company_id, {product_id});
+    for (auto it = keyed.cbegin(); it != keyed.cend(); ++it) rates.insert(it.key().second, it.value());
     return rates;
 }
 
@@ -493,10 +491,9 @@ std::unordered_map<qint64, ProductLines> read_products_lines(Session& s, const s
     return out;
 }
 
-std::vector<Bucket> read_buckets(Session& s, qint64 product_id, qint64 company_id, const UnitRates& rates) {
-    ProductUnitRates keyed;
-    for (auto it = rates.cbegin(); it != rates.cend(); ++it) keyed.insert({product_id, it.key()}, it.value());
-    auto lines = read_products_lines(s, {product_id}, company_id, keyed, {}, false);
+std::vector<Bucket> read_buckets(Session& s, qint64 product_id, qint64 company_id) {
+    const ProductUnitRates rates = unit_conversion_rates(s, company_id, {product_id});
+    auto lines = read_products_lines(s, {product_id}, company_id, rates, {}, false);
     return std::move(lines[product_id].buckets);
 }
 
@@ -525,17 +522,14 @@ std::optional<ProductBatch> first_batch(Session& s, qint64 product_id, const QSt
 QHash<QPair<qint64, qint64>, double> unit_conversion_rates(Session& s, qint64 company_id, const QList<qint64>& product_ids) {
     QHash<QPair<qint64, qint64>, double> rates;
     if (product_ids.isEmpty()) return rates;
-    QStringList marks;
     QVariantList params{company_id};
-    for (qint64 id : product_ids) {
-        marks << QStringLiteral("?");
-        params << id;
-    }
-    QSqlQuery q = s.exec(QStringLiteral("SELECT product_id, unit_id, coalesce(conversion_rate, 1.0) FROM productmultiunit "
-                                        "WHERE (+company_id = ? OR +company_id IS NULL) AND product_id IN (%1) ORDER BY id")
-                             .arg(marks.join(',')),
-                         params);
+    for (qint64 id : product_ids) params << id;
+    QSqlQuery& q = s.run_cached(QStringLiteral("SELECT product_id, unit_id, coalesce(conversion_rate, 1.0) FROM productmultiunit "
+                                               "WHERE (+company_id = ? OR +company_id IS NULL) AND product_id IN (%1) ORDER BY id")
+                                    .arg(marks(size_t(product_ids.size()))),
+                                params);
     while (q.next()) rates.insert({q.value(0).toLongLong(), q.value(1).toLongLong()}, q.value(2).toDouble());
+    q.finish();
     return rates;
 }
 
@@ -698,11 +692,10 @@ std::vector<BatchListEntry> get_product_batches_with_realtime_stock(qint64 produ
     try {
         Session s;
         const auto product = database::get_in_company<Product>(s, product_id, company_id);
-        const UnitRates rates = product_rates(s, product_id, company_id);
         QHash<qint64, QString> warehouses;
         QSqlQuery wq = s.exec(QStringLiteral("SELECT id, name FROM warehouse WHERE company_id = ?"), {company_id});
         while (wq.next()) warehouses.insert(wq.value(0).toLongLong(), wq.value(1).toString());
-        const std::vector<Bucket> buckets = read_buckets(s, product_id, company_id, rates);
+        const std::vector<Bucket> buckets = read_buckets(s, product_id, company_id);
         // "+company_id" keeps the lookup on the product's index rather than on every batch of the company.
         const auto records = database::select<ProductBatch>(s, QStringLiteral("product_id = ? AND +company_id = ?"),
                                                             {product_id, company_id});
