@@ -11,12 +11,6 @@
 namespace orva::db_location {
 
 namespace {
-sqlite3* raw_handle(const QSqlDatabase& db) {
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
-    return *static_cast<sqlite3* const*>(handle.constData());
-}
-
 struct Closer {
     sqlite3* db = nullptr;
     ~Closer() {
@@ -45,7 +39,7 @@ bool copy_database_to(const QString& target, QString* error) {
         // A read session: the copy is taken under a read lock, and a connection holding the write lock
         // could not be copied from at all.
         Session s(Session::Access::Read);
-        sqlite3* source = raw_handle(s.connection());
+        sqlite3* source = database::sqlite_handle(s.connection());
         if (!source) {
             *error = QStringLiteral("The database in use cannot be read.");
             return false;

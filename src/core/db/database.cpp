@@ -99,9 +99,8 @@ void fold_text(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 
 void register_functions(QSqlDatabase& db) {
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return;
-    sqlite3* raw = *static_cast<sqlite3* const*>(handle.constData());
+    sqlite3* raw = sqlite_handle(db);
+    if (!raw) return;
     sqlite3_create_function_v2(raw, "orva_each", -1, SQLITE_UTF8, nullptr, nullptr, each_step, each_final, nullptr);
     sqlite3_create_function_v2(raw, "orva_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fold_text, nullptr,
                                nullptr, nullptr);
@@ -485,9 +484,9 @@ QVariant Statement::scalar(const QVariantList& params) {
 namespace {
 
 sqlite3* raw_handle(const QSqlDatabase& db) {
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) throw DbError("the connection is not SQLite");
-    return *static_cast<sqlite3* const*>(handle.constData());
+    sqlite3* raw = sqlite_handle(db);
+    if (!raw) throw DbError("the connection is not SQLite");
+    return raw;
 }
 
 }  // namespace
@@ -639,6 +638,12 @@ void Session::rollback() {
 }
 
 Session get_session() { return Session(); }
+
+sqlite3* sqlite_handle(const QSqlDatabase& db) {
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
 
 bool RowView::is_null(int column) const { return sqlite3_value_type(values_[column]) == SQLITE_NULL; }
 qint64 RowView::integer(int column) const { return sqlite3_value_int64(values_[column]); }

@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <vector>
 
+struct sqlite3;
 struct sqlite3_value;
 struct sqlite3_stmt;
 
@@ -107,6 +108,9 @@ private:
 };
 
 Session get_session();
+
+// The SQLite handle under a connection of this program; nullptr for a connection of another driver.
+::sqlite3* sqlite_handle(const QSqlDatabase& db);
 
 // The values of one row handed to a for_each_row() callback; valid only during the callback.
 class RowView {
