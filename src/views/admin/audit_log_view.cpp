@@ -113,6 +113,11 @@ audit_log::Filter AuditLogView::filter() const {
     return f;
 }
 
+void AuditLogView::set_user(const std::optional<orva::User>& user) {
+    worker->follow_user(current_user, user);
+    current_user = user;
+}
+
 void AuditLogView::load_logs(std::optional<qint64> company_id) {
     if (company_id) company_id_ = *company_id;
     export_btn->setEnabled(UserPermission::can(current_user, QStringLiteral("audit_log"), QStringLiteral("export")));

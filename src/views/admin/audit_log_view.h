@@ -24,7 +24,8 @@ public:
     explicit AuditLogView(QWidget* parent = nullptr);
 
     std::optional<orva::User> current_user;
-    void set_user(const std::optional<orva::User>& user) { current_user = user; }
+    // Another user (or none) on the page: a read asked for before is not shown.
+    void set_user(const std::optional<orva::User>& user);
     void set_company_id(qint64 company_id) { company_id_ = company_id; }
     qint64 company_id() const { return company_id_; }
 

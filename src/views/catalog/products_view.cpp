@@ -171,6 +171,8 @@ void ProductsView::database_failed(const char* what, const std::exception& e) {
 }
 
 void ProductsView::set_user(const std::optional<User>& user) {
+    // Another user (or none) is on the page now: a read asked for before is not shown.
+    list_worker->follow_user(current_user, user);
     current_user = user;
     apply_permissions();
 }

@@ -6,6 +6,8 @@
 // its own session (get_session() gives each thread its own connection). A failed job hands its
 // exception to the page, which reports it as it always did.
 #pragma once
+#include "core/db/models.h"
+
 #include <QFutureWatcher>
 #include <QObject>
 #include <QtConcurrent/QtConcurrentRun>
@@ -35,6 +37,10 @@ public:
 
     // The user moved on (another company, sign-out): what is running will not be shown.
     void discard();
+    // discard() when the page passes to another user, or to none (sign-out).
+    void follow_user(const std::optional<User>& before, const std::optional<User>& now) {
+        if (!now || !before || now->id != before->id) discard();
+    }
     bool busy() const { return busy_; }
 
     // Tests that read a page right after asking for it: the job still runs on a worker, but start()

@@ -146,7 +146,7 @@ bool PagedListPage::can(const QString& action) const {
 
 void PagedListPage::set_user(const std::optional<User>& user) {
     // Another user (or none) is on the page now: a read asked for before is not shown.
-    if (!user || !current_user || user->id != current_user->id) worker->discard();
+    worker->follow_user(current_user, user);
     current_user = user;
     apply_permissions();
 }

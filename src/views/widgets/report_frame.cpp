@@ -59,7 +59,7 @@ ReportFrame::ReportFrame(const QString& title, const QString& module_key, Option
 
 void ReportFrame::set_user(const std::optional<User>& user) {
     // Another user (or none) is on the page now: what was asked for before is not shown.
-    if (!user || !current_user || user->id != current_user->id) discard();
+    worker_->follow_user(current_user, user);
     current_user = user;
     apply_permissions();
 }

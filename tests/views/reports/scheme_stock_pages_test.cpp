@@ -84,6 +84,10 @@ TEST_F(SchemePage, RefreshDrawsGroupedLinesAndTheSearchesRefilter) {
     QTest::mouseClick(v.refresh_button(), Qt::LeftButton);
     QTableView* t = v.view();
     ASSERT_EQ(row_count(t), 4);
+    // The rows coming in leave the columns as the page set them.
+    EXPECT_EQ(t->horizontalHeader()->sectionResizeMode(2), QHeaderView::Stretch);
+    EXPECT_EQ(t->horizontalHeader()->sectionResizeMode(3), QHeaderView::Stretch);
+    EXPECT_EQ(t->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
     // Newest invoice first; its one line is a head row, then INV-A's three lines.
     EXPECT_EQ(cell(t, 0, 0), QStringLiteral("INV-B"));
     EXPECT_EQ(cell(t, 1, 0), QStringLiteral("INV-A"));
