@@ -48,6 +48,17 @@ void look_through(ReportFrame& page) {
     page.grab();
 }
 
+// Asks the page for the whole year, waits for it and looks through it; returns the rows shown.
+template <class Page>
+qsizetype show_year(Page& page) {
+    page.from_date->setDate(bench::YEAR.from.value());
+    page.to_date->setDate(bench::YEAR.to);
+    page.load_report();
+    settle(page);
+    look_through(page);
+    return page.rows_model()->rowCount();
+}
+
 // One figure, measured in a process of its own so that nothing freed before it counts: the page
 // (`page`) or the core alone (`core`) over the year's rows of one report. Prints "<peak MB> <ms> <rows>".
 int measure_one(const QString& report, bool page_side) {
@@ -62,12 +73,7 @@ int measure_one(const QString& report, bool page_side) {
             GstReportView page;
             page.set_company_id(1);
             settle(page);
-            page.from_date->setDate(from);
-            page.to_date->setDate(to);
-            page.load_report();
-            settle(page);
-            look_through(page);
-            rows = page.rows_model()->rowCount();
+            rows = show_year(page);
         }
     } else {
         if (!page_side) {
@@ -75,12 +81,7 @@ int measure_one(const QString& report, bool page_side) {
         } else {
             SchemeReportView page;
             page.company_id = 1;
-            page.from_date->setDate(from);
-            page.to_date->setDate(to);
-            page.load_report();
-            settle(page);
-            look_through(page);
-            rows = page.rows_model()->rowCount();
+            rows = show_year(page);
         }
     }
     std::printf("%.1f %.0f %lld\n", status_mb("VmHWM:"), double(t.nsecsElapsed()) / 1e6, (long long)rows);

@@ -106,9 +106,9 @@ std::vector<QLabel*> ReportFrame::add_strip(const QStringList& captions) {
     return values;
 }
 
-QTableWidget* ReportFrame::make_table(const QStringList& columns, int stretch_column) {
-    auto* t = new QTableWidget(0, int(columns.size()));
-    t->setHorizontalHeaderLabels(columns);
+namespace {
+// What every report table is, widget or view: read-only, one whole row selected, no row numbers.
+void set_up_table(QTableView* t, int stretch_column) {
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -116,6 +116,13 @@ QTableWidget* ReportFrame::make_table(const QStringList& columns, int stretch_co
     t->setShowGrid(true);
     t->setItemDelegate(new NoFocusDelegate(t));
     if (stretch_column >= 0) t->horizontalHeader()->setSectionResizeMode(stretch_column, QHeaderView::Stretch);
+}
+}  // namespace
+
+QTableWidget* ReportFrame::make_table(const QStringList& columns, int stretch_column) {
+    auto* t = new QTableWidget(0, int(columns.size()));
+    t->setHorizontalHeaderLabels(columns);
+    set_up_table(t, stretch_column);
     return t;
 }
 
@@ -130,15 +137,9 @@ void ReportFrame::add_view(const QStringList& columns, int stretch_column) {
     model_ = new RowModel(view_);
     model_->set_headers(columns);
     view_->setModel(model_);
-    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view_->setSelectionMode(QAbstractItemView::SingleSelection);
-    view_->verticalHeader()->setVisible(false);
-    // Rows keep one height: the view then lays out a million rows without measuring each.
+    set_up_table(view_, stretch_column);
+    // Rows keep one height: the view then lays out a hundred thousand rows without measuring each.
     view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    view_->setShowGrid(true);
-    view_->setItemDelegate(new NoFocusDelegate(view_));
-    if (stretch_column >= 0) view_->horizontalHeader()->setSectionResizeMode(stretch_column, QHeaderView::Stretch);
     body_->addWidget(view_, 1);
     add_status();
 }
