@@ -30,8 +30,9 @@ constexpr int INVOICES = 100000, LINES = 10, PURCHASES = 20000, PURCHASE_LINES =
 constexpr int NOTES = 10000, RECEIPTS = 24000, SUPPLIER_PAYMENTS = 6000, BATCHED_PRODUCTS = 600, BATCHES_EACH = 10;
 constexpr int TRANSFERS = 1000, EXPENSES = 5000;
 // The financial year of the file, and its busiest month.
-const Period YEAR = Period::days(QDate(2026, 4, 1), QDate(2027, 3, 31));
-const Period MONTH = Period::days(QDate(2026, 11, 1), QDate(2026, 11, 30));
+const QDate FIRST_DAY(2026, 4, 1), LAST_DAY(2027, 3, 31), MONTH_FIRST(2026, 11, 1), MONTH_LAST(2026, 11, 30);
+const Period YEAR = Period::days(FIRST_DAY, LAST_DAY);
+const Period MONTH = Period::days(MONTH_FIRST, MONTH_LAST);
 inline const QString COMPANY_STATE = QStringLiteral("Maharashtra");
 inline const char* const STATES[] = {"Maharashtra", "Maharashtra", "Maharashtra", "Karnataka", "Gujarat",
                                      "Tamil Nadu",  "Delhi",       "Kerala",      "Goa",       ""};
@@ -40,7 +41,7 @@ inline const QString OWNER = QStringLiteral("bench"), OWNER_PASSWORD = QStringLi
 
 namespace busy_detail {
 
-inline QDateTime moment(std::mt19937& rng, const QDate& from = YEAR.from, int days = 365) {
+inline QDateTime moment(std::mt19937& rng, const QDate& from = FIRST_DAY, int days = 365) {
     std::uniform_int_distribution<int> day(0, days - 1), secs(8 * 3600, 21 * 3600);
     return QDateTime(from.addDays(day(rng)), QTime(0, 0).addSecs(secs(rng)));
 }
@@ -218,8 +219,8 @@ inline void generate(const QString& path) {
                     ProductBatch pb;
                     pb.product_id = row.id;
                     pb.batch_number = QStringLiteral("B%1-%2").arg(i).arg(b + 1, 2, 10, QChar('0'));
-                    pb.mfg_date = QDateTime(YEAR.from.addDays(-90 + b * 30), QTime(0, 0));
-                    pb.expiry_date = QDateTime(YEAR.from.addDays(365 + b * 60), QTime(0, 0));
+                    pb.mfg_date = QDateTime(FIRST_DAY.addDays(-90 + b * 30), QTime(0, 0));
+                    pb.expiry_date = QDateTime(FIRST_DAY.addDays(365 + b * 60), QTime(0, 0));
                     pb.mrp = p.mrp;
                     pb.purchase_rate = p.purchase_rate_ex_gst;
                     pb.sale_rate = p.sale_rate_ex_gst;
@@ -319,7 +320,7 @@ inline void generate(const QString& path) {
     {
         database::BulkInsert<Payment> pay(s);
         database::BulkInsert<PaymentInvoiceLink> link(s);
-        const QDateTime last(YEAR.to, QTime(20, 0));
+        const QDateTime last(LAST_DAY, QTime(20, 0));
         for (int i = 0; i < RECEIPTS + SUPPLIER_PAYMENTS; ++i) {
             const bool receipt = i < RECEIPTS;
             const Doc& d = receipt ? invoices[size_t(pick(INVOICES))] : purchases[size_t(pick(PURCHASES))];

@@ -31,8 +31,8 @@ struct Range {
     const char* name;
     QDate from, to;
 };
-const Range MONTH{"month", bench::MONTH.from, bench::MONTH.to};
-const Range YEAR{"year", bench::YEAR.from, bench::YEAR.to};
+const Range MONTH{"month", bench::MONTH_FIRST, bench::MONTH_LAST};
+const Range YEAR{"year", bench::FIRST_DAY, bench::LAST_DAY};
 
 QVariantList period(const Range& r, int times) {
     QVariantList out;

@@ -37,11 +37,18 @@ double longest_stall(const std::function<void()>& act, int ms) {
         last = now;
     });
     tick.start(2);
+    qint64 done = -1;
     QTimer::singleShot(0, [&] {
         last = clock.nsecsElapsed();
         act();
+        // The call itself held the loop however long it took.
+        const qint64 now = clock.nsecsElapsed();
+        worst = std::max(worst, (now - last) / 1e6);
+        last = now;
+        done = clock.elapsed();
     });
-    while (clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // The page is given `ms` after the call returns to finish what its workers bring back.
+    while (done < 0 || clock.elapsed() < done + ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     tick.stop();
     return std::max(worst, 0.0);
 }
@@ -114,12 +121,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "sign-in failed\n");
         return 1;
     }
-    double signin_stall = longest_stall([&] { window.on_login_success(*signed_in.user); }, 400);
-    const double signin_ms = t.nsecsElapsed() / 1e6 - 400 + signin_stall;
+    window.on_login_success(*signed_in.user);
+    QCoreApplication::processEvents();
+    const double signin_ms = t.nsecsElapsed() / 1e6;
     WorkspaceView* ws = window.dashboard_view;
 
     std::vector<std::pair<QString, double>> stalls;
+    // ORVA_PAGES_BENCH_FORMS_ONLY=1 measures the invoice form alone (for a profiler's run).
+    const bool forms_only = qEnvironmentVariableIsSet("ORVA_PAGES_BENCH_FORMS_ONLY");
     for (const PageInfo& p : page_registry()) {
+        if (forms_only) break;
         if (p.opening != Opening::Load && p.opening != Opening::None) continue;
         if (p.page == Page::Backup || p.page == Page::SalesmanOrders || p.page == Page::OrvaPartners || p.page == Page::Update) continue;
         const double ms = longest_stall([&] { ws->on_menu_item_triggered(p.page); }, 1500);

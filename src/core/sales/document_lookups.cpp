@@ -80,6 +80,8 @@ DocumentLookups load_document_lookups(qint64 company_id, LookupOptions options) 
         out.products = masters->products;
         out.units = masters->units;
         out.further_units = masters->further_units;
+        if (masters->version >= 0)
+            out.masters_stamp = QStringLiteral("%1/%2/%3/%4").arg(company_id).arg(masters->file).arg(masters->version).arg(options.customers);
         if (out.settings && out.settings->warehouse_enabled) {
             QSqlQuery q = s.exec(
                 QStringLiteral("SELECT id, name FROM warehouse WHERE company_id = ? AND is_active = 1 ORDER BY id"),

@@ -697,6 +697,11 @@ bool WorkspaceView::meets_registry(Page page) const {
 
 void WorkspaceView::show_page(Page page) {
     build_page(page);
+    const size_t at = size_t(idx(page));
+    if (company_due_[at]) {
+        company_due_[at] = false;
+        bindings_[at].give_company(company_id);
+    }
     inner_stack->setCurrentIndex(idx(page));
 }
 
@@ -735,8 +740,13 @@ void WorkspaceView::set_user(const std::optional<orva::User>& user) {
     for (const PageInfo& p : page_registry())
         if (p.form_user && bindings_[p.index()].give_form_user) bindings_[p.index()].give_form_user(user);
     if (profile_view.built()) profile_view->load_user(user);
-    for (Page page : pages_by_rank(&PageInfo::company_rank))
-        if (const auto& give = bindings_[idx(page)].give_company) give(company_id);
+    for (Page page : pages_by_rank(&PageInfo::company_rank)) {
+        const auto& give = bindings_[idx(page)].give_company;
+        if (!give) continue;
+        // A page that computes when it gets its company gets it when it is next shown.
+        if (opening_is_company_[size_t(idx(page))] && page != current_index()) company_due_[size_t(idx(page))] = true;
+        else give(company_id);
+    }
 
     if (user) {
         _apply_schemes_visibility_from_db();
@@ -783,6 +793,8 @@ void WorkspaceView::on_menu_item_triggered(Page page) {
         break;
     case Opening::Load:
         build_page(page, true);
+        // The opening load hands the company itself.
+        if (opening_is_company_[size_t(idx(page))]) company_due_[size_t(idx(page))] = false;
         show_page(page);
         load_page(page);
         break;

@@ -353,6 +353,8 @@ private:
     std::array<std::vector<std::function<void()>>, PAGE_COUNT> built_hooks_;
     std::array<bool, PAGE_COUNT> built_{};
     std::array<bool, PAGE_COUNT> opening_is_company_{};
+    // Built pages whose company hand-over computes, waiting for it until they are next shown.
+    std::array<bool, PAGE_COUNT> company_due_{};
     // What the last hand-over gave the pages; later pages get the same.
     bool handed_over_ = false;
     std::optional<orva::User> handed_user_;

@@ -1287,6 +1287,20 @@ TEST_F(WorkspaceTest, SignInBuildsOnlyTheDashboardAndALaterPageGetsWhatTheSignIn
     EXPECT_EQ(lazy.customer_form_view->current_user->username, "clerk");
     EXPECT_EQ(lazy.vendor_balance_view->party_type_combo->currentIndex(), 1);
 
+    // The next sign-in, into another company: a built page that computes on getting its company gets
+    // it when it is next shown, not while hidden.
+    std::optional<User> first;
+    {
+        Session s;
+        first = database::first<User>(s, "username = ?", {"first"});
+    }
+    ASSERT_TRUE(first);
+    lazy.set_user(*first);
+    EXPECT_EQ(lazy.daybook_view->company_id, 2);
+    EXPECT_EQ(lazy.invoice_form_view->current_user->username, "first");
+    lazy.on_menu_item_triggered(Page::Daybook);
+    EXPECT_EQ(lazy.daybook_view->company_id, 1);
+
     // A page first built after a logout holds the null user, as the hand-over gave every page then.
     WorkspaceView after;
     after.set_user(clerk);
