@@ -489,24 +489,29 @@ std::vector<Cell> empties(const QString& first, int blanks) {
     return out;
 }
 
-// One row per result row: its lead cells, then its five money figures from column `sums_at`; then,
-// when there is any row, the bold total row: "Total", `blanks` empty cells and the sums. Returns
-// the sums.
+// A group's row: its lead cells and its five sums, which are counted into `tot`.
+void add_group_row(Summary& out, std::vector<Cell> lead, const GroupSums& g, GroupSums& tot) {
+    Row r{std::move(lead)};
+    g.append(r.cells);
+    tot.add(g);
+    out.rows.push_back(std::move(r));
+}
+
+// After the groups, when there is any: the bold total row, "Total", `blanks` empty cells and the sums.
+void add_total_row(Summary& out, int blanks, const GroupSums& tot) {
+    if (out.rows.empty()) return;
+    Row t{empties(QStringLiteral("Total"), blanks), true};
+    tot.append(t.cells);
+    out.rows.push_back(std::move(t));
+}
+
+// One row per result row: its lead cells, then its five money figures from column `sums_at`; then the
+// total row. Returns the sums.
 GroupSums add_groups(QSqlQuery& q, int sums_at, int blanks, const std::function<std::vector<Cell>(const QSqlQuery&)>& lead,
                      Summary& out) {
     GroupSums tot;
-    while (q.next()) {
-        const GroupSums g = GroupSums::of(q, sums_at);
-        Row r{lead(q)};
-        g.append(r.cells);
-        tot.add(g);
-        out.rows.push_back(std::move(r));
-    }
-    if (!out.rows.empty()) {
-        Row t{empties(QStringLiteral("Total"), blanks), true};
-        tot.append(t.cells);
-        out.rows.push_back(std::move(t));
-    }
+    while (q.next()) add_group_row(out, lead(q), GroupSums::of(q, sums_at), tot);
+    add_total_row(out, blanks, tot);
     return tot;
 }
 
@@ -605,17 +610,8 @@ struct NamedGroup {
 GroupSums add_sorted_groups(std::vector<NamedGroup> groups, int blanks, Summary& out) {
     std::sort(groups.begin(), groups.end(), [](const NamedGroup& a, const NamedGroup& b) { return a.key < b.key; });
     GroupSums tot;
-    for (NamedGroup& g : groups) {
-        Row r{std::move(g.lead)};
-        g.sums.append(r.cells);
-        tot.add(g.sums);
-        out.rows.push_back(std::move(r));
-    }
-    if (!out.rows.empty()) {
-        Row t{empties(QStringLiteral("Total"), blanks), true};
-        tot.append(t.cells);
-        out.rows.push_back(std::move(t));
-    }
+    for (NamedGroup& g : groups) add_group_row(out, std::move(g.lead), g.sums, tot);
+    add_total_row(out, blanks, tot);
     return tot;
 }
 
@@ -719,17 +715,8 @@ void tax_rate(Session& s, qint64 cid, const Bounds& b, Summary& out) {
         for (const Rate& r : rates) groups[rate_text(r.value) + side].add(r.sums);
     }
     GroupSums tot;
-    for (const auto& [key, g] : groups) {
-        Row r{{Cell::of_text(key)}};
-        g.append(r.cells);
-        tot.add(g);
-        out.rows.push_back(std::move(r));
-    }
-    if (!groups.empty()) {
-        Row t{{Cell::of_text(QStringLiteral("Total"))}, true};
-        tot.append(t.cells);
-        out.rows.push_back(std::move(t));
-    }
+    for (const auto& [key, g] : groups) add_group_row(out, {Cell::of_text(key)}, g, tot);
+    add_total_row(out, 0, tot);
     out.cards = {count_card("Active Rates", qint64(groups.size()), "#1565C0"),
                  money_card("Total Taxable Value", tot.taxable, "#333"), money_card("Total GST Value", tot.gst(), "#2E7D32")};
 }

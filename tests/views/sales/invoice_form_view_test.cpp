@@ -523,7 +523,7 @@ TEST_F(InvoiceForm, AProductImportedOrChangedShowsInThePickerAtTheNextOpening) {
     });
     form->load_invoice(std::nullopt, company);
     ASSERT_TRUE(form->_mu_cache.contains(sample));
-    EXPECT_EQ(form->_mu_cache.value(sample).at(0).first.conversion_rate, 6);
+    EXPECT_EQ(form->_mu_cache.value(sample).back().first.conversion_rate, 6);
     // A customer added shows in the party box.
     add_record<Customer>([&](Customer& c) {
         c.name = "New Mart";

@@ -1236,11 +1236,13 @@ TEST_F(WorkspaceTest, SignInThroughTheMainWindowOpensTheWorkspaceOnTheDashboard)
 
 namespace {
 
-// What the user's rights show of a page: each button's caption, whether it is shown and enabled.
+// What the user's rights show of a page: each button's caption, whether it is shown and enabled
+// (a button with neither name nor caption is a page's own working part, not an action).
 QStringList rights_shown(QWidget* page) {
     QStringList out;
     for (auto* b : page->findChildren<QAbstractButton*>())
-        out << QStringLiteral("%1|%2|%3|%4").arg(b->objectName(), b->text()).arg(b->isVisibleTo(page)).arg(b->isEnabled());
+        if (!b->objectName().isEmpty() || !b->text().isEmpty())
+            out << QStringLiteral("%1|%2|%3|%4").arg(b->objectName(), b->text()).arg(b->isVisibleTo(page)).arg(b->isEnabled());
     return out;
 }
 
