@@ -61,26 +61,26 @@ qsizetype show_year(Page& page) {
 
 // One figure, measured in a process of its own so that nothing freed before it counts: the page
 // (`page`) or the core alone (`core`) over the year's rows of one report. Prints "<peak MB> <ms> <rows>".
-int measure_one(const QString& report, bool page_side) {
+int measure_one(const QString& report, bool page_side, qint64 cid) {
     const QDate from = bench::YEAR.from.value(), to = bench::YEAR.to;
     QElapsedTimer t;
     t.start();
     qsizetype rows = 0;
     if (report == QLatin1String("gstr1")) {
         if (!page_side) {
-            rows = qsizetype(gst::compute_return(1, gst::ReturnMode::Gstr1, from, to).rows.size());
+            rows = qsizetype(gst::compute_return(cid, gst::ReturnMode::Gstr1, from, to).rows.size());
         } else {
             GstReportView page;
-            page.set_company_id(1);
+            page.set_company_id(cid);
             settle(page);
             rows = show_year(page);
         }
     } else {
         if (!page_side) {
-            rows = qsizetype(reports::scheme_rows(1, bench::YEAR).size());
+            rows = qsizetype(reports::scheme_rows(cid, bench::YEAR).size());
         } else {
             SchemeReportView page;
-            page.company_id = 1;
+            page.company_id = cid;
             rows = show_year(page);
         }
     }
@@ -111,11 +111,10 @@ Measured run_child(const QString& report, const char* side) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QString path = bench::busy_year_file();
-    database::use_database_file(path);
+    const qint64 cid = bench::open_busy_year();
     clock::set_fixed_now(QDateTime(bench::YEAR.to, QTime(18, 0)));
     const QStringList args = app.arguments();
-    if (args.size() == 4 && args[1] == QLatin1String("--one")) return measure_one(args[2], args[3] == QLatin1String("page"));
+    if (args.size() == 4 && args[1] == QLatin1String("--one")) return measure_one(args[2], args[3] == QLatin1String("page"), cid);
 
     struct Row {
         const char* name;

@@ -46,8 +46,8 @@ SchemeReportView::SchemeReportView(QWidget* parent)
     view()->setAlternatingRowColors(true);
     view()->verticalHeader()->setDefaultSectionSize(26);
     status()->setText(QStringLiteral("Press Refresh to load report."));
-    connect(cust_search, &QLineEdit::textChanged, this, [this] { render(visible()); });
-    connect(prod_search, &QLineEdit::textChanged, this, [this] { render(visible()); });
+    connect(cust_search, &QLineEdit::textChanged, this, [this] { render(); });
+    connect(prod_search, &QLineEdit::textChanged, this, [this] { render(); });
 }
 
 void SchemeReportView::load_report(std::optional<qint64> cid) {
@@ -56,9 +56,10 @@ void SchemeReportView::load_report(std::optional<qint64> cid) {
     const Period p = period_of(from_date, to_date);
     compute<std::vector<SchemeRow>>([company, p] { return scheme_rows(company, p); },
                                     [this, p](std::vector<SchemeRow> rows) {
+                                        rows_model()->clear();  // the model lets go of the rows before they go
                                         rows_ = std::move(rows);
                                         computed_ = p;
-                                        render(visible());
+                                        render();
                                     });
 }
 
@@ -67,13 +68,16 @@ std::vector<SchemeRow> SchemeReportView::visible() const {
     return filter_scheme_rows(*rows_, cust_search->text(), prod_search->text());
 }
 
-void SchemeReportView::render(std::vector<SchemeRow> rows) {
+void SchemeReportView::render() {
     if (!rows_) return;
     rows_model()->clear();  // the model lets go of the rows before they go
-    shown_ = std::move(rows);
-    heads_ = invoice_heads(shown_);
-    rows_model()->reset(rows_model()->headers(), int(shown_.size()), [this](int i, int c) {
-        const SchemeRow& r = shown_[size_t(i)];
+    // Without a search the table shows the rows read, not a copy of them: a year is 200,000 lines.
+    const bool searched = !cust_search->text().trimmed().isEmpty() || !prod_search->text().trimmed().isEmpty();
+    found_ = searched ? visible() : std::vector<SchemeRow>{};
+    shown_ = searched ? &found_ : &*rows_;
+    heads_ = invoice_heads(*shown_);
+    rows_model()->reset(rows_model()->headers(), int(shown_->size()), [this](int i, int c) {
+        const SchemeRow& r = (*shown_)[size_t(i)];
         const bool head = heads_[size_t(i)];
         CellLook look;
         look.align = (c == 4 || c >= 6) ? Qt::AlignRight : Qt::AlignLeft;
@@ -108,7 +112,7 @@ void SchemeReportView::render(std::vector<SchemeRow> rows) {
         }
         return look;
     });
-    status()->setText(scheme_status(shown_));
+    status()->setText(scheme_status(*shown_));
 }
 
 void SchemeReportView::export_excel() {
