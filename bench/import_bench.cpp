@@ -82,7 +82,7 @@ Figures customers(const QTemporaryDir& dir) {
     qint64 company = fresh_company(db);
     auto t0 = std::chrono::steady_clock::now();
     const auto read = imports::read_records(book, imports::customer_layout());
-    const auto result = imports::import_customers(read.records, company);
+    const auto result = imports::import_customers(*read.records, company);
     const double import_ms = ms_since(t0);
     if (result.successes != CUSTOMERS) std::fprintf(stderr, "customers: %d stored\n", result.successes);
 
@@ -124,7 +124,7 @@ Figures invoices(const QTemporaryDir& dir) {
     add_masters(company);
     auto t0 = std::chrono::steady_clock::now();
     const auto read = imports::read_records(book, imports::invoice_layout());
-    const auto run = imports::import_invoices(read.records, company);
+    const auto run = imports::import_invoices(*read.records, company);
     const double import_ms = ms_since(t0);
     if (run.result.successes != INVOICES) std::fprintf(stderr, "invoices: %d stored\n", run.result.successes);
 

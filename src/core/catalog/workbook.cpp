@@ -1,5 +1,6 @@
 #include "core/catalog/workbook.h"
 
+#include "core/catalog/xls_stream.h"
 #include "core/catalog/xml_scan.h"
 
 #include <QDir>
@@ -161,6 +162,38 @@ bool Writer::close(QString* error) {
 
 namespace {
 
+QString megabytes(qint64 bytes) { return QString::number(double(bytes) / double(1 << 20), 'g', 6); }
+
+}  // namespace
+
+QString part_too_large(const QString& part, qint64 bound) {
+    return QStringLiteral("The workbook's part %1 unpacks to more than %2 MB, the most one part may hold, and is not read.")
+        .arg(part, megabytes(bound));
+}
+
+QString file_too_large(qint64 bound) {
+    return QStringLiteral("The workbook unpacks to more than %1 MB in all, the most a whole file may hold, and is not read.")
+        .arg(megabytes(bound));
+}
+
+QString beyond_limits(const QString& sheet, qint64 rows, qint64 cols, qint64 cells, const Limits& limits) {
+    if (rows > limits.max_rows)
+        return QStringLiteral("The sheet %1 holds more than %2 rows, the most a sheet may hold, and is not read.")
+            .arg(sheet)
+            .arg(limits.max_rows);
+    if (cols > limits.max_cols)
+        return QStringLiteral("The sheet %1 holds more than %2 columns, the most a sheet may hold, and is not read.")
+            .arg(sheet)
+            .arg(limits.max_cols);
+    if (cells > limits.max_cells)
+        return QStringLiteral("The sheet %1 holds more than %2 cells, the most a sheet may hold, and is not read.")
+            .arg(sheet)
+            .arg(limits.max_cells);
+    return {};
+}
+
+namespace {
+
 class Zip {
 public:
     explicit Zip(const QString& path, const Limits& limits = {}) : limits_(limits) {
@@ -187,7 +220,7 @@ public:
         if (unzGetCurrentFileInfo64(handle_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
             return damaged(name);
         const qint64 room = std::min(limits_.max_entry_bytes, limits_.max_total_bytes - total_);
-        if (qint64(info.uncompressed_size) > room) return too_large();
+        if (qint64(info.uncompressed_size) > room) return too_large(name, qint64(info.uncompressed_size));
         if (unzOpenCurrentFile(handle_) != UNZ_OK) return damaged(name);
         QByteArray out;
         char buf[65536];
@@ -195,7 +228,7 @@ public:
         while ((got = unzReadCurrentFile(handle_, buf, sizeof buf)) > 0) {
             if (out.size() + got > room) {
                 unzCloseCurrentFile(handle_);
-                return too_large();
+                return too_large(name, out.size() + got);
             }
             out.append(buf, got);
         }
@@ -210,9 +243,12 @@ private:
         error_ = QStringLiteral("The workbook is damaged: its part %1 cannot be read.").arg(name);
         return std::nullopt;
     }
-    std::optional<QByteArray> too_large() {
-        error_ = QStringLiteral("The workbook unpacks to more than %1 MB and is not read.")
-                     .arg(limits_.max_total_bytes >> 20);
+    // Names the bound that was passed: the part's own, or the whole file's.
+    std::optional<QByteArray> too_large(const QString& name, qint64 bytes) {
+        if (bytes > limits_.max_entry_bytes)
+            error_ = part_too_large(name, limits_.max_entry_bytes);
+        else
+            error_ = file_too_large(limits_.max_total_bytes);
         return std::nullopt;
     }
 
@@ -531,13 +567,8 @@ bool read_sheet(const QByteArray& xml, const QStringList& shared, size_t style_c
             }
             }
         }
-        if (row >= limits.max_rows || col >= limits.max_cols || cells >= limits.max_cells) {
-            if (error)
-                *error = QStringLiteral("The sheet %1 holds more than %2 rows, %3 columns or %4 cells and is not read.")
-                             .arg(sheet->name)
-                             .arg(limits.max_rows)
-                             .arg(limits.max_cols)
-                             .arg(limits.max_cells);
+        if (const QString why = beyond_limits(sheet->name, qint64(row) + 1, qint64(col) + 1, cells + 1, limits); !why.isEmpty()) {
+            if (error) *error = why;
             return false;
         }
         if (row >= 0 && col >= 0) {
@@ -713,13 +744,21 @@ QVariant import_value(ScannedCell& c, bool is_date_format, bool date1904) {
     return v;
 }
 
-std::optional<Grid> read_xls(const QString& path, QString* error, const Limits& limits) {
-    auto fail = [&](const QString& why) -> std::optional<Grid> {
+// An .xls sheet: the cells through libfreexl, which reads neither the active tab nor formula results;
+// those two come from the workbook stream itself.
+bool scan_xls(const QString& path, const RowSink& sink, QString* sheet_name, QString* error, const Limits& limits) {
+    auto fail = [&](const QString& why) {
         if (error) *error = why;
-        return std::nullopt;
+        return false;
     };
-    if (QFileInfo(path).size() > limits.max_total_bytes)
-        return fail(QStringLiteral("The workbook is larger than %1 MB and is not read.").arg(limits.max_total_bytes >> 20));
+    if (QFileInfo(path).size() > limits.max_total_bytes) return fail(file_too_large(limits.max_total_bytes));
+    const auto facts = xls::read_stream_facts(path, error);
+    if (!facts) return false;
+    // Checked before libfreexl lays out the sheet, which takes memory for every cell of its area.
+    if (const QString why = beyond_limits(facts->sheet_name, facts->rows, facts->cols,
+                                          facts->rows * facts->cols, limits);
+        !why.isEmpty())
+        return fail(why);
     const QByteArray name = QFile::encodeName(path);
     const void* handle = nullptr;
     if (freexl_open(name.constData(), &handle) != FREEXL_OK) {
@@ -733,35 +772,46 @@ std::optional<Grid> read_xls(const QString& path, QString* error, const Limits& 
     unsigned int sheets = 0;
     if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0)
         return fail(QStringLiteral("The workbook holds no sheet."));
-    if (freexl_select_active_worksheet(handle, 0) != FREEXL_OK) return fail(QStringLiteral("The first sheet cannot be read."));
+    // The active sheet by its name, as libfreexl may count the sheets otherwise (charts).
+    unsigned short index = 0;
+    bool found = false;
+    for (unsigned short i = 0; i < sheets && !found; ++i) {
+        const char* n = nullptr;
+        if (freexl_get_worksheet_name(handle, i, &n) == FREEXL_OK && n && QString::fromUtf8(n) == facts->sheet_name) {
+            index = i;
+            found = true;
+        }
+    }
+    if (!found && facts->active_tab < int(sheets)) index = (unsigned short)facts->active_tab;
+    if (freexl_select_active_worksheet(handle, index) != FREEXL_OK) return fail(QStringLiteral("The active sheet cannot be read."));
     unsigned int rows = 0;
     unsigned short cols = 0;
-    if (freexl_worksheet_dimensions(handle, &rows, &cols) != FREEXL_OK)
-        return fail(QStringLiteral("The first sheet cannot be read."));
-    if (rows > unsigned(limits.max_rows) || cols > limits.max_cols || qint64(rows) * cols > limits.max_cells)
-        return fail(QStringLiteral("The sheet holds more than %1 rows, %2 columns or %3 cells and is not read.")
-                        .arg(limits.max_rows)
-                        .arg(limits.max_cols)
-                        .arg(limits.max_cells));
-    Grid grid;
-    const char* sheet_name = nullptr;
-    if (freexl_get_worksheet_name(handle, 0, &sheet_name) == FREEXL_OK && sheet_name)
-        grid.sheet_name = QString::fromUtf8(sheet_name);
-    grid.rows.resize(rows);
+    if (freexl_worksheet_dimensions(handle, &rows, &cols) != FREEXL_OK) return fail(QStringLiteral("The active sheet cannot be read."));
+    if (const QString why = beyond_limits(facts->sheet_name, rows, cols, qint64(rows) * cols, limits); !why.isEmpty())
+        return fail(why);
+    if (sheet_name) *sheet_name = facts->sheet_name;
+    auto whole_or_real = [](double d) -> QVariant {
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9007199254740992.0) return qint64(d);
+        return d;
+    };
+    size_t next_formula = 0;  // formulas come in row order, as the sheet stores its rows
+    std::vector<std::pair<int, QVariant>> row_formulas;
+    std::vector<QVariant> out;
     for (unsigned r = 0; r < rows; ++r) {
-        auto& out = grid.rows[r];
+        out.clear();
+        row_formulas.clear();
+        while (next_formula < facts->formulas.size() && facts->formulas[next_formula].row < int(r)) ++next_formula;
+        while (next_formula < facts->formulas.size() && facts->formulas[next_formula].row == int(r)) {
+            const auto& f = facts->formulas[next_formula++];
+            row_formulas.emplace_back(f.col, f.value);
+        }
         for (unsigned short c = 0; c < cols; ++c) {
             FreeXL_CellValue v;
             if (freexl_get_cell_value(handle, r, c, &v) != FREEXL_OK) return fail(QStringLiteral("A cell of the sheet cannot be read."));
             QVariant value;
             switch (v.type) {
             case FREEXL_CELL_INT: value = qint64(v.value.int_value); break;
-            case FREEXL_CELL_DOUBLE: {
-                const double d = v.value.double_value;
-                if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9007199254740992.0) value = qint64(d);
-                else value = d;
-                break;
-            }
+            case FREEXL_CELL_DOUBLE: value = whole_or_real(v.value.double_value); break;
             case FREEXL_CELL_TEXT:
             case FREEXL_CELL_SST_TEXT: value = QString::fromUtf8(v.value.text_value); break;
             case FREEXL_CELL_DATE:
@@ -777,10 +827,18 @@ std::optional<Grid> read_xls(const QString& path, QString* error, const Limits& 
             }
             if (!value.isValid()) continue;
             if (int(out.size()) <= c) out.resize(size_t(c) + 1);
-            out[c] = value;
+            out[c] = std::move(value);
         }
+        // A formula cell reads as the result the file last computed for it, as on an .xlsx sheet.
+        for (auto& [c, value] : row_formulas) {
+            if (!value.isValid() || c >= cols) continue;
+            if (value.typeId() == QMetaType::Double) value = whole_or_real(value.toDouble());
+            if (int(out.size()) <= c) out.resize(size_t(c) + 1);
+            out[size_t(c)] = value;
+        }
+        if (!out.empty()) sink(int(r), out);
     }
-    return grid;
+    return true;
 }
 
 }  // namespace
@@ -802,19 +860,19 @@ std::optional<Book> read_workbook(const QString& path, QString* error) {
     return book;
 }
 
-std::optional<Grid> read_active_sheet(const QString& path, QString* error, const Limits& limits) {
-    auto fail = [&](const QString& why) -> std::optional<Grid> {
+bool scan_active_sheet(const QString& path, const RowSink& sink, QString* sheet_name, QString* error, const Limits& limits) {
+    auto fail = [&](const QString& why) {
         if (error) *error = why;
-        return std::nullopt;
+        return false;
     };
     if (!QFileInfo::exists(path)) return fail(QStringLiteral("The file %1 does not exist.").arg(path));
-    if (path.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive)) return read_xls(path, error, limits);
+    if (path.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive)) return scan_xls(path, sink, sheet_name, error, limits);
     Zip zip(path, limits);
     auto pkg = open_package(zip, error);
-    if (!pkg) return std::nullopt;
+    if (!pkg) return false;
     if (pkg->order.empty()) return fail(QStringLiteral("The workbook holds no sheet."));
     const size_t index = pkg->active_tab >= 0 && size_t(pkg->active_tab) < pkg->order.size() ? size_t(pkg->active_tab) : 0;
-    // The cells go straight into the rows; whether a style shows dates is worked out once per style.
+    // Whether a style shows dates is worked out once per style.
     std::vector<signed char> date_styles(pkg->styles.size(), -1);
     auto shows_date = [&](size_t style) {
         if (style == SIZE_MAX) return false;
@@ -825,19 +883,40 @@ std::optional<Grid> read_active_sheet(const QString& path, QString* error, const
         }
         return known == 1;
     };
-    Grid grid;
+    // Cells come in reading order: a row is handed on when the next row begins.
+    int current = -1;
+    std::vector<QVariant> values;
+    auto flush = [&] {
+        if (current >= 0 && !values.empty()) sink(current, values);
+        values.clear();
+    };
     Sheet sheet;
     const bool ok = scan_sheet(zip, *pkg, index, &sheet, error, limits, [&](ScannedCell&& c) {
         QVariant v = import_value(c, c.type == Cell::Type::Number && shows_date(c.style), pkg->date1904);
         if (!v.isValid()) return;
-        if (grid.rows.size() <= size_t(c.row)) grid.rows.resize(size_t(c.row) + 1);
-        auto& row = grid.rows[size_t(c.row)];
-        if (int(row.size()) <= c.col) row.resize(size_t(c.col) + 1);
-        row[size_t(c.col)] = std::move(v);
+        if (c.row != current) {
+            flush();
+            current = c.row;
+        }
+        if (int(values.size()) <= c.col) values.resize(size_t(c.col) + 1);
+        values[size_t(c.col)] = std::move(v);
     });
+    if (!ok) return false;
+    flush();
+    if (sheet_name) *sheet_name = sheet.name;
+    return true;
+}
+
+std::optional<Grid> read_active_sheet(const QString& path, QString* error, const Limits& limits) {
+    Grid grid;
+    const bool ok = scan_active_sheet(
+        path,
+        [&](int row, std::vector<QVariant>& values) {
+            if (grid.rows.size() <= size_t(row)) grid.rows.resize(size_t(row) + 1);
+            grid.rows[size_t(row)] = values;
+        },
+        &grid.sheet_name, error, limits);
     if (!ok) return std::nullopt;
-    grid.sheet_name = sheet.name;
-    grid.rows.resize(size_t(sheet.row_count));
     return grid;
 }
 
