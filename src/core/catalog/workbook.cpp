@@ -223,6 +223,9 @@ public:
         if (qint64(info.uncompressed_size) > room) return too_large(name, qint64(info.uncompressed_size));
         if (unzOpenCurrentFile(handle_) != UNZ_OK) return damaged(name);
         QByteArray out;
+        // Room for what the entry claims (within the bounds), so that a large sheet is not copied as
+        // it grows; a false claim only costs growing.
+        out.reserve(qsizetype(std::min<qint64>(qint64(info.uncompressed_size), room)));
         char buf[65536];
         int got = 0;
         while ((got = unzReadCurrentFile(handle_, buf, sizeof buf)) > 0) {

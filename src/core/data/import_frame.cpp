@@ -262,6 +262,20 @@ std::optional<qint64> whole_of(const QVariant& v) {
 
 QString text_or_null(const QString& trimmed) { return trimmed.isEmpty() ? QString() : trimmed; }
 
+bool write_sample_sheet(const QString& path, const QString& sheet, const QStringList& headers,
+                        const std::vector<QVariantList>& rows, QString* error) {
+    workbook::Writer w(path);
+    w.add_sheet(sheet);
+    for (int c = 0; c < headers.size(); ++c) w.write_text(0, c, headers[c]);
+    for (int r = 0; r < int(rows.size()); ++r)
+        for (int c = 0; c < rows[size_t(r)].size(); ++c) {
+            const QVariant& v = rows[size_t(r)][c];
+            if (v.typeId() == QMetaType::QString) w.write_text(r + 1, c, v.toString());
+            else if (v.isValid()) w.write_number(r + 1, c, v.toDouble());
+        }
+    return w.close(error);
+}
+
 QString padded_state_code(const QString& code) {
     const QString c = code.trimmed();
     if (c.size() == 1 && c[0].isDigit()) return QStringLiteral("0") + c;

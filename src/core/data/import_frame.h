@@ -155,6 +155,11 @@ std::optional<qint64> whole_of(const QVariant& v);
 // The trimmed text, or a null text (no value) when that is empty.
 QString text_or_null(const QString& trimmed);
 
+// A sample workbook: the headers in row 1, then the rows, texts as text cells and numbers as number
+// cells; an invalid value leaves its cell out, so an empty list is an empty row.
+bool write_sample_sheet(const QString& path, const QString& sheet, const QStringList& headers,
+                        const std::vector<QVariantList>& rows, QString* error);
+
 // ---- the state and its GST code
 
 // A numeric code of one digit padded to two ("7" -> "07"); other texts trimmed and unchanged.

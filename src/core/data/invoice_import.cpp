@@ -396,46 +396,17 @@ InvoiceRun import_invoices(const Records& records, qint64 company_id, const Prog
 }
 
 bool write_invoice_sample(const QString& path, QString* error) {
-    workbook::Writer w(path);
-    w.add_sheet(QStringLiteral("Invoices Template"));
-    const QStringList headers = {"Date",     "Due Date",  "Invoice No.", "Party Name", "Paid Amount",   "Invoice Discount",
-                                 "Previous Balance", "Additional Charges", "Status", "Item Name", "Item Code", "Unit",
-                                 "Qty",      "Rate",      "Tax %",       "Discount %", "Scheme Disc %", "Scheme Flat"};
-    for (int c = 0; c < headers.size(); ++c) w.write_text(0, c, headers[c]);
-    struct Line {
-        const char *date, *due, *number, *party;
-        double paid, disc, prev, charges;
-        const char *item, *code, *unit;
-        double qty, rate, tax, d, s, f;
-    };
-    const Line lines[] = {
-        {"03/11/2021", "10/11/2021", "95", "Sharma Stores", 100, 10, 50, 15, "Cotton Cloth", "8901234567", "MTR", 2, 150, 18, 5, 2, 5},
-        {"03/11/2021", "10/11/2021", "95", "Sharma Stores", 100, 10, 50, 15, "Steel Bottle", "89012345678", "PCS", 1, 200, 12, 0, 0, 0},
-        {"03/11/2021", "03/11/2021", "96", "Gupta Traders", 0, 0, 0, 0, "Tea Pack", "89087654321", "BOX", 5, 45, 18, 0, 0, 0},
-    };
-    int r = 1;
-    for (const auto& l : lines) {
-        w.write_text(r, 0, QString::fromUtf8(l.date));
-        w.write_text(r, 1, QString::fromUtf8(l.due));
-        w.write_text(r, 2, QString::fromUtf8(l.number));
-        w.write_text(r, 3, QString::fromUtf8(l.party));
-        w.write_number(r, 4, l.paid);
-        w.write_number(r, 5, l.disc);
-        w.write_number(r, 6, l.prev);
-        w.write_number(r, 7, l.charges);
-        w.write_text(r, 8, QStringLiteral("Created"));
-        w.write_text(r, 9, QString::fromUtf8(l.item));
-        w.write_text(r, 10, QString::fromUtf8(l.code));
-        w.write_text(r, 11, QString::fromUtf8(l.unit));
-        w.write_number(r, 12, l.qty);
-        w.write_number(r, 13, l.rate);
-        w.write_number(r, 14, l.tax);
-        w.write_number(r, 15, l.d);
-        w.write_number(r, 16, l.s);
-        w.write_number(r, 17, l.f);
-        ++r;
-    }
-    return w.close(error);
+    return write_sample_sheet(
+        path, QStringLiteral("Invoices Template"),
+        {"Date", "Due Date", "Invoice No.", "Party Name", "Paid Amount", "Invoice Discount", "Previous Balance", "Additional Charges",
+         "Status", "Item Name", "Item Code", "Unit", "Qty", "Rate", "Tax %", "Discount %", "Scheme Disc %", "Scheme Flat"},
+        {{"03/11/2021", "10/11/2021", "95", "Sharma Stores", 100.0, 10.0, 50.0, 15.0, "Created", "Cotton Cloth", "8901234567", "MTR",
+          2.0, 150.0, 18.0, 5.0, 2.0, 5.0},
+         {"03/11/2021", "10/11/2021", "95", "Sharma Stores", 100.0, 10.0, 50.0, 15.0, "Created", "Steel Bottle", "89012345678", "PCS",
+          1.0, 200.0, 12.0, 0.0, 0.0, 0.0},
+         {"03/11/2021", "03/11/2021", "96", "Gupta Traders", 0.0, 0.0, 0.0, 0.0, "Created", "Tea Pack", "89087654321", "BOX", 5.0,
+          45.0, 18.0, 0.0, 0.0, 0.0}},
+        error);
 }
 
 }  // namespace orva::imports

@@ -109,20 +109,6 @@ QString type_name_of(const Record& rec) {
     return is_blank(v) || t.isEmpty() ? QStringLiteral("Retail") : t;
 }
 
-// Values as text, the opening balance (the last column) as the number 0.0.
-bool write_sample(const QString& path, const QString& sheet, const QStringList& headers,
-                  const std::vector<QStringList>& rows, QString* error) {
-    workbook::Writer w(path);
-    w.add_sheet(sheet);
-    for (int c = 0; c < headers.size(); ++c) w.write_text(0, c, headers[c]);
-    for (int r = 0; r < int(rows.size()); ++r) {
-        const QStringList& values = rows[size_t(r)];
-        for (int c = 0; c < values.size(); ++c) w.write_text(r + 1, c, values[c]);
-        w.write_number(r + 1, int(values.size()), 0.0);
-    }
-    return w.close(error);
-}
-
 }  // namespace
 
 const Layout& customer_layout() {
@@ -215,24 +201,24 @@ RunResult import_suppliers(const Records& records, qint64 company_id, const Prog
 bool write_customer_sample(const QString& path, QString* error) {
     // After the example customer, the two parties the invoice sample bills, so that the samples
     // imported in turn (customers, products, invoices) land every invoice.
-    return write_sample(path, QStringLiteral("Customers"),
+    return write_sample_sheet(path, QStringLiteral("Customers"),
                         {"Name", "Email", "Phone", "Address", "City", "State", "State Code", "PIN Code", "Country",
                          "GSTIN", "PAN", "Customer Type", "Opening Balance"},
                         {{"Rahul Sharma", "rahul@example.com", "9876543210", "12 Connaught Place", "Delhi", "Delhi", "07",
-                          "110001", "India", "07ABCDE1234F1Z5", "ABCDE1234F", "Retail"},
+                          "110001", "India", "07ABCDE1234F1Z5", "ABCDE1234F", "Retail", 0.0},
                          {"Sharma Stores", "sharma.stores@example.com", "9876543211", "4 Chandni Chowk", "Delhi", "Delhi",
-                          "07", "110006", "India", "07AAAPS1234C1Z2", "AAAPS1234C", "Retail"},
+                          "07", "110006", "India", "07AAAPS1234C1Z2", "AAAPS1234C", "Retail", 0.0},
                          {"Gupta Traders", "gupta.traders@example.com", "9876543212", "18 Karol Bagh", "Delhi", "Delhi",
-                          "07", "110005", "India", "07AAAPG5678D1Z9", "AAAPG5678D", "Wholesale"}},
+                          "07", "110005", "India", "07AAAPG5678D1Z9", "AAAPG5678D", "Wholesale", 0.0}},
                         error);
 }
 
 bool write_supplier_sample(const QString& path, QString* error) {
-    return write_sample(path, QStringLiteral("Suppliers"),
+    return write_sample_sheet(path, QStringLiteral("Suppliers"),
                         {"Name", "Email", "Phone", "Address", "City", "State", "State Code", "PIN Code", "Country",
                          "GSTIN", "PAN", "Opening Balance"},
                         {{"Mehta Trading Co", "sales@example.com", "9123456780", "45 Marine Lines", "Mumbai",
-                          "Maharashtra", "27", "400001", "India", "27ABCDE1234F1Z5", "ABCDE1234F"}},
+                          "Maharashtra", "27", "400001", "India", "27ABCDE1234F1Z5", "ABCDE1234F", 0.0}},
                         error);
 }
 

@@ -151,49 +151,19 @@ RunResult import_products(const Records& records, qint64 company_id, const Progr
 }
 
 bool write_product_sample(const QString& path, QString* error) {
-    workbook::Writer w(path);
-    w.add_sheet(QStringLiteral("Products Template"));
-    const QStringList headers = {"Name",         "Code",           "Category Name", "Base Unit Name", "Sale Rate",
-                                 "Purchase Rate", "MRP",           "HSN Code",      "Company Name",   "Tax Percentage",
-                                 "Alternate Unit", "Conversion Rate", "Alternate Sale Rate"};
-    for (int c = 0; c < headers.size(); ++c) w.write_text(0, c, headers[c]);
-    struct Row {
-        const char *name, *code, *category, *unit;
-        double sale, purchase, mrp;
-        const char *hsn, *maker;
-        double tax;
-        const char* alt_unit;  // empty: none
-        double conversion, alt_rate;
-    };
-    // After the example product, the three the invoice sample sells, in the units it sells them in.
-    const Row rows[] = {
-        {"Sample Product", "PRD001", "General", "PCS", 118.0, 94.4, 150.0, "12345678", "Sample Company", 18.0, "BOX", 12.0, 1416.0},
-        {"Cotton Cloth", "8901234567", "General", "MTR", 150.0, 120.0, 180.0, "52081190", "Sample Company", 18.0, "", 0, 0},
-        {"Steel Bottle", "89012345678", "General", "PCS", 224.0, 180.0, 250.0, "73239310", "Sample Company", 12.0, "", 0, 0},
-        {"Tea Pack", "89087654321", "General", "PCS", 4.0, 3.0, 5.0, "09023010", "Sample Company", 18.0, "BOX", 12.0, 45.0},
-    };
-    int r = 1;
-    for (const Row& row : rows) {
-        w.write_text(r, 0, QString::fromUtf8(row.name));
-        w.write_text(r, 1, QString::fromUtf8(row.code));
-        w.write_text(r, 2, QString::fromUtf8(row.category));
-        w.write_text(r, 3, QString::fromUtf8(row.unit));
-        w.write_number(r, 4, row.sale);
-        w.write_number(r, 5, row.purchase);
-        w.write_number(r, 6, row.mrp);
-        w.write_text(r, 7, QString::fromUtf8(row.hsn));
-        w.write_text(r, 8, QString::fromUtf8(row.maker));
-        w.write_number(r, 9, row.tax);
-        if (*row.alt_unit) {
-            w.write_text(r, 10, QString::fromUtf8(row.alt_unit));
-            w.write_number(r, 11, row.conversion);
-            w.write_number(r, 12, row.alt_rate);
-        }
-        ++r;
-    }
-    // One row left empty, then the note (dropped by the reader: it has no code).
-    w.write_text(r + 1, 0, QStringLiteral("NOTE: All rates should be GST-inclusive (e.g. ₹118 for 18% GST on ₹100 taxable)"));
-    return w.close(error);
+    // After the example product, the three the invoice sample sells, in the units it sells them in;
+    // then an empty row and the note, which the reader drops (it has no code).
+    return write_sample_sheet(
+        path, QStringLiteral("Products Template"),
+        {"Name", "Code", "Category Name", "Base Unit Name", "Sale Rate", "Purchase Rate", "MRP", "HSN Code", "Company Name",
+         "Tax Percentage", "Alternate Unit", "Conversion Rate", "Alternate Sale Rate"},
+        {{"Sample Product", "PRD001", "General", "PCS", 118.0, 94.4, 150.0, "12345678", "Sample Company", 18.0, "BOX", 12.0, 1416.0},
+         {"Cotton Cloth", "8901234567", "General", "MTR", 150.0, 120.0, 180.0, "52081190", "Sample Company", 18.0},
+         {"Steel Bottle", "89012345678", "General", "PCS", 224.0, 180.0, 250.0, "73239310", "Sample Company", 12.0},
+         {"Tea Pack", "89087654321", "General", "PCS", 4.0, 3.0, 5.0, "09023010", "Sample Company", 18.0, "BOX", 12.0, 45.0},
+         {},
+         {QStringLiteral("NOTE: All rates should be GST-inclusive (e.g. ₹118 for 18% GST on ₹100 taxable)")}},
+        error);
 }
 
 }  // namespace orva::imports
