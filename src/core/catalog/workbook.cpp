@@ -201,6 +201,7 @@ public:
         handle_ = unzOpen64(name.constData());
     }
     ~Zip() {
+        if (streaming_) unzCloseCurrentFile(handle_);
         if (handle_) unzClose(handle_);
     }
     bool ok() const { return handle_ != nullptr; }
@@ -241,7 +242,53 @@ public:
         return out;
     }
 
+    // An entry read piece by piece, under the same bounds and checks as entry(). False when it is
+    // missing (error() empty) or cannot be opened.
+    bool open_stream(const QString& name) {
+        error_.clear();
+        const QByteArray n = name.toUtf8();
+        if (unzLocateFile(handle_, n.constData(), 0) != UNZ_OK && unzLocateFile(handle_, n.constData(), 2) != UNZ_OK)
+            return false;
+        unz_file_info64 info{};
+        stream_name_ = name;
+        stream_read_ = 0;
+        stream_room_ = std::min(limits_.max_entry_bytes, limits_.max_total_bytes - total_);
+        bool opened = false;
+        if (unzGetCurrentFileInfo64(handle_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) damaged(name);
+        else if (qint64(info.uncompressed_size) > stream_room_) too_large(name, qint64(info.uncompressed_size));
+        else if (unzOpenCurrentFile(handle_) != UNZ_OK) damaged(name);
+        else opened = true;
+        if (!opened) return false;
+        streaming_ = true;
+        return true;
+    }
+    // Up to `room` bytes of the open stream: how many, 0 at its end (its checksum checked), -1 when it
+    // is damaged or passes a bound (error() says which).
+    qint64 read(char* buf, qint64 room) {
+        if (!streaming_) return error_.isEmpty() ? 0 : -1;
+        const int got = unzReadCurrentFile(handle_, buf, unsigned(std::min<qint64>(room, 1 << 20)));
+        if (got < 0) return stop_stream(damaged(stream_name_));
+        if (got == 0) {
+            streaming_ = false;
+            if (unzCloseCurrentFile(handle_) != UNZ_OK) {
+                damaged(stream_name_);
+                return -1;
+            }
+            total_ += stream_read_;
+            return 0;
+        }
+        stream_read_ += got;
+        if (stream_read_ > stream_room_) return stop_stream(too_large(stream_name_, stream_read_));
+        return got;
+    }
+
 private:
+    // Ends a stream that failed; error() already says why.
+    qint64 stop_stream(const std::optional<QByteArray>&) {
+        streaming_ = false;
+        unzCloseCurrentFile(handle_);
+        return -1;
+    }
     std::optional<QByteArray> damaged(const QString& name) {
         error_ = QStringLiteral("The workbook is damaged: its part %1 cannot be read.").arg(name);
         return std::nullopt;
@@ -259,6 +306,9 @@ private:
     Limits limits_;
     qint64 total_ = 0;
     QString error_;
+    bool streaming_ = false;
+    QString stream_name_;
+    qint64 stream_read_ = 0, stream_room_ = 0;
 };
 
 const QString NO_DTD = QStringLiteral("The workbook holds a document type declaration, which is not read.");
@@ -468,9 +518,8 @@ struct ScannedCell {
 // Reads a sheet part: its name, frozen panes and sizes into `sheet` (its cells stay as they are),
 // every cell to `cell` in reading order. False with *error set for a damaged part, a missing shared
 // string or a sheet beyond `limits`.
-bool read_sheet(const QByteArray& xml, const QStringList& shared, size_t style_count, Sheet* sheet, QString* error,
+bool read_sheet(XmlScan& x, const QStringList& shared, size_t style_count, Sheet* sheet, QString* error,
                 const Limits& limits, const std::function<void(ScannedCell&&)>& cell) {
-    XmlScan x(xml);
     enum class Kind { Number, Shared, Text, Inline, Bool, Error };
     int row = -1, col = -1, next_col = 0;
     ScannedCell scanned;
@@ -702,14 +751,18 @@ std::optional<Package> open_package(Zip& zip, QString* error) {
 bool scan_sheet(Zip& zip, const Package& pkg, size_t index, Sheet* sheet, QString* error, const Limits& limits,
                 const std::function<void(ScannedCell&&)>& cell) {
     const auto& [name, target] = pkg.order[index];
-    const auto xml = zip.entry(target);
-    if (!xml) {
+    // Streamed: the sheet's text passes through a small window and is never held whole.
+    if (!zip.open_stream(target)) {
         if (error) *error = zip.error().isEmpty() ? QStringLiteral("The sheet %1 is missing from the file.").arg(name) : zip.error();
         return false;
     }
     sheet->name = name;
+    XmlScan x([&zip](char* buf, qint64 room) { return zip.read(buf, room); });
     QString why;
-    if (!read_sheet(*xml, pkg.shared, pkg.styles.size(), sheet, &why, limits, cell)) {
+    const bool ok = read_sheet(x, pkg.shared, pkg.styles.size(), sheet, &why, limits, cell);
+    // What the container found (a bound passed, a damaged entry) says more than the scan's error.
+    if (!zip.error().isEmpty()) why = zip.error();
+    if (!ok || !why.isEmpty()) {
         if (error) *error = why.contains(NO_DTD) ? NO_DTD : why;
         return false;
     }
@@ -799,6 +852,7 @@ bool scan_xls(const QString& path, const RowSink& sink, QString* sheet_name, QSt
     };
     size_t next_formula = 0;  // formulas come in row order, as the sheet stores its rows
     std::vector<std::pair<int, QVariant>> row_formulas;
+    std::vector<char> f_date(cols, 0);  // per column of this row: its formula shows a date
     std::vector<QVariant> out;
     for (unsigned r = 0; r < rows; ++r) {
         out.clear();
@@ -807,6 +861,7 @@ bool scan_xls(const QString& path, const RowSink& sink, QString* sheet_name, QSt
         while (next_formula < facts->formulas.size() && facts->formulas[next_formula].row == int(r)) {
             const auto& f = facts->formulas[next_formula++];
             row_formulas.emplace_back(f.col, f.value);
+            if (f.col < cols) f_date[size_t(f.col)] = f.date_format;
         }
         for (unsigned short c = 0; c < cols; ++c) {
             FreeXL_CellValue v;
@@ -835,7 +890,10 @@ bool scan_xls(const QString& path, const RowSink& sink, QString* sheet_name, QSt
         // A formula cell reads as the result the file last computed for it, as on an .xlsx sheet.
         for (auto& [c, value] : row_formulas) {
             if (!value.isValid() || c >= cols) continue;
-            if (value.typeId() == QMetaType::Double) value = whole_or_real(value.toDouble());
+            if (value.typeId() == QMetaType::Double) {
+                const QDateTime dt = f_date[c] ? serial_to_datetime(value.toDouble(), facts->date1904) : QDateTime();
+                value = dt.isValid() ? QVariant(dt) : whole_or_real(value.toDouble());
+            }
             if (int(out.size()) <= c) out.resize(size_t(c) + 1);
             out[size_t(c)] = value;
         }

@@ -6,7 +6,10 @@
 
 #include "core/catalog/xls_stream.h"
 
+#include "core/catalog/workbook.h"
+
 #include <QFile>
+#include <QHash>
 #include <cstring>
 #include <mutex>
 
@@ -16,7 +19,7 @@ namespace {
 
 // Record types of the binary format.
 constexpr quint16 BOF = 0x0809, END_OF_FILE = 0x000A, WINDOW1 = 0x003D, BOUNDSHEET = 0x0085, DIMENSIONS = 0x0200,
-                  FORMULA = 0x0006, STRING = 0x0207, CONTINUE = 0x003C;
+                  FORMULA = 0x0006, STRING = 0x0207, CONTINUE = 0x003C, FORMAT = 0x041E, XF = 0x00E0, DATEMODE = 0x0022;
 
 quint16 u16(const quint8* p) { return quint16(p[0] | (p[1] << 8)); }
 quint32 u32(const quint8* p) { return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24); }
@@ -94,6 +97,8 @@ std::optional<StreamFacts> read_stream_facts(const QString& path, QString* error
     Records rec(book.p);
     StreamFacts facts;
     std::vector<Sheet> sheets;
+    QHash<int, QString> formats;   // number formats the file defines, by id
+    std::vector<int> xf_formats;   // the number format of each cell style, in file order
     bool biff8 = true;
     // The workbook's own part: its version, its window (the active tab) and where each sheet starts.
     if (!rec.next() || rec.type != BOF || rec.data.size() < 4) return fail(QStringLiteral("The workbook stream is damaged."));
@@ -103,6 +108,13 @@ std::optional<StreamFacts> read_stream_facts(const QString& path, QString* error
         const quint8* end = d + rec.data.size();
         if (rec.type == WINDOW1 && rec.data.size() >= 12) {
             facts.active_tab = u16(d + 10);
+        } else if (rec.type == DATEMODE && rec.data.size() >= 2) {
+            facts.date1904 = u16(d) != 0;
+        } else if (rec.type == XF && rec.data.size() >= 4) {
+            xf_formats.push_back(u16(d + 2));
+        } else if (rec.type == FORMAT && rec.data.size() >= 3) {
+            if (biff8 && rec.data.size() >= 5) formats.insert(u16(d), chars_of(d + 5, end, u16(d + 2), (d[4] & 1) != 0));
+            else formats.insert(u16(d), chars_of(d + 3, end, d[2], false));
         } else if (rec.type == BOUNDSHEET && rec.data.size() >= 8) {
             Sheet s;
             s.offset = u32(d);
@@ -117,6 +129,20 @@ std::optional<StreamFacts> read_stream_facts(const QString& path, QString* error
     if (facts.active_tab < 0 || facts.active_tab >= int(sheets.size())) facts.active_tab = 0;
     const Sheet& active = sheets[size_t(facts.active_tab)];
     facts.sheet_name = active.name;
+
+    // Whether a cell style shows dates, worked out once per style.
+    std::vector<signed char> date_styles(xf_formats.size(), -1);
+    auto shows_date = [&](int xf) {
+        if (xf < 0 || size_t(xf) >= xf_formats.size()) return false;
+        signed char& known = date_styles[size_t(xf)];
+        if (known < 0) {
+            const int id = xf_formats[size_t(xf)];
+            // The built-in date and time formats; the others are named by the file.
+            const bool builtin = (id >= 14 && id <= 22) || (id >= 45 && id <= 47);
+            known = builtin || (formats.contains(id) && is_date_format(formats.value(id))) ? 1 : 0;
+        }
+        return known == 1;
+    };
 
     // The active sheet's part: its size and its formulas' results. A text result follows its formula
     // in a record of its own.
@@ -145,6 +171,7 @@ std::optional<StreamFacts> read_stream_facts(const QString& path, QString* error
             FormulaResult f;
             f.row = u16(d);
             f.col = u16(d + 2);
+            f.date_format = shows_date(u16(d + 4));
             const quint8* num = d + 6;
             if (num[6] == 0xFF && num[7] == 0xFF) {
                 switch (num[0]) {

@@ -12,6 +12,7 @@ namespace orva::workbook::xls {
 struct FormulaResult {
     int row = 0, col = 0;  // from 0
     QVariant value;        // double, QString or bool; invalid for an error or an empty result
+    bool date_format = false;  // the cell's number format shows a date or a time
 };
 
 struct StreamFacts {
@@ -20,6 +21,7 @@ struct StreamFacts {
     QString sheet_name;     // of the active sheet
     qint64 rows = 0;        // the active sheet's size as the file records it
     qint64 cols = 0;
+    bool date1904 = false;  // serial days count from 1904
     std::vector<FormulaResult> formulas;  // of the active sheet, in file order
 };
 

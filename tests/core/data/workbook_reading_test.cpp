@@ -2,6 +2,7 @@
 // LibreOffice in both formats, and the files it must refuse (damaged, a zip bomb, a DTD).
 #include "core/catalog/workbook.h"
 #include "core/catalog/xls_stream.h"
+#include "core/catalog/xml_scan.h"
 #include "core/data/import_frame.h"
 #include "core/data/invoice_import.h"
 #include "core/data/party_import.h"
@@ -303,6 +304,7 @@ namespace {
 struct SheetCell {
     QByteArray xml;
     QByteArray type;  // the cell's t attribute, empty for a number
+    bool date = false;  // under a date format
 };
 SheetCell num(double v) { return {"<v>" + QByteArray::number(v, 'g', 17) + "</v>", {}}; }
 SheetCell text(const QByteArray& t) { return {"<is><t>" + t + "</t></is>", "inlineStr"}; }
@@ -310,6 +312,11 @@ SheetCell formula(const QByteArray& f, double result) {
     return {"<f>" + f + "</f><v>" + QByteArray::number(result, 'g', 17) + "</v>", {}};
 }
 SheetCell text_formula(const QByteArray& f, const QByteArray& result) { return {"<f>" + f + "</f><v>" + result + "</v>", "str"}; }
+SheetCell date_formula(const QByteArray& f, double serial) {
+    SheetCell c = formula(f, serial);
+    c.date = true;
+    return c;
+}
 
 QByteArray rows_xml(const std::vector<std::vector<SheetCell>>& rows) {
     QByteArray out;
@@ -319,8 +326,9 @@ QByteArray rows_xml(const std::vector<std::vector<SheetCell>>& rows) {
             const QByteArray& x = rows[r][c].xml;
             if (x.isEmpty()) continue;
             const QByteArray type = rows[r][c].type.isEmpty() ? QByteArray() : " t=\"" + rows[r][c].type + "\"";
-            out += "<c r=\"" + workbook::column_name(int(c)).toLatin1() + QByteArray::number(qulonglong(r + 1)) + "\"" + type + ">" + x +
-                   "</c>";
+            const QByteArray style = rows[r][c].date ? " s=\"1\"" : "";
+            out += "<c r=\"" + workbook::column_name(int(c)).toLatin1() + QByteArray::number(qulonglong(r + 1)) + "\"" + type + style +
+                   ">" + x + "</c>";
         }
         out += "</row>";
     }
@@ -339,7 +347,15 @@ void write_two_sheet_book(const QString& path, const QByteArray& second_name, co
         "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
         "Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" "
         "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet2.xml\"/>"
-        "</Relationships>";
+        "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+        "Target=\"styles.xml\"/></Relationships>";
+    // Style 1 shows dates.
+    const QByteArray styles =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<fonts count=\"1\"><font><sz val=\"10\"/><name val=\"Arial\"/></font></fonts><fills count=\"1\"><fill><patternFill "
+        "patternType=\"none\"/></fill></fills><borders count=\"1\"><border/></borders><cellStyleXfs count=\"1\"><xf numFmtId=\"0\"/>"
+        "</cellStyleXfs><cellXfs count=\"2\"><xf numFmtId=\"0\" xfId=\"0\"/><xf numFmtId=\"14\" xfId=\"0\" applyNumberFormat=\"1\"/>"
+        "</cellXfs></styleSheet>";
     const QByteArray root =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
         "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
@@ -351,6 +367,7 @@ void write_two_sheet_book(const QString& path, const QByteArray& second_name, co
         "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
         "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
         "<Override PartName=\"/xl/worksheets/sheet2.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+        "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
         "</Types>";
     const QByteArray notes = rows_xml({{text("Name")}, {text("WRONG SHEET ROW")}});
     write_zip(path, {{"[Content_Types].xml", types},
@@ -358,7 +375,8 @@ void write_two_sheet_book(const QString& path, const QByteArray& second_name, co
                      {"xl/workbook.xml", book},
                      {"xl/_rels/workbook.xml.rels", rels},
                      {"xl/worksheets/sheet1.xml", sheet_xml(notes)},
-                     {"xl/worksheets/sheet2.xml", sheet_xml(second_rows)}});
+                     {"xl/worksheets/sheet2.xml", sheet_xml(second_rows)},
+                     {"xl/styles.xml", styles}});
 }
 
 // LibreOffice saves each source as .xls and as .xlsx; the paths of both, per source.
@@ -407,8 +425,9 @@ TEST(WorkbookReading, LegacyWorkbooksReadTheActiveSheetAndFormulaResults) {
     // The text results the file keeps: LibreOffice works them out again on saving.
     const QString invoices = dir.filePath("invoices.xlsx");
     write_two_sheet_book(invoices, "Invoices",
-                         rows_xml({{text("Invoice No."), text("Party Name"), text("Item Code"), text("Qty"), text("Rate")},
-                                   {num(95), text("Asha Traders"), text("P1"), formula("2+1", 3), formula("45*1", 45)},
+                         rows_xml({{text("Invoice No."), text("Party Name"), text("Item Code"), text("Qty"), text("Rate"), text("Date")},
+                                   {num(95), text("Asha Traders"), text("P1"), formula("2+1", 3), formula("45*1", 45),
+                                    date_formula("DATE(2021,11,3)", 44503)},
                                    {num(95), text("Asha Traders"), text("P2"), formula("1/4", 0.25), formula("10.5*2", 21)}}));
     const auto saved = saved_by_libreoffice(dir, {customers, invoices});
     struct Book {
@@ -423,8 +442,8 @@ TEST(WorkbookReading, LegacyWorkbooksReadTheActiveSheetAndFormulaResults) {
           {"Bala Stores", "9876543211", "Pune", "27", "250"},
           {"Chand Bros", "9876543012", "", "07", "0"}}},
         {imports::invoice_layout(),
-         {"invoice_number", "party_name", "item_code", "qty", "rate"},
-         {{"95", "Asha Traders", "P1", "3", "45"}, {"95", "Asha Traders", "P2", "0.25", "21"}}},
+         {"invoice_number", "party_name", "item_code", "qty", "rate", "date"},
+         {{"95", "Asha Traders", "P1", "3", "45", "2021-11-03 00:00:00"}, {"95", "Asha Traders", "P2", "0.25", "21", ""}}},
     };
     for (size_t b = 0; b < saved.size(); ++b) {
         const auto& [xls, xlsx] = saved[b];
@@ -445,8 +464,40 @@ TEST(WorkbookReading, LegacyWorkbooksReadTheActiveSheetAndFormulaResults) {
         ASSERT_EQ(from_xls.records->size(), books[b].expected.size());
         for (size_t r = 0; r < books[b].expected.size(); ++r)
             for (int k = 0; k < books[b].keys.size(); ++k) {
-                const QVariant v = (*from_xls.records)[r][books[b].keys[k]];
-                EXPECT_EQ(imports::text_of(v).replace(".0", ""), books[b].expected[r][k]) << r << " " << books[b].keys[k].toStdString();
+                QString t = imports::text_of((*from_xls.records)[r][books[b].keys[k]]);
+                if (t.endsWith(".0")) t.chop(2);  // a real number with no fraction, as LibreOffice may store it
+                EXPECT_EQ(t, books[b].expected[r][k]) << r << " " << books[b].keys[k].toStdString();
             }
     }
+}
+
+TEST(WorkbookReading, ASheetLargerThanTheReadingWindowArrivesWhole) {
+    // About four times the window the sheet streams through, with texts that a window may cut through
+    // (a reference, a character of several bytes) in every row.
+    QTemporaryDir dir;
+    constexpr int rows = 400'000;
+    QByteArray xml;
+    xml.reserve(40 << 20);
+    for (int r = 1; r <= rows; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        xml += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>R&amp;D \xe2\x82\xb9" + n + "</t></is></c><c r=\"B" + n +
+               "\"><v>" + n + ".5</v></c></row>";
+    }
+    ASSERT_GT(xml.size(), 4 * workbook::XmlScan::LONGEST_TOKEN);
+    const QString path = dir.filePath("large.xlsx");
+    write_zip(path, package(sheet_xml(xml), sheet_xml(KINDS_ROWS), 0));
+    int seen = 0;
+    bool in_order = true;
+    QString error;
+    ASSERT_TRUE(workbook::scan_active_sheet(
+        path,
+        [&](int row, std::vector<QVariant>& values) {
+            ++seen;
+            in_order = in_order && row == seen - 1 && values.size() == 2 &&
+                       values[0].toString() == QStringLiteral("R&D ₹%1").arg(row + 1) && values[1].toDouble() == row + 1.5;
+        },
+        nullptr, &error))
+        << error.toStdString();
+    EXPECT_EQ(seen, rows);
+    EXPECT_TRUE(in_order);
 }
