@@ -76,7 +76,6 @@ void Records::drop_last() {
 
 void Records::finish() {
     text_at_ = {};
-    stored_.shrink_to_fit();
     texts_.shrink_to_fit();
     rows_.shrink_to_fit();
     widths_.shrink_to_fit();
@@ -110,14 +109,6 @@ QVariant Records::value(size_t i, QAnyStringView key) const {
         }
     }
     return {};
-}
-
-qint64 Records::bytes() const {
-    qint64 n = qint64(stored_.capacity() * sizeof(Stored) + rows_.capacity() * sizeof(int) +
-                      widths_.capacity() * sizeof(quint16) + begins_.capacity() * sizeof(quint32) +
-                      texts_.capacity() * sizeof(QString));
-    for (const QString& t : texts_) n += t.capacity() * 2 + 16;
-    return n;
 }
 
 bool Record::has(QAnyStringView key) const { return set && set->has(index, key); }

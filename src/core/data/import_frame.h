@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QAnyStringView>
+#include <deque>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -94,8 +95,6 @@ public:
 
     bool has(size_t i, QAnyStringView key) const;
     QVariant value(size_t i, QAnyStringView key) const;
-    // Bytes the set takes, for the memory checks.
-    qint64 bytes() const;
 
 private:
     enum class Kind : quint8 { Text, Whole, Real, DateTime, Bool };
@@ -120,7 +119,8 @@ private:
     std::vector<int> rows_;
     std::vector<quint16> widths_;  // one past the row's last column holding a value
     std::vector<quint32> begins_{0};  // row i's values are stored_[begins_[i] .. begins_[i + 1])
-    std::vector<Stored> stored_;
+    // In blocks: growing a million rows never copies what is stored.
+    std::deque<Stored> stored_;
     std::vector<QString> texts_;
     QHash<QString, quint32> text_at_;  // while building only: equal texts stored once
 };
