@@ -151,6 +151,13 @@ TEST(WorkbookReading, FilesFromOutsideAreRefusedWithAReason) {
                                   "<!DOCTYPE workbook [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;\">]>"));
          },
          "document type declaration"},
+        {"not_ole.xls",
+         [](const QString& p) {
+             QFile f(p);
+             f.open(QIODevice::WriteOnly);
+             f.write("Name\tPhone\nA\t1\n");
+         },
+         "not an Excel 97-2003 workbook"},
         {"wide.xlsx",
          [](const QString& p) {
              write_zip(p, package(sheet_xml("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>"), sheet_xml(KINDS_ROWS), 0));
