@@ -82,9 +82,12 @@ TEST_F(PaymentList, DeleteReopensTheInvoiceAndFollowsTheRights) {
     ASSERT_EQ(answers.texts(),
               QStringList{"Delete voucher 'RCP00001'? All linked invoice entries will also be removed."});
     EXPECT_EQ(acc::open_invoices(acc::CUSTOMER, customer, company).size(), 1u);
-    Session s;
-    EXPECT_EQ(database::count<PaymentInvoiceLink>(s), 0);
-    EXPECT_EQ(database::count<AuditLog>(s, "action = 'Delete' AND module = 'Payments'"), 1);
+    {
+        // Closed before the next page reads: they run on a worker, on a connection of their own.
+        Session s;
+        EXPECT_EQ(database::count<PaymentInvoiceLink>(s), 0);
+        EXPECT_EQ(database::count<AuditLog>(s, "action = 'Delete' AND module = 'Payments'"), 1);
+    }
 
     // Before any sign-in nothing may be done.
     PaymentsView signed_out;
