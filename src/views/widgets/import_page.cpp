@@ -1,4 +1,5 @@
 #include "views/widgets/import_page.h"
+#include "views/widgets/column_fit.h"
 
 #include "views/shell/dialogs.h"
 #include "views/shell/icons.h"
@@ -77,6 +78,7 @@ ImportPage::ImportPage(const Texts& texts, const QStringList& columns, int row_h
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setShowGrid(true);
     table->setItemDelegate(new NoFocusDelegate(table));
+    fit_open_columns(table);
     lay->addWidget(table, 1);
 
     auto* bottom = new QHBoxLayout;
