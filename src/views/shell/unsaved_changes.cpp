@@ -42,8 +42,11 @@ QStringList field_values(const QWidget* page) {
             if (p->isReadOnly()) continue;
             value = p->toPlainText();
         } else if (const auto* c = qobject_cast<const QComboBox*>(w)) {
-            // The chosen row; typed text counts only while no row is chosen (leaving the box settles it).
-            value = QString::number(c->currentIndex());
+            // The chosen record (a searchable box may show it from a short stand-by list first, at another
+            // row), or the chosen row where rows carry no record; typed text counts only while nothing is
+            // chosen, as leaving the box settles it.
+            const QVariant data = c->currentData();
+            value = data.isValid() ? QStringLiteral("r") + data.toString() : QString::number(c->currentIndex());
             if (c->currentIndex() < 0 && c->isEditable()) value += u'|' + c->currentText();
         } else if (const auto* s = qobject_cast<const QAbstractSpinBox*>(w)) {
             value = s->text();

@@ -80,6 +80,8 @@ ImportPage::ImportPage(const Texts& texts, const QStringList& columns, int row_h
     table->setItemDelegate(new NoFocusDelegate(table));
     fit_open_columns(table);
     lay->addWidget(table, 1);
+    // Before a file is chosen the table is hidden; the free space goes here, not between the parts above.
+    lay->addStretch(0);
 
     auto* bottom = new QHBoxLayout;
     back_btn = new QPushButton(texts.back, this);

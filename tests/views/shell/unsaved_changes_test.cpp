@@ -7,6 +7,7 @@
 #include "views/admin/company_info_tab.h"
 #include "views/admin/settings_view.h"
 #include "views/admin/tax_compliance_tab.h"
+#include "views/admin/users_view.h"
 #include "views/parties/customer_form_view.h"
 #include "views/shell/captions.h"
 #include "views/shell/dialogs.h"
@@ -17,6 +18,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
+#include <QMenu>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -155,4 +159,34 @@ TEST_F(UnsavedChanges, CompanyInfoTabFollowsTheFieldsAsLaidOut) {
         EXPECT_EQ(now, order[i]) << "after field " << i - 1;
         order[i]->setFocus();
     }
+}
+
+TEST_F(UnsavedChanges, ALetterTypedInTheUserDialogStaysInTheDialog) {
+    w->on_menu_item_triggered(Page::Users);
+    UserDialog dialog(std::nullopt, seeded.company_id, *seeded.owner.id, w.get());
+    dialog.show();
+    dialog.username_input->setText(QStringLiteral("clerk"));
+    dialog.salesman_check->click();
+    type_key(dialog.salesman_check, 'i');
+    EXPECT_EQ(w->current_index(), Page::Users);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.username_input->text(), "clerk");
+}
+
+TEST_F(UnsavedChanges, OnlyTheMenuButtonUnderThePointerStaysLitWhenAMenuCloses) {
+    QList<QToolButton*> buttons;
+    for (QToolButton* b : w->findChildren<QToolButton*>(QStringLiteral("nav_tool_btn")))
+        if (b->menu()) buttons << b;
+    ASSERT_GE(buttons.size(), 3);
+    // The pointer went from one menu to the next while the first was open; it now rests on the third.
+    QCursor::setPos(buttons[2]->mapToGlobal(buttons[2]->rect().center()));
+    for (QToolButton* b : buttons) b->setAttribute(Qt::WA_UnderMouse, true);
+    buttons[0]->menu()->popup(buttons[0]->mapToGlobal(QPoint(0, buttons[0]->height())));
+    QApplication::processEvents();
+    buttons[0]->menu()->hide();
+    QApplication::processEvents();
+    QStringList lit;
+    for (QToolButton* b : buttons)
+        if (b->testAttribute(Qt::WA_UnderMouse)) lit << b->text().trimmed();
+    EXPECT_EQ(lit, QStringList{buttons[2]->text().trimmed()});
 }
