@@ -200,10 +200,13 @@ TEST_F(BooksPages, DaybookStripRightsAndDelete) {
     EXPECT_EQ(edits[0][1].toLongLong(), id);
 
     QTest::mouseClick(buttons[2], Qt::LeftButton);
-    Session s;
-    EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM payment WHERE id = ?", {id}).toInt(), 0);
-    EXPECT_EQ(s.scalar("SELECT username FROM audit_log WHERE action = 'Delete' ORDER BY id DESC LIMIT 1").toString(),
-              QStringLiteral("clerk"));
+    {
+        // Closed before the next reads: they run on a worker, on a connection of their own.
+        Session s;
+        EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM payment WHERE id = ?", {id}).toInt(), 0);
+        EXPECT_EQ(s.scalar("SELECT username FROM audit_log WHERE action = 'Delete' ORDER BY id DESC LIMIT 1").toString(),
+                  QStringLiteral("clerk"));
+    }
 
     // The search is typed and applied after the pause, in SQL.
     QTest::keyClicks(v.search_edit, QStringLiteral("EXP1"));
