@@ -149,6 +149,8 @@ void ReportFrame::add_view(const QStringList& columns, int stretch_column) {
     view_->setShowGrid(true);
     view_->setItemDelegate(new NoFocusDelegate(view_));
     if (stretch_column >= 0) view_->horizontalHeader()->setSectionResizeMode(stretch_column, QHeaderView::Stretch);
+    // Sized by the rows in view only, whatever the size of the result.
+    fit_open_columns(view_);
     body_->addWidget(view_, 1);
     add_status();
 }
