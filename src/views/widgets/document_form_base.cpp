@@ -385,7 +385,10 @@ void DocumentFormBase::fit_line_grid() {
         product_header->setFixedWidth(width);
         for (DocumentLineRow* row : line_rows) row->product_combo->setFixedWidth(width);
     }
-    const bool sideways = lines_->minimumSizeHint().width() > lines_area->viewport()->width();
+    // The grid is as wide as its widest part, the rows or the headers, and scrolls sideways beyond the view.
+    const int grid_width = lines_->layout()->minimumSize().width();
+    if (lines_->minimumWidth() != grid_width) lines_->setMinimumWidth(grid_width);
+    const bool sideways = grid_width > lines_area->viewport()->width();
     const int bar = sideways ? lines_area->horizontalScrollBar()->sizeHint().height() : 0;
     const int headers_high = column_headers->sizeHint().height();
     const int spacing = lines_->layout()->spacing();

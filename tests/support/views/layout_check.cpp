@@ -258,7 +258,8 @@ QStringList cramped_widgets(QWidget* root) {
             QWidget* p = c->parentWidget();
             if (is_viewport(p)) continue;
             if (!p->rect().contains(c->geometry())) {
-                out << QStringLiteral("%1: cut by %2").arg(describe(w), describe(p));
+                out << QStringLiteral("%1: cut by %2").arg(describe(w), describe(p)) +
+                           (c != w ? QStringLiteral(" (through %1)").arg(describe(c)) : QString());
                 break;
             }
         }
