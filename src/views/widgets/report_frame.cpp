@@ -1,4 +1,5 @@
 #include "views/widgets/report_frame.h"
+#include "views/widgets/column_fit.h"
 
 #include "core/access/user_permission.h"
 #include "views/shell/dialogs.h"
@@ -52,9 +53,17 @@ ReportFrame::ReportFrame(const QString& title, const QString& module_key, Option
 
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("card"));
-    filters_ = new QHBoxLayout(card);
-    filters_->setContentsMargins(12, 8, 12, 8);
+    filter_rows_ = new QVBoxLayout(card);
+    filter_rows_->setContentsMargins(12, 8, 12, 8);
+    filters_ = new QHBoxLayout;
+    filter_rows_->addLayout(filters_);
     body_->addWidget(card);
+}
+
+QHBoxLayout* ReportFrame::add_filter_row() {
+    auto* row = new QHBoxLayout;
+    filter_rows_->addLayout(row);
+    return row;
 }
 
 void ReportFrame::set_user(const std::optional<User>& user) {
@@ -116,6 +125,8 @@ void set_up_table(QTableView* t, int stretch_column) {
     t->setShowGrid(true);
     t->setItemDelegate(new NoFocusDelegate(t));
     if (stretch_column >= 0) t->horizontalHeader()->setSectionResizeMode(stretch_column, QHeaderView::Stretch);
+    // Sized by the rows in view only, whatever the size of the result.
+    fit_open_columns(t);
 }
 }  // namespace
 
