@@ -10,6 +10,7 @@
 #include "views/shell/keychain_store.h"
 #include "views/shell/main_window.h"
 #include "views/shell/dialogs.h"
+#include "views/shell/workspace_view.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -68,7 +69,7 @@ double sign_in_to_dashboard() {
             w.login_view->password_input->setText(kPassword);
             w.login_view->remember_cb->setChecked(true);
             QTest::mouseClick(w.login_view->signin_btn, Qt::LeftButton);
-            QTest::qWaitFor([&] { return w.dashboard_view && w.stacked_widget->currentWidget() == w.dashboard_view; },
+            QTest::qWaitFor([&] { return w.dashboard_view && w.stacked_widget->currentWidget() == static_cast<QWidget*>(w.dashboard_view); },
                             60000);
         },
         3);
@@ -86,11 +87,17 @@ int child() {
                                           QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
                                           QStringLiteral("tcp")});
     QByteArray number;
+    server.waitForStarted(10000);
     QTest::qWaitFor([&] {
         number += server.readAllStandardOutput();
         return number.contains('\n') || server.state() != QProcess::Running;
     }, 20000);
-    if (!number.contains('\n')) return 2;
+    if (!number.contains('\n')) {
+        std::printf("Xvfb did not start: %s\n", server.readAllStandardError().constData());
+        server.kill();
+        server.waitForFinished(5000);
+        return 2;
+    }
     const double start = start_to_window(QStringLiteral(":") + QString::fromLatin1(number.trimmed()), work.path());
     views::set_default_credential_store(
         std::make_shared<views::KeychainCredentialStore>(QStringLiteral("OrvaSystem"), views::program_secret_keys()));
@@ -116,7 +123,8 @@ std::optional<std::pair<double, double>> measure(bool with_keyring) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (orva::testing::in_private_session()) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The window measured in-process is drawn off screen; the real program gets the X server.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     QApplication app(argc, argv);

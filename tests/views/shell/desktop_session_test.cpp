@@ -123,6 +123,13 @@ void run_one(const Secrets& c, orva::testing::FakeDrive& drive, const QString& d
         QTest::qWait(2000);
     }
     ASSERT_TRUE(running()) << "exit " << app.exitCode() << ": " << app.readAll().toStdString();
+    // For a look by eye: ORVA_DESKTOP_SHOTS names a folder for a picture of each case before the close.
+    if (!qEnvironmentVariableIsEmpty("ORVA_DESKTOP_SHOTS")) {
+        QTest::qWait(2000);  // the page the sign-in leads to, drawn
+        QProcess::execute(QStringLiteral("import"),
+                          {QStringLiteral("-display"), display, QStringLiteral("-window"), QStringLiteral("root"),
+                           QDir(qEnvironmentVariable("ORVA_DESKTOP_SHOTS")).filePath(QString::fromLatin1(c.name) + QStringLiteral(".png"))});
+    }
     ::kill(pid_t(app.processId()), SIGTERM);
     ASSERT_TRUE(app.waitForFinished(40000)) << "the program did not end";
     const QString output = QString::fromLocal8Bit(app.readAll());
