@@ -159,7 +159,7 @@ std::optional<StoredProduct> stored_product(qint64 product_id, qint64 company_id
 namespace {
 
 // The first of the product's numbers out of bounds, named as the form labels it; further units whose
-// texts are not numbers are left to the save's own sentence.
+// texts are not numbers, or name no unit, are left to the save's own rules.
 std::optional<QString> product_bounds(const ProductInput& in, double sale, double purchase, double mrp, double opening) {
     bounds::Check check;
     check.amount(QStringLiteral("Sale Rate"), sale)
@@ -167,8 +167,10 @@ std::optional<QString> product_bounds(const ProductInput& in, double sale, doubl
         .amount(QStringLiteral("MRP"), mrp)
         .stock(QStringLiteral("Opening Stock Qty"), opening);
     for (size_t i = 0; i < in.multi_units.size(); ++i) {
+        if (!in.multi_units[i].unit_id) continue;  // the save leaves such a row out
         double conversion = 0, rate = 0;
-        if (parse_number(in.multi_units[i].conversion_text, &conversion))
+        // A conversion of 0 or less has the save's own sentence, which names the unit.
+        if (parse_number(in.multi_units[i].conversion_text, &conversion) && conversion > 0)
             check.quantity(QStringLiteral("Multi Units Conversion Rate"), conversion, int(i) + 1);
         if (parse_number(in.multi_units[i].rate_text, &rate))
             check.amount(QStringLiteral("Multi Units Sale Rate"), rate, int(i) + 1);
