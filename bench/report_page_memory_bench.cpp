@@ -1,7 +1,7 @@
 // The memory a report page takes over the year's biggest result: the GST returns page showing GSTR-1
 // for the whole busy year, and the scheme report over the same year, each beside the rows of the
-// same report computed by the core alone (what the page cannot do without). The peak resident set
-// is reset before each figure, so each is measured on its own in one run.
+// same report computed by the core alone (what the page cannot do without). Each figure is the peak
+// resident memory of a process of its own that does only that.
 #include "busy_year.h"
 #include "core/common/clock.h"
 #include "core/reports/gst_reports.h"
@@ -15,11 +15,10 @@
 #include <QDateEdit>
 #include <QEventLoop>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTableView>
 #include <cstdio>
-#include <functional>
-#include <memory>
 
 using namespace orva;
 using namespace orva::views;
@@ -34,24 +33,6 @@ double status_mb(const char* field) {
         if (line.startsWith(field)) return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toDouble() / 1024.0;
     return 0.0;
 }
-void reset_peak() {
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly)) f.write("5");
-}
-
-// Runs `step` and returns the peak resident memory it reached above what was resident before it.
-template <class Step>
-double peak_above_start(Step step, double* elapsed_ms = nullptr, double* process_peak = nullptr) {
-    reset_peak();
-    const double start = status_mb("VmRSS:");
-    QElapsedTimer t;
-    t.start();
-    step();
-    if (elapsed_ms) *elapsed_ms = double(t.nsecsElapsed()) / 1e6;
-    if (process_peak) *process_peak = status_mb("VmHWM:");
-    return status_mb("VmHWM:") - start;
-}
-
 // Waits on the page's own signal for the result it asked for.
 void settle(ReportFrame& page) {
     QSignalSpy settled(page.worker(), &PageWorker::settled);
@@ -67,13 +48,62 @@ void look_through(ReportFrame& page) {
     page.grab();
 }
 
-struct Figure {
-    QString name;
-    double page_mb, page_ms, process_mb = 0;
-    QString reference;
-    double reference_mb, reference_ms;
-    qsizetype rows;
+// One figure, measured in a process of its own so that nothing freed before it counts: the page
+// (`page`) or the core alone (`core`) over the year's rows of one report. Prints "<peak MB> <ms> <rows>".
+int measure_one(const QString& report, bool page_side) {
+    const QDate from = bench::YEAR.from.value(), to = bench::YEAR.to;
+    QElapsedTimer t;
+    t.start();
+    qsizetype rows = 0;
+    if (report == QLatin1String("gstr1")) {
+        if (!page_side) {
+            rows = qsizetype(gst::compute_return(1, gst::ReturnMode::Gstr1, from, to).rows.size());
+        } else {
+            GstReportView page;
+            page.set_company_id(1);
+            settle(page);
+            page.from_date->setDate(from);
+            page.to_date->setDate(to);
+            page.load_report();
+            settle(page);
+            look_through(page);
+            rows = page.rows_model()->rowCount();
+        }
+    } else {
+        if (!page_side) {
+            rows = qsizetype(reports::scheme_rows(1, bench::YEAR).size());
+        } else {
+            SchemeReportView page;
+            page.company_id = 1;
+            page.from_date->setDate(from);
+            page.to_date->setDate(to);
+            page.load_report();
+            settle(page);
+            look_through(page);
+            rows = page.rows_model()->rowCount();
+        }
+    }
+    std::printf("%.1f %.0f %lld\n", status_mb("VmHWM:"), double(t.nsecsElapsed()) / 1e6, (long long)rows);
+    return 0;
+}
+
+struct Measured {
+    double mb = 0, ms = 0;
+    long long rows = 0;
 };
+Measured run_child(const QString& report, const char* side) {
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--one"), report, QString::fromLatin1(side)});
+    p.waitForFinished(-1);
+    const QStringList parts = QString::fromLatin1(p.readAllStandardOutput()).trimmed().split(QLatin1Char('\n')).last().split(' ');
+    Measured m;
+    if (parts.size() == 3) {
+        m.mb = parts[0].toDouble();
+        m.ms = parts[1].toDouble();
+        m.rows = parts[2].toLongLong();
+    }
+    return m;
+}
 
 }  // namespace
 
@@ -82,55 +112,27 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QString path = bench::busy_year_file();
     database::use_database_file(path);
-    const QDate from = bench::YEAR.from.value(), to = bench::YEAR.to;
-    clock::set_fixed_now(QDateTime(to, QTime(18, 0)));
-    std::vector<Figure> figures;
-    // A page's figure beside the core's: `rows` computes the report alone and counts its rows, `open`
-    // builds the page, asks for the year and waits for it.
-    auto measure = [&](const QString& name, const std::function<qsizetype()>& rows,
-                       const std::function<std::unique_ptr<ReportFrame>()>& open) {
-        Figure f{name, 0, 0, 0, QStringLiteral("core rows alone"), 0, 0, 0};
-        f.reference_mb = peak_above_start([&] { f.rows = rows(); }, &f.reference_ms);
-        f.page_mb = peak_above_start(
-            [&] {
-                std::unique_ptr<ReportFrame> page = open();
-                look_through(*page);
-            },
-            &f.page_ms, &f.process_mb);
-        figures.push_back(f);
-    };
-    measure(
-        QStringLiteral("GSTR-1 year page"),
-        [&] { return qsizetype(gst::compute_return(1, gst::ReturnMode::Gstr1, from, to).rows.size()); },
-        [&] {
-            auto page = std::make_unique<GstReportView>();
-            page->set_company_id(1);
-            settle(*page);
-            page->from_date->setDate(from);
-            page->to_date->setDate(to);
-            page->load_report();
-            settle(*page);
-            return std::unique_ptr<ReportFrame>(std::move(page));
-        });
-    measure(
-        QStringLiteral("scheme report year page"), [&] { return qsizetype(reports::scheme_rows(1, bench::YEAR).size()); },
-        [&] {
-            auto page = std::make_unique<SchemeReportView>();
-            page->company_id = 1;
-            page->from_date->setDate(from);
-            page->to_date->setDate(to);
-            page->load_report();
-            settle(*page);
-            return std::unique_ptr<ReportFrame>(std::move(page));
-        });
+    clock::set_fixed_now(QDateTime(bench::YEAR.to, QTime(18, 0)));
+    const QStringList args = app.arguments();
+    if (args.size() == 4 && args[1] == QLatin1String("--one")) return measure_one(args[2], args[3] == QLatin1String("page"));
 
-    std::printf("\nPeak memory above the resident start, and the whole process's peak meanwhile (target: under 150 MB):\n");
-    for (const Figure& f : figures)
-        std::printf("%s (%lld rows) %.1f MB, process %.1f MB, in %.0f ms | %s %.1f MB in %.0f ms\n", qPrintable(f.name),
-                    (long long)f.rows, f.page_mb, f.process_mb, f.page_ms, qPrintable(f.reference), f.reference_mb,
-                    f.reference_ms);
-    for (const Figure& f : figures)
-        std::printf("%s %.1f MB | %s %.1f MB | x%.2f\n", qPrintable(f.name), f.page_mb, qPrintable(f.reference),
-                    f.reference_mb, f.reference_mb > 0 ? f.page_mb / f.reference_mb : 0.0);
+    struct Row {
+        const char* name;
+        QString report;
+        Measured page, core;
+    };
+    std::vector<Row> rows = {{"GSTR-1 year page", QStringLiteral("gstr1"), {}, {}},
+                             {"scheme report year page", QStringLiteral("scheme"), {}, {}}};
+    for (Row& r : rows) {
+        r.page = run_child(r.report, "page");
+        r.core = run_child(r.report, "core");
+    }
+    std::printf("\nPeak memory of the whole process (target: a page under 150 MB), each in a process of its own:\n");
+    for (const Row& r : rows)
+        std::printf("%s (%lld rows) %.1f MB, shown in %.0f ms | the same rows by the core alone %.1f MB in %.0f ms\n", r.name,
+                    r.page.rows, r.page.mb, r.page.ms, r.core.mb, r.core.ms);
+    for (const Row& r : rows)
+        std::printf("%s %.1f MB | core rows alone %.1f MB | x%.2f\n", r.name, r.page.mb, r.core.mb,
+                    r.core.mb > 0 ? r.page.mb / r.core.mb : 0.0);
     return 0;
 }

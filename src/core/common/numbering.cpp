@@ -38,4 +38,15 @@ qint64 first_free_counter(Session& s, const Series& series, const QString& prefi
     return counter;
 }
 
+std::optional<Issued> issue_number(Session& s, const Series& series, const QString& prefix, qint64 counter,
+                                   qint64 company_id, const QString& number, bool typed) {
+    const QString own = number.trimmed();
+    if (typed && !own.isEmpty()) {
+        if (number_owner(s, series, company_id, own)) return std::nullopt;
+        return Issued{own, counter};
+    }
+    const qint64 free = first_free_counter(s, series, prefix, counter, company_id);
+    return Issued{prefix + QString::number(free).rightJustified(4, u'0'), free};
+}
+
 }  // namespace orva::numbering

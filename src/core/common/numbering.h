@@ -32,4 +32,17 @@ std::optional<qint64> number_owner(Session& s, const Series& series, qint64 comp
 qint64 first_free_counter(Session& s, const Series& series, const QString& prefix, qint64 counter, qint64 company_id,
                           int digits = 4);
 
+// The number a new document of a counter series is stored under, and the counter it was drawn from
+// (the series' counter then moves past it).
+struct Issued {
+    QString number;
+    qint64 counter = 0;
+};
+// The choice at save: a proposal (or no number) becomes the first number from `counter` on that the
+// company has not used, however long the form stood open; a typed number stays as typed, with the
+// counter as it is, and is refused (nullopt) when the company already uses it. Numbers are the prefix
+// and the counter zero-filled to four digits.
+std::optional<Issued> issue_number(Session& s, const Series& series, const QString& prefix, qint64 counter,
+                                   qint64 company_id, const QString& number, bool typed);
+
 }  // namespace orva::numbering

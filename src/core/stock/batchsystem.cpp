@@ -671,6 +671,10 @@ std::optional<qint64> get_default_warehouse_id(qint64 company_id, database::Sess
 
 double get_batch_available_stock(qint64 product_id, const QString& batch_number, qint64 company_id,
                                  database::Session* session) {
+    return std::max(get_batch_balance(product_id, batch_number, company_id, session), 0.0);
+}
+
+double get_batch_balance(qint64 product_id, const QString& batch_number, qint64 company_id, database::Session* session) {
     if (batch_number.isEmpty()) return 0.0;
     try {
         return in_session(session, [&](Session& s, bool) {
@@ -679,7 +683,7 @@ double get_batch_available_stock(qint64 product_id, const QString& batch_number,
             for (const LineTable& t : doc_kinds::batch_line_tables())
                 add_up(product_line_sums(s, t, product_id, company_id, QStringLiteral("li.batch_number = ?"), {batch_number}),
                        [&](qint64 unit) { return rates.value(unit, 1.0); }, available);
-            return std::max(available, 0.0);
+            return available;
         });
     } catch (const std::exception& e) {
         if (session) throw;  // the caller's transaction rolls back

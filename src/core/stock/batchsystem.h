@@ -82,6 +82,10 @@ struct Allocation {
 // Purchased minus sold of this exact batch number, in base units, never below 0. 0.0 on error.
 double get_batch_available_stock(qint64 product_id, const QString& batch_number, qint64 company_id,
                                  database::Session* session = nullptr);
+// The same figure before the floor: below 0 where more of the batch was sold than received. 0.0 on
+// error.
+double get_batch_balance(qint64 product_id, const QString& batch_number, qint64 company_id,
+                         database::Session* session = nullptr);
 
 // The general row followed by one row per batch number. Empty only on error.
 std::vector<BatchListEntry> get_product_batches_with_realtime_stock(qint64 product_id, qint64 company_id);

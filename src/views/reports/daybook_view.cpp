@@ -264,7 +264,9 @@ void DaybookView::delete_row(int row) {
                            QStringLiteral("Delete %1 '%2'?\nThis action cannot be undone.").arg(r.type, r.voucher)))
         return;
     try {
-        const db_::DeleteResult res = db_::delete_record(r.type, r.id, company_id, current_user);
+        db_::DeleteResult res = db_::delete_record(r.type, r.id, company_id, current_user);
+        if (!res.question.isEmpty() && dialogs::question(this, QStringLiteral("Confirm Delete"), res.question))
+            res = db_::delete_record(r.type, r.id, company_id, current_user, true);
         if (!res.deleted && !res.message.isEmpty()) dialogs::warning(this, QStringLiteral("Delete"), res.message);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Delete failed: %s\n", e.what());

@@ -17,7 +17,7 @@ GstReportView::GstReportView(QWidget* parent)
     : ReportFrame(QStringLiteral("GST Tax Reports"), QStringLiteral("gst_report"), {}, parent) {
     mode_combo = new QComboBox;
     mode_combo->addItems(gst::return_mode_entries());
-    title_bar()->insertWidget(2, mode_combo);  // after the title and its stretch, before the buttons
+    title_bar()->insertWidget(3, mode_combo);  // after the title, its busy label and the stretch, before the buttons
     const QDate today = clock::today();
     from_date = add_date(QStringLiteral("From Date:"), QDate(today.year(), today.month(), 1));
     to_date = add_date(QStringLiteral("To Date:"), today);

@@ -20,7 +20,7 @@ GstSummaryView::GstSummaryView(QWidget* parent)
     : ReportFrame(QStringLiteral("GST Summaries"), QStringLiteral("gst_summaries"), {}, parent) {
     mode_combo = new QComboBox;
     mode_combo->addItems(gst::summary_mode_entries());
-    title_bar()->insertWidget(2, mode_combo);
+    title_bar()->insertWidget(3, mode_combo);  // after the title, its busy label and the stretch
     const QDate today = clock::today();
     from_date = add_date(QStringLiteral("From:"), reports::financial_year_start(today));
     to_date = add_date(QStringLiteral("To:"), today);

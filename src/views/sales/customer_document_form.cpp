@@ -36,6 +36,8 @@ CustomerDocumentForm::CustomerDocumentForm(const QString& date_caption, const QS
     connect(customer_combo, &QComboBox::currentIndexChanged, this, &CustomerDocumentForm::on_customer_changed);
 }
 
+bool CustomerDocumentForm::number_typed() const { return num_input->text().trimmed() != proposed_shown.trimmed(); }
+
 std::optional<qint64> CustomerDocumentForm::selected_party_id() const {
     const QVariant data = customer_combo->currentData();
     if (!data.isValid() || data.isNull()) return std::nullopt;
@@ -56,12 +58,13 @@ void CustomerDocumentForm::clear_form() {
     customer_combo->setCurrentIndex(0);
     date_input->setDate(clock::today());
     due_input->setDate(clock::today());
+    proposed_shown.clear();
     try {
-        num_input->setText(proposed_number());
+        proposed_shown = proposed_number();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Could not propose the document number: %s\n", e.what());
-        num_input->clear();
     }
+    num_input->setText(proposed_shown);
     for (QLineEdit* e : {mdisc_input, prev_input, charges_input, paid_input}) {
         QSignalBlocker block(e);
         e->setText(QStringLiteral("0"));

@@ -29,10 +29,11 @@ ReportFrame::ReportFrame(const QString& title, const QString& module_key, Option
     title_->setObjectName(QStringLiteral("page_title"));
     title_->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
     title_bar_->addWidget(title_);
-    title_bar_->addStretch(1);
+    // Beside the title, where showing and hiding it moves none of the controls.
     worker_ = new PageWorker(this);
     busy_ = busy_label_of(worker_, this);
     title_bar_->addWidget(busy_);
+    title_bar_->addStretch(1);
     connect(worker_, &PageWorker::busy_changed, this, [this](bool busy) {
         if (busy) setCursor(Qt::BusyCursor);
         else unsetCursor();
