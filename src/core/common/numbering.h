@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace orva::numbering {
 
@@ -16,7 +17,15 @@ struct Series {
     const char* number_column;
 };
 
-// The highest whole number written after `prefix` in the company's numbers of the series; 0 when none.
+// The series that count their documents, whose numbers carry the tail index below.
+const std::vector<Series>& counted_series();
+
+// The index that finds a series' highest number after a prefix without reading the series: the
+// company, the number's stem (before its trailing digits), the value of those digits and their count.
+QString tail_index_sql(const Series& series);
+
+// The highest whole number (1 to 18 digits, leading zeros allowed) written after `prefix` in the
+// company's numbers of the series; 0 when none.
 qint64 highest_tail(Session& s, const Series& series, const QString& prefix, qint64 company_id);
 
 // The prefix followed by 1 + highest_tail(), zero-filled to `digits`; a longer number is written whole.

@@ -519,6 +519,8 @@ std::optional<ProductBatch> first_batch(Session& s, qint64 product_id, const QSt
 
 // ---- stock from documents
 
+QHash<QPair<qint64, qint64>, double> company_unit_rates(Session& s, qint64 company_id) { return company_rates(s, company_id); }
+
 QHash<QPair<qint64, qint64>, double> unit_conversion_rates(Session& s, qint64 company_id, const QList<qint64>& product_ids) {
     QHash<QPair<qint64, qint64>, double> rates;
     if (product_ids.isEmpty()) return rates;

@@ -53,6 +53,8 @@ std::optional<qint64> get_default_warehouse_id(qint64 company_id, database::Sess
 // map converts 1:1. Throws database::DbError.
 QHash<QPair<qint64, qint64>, double> unit_conversion_rates(database::Session& session, qint64 company_id,
                                                            const QList<qint64>& product_ids);
+// The same for every product at once, in one read of the further-unit rows. Throws database::DbError.
+QHash<QPair<qint64, qint64>, double> company_unit_rates(database::Session& session, qint64 company_id);
 
 // ---- batches
 

@@ -28,7 +28,7 @@ GstReportView::GstReportView(QWidget* parent)
     add_view({}, -1);
     view()->setAlternatingRowColors(true);
     connect(mode_combo, &QComboBox::currentIndexChanged, this, &GstReportView::on_mode_changed);
-    load_report();
+    // Nothing is computed before the page is handed its company.
 }
 
 void GstReportView::set_company_id(qint64 cid) {

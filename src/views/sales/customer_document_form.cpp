@@ -46,11 +46,16 @@ std::optional<qint64> CustomerDocumentForm::selected_party_id() const {
 
 void CustomerDocumentForm::lookups_loaded(const sales::DocumentLookups& lookups) {
     customers_list = lookups.customers;
+    // The same parties as at the last opening keep the box as it is.
+    if (!lookups.masters_stamp.isEmpty() && lookups.masters_stamp == customer_box_stamp_) return;
+    customer_box_stamp_ = lookups.masters_stamp;
     QSignalBlocker block(customer_combo);
     customer_combo->clear();
-    customer_combo->addItem(QString());
-    for (const Customer& c : customers_list)
-        customer_combo->addItem(QStringLiteral("%1 (%2)").arg(c.name, c.customer_type.toLower()), qlonglong(*c.id));
+    QStringList texts{QString()};
+    texts.reserve(qsizetype(customers_list.size()) + 1);
+    for (const Customer& c : customers_list) texts << QStringLiteral("%1 (%2)").arg(c.name, c.customer_type.toLower());
+    customer_combo->addItems(texts);
+    for (int i = 0; i < int(customers_list.size()); ++i) customer_combo->setItemData(i + 1, qlonglong(*customers_list[size_t(i)].id));
 }
 
 void CustomerDocumentForm::clear_form() {

@@ -40,6 +40,8 @@ protected:
     bool number_typed() const;
     std::optional<qint64> selected_party_id() const override;
     void lookups_loaded(const sales::DocumentLookups& lookups) override;
+    // The masters the party box was filled from.
+    QString customer_box_stamp_;
 
     // The stored header: number, dates, the four footer amounts as plain decimals, and the customer
     // when it is among the company's.

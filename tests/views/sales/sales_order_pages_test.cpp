@@ -378,7 +378,7 @@ TEST_F(SalesOrderPages, TheWorkspaceConvertsAnOrderOnceAndShowsTheStockWarningWi
     WorkspaceView w;
     w.set_user(owner);
     w.on_menu_item_triggered(Page::SalesOrders);
-    auto* list = w.sales_orders_view;
+    SalesOrdersView* list = w.sales_orders_view;
     const qint64 short_order = stored_order(2, "20");  // 40 of 30 in stock
     const qint64 fine = stored_order(1, "3");
     list->load_orders(company);
