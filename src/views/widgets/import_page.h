@@ -35,7 +35,8 @@ public:
                const QString& note, QWidget* parent = nullptr);
 
     qint64 company_id = 1;
-    std::vector<imports::Record> parsed_data;
+    // Shared with the preview and the run, never copied.
+    imports::SharedRecords parsed_data = std::make_shared<imports::Records>();
 
     DropZone* drop_zone = nullptr;
     QPushButton* sample_btn = nullptr;
