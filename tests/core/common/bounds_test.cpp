@@ -277,11 +277,10 @@ protected:
         in.amount_text = balance;
         return in;
     }
-    std::vector<imports::Record> sheet(const QStringList& headers, const std::vector<QVariantList>& rows,
-                                       const imports::Layout& layout) {
+    imports::Records sheet(const QStringList& headers, const std::vector<QVariantList>& rows, const imports::Layout& layout) {
         const QString path = db.dir() + "/sheet.xlsx";
         EXPECT_TRUE(orva::testing::write_sheet(path, headers, rows));
-        return imports::read_records(path, layout).records;
+        return *imports::read_records(path, layout).records;
     }
     QString import_invoice_line(const QVariant& qty, const QVariant& rate = 100, const QVariant& date = "27/12/2026") {
         const auto run = imports::import_invoices(
