@@ -35,9 +35,23 @@ qint64 fresh_company(const QString& path) {
     c.name = QStringLiteral("Bench Traders");
     c.state = QStringLiteral("Delhi");
     const qint64 id = database::insert(s, c);
+    // The imports are written under an acting user of the company.
+    User owner;
+    owner.username = QStringLiteral("bench");
+    owner.email = QStringLiteral("bench@example.com");
+    owner.full_name = QStringLiteral("Bench Owner");
+    owner.hashed_password = QStringLiteral("-");
+    owner.company_id = id;
+    database::insert(s, owner);
     s.commit();
     return id;
 }
+
+std::optional<User> owner_of(qint64 company) {
+    Session s;
+    return database::first<User>(s, QStringLiteral("company_id = ? AND is_owner = 1"), {company}, QStringLiteral("id"));
+}
+
 
 void add_masters(qint64 company) {
     Session s;
@@ -82,7 +96,7 @@ Figures customers(const QTemporaryDir& dir) {
     qint64 company = fresh_company(db);
     auto t0 = std::chrono::steady_clock::now();
     const auto read = imports::read_records(book, imports::customer_layout());
-    const auto result = imports::import_customers(read.records, company);
+    const auto result = imports::import_customers(read.records, company, owner_of(company));
     const double import_ms = ms_since(t0);
     if (result.successes != CUSTOMERS) std::fprintf(stderr, "customers: %d stored\n", result.successes);
 
@@ -124,7 +138,7 @@ Figures invoices(const QTemporaryDir& dir) {
     add_masters(company);
     auto t0 = std::chrono::steady_clock::now();
     const auto read = imports::read_records(book, imports::invoice_layout());
-    const auto run = imports::import_invoices(read.records, company);
+    const auto run = imports::import_invoices(read.records, company, owner_of(company));
     const double import_ms = ms_since(t0);
     if (run.result.successes != INVOICES) std::fprintf(stderr, "invoices: %d stored\n", run.result.successes);
 

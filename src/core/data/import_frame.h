@@ -104,4 +104,8 @@ struct Step {
 // goes on. Refusing a step before any write is throwing RowRefused from `prepare` or `write`.
 RunResult run_units(int count, const std::function<Step(int index)>& unit_at, const Progress& progress = {});
 
+// A run the acting user may not make: nothing written, every record failed, the refusal its one reason.
+RunResult refused_run(int count, const QString& why);
+
+
 }  // namespace orva::imports

@@ -1,5 +1,6 @@
 #include "core/data/invoice_import.h"
 
+#include "core/access/guard.h"
 #include "core/catalog/workbook.h"
 #include "core/common/clock.h"
 #include "core/common/india_states.h"
@@ -211,7 +212,11 @@ Preview preview_invoices(qint64 company_id, const std::vector<Record>& records) 
     return out;
 }
 
-InvoiceRun import_invoices(const std::vector<Record>& records, qint64 company_id, const Progress& progress) {
+InvoiceRun import_invoices(const std::vector<Record>& records, qint64 company_id, const std::optional<User>& user,
+                           const Progress& progress) {
+    if (auto a = access::guard("import_invoices", user, company_id, "invoices", "import", QStringLiteral("import invoices")); !a)
+        return {refused_run(int(records.size()), a.error), {}};
+
     // Invoices in the order their numbers first appear, each with its records in file order.
     std::vector<std::pair<QString, std::vector<const Record*>>> groups;
     QHash<QString, size_t> at;

@@ -19,8 +19,10 @@ std::vector<bool> preview_customers(qint64 company_id, const std::vector<Record>
 std::vector<bool> preview_suppliers(qint64 company_id, const std::vector<Record>& records);
 
 // Writes every record, matched again against what the earlier records left.
-RunResult import_customers(const std::vector<Record>& records, qint64 company_id, const Progress& progress = {});
-RunResult import_suppliers(const std::vector<Record>& records, qint64 company_id, const Progress& progress = {});
+RunResult import_customers(const std::vector<Record>& records, qint64 company_id, const std::optional<User>& user,
+                           const Progress& progress = {});
+RunResult import_suppliers(const std::vector<Record>& records, qint64 company_id, const std::optional<User>& user,
+                           const Progress& progress = {});
 
 // The sample workbooks; false with *error when the file cannot be written.
 bool write_customer_sample(const QString& path, QString* error = nullptr);

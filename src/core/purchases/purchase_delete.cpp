@@ -1,5 +1,6 @@
 #include "core/purchases/purchase_delete.h"
 
+#include "core/access/guard.h"
 #include "core/common/audit.h"
 #include "core/common/money.h"
 #include "core/db/database.h"
@@ -7,7 +8,13 @@
 
 namespace orva::purchases {
 
-int delete_purchase_invoices(const QList<qint64>& ids, qint64 company_id, const std::optional<User>& user) {
+int delete_purchase_invoices(const QList<qint64>& ids, qint64 company_id, const std::optional<User>& user, QString* refusal) {
+    if (auto a = access::guard("delete_purchase_invoices", user, company_id, "purchase_invoices", "delete",
+                               QStringLiteral("delete purchase invoices"));
+        !a) {
+        if (refusal) *refusal = a.error;
+        return 0;
+    }
     Session s;
     int deleted = 0;
     QStringList details;
@@ -38,8 +45,15 @@ int delete_purchase_invoices(const QList<qint64>& ids, qint64 company_id, const 
     return deleted;
 }
 
-int delete_purchase_orders(const QList<qint64>& ids, qint64 company_id, const std::optional<User>& user) {
+int delete_purchase_orders(const QList<qint64>& ids, qint64 company_id, const std::optional<User>& user, QString* refusal) {
+    if (auto a = access::guard("delete_purchase_orders", user, company_id, "purchase_orders", "delete",
+                               QStringLiteral("delete purchase orders"));
+        !a) {
+        if (refusal) *refusal = a.error;
+        return 0;
+    }
     Session s;
+
     int deleted = 0;
     QStringList details;
     for (qint64 id : ids) {

@@ -11,11 +11,15 @@
 namespace orva::purchases {
 
 // Deletes the company's purchase invoices among `ids` (ids of other companies and missing ones are
-// skipped) and returns how many were deleted. Throws database::DbError; then nothing is changed.
-int delete_purchase_invoices(const QList<qint64>& ids, qint64 company_id, const std::optional<User>& user);
+// skipped) and returns how many were deleted. Throws database::DbError; then nothing is changed. A
+// user who may not delete them deletes none, and `refusal` gets the sentence (so for every delete here).
+int delete_purchase_invoices(const QList<qint64>& ids, qint64 company_id, const std::optional<User>& user,
+                             QString* refusal = nullptr);
 
 // Deletes the company's purchase orders among `ids` with their lines; an invoice converted from one
 // keeps its lines and loses only the link. Throws database::DbError; then nothing is changed.
-int delete_purchase_orders(const QList<qint64>& ids, qint64 company_id, const std::optional<User>& user);
+int delete_purchase_orders(const QList<qint64>& ids, qint64 company_id, const std::optional<User>& user,
+                           QString* refusal = nullptr);
+
 
 }  // namespace orva::purchases

@@ -1,5 +1,6 @@
 #include "core/purchases/shared_invoice_import.h"
 
+#include "core/access/guard.h"
 #include "core/access/user_permission.h"
 #include "core/catalog/products.h"
 #include "core/cloud/remote_values.h"
@@ -252,8 +253,13 @@ QDateTime _parse_date(const QString& text) {
 
 SharedImportOutcome import_shared_invoice(const QVariantMap& data, qint64 company_id, const std::optional<User>& user,
                                           const ConfirmAddressee& confirm) {
-    if (!UserPermission::can(user, QStringLiteral("purchase_invoices"), QStringLiteral("create")))
-        return refused(QStringLiteral("You do not have permission to create purchase invoices."));
+    auto a = access::guard("import_shared_invoice", user, company_id, "purchase_invoices", "create",
+                           QStringLiteral("create purchase invoices"));
+    if (a)
+        a = access::guard("import_shared_invoice", user, company_id, "purchase_invoices", "download",
+                          QStringLiteral("download shared invoices"));
+    if (!a) return refused(a.error);
+
 
     // Every value is read and checked before anything is looked up or written.
     HeaderIn h;

@@ -35,7 +35,10 @@ public:
                const QString& note, QWidget* parent = nullptr);
 
     qint64 company_id = 1;
+    // The signed-in user, handed over by the workspace: the import is written under his rights.
+    std::optional<User> current_user;
     std::vector<imports::Record> parsed_data;
+
 
     DropZone* drop_zone = nullptr;
     QPushButton* sample_btn = nullptr;

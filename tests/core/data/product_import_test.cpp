@@ -38,7 +38,7 @@ TEST_F(ProductImport, TheSampleImportsAsOneProduct) {
     const auto read = imports::read_records(path, imports::product_layout());
     ASSERT_EQ(read.records.size(), 1u);  // the note row has no code
     EXPECT_EQ(imports::preview_products(company, read.records), std::vector<bool>{false});
-    const auto r = imports::import_products(read.records, company);
+    const auto r = imports::import_products(read.records, company, orva::testing::owner_of(company));
     EXPECT_EQ(r.successes, 1);
     const auto p = by_code("PRD001");
     ASSERT_TRUE(p);
@@ -79,9 +79,9 @@ TEST_F(ProductImport, EmptyCellsKeepAndZerosSet) {
             p.mrp = 150;
         });
         const QString code = QStringLiteral("C-%1").arg(c.column);
-        EXPECT_EQ(imports::import_products(read({"Name", "Code", c.column}, {{"Soap", code, QVariant()}}), company).successes, 1);
+        EXPECT_EQ(imports::import_products(read({"Name", "Code", c.column}, {{"Soap", code, QVariant()}}), company, orva::testing::owner_of(company)).successes, 1);
         EXPECT_NE((*by_code(code)).*c.field, 0.0);  // empty: kept
-        EXPECT_EQ(imports::import_products(read({"Name", "Code", c.column}, {{"Soap", code, 0.0}}), company).successes, 1);
+        EXPECT_EQ(imports::import_products(read({"Name", "Code", c.column}, {{"Soap", code, 0.0}}), company, orva::testing::owner_of(company)).successes, 1);
         const auto p = by_code(code);
         EXPECT_EQ((*p).*c.field, 0.0);  // zero: set
         EXPECT_EQ(*p->id, id);
@@ -101,7 +101,7 @@ TEST_F(ProductImport, MatchingAndFurtherUnits) {
                                {QVariant(), "New", "N1", QVariant(), "CASE", 12.0, 120.0},
                                {double(foreign), "Mine", "Z9"}});
     EXPECT_EQ(imports::preview_products(company, records), (std::vector<bool>{true, false, false, false, false}));
-    const auto r = imports::import_products(records, company);
+    const auto r = imports::import_products(records, company, orva::testing::owner_of(company));
     EXPECT_EQ(r.successes, 5);
     Session s;
     const auto renamed = database::get<Product>(s, first_id);
@@ -124,7 +124,7 @@ TEST_F(ProductImport, AFailedRowStoresNoProductButKeepsItsMasters) {
     const auto records = read({"Name", "Code", "Category", "Alternate Unit", "Conversion Rate", "Sale Rate"},
                               {{"Oil", "OIL1", "Edible", "TIN", "twelve", 100.0},
                                {"Ghee", "GHE1", "Dairy", QVariant(), QVariant(), "1,000"}});
-    const auto r = imports::import_products(records, company);
+    const auto r = imports::import_products(records, company, orva::testing::owner_of(company));
     EXPECT_EQ(r.successes, 0);
     EXPECT_EQ(r.failures, 2);
     ASSERT_EQ(r.reasons.size(), 2);

@@ -514,7 +514,8 @@ TEST_F(DbTest, ADeletedRecordsIdIsNeverGivenAgain) {
 // Writers wait for each other within the busy time-out: two threads, each on its own connection,
 // read and then write at the same time, and no save fails.
 TEST_F(DbTest, ConcurrentWritersAllSucceed) {
-    const qint64 company = orva::testing::seed_company().company_id;
+    const auto seeded = orva::testing::seed_company();
+    const qint64 company = seeded.company_id;
     qint64 unit = 0;
     {
         Session s;
@@ -533,7 +534,7 @@ TEST_F(DbTest, ConcurrentWritersAllSucceed) {
             in.code = QStringLiteral("C%1-%2").arg(which).arg(i);
             in.base_unit_id = unit;
             in.sale_rate_text = "10";
-            const auto r = products::save_product(in, std::nullopt, company, std::nullopt);
+            const auto r = products::save_product(in, std::nullopt, company, seeded.owner);
             if (!r.ok) ++failed;
         }
     };

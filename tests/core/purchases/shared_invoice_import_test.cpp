@@ -151,7 +151,7 @@ protected:
             l.tax_rate = 5;
             l.total = 261.25;
         });
-        const auto shared = sales::share_invoice(inv, c);
+        const auto shared = sales::share_invoice(inv, c, orva::testing::owner_of(c));
         ASSERT_EQ(shared.status, sales::ShareOutcome::Status::Shared) << shared.error.toStdString();
     }
 
@@ -286,7 +286,7 @@ TEST_F(SharedInvoiceImport, RefusalsLeaveTheFileAsItWas) {
                                       x.orva_code = "5555555";
                                       x.company_id = buyer;
                                   }).id;
-    const auto clerk = add_role_user(buyer, "clerk", {{"purchase_invoices", {"create"}}});
+    const auto clerk = add_role_user(buyer, "clerk", {{"purchase_invoices", {"create", "download"}}});
     const auto viewer = add_role_user(buyer, "viewer", {{"purchase_invoices", {"view"}}});
     auto with_header = [&](const QString& key, const QVariant& value) {
         QVariantMap d = fetched();
@@ -339,7 +339,7 @@ TEST_F(SharedInvoiceImport, RefusalsLeaveTheFileAsItWas) {
         {"no right on purchase invoices", fetched(), viewer, "You do not have permission to create purchase invoices."},
         {"no right to create the product", fetched(), clerk,
          "Line 1 needs a new product, and you do not have permission to create products."},
-        {"no user", fetched(), std::nullopt, "You do not have permission to create purchase invoices."},
+        {"no user", fetched(), std::nullopt, "Please sign in again to make this change."},
     };
     const QString before = snapshot();
     for (const Case& c : cases) {
