@@ -747,6 +747,8 @@ const std::vector<UpgradeColumn>& upgrade_columns() {
         {"invoice", "source", "TEXT", "'Manual'"},
         // The salesman app's document id of an order taken over from it, so it is taken only once.
         {"salesorder", "cloud_order_id", "TEXT", "NULL"},
+        // The shared document a purchase invoice was imported from, so that it is imported only once.
+        {"purchaseinvoice", "shared_doc_id", "TEXT", "NULL"},
     };
     return cols;
 }
@@ -800,6 +802,7 @@ const std::vector<std::pair<QString, QString>>& access_indexes() {
         {"paymentinvoicelink", "invoice_type, invoice_id"},
         {"audit_log", "company_id, timestamp"},
         {"salesorder", "company_id, cloud_order_id"},
+        {"purchaseinvoice", "company_id, shared_doc_id"},
     };
     return idx;
 }

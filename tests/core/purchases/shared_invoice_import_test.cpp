@@ -280,6 +280,40 @@ TEST_F(SharedInvoiceImport, ASecondImportIsRefusedAndChangesNothing) {
     EXPECT_EQ(snapshot(), before);
 }
 
+// Two supplier records with the seller's partner code: the document is imported through the first and
+// refused through the second, also when the first import was made before the document's id was kept.
+TEST_F(SharedInvoiceImport, TheSameDocumentIsImportedOnceWhateverSupplierRecordIsChosen) {
+    const qint64 twin = *add_record<Supplier>([&](Supplier& x) {
+                            x.name = "Seller Twin";
+                            x.orva_code = "1234567";
+                            x.company_id = buyer;
+                        }).id;
+    const auto first = import(fetched(), owner);
+    ASSERT_TRUE(first.ok);
+    EXPECT_EQ(scalar("SELECT shared_doc_id FROM purchaseinvoice WHERE id = ?", {first.invoice_id}).toString(),
+              "1234567_INV-0042");
+    for (const bool older : {false, true}) {
+        if (older) exec("UPDATE purchaseinvoice SET shared_doc_id = NULL");
+        const QString kept = snapshot();
+        const auto again = import(fetched(twin), owner);
+        EXPECT_FALSE(again.ok) << older;
+        EXPECT_EQ(again.error, "Invoice INV/0042 of Seller Twin has already been imported.") << older;
+        EXPECT_EQ(snapshot(), kept) << older;
+    }
+    EXPECT_EQ(scalar("SELECT count(*) FROM purchaseinvoice").toInt(), 1);
+}
+
+// A file made before the document's id was kept gets the column in place and imports as before.
+TEST_F(SharedInvoiceImport, AnOlderFileWithoutTheColumnStillImports) {
+    exec("DROP INDEX IF EXISTS ax_purchaseinvoice_company_id_shared_doc_id");
+    exec("ALTER TABLE purchaseinvoice DROP COLUMN shared_doc_id");
+    database::create_db_and_tables();
+    const auto out = import(fetched(), owner);
+    ASSERT_TRUE(out.ok) << out.error.toStdString();
+    EXPECT_EQ(scalar("SELECT shared_doc_id FROM purchaseinvoice WHERE id = ?", {out.invoice_id}).toString(),
+              "1234567_INV-0042");
+}
+
 TEST_F(SharedInvoiceImport, RefusalsLeaveTheFileAsItWas) {
     const qint64 other_supplier = *add_record<Supplier>([&](Supplier& x) {
                                       x.name = "Other Co";
