@@ -5,6 +5,7 @@
 #include "core/reports/books.h"
 #include "core/reports/daybook.h"
 #include "busy_year.h"
+#include "hand_scan.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -14,6 +15,10 @@
 #include <functional>
 #include <random>
 #include <vector>
+#include <array>
+#include <cstring>
+#include <tuple>
+#include <unordered_map>
 
 using namespace orva;
 using namespace orva::reports;
@@ -28,17 +33,27 @@ volatile double g_sink = 0;
 
 // ---- references: the same rows read by plain hand-written SQL, values read and added up
 
+// Every voucher up to the period's end read once per table, summed per account before and in the period.
 void ref_account_balances() {
-    Session s;
-    const QVariantList p{g_company, YEAR.start(), YEAR.end()};
+    const QString start = YEAR.start(), end = YEAR.end();
+    const QByteArray from = start.toUtf8();
+    std::unordered_map<qint64, std::array<double, 2>> acc;
+    auto add = [&](qint64 account, const char* day, double v, double sign) {
+        acc[account][std::strcmp(day, from.constData()) < 0 ? 0 : 1] += sign * v;
+    };
+    hand_scan("SELECT cash_bank_id, voucher_type = 'Receipt', payment_date, amount FROM payment WHERE company_id = ? AND payment_date < ? "
+              "AND voucher_type IN ('Receipt', 'Payment')",
+              {g_company, end}, [&](const HandRow& r) { add(r.integer(0), r.text(2), r.real(3), r.integer(1) ? 1 : -1); });
+    hand_scan("SELECT from_account_id, to_account_id, transfer_date, amount FROM fundtransfer WHERE company_id = ? AND transfer_date < ?",
+              {g_company, end}, [&](const HandRow& r) {
+                  add(r.integer(0), r.text(2), r.real(3), -1);
+                  add(r.integer(1), r.text(2), r.real(3), 1);
+              });
+    hand_scan("SELECT paid_from_account_id, expense_date, net_amount FROM expense WHERE company_id = ? AND expense_date < ? "
+              "AND paid_from_account_id IS NOT NULL",
+              {g_company, end}, [&](const HandRow& r) { add(r.integer(0), r.text(1), r.real(2), -1); });
     double sum = 0;
-    for (const char* sql :
-         {"SELECT cash_bank_id, voucher_type, SUM(amount) FROM payment WHERE company_id = ? AND payment_date >= ? AND payment_date < ? GROUP BY 1, 2",
-          "SELECT to_account_id, from_account_id, SUM(amount) FROM fundtransfer WHERE company_id = ? AND transfer_date >= ? AND transfer_date < ? GROUP BY 1, 2",
-          "SELECT paid_from_account_id, 0, SUM(net_amount) FROM expense WHERE company_id = ? AND expense_date >= ? AND expense_date < ? GROUP BY 1"}) {
-        QSqlQuery q = s.exec(QString::fromLatin1(sql), p);
-        while (q.next()) sum += q.value(2).toDouble();
-    }
+    for (const auto& [id, v] : acc) sum += v[0] + v[1];
     g_sink = sum;
 }
 
@@ -78,6 +93,8 @@ void ref_expenses() {
     g_sink = sum;
 }
 
+// The money sums by statement, and the stock lines by one pass over each line table in record order
+// against the company's headers up to the day, summed per product and unit in memory.
 void ref_balance_sheet() {
     Session s;
     const QString end = YEAR.end();
@@ -88,16 +105,26 @@ void ref_balance_sheet() {
              "SELECT SUM(amount) FROM payment WHERE company_id = ? AND payment_date < ? GROUP BY cash_bank_id, voucher_type, party_type",
              "SELECT SUM(net_amount) FROM creditnote WHERE company_id = ? AND cn_date < ? GROUP BY voucher_type, party_type",
              "SELECT SUM(amount) FROM fundtransfer WHERE company_id = ? AND transfer_date < ? GROUP BY to_account_id, from_account_id",
-             "SELECT SUM(net_amount) FROM expense WHERE company_id = ? AND expense_date < ? GROUP BY paid_from_account_id",
-             "SELECT li.product_id, li.unit_id, SUM(li.quantity) FROM invoice h JOIN invoiceitem li ON li.invoice_id = h.id "
-             "WHERE h.company_id = ? AND h.invoice_date < ? GROUP BY 1, 2",
-             "SELECT li.product_id, li.unit_id, SUM(li.quantity) FROM purchaseinvoice h JOIN purchaseinvoiceitem li ON li.pi_id = h.id "
-             "WHERE h.company_id = ? AND h.pi_date < ? GROUP BY 1, 2",
-             "SELECT li.product_id, li.unit_id, SUM(li.quantity) FROM creditnote h JOIN creditnoteitem li ON li.cn_id = h.id "
-             "WHERE h.company_id = ? AND h.cn_date < ? GROUP BY 1, 2"}) {
+             "SELECT SUM(net_amount) FROM expense WHERE company_id = ? AND expense_date < ? GROUP BY paid_from_account_id"}) {
         QSqlQuery q = s.exec(QString::fromLatin1(sql), {g_company, end});
         while (q.next()) sum += q.value(q.record().count() - 1).toDouble();
     }
+    std::unordered_map<qint64, double> stock;
+    for (const auto& [header, date, lines, parent] :
+         {std::tuple{"invoice", "invoice_date", "invoiceitem", "invoice_id"}, std::tuple{"purchaseinvoice", "pi_date", "purchaseinvoiceitem", "pi_id"},
+          std::tuple{"creditnote", "cn_date", "creditnoteitem", "cn_id"}}) {
+        std::vector<char> in;
+        const QByteArray heads = QStringLiteral("SELECT id FROM %1 WHERE company_id = ? AND %2 < ?").arg(header, date).toUtf8();
+        hand_scan(heads.constData(), {g_company, end}, [&](const HandRow& h) {
+            if (h.integer(0) >= qint64(in.size())) in.resize(size_t(h.integer(0) + 1) * 2, 0);
+            in[size_t(h.integer(0))] = 1;
+        });
+        const QByteArray sql = QStringLiteral("SELECT %1, product_id, unit_id, quantity FROM %2").arg(parent, lines).toUtf8();
+        hand_scan(sql.constData(), {}, [&](const HandRow& l) {
+            if (l.integer(0) < qint64(in.size()) && in[size_t(l.integer(0))]) stock[(l.integer(1) << 20) + l.integer(2)] += l.real(3);
+        });
+    }
+    for (const auto& [k, q] : stock) sum += q;
     g_sink = sum;
 }
 
@@ -140,12 +167,9 @@ void ref_daybook_window() {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QString path = busy_year_file();
-    database::use_database_file(path);
-    database::create_db_and_tables();
+    g_company = open_busy_year();
     {
         Session s;
-        g_company = s.scalar("SELECT id FROM company ORDER BY id LIMIT 1").toLongLong();
         g_account = s.scalar("SELECT id FROM cashbank WHERE company_id = ? ORDER BY id LIMIT 1", {g_company}).toLongLong();
     }
     const int runs = 9;
@@ -167,10 +191,10 @@ int main(int argc, char** argv) {
     }, runs);
     const double db_ref = median_ms(ref_daybook_window, runs);
     std::printf("\n");
-    line("account balances, whole year", ab, "hand-written grouped sums", ab_ref);
+    line("account balances, whole year", ab, "hand-written pass over each voucher table", ab_ref);
     line("cash and bank ledger, whole year", lg, "hand-written account rows", lg_ref);
     line("expense report, whole year", ex, "hand-written expense rows", ex_ref);
-    line("balance sheet, year end", bs, "hand-written sums and stock lines", bs_ref);
+    line("balance sheet, year end", bs, "hand-written sums and one pass over each line table", bs_ref);
     line("daybook first window with summary", db, "hand-written window of 200 rows and its sums", db_ref);
     return 0;
 }

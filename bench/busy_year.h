@@ -1,17 +1,21 @@
-// A busy year of one shop shared by the report benchmarks: 2,000 customers, 300 suppliers, 10,000
-// products, 100,000 invoices with a million lines, purchases, receipts, payments, notes, transfers
-// and expenses over 2026, generated once into the temporary folder; the timing helpers come with it.
+// The busy year of one shop that every benchmark runs on, generated once into the temporary folder and
+// reused: 2,000 customers in several states, 300 suppliers, 10,000 products under 400 HSN codes (a fifth
+// with a box of twelve, 600 kept in batches), 100,000 sales invoices with a million lines, 20,000
+// purchases, 10,000 notes, 30,000 payments that settle invoices, 6,000 batches drawn by the sales, fund
+// transfers and expenses. Every line is quantity x rate less its discounts and schemes, taxed by its
+// product's rate and split by the customer's state, and every header is the sum of its lines.
 #pragma once
+#include "core/access/auth.h"
+#include "core/common/india_states.h"
+#include "core/common/money.h"
 #include "core/db/database.h"
 #include "core/reports/report_frame.h"
 #include "generated_file.h"
 #include "timing.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <random>
 #include <vector>
 
@@ -19,173 +23,393 @@ namespace orva::bench {
 
 using orva::reports::Period;
 
-constexpr int CUSTOMERS = 2000, SUPPLIERS = 300, PRODUCTS = 10000;
-constexpr int INVOICES = 100000, LINES = 10, PURCHASES = 10000, PURCHASE_LINES = 5;
-constexpr int RECEIPTS = 50000, PAYMENTS = 10000, NOTES = 2000, TRANSFERS = 1000, EXPENSES = 5000;
-const Period YEAR = Period::days(QDate(2026, 1, 1), QDate(2026, 12, 31));
+// Raise when the generated contents change, so that a cached file of an older shape is not reused.
+constexpr int BUSY_YEAR_VERSION = 1;
+constexpr int CUSTOMERS = 2000, SUPPLIERS = 300, PRODUCTS = 10000, HSN_CODES = 400;
+constexpr int INVOICES = 100000, LINES = 10, PURCHASES = 20000, PURCHASE_LINES = 5;
+constexpr int NOTES = 10000, RECEIPTS = 24000, SUPPLIER_PAYMENTS = 6000, BATCHED_PRODUCTS = 600, BATCHES_EACH = 10;
+constexpr int TRANSFERS = 1000, EXPENSES = 5000;
+// The financial year of the file, and its busiest month.
+const QDate FIRST_DAY(2026, 4, 1), LAST_DAY(2027, 3, 31), MONTH_FIRST(2026, 11, 1), MONTH_LAST(2026, 11, 30);
+const Period YEAR = Period::days(FIRST_DAY, LAST_DAY);
+const Period MONTH = Period::days(MONTH_FIRST, MONTH_LAST);
+inline const QString COMPANY_STATE = QStringLiteral("Maharashtra");
+inline const char* const STATES[] = {"Maharashtra", "Maharashtra", "Maharashtra", "Karnataka", "Gujarat",
+                                     "Tamil Nadu",  "Delhi",       "Kerala",      "Goa",       ""};
+inline const double TAX_RATES[] = {0, 5, 12, 18, 28};
+inline const QString OWNER = QStringLiteral("bench"), OWNER_PASSWORD = QStringLiteral("bench-pass-2026");
 
-inline QDateTime moment(std::mt19937& rng) {
-    std::uniform_int_distribution<int> day(0, 364), secs(0, 86399);
-    return QDateTime(QDate(2026, 1, 1).addDays(day(rng)), QTime(0, 0).addSecs(secs(rng)));
+namespace busy_detail {
+
+inline QDateTime moment(std::mt19937& rng, const QDate& from = FIRST_DAY, int days = 365) {
+    std::uniform_int_distribution<int> day(0, days - 1), secs(8 * 3600, 21 * 3600);
+    return QDateTime(from.addDays(day(rng)), QTime(0, 0).addSecs(secs(rng)));
 }
 
-inline void generate_busy_year(const QString& path) {
+struct Tax {
+    double cgst = 0, sgst = 0, igst = 0;
+    double sum() const { return cgst + sgst + igst; }
+};
+inline Tax split(double taxable, double rate, bool intra) {
+    if (intra) {
+        const double half = round2(taxable * rate / 200.0);
+        return {half, half, 0};
+    }
+    return {0, 0, round2(taxable * rate / 100.0)};
+}
+
+// One line of a trade document: quantity x rate less the discount and the scheme, taxed and split.
+template <class L>
+void price_line(L& l, double qty, double rate, double disc, double scheme_pct, double scheme_flat, double tax_rate,
+                bool intra) {
+    l.quantity = qty;
+    l.rate = rate;
+    l.discount_percent = disc;
+    if constexpr (requires { l.scheme_disc_pct; }) {
+        l.scheme_disc_pct = scheme_pct;
+        l.scheme_flat_amt = scheme_flat;
+    }
+    const double gross = qty * rate * (1 - disc / 100.0) * (1 - scheme_pct / 100.0) - scheme_flat;
+    l.taxable_amount = round2(std::max(gross, 0.0));
+    l.tax_rate = tax_rate;
+    const Tax t = split(l.taxable_amount, tax_rate, intra);
+    l.cgst_rate = intra ? tax_rate / 2 : 0;
+    l.sgst_rate = intra ? tax_rate / 2 : 0;
+    l.igst_rate = intra ? 0 : tax_rate;
+    l.cgst_amount = t.cgst;
+    l.sgst_amount = t.sgst;
+    l.igst_amount = t.igst;
+    l.total = round2(l.taxable_amount + t.sum());
+}
+
+// The header's amounts as the sums of its lines.
+template <class H, class L>
+void add_up(H& h, const std::vector<L>& lines, bool intra) {
+    h.subtotal = h.cgst = h.sgst = h.igst = 0;
+    for (const L& l : lines) {
+        h.subtotal += l.taxable_amount;
+        h.cgst += l.cgst_amount;
+        h.sgst += l.sgst_amount;
+        h.igst += l.igst_amount;
+    }
+    h.subtotal = round2(h.subtotal);
+    h.cgst = round2(h.cgst);
+    h.sgst = round2(h.sgst);
+    h.igst = round2(h.igst);
+    h.tax = round2(h.cgst + h.sgst + h.igst);
+    h.tax_type = intra ? QStringLiteral("CGST_SGST") : QStringLiteral("IGST");
+    h.total = round2(h.subtotal + h.tax);
+}
+
+struct ProductRow {
+    qint64 id;
+    double rate;  // sale rate without tax, per base unit
+    double cost;
+    double tax;
+    bool box;
+    int first_batch = -1;  // index into the batch numbers when kept in batches
+};
+
+inline void generate(const QString& path) {
     database::use_database_file(path);
     database::create_db_and_tables();
-    std::mt19937 rng(20261226);
-    std::uniform_real_distribution<double> money(50.0, 5000.0), qty(1.0, 20.0);
-    std::uniform_int_distribution<int> customer(1, CUSTOMERS), supplier(1, SUPPLIERS), product(1, PRODUCTS), account(0, 2),
-        unit(0, 1);
+    auth::register_user(OWNER, QStringLiteral("bench@example.com"), OWNER_PASSWORD, QStringLiteral("Bench Owner"), QString(),
+                        QStringLiteral("Busy Traders"));
     Session s;
-    Company company;
-    company.name = QStringLiteral("Bench Traders");
-    const qint64 cid = database::insert(s, company);
+    const qint64 cid = *database::first<User>(s, QStringLiteral("username = ?"), {OWNER})->company_id;
+    {
+        auto company = database::get<Company>(s, cid);
+        company->state = COMPANY_STATE;
+        database::update(s, *company);
+    }
+    const qint64 pcs = database::first<Unit>(s, QStringLiteral("company_id = ? AND name = 'PCS'"), {cid})->id.value();
+    const qint64 box = database::first<Unit>(s, QStringLiteral("company_id = ? AND name = 'BOX'"), {cid})->id.value();
+    const auto house = database::first<Warehouse>(s, QStringLiteral("company_id = ?"), {cid});
+    const std::optional<qint64> warehouse = house ? house->id : std::nullopt;
+    std::mt19937 rng(20260401);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+
     std::vector<qint64> accounts;
     for (const char* name : {"Cash in Hand", "Main Bank A/c", "Second Bank A/c"}) {
         CashBank a;
         a.name = QString::fromLatin1(name);
         a.account_type = accounts.empty() ? QStringLiteral("Cash") : QStringLiteral("Bank");
-        a.opening_balance = 10000;
+        a.opening_balance = 50000;
         a.company_id = cid;
         accounts.push_back(database::insert(s, a));
     }
-    std::vector<qint64> units;
-    for (const char* name : {"PCS", "BOX"}) {
-        Unit u;
-        u.name = QString::fromLatin1(name);
-        u.company_id = cid;
-        units.push_back(database::insert(s, u));
+    std::vector<qint64> types;
+    for (const char* name : {"Retail", "Wholesale"}) {
+        CustomerType t;
+        t.name = QString::fromLatin1(name);
+        t.company_id = cid;
+        types.push_back(database::insert(s, t));
     }
+
+    // Parties: a customer's state decides whether its invoices are taxed within the state.
+    std::vector<qint64> customers, suppliers;
+    std::vector<bool> customer_intra, supplier_intra;
+    const QString home = india_states::state_code_for(COMPANY_STATE);
     {
         database::BulkInsert<Customer> ins(s);
         for (int i = 0; i < CUSTOMERS; ++i) {
             Customer c;
-            c.name = QStringLiteral("Customer %1").arg(i);
-            c.opening_balance = 250.0;
+            c.name = QStringLiteral("Customer %1").arg(i, 4, 10, QChar('0'));
+            c.phone = QStringLiteral("98%1").arg(10000000 + i);
+            c.state = QString::fromLatin1(STATES[i % std::size(STATES)]);
+            c.state_code = c.state.isEmpty() ? QString() : india_states::state_code_for(c.state);
+            if (i % 3 == 0) c.gstin = c.state_code + QStringLiteral("ABCDE%1F1Z5").arg(1000 + i % 9000);
+            c.customer_type = i % 4 ? QStringLiteral("Retail") : QStringLiteral("Wholesale");
+            c.customer_type_id = types[i % 4 ? 0 : 1];
+            c.opening_balance = (i % 5) * 250.0;
             c.company_id = cid;
-            ins.add(c);
+            customers.push_back(ins.add(c));
+            customer_intra.push_back(c.state_code.isEmpty() || c.state_code == home);
         }
         database::BulkInsert<Supplier> sup(s);
         for (int i = 0; i < SUPPLIERS; ++i) {
             Supplier c;
-            c.name = QStringLiteral("Supplier %1").arg(i);
+            c.name = QStringLiteral("Supplier %1").arg(i, 3, 10, QChar('0'));
+            c.state = QString::fromLatin1(STATES[(i + 1) % std::size(STATES)]);
+            c.state_code = c.state.isEmpty() ? QString() : india_states::state_code_for(c.state);
+            if (i % 4) c.gstin = c.state_code + QStringLiteral("PQRST%1L1Z2").arg(1000 + i);
             c.company_id = cid;
-            sup.add(c);
+            suppliers.push_back(sup.add(c));
+            supplier_intra.push_back(c.state_code.isEmpty() || c.state_code == home);
         }
+    }
+
+    // Products: rates, tax and HSN code; a fifth sold by the box of twelve too; some kept in batches.
+    std::vector<ProductRow> products;
+    std::vector<QString> batch_numbers;
+    {
         database::BulkInsert<Product> prod(s);
         database::BulkInsert<ProductMultiUnit> conv(s);
+        database::BulkInsert<ProductBatch> batches(s);
         for (int i = 0; i < PRODUCTS; ++i) {
             Product p;
-            p.name = QStringLiteral("Product %1").arg(i);
-            p.code = QStringLiteral("%1").arg(100000000 + i);
-            p.opening_stock_qty = 500.0;
-            p.purchase_rate_ex_gst = 20.0 + i % 50;
-            p.base_unit_id = units[0];
+            p.name = QStringLiteral("Product %1").arg(i, 5, 10, QChar('0'));
+            p.code = QString::number(890000000 + i);
+            p.base_unit_id = pcs;
+            p.tax_percentage = TAX_RATES[i % std::size(TAX_RATES)];
+            p.hsn_code = i % 97 == 0 ? QString() : QStringLiteral("%1").arg(3000 + i % HSN_CODES, 4, 10, QChar('0'));
+            p.sale_rate_ex_gst = round2(20.0 + (i * 37 % 480));
+            p.sale_rate = round2(p.sale_rate_ex_gst * (1 + p.tax_percentage / 100.0));
+            p.purchase_rate_ex_gst = round2(p.sale_rate_ex_gst * 0.8);
+            p.purchase_rate = round2(p.purchase_rate_ex_gst * (1 + p.tax_percentage / 100.0));
+            p.mrp = std::ceil(p.sale_rate * 1.1);
+            p.opening_stock_qty = 400;
+            p.warehouse_id = warehouse;
             p.company_id = cid;
-            const qint64 pid = prod.add(p);
-            if (i % 5 == 0) {
+            ProductRow row{prod.add(p), p.sale_rate_ex_gst, p.purchase_rate_ex_gst, p.tax_percentage, i % 5 == 0};
+            if (row.box) {
                 ProductMultiUnit m;
-                m.product_id = pid;
-                m.unit_id = units[1];
+                m.product_id = row.id;
+                m.unit_id = box;
                 m.conversion_rate = 12;
+                m.sale_rate_ex_gst = p.sale_rate_ex_gst * 12;
+                m.sale_rate = p.sale_rate * 12;
+                m.company_id = cid;
                 conv.add(m);
             }
+            if (i % (PRODUCTS / BATCHED_PRODUCTS) == 3 && int(batch_numbers.size()) < BATCHED_PRODUCTS * BATCHES_EACH) {
+                row.first_batch = int(batch_numbers.size());
+                for (int b = 0; b < BATCHES_EACH; ++b) {
+                    ProductBatch pb;
+                    pb.product_id = row.id;
+                    pb.batch_number = QStringLiteral("B%1-%2").arg(i).arg(b + 1, 2, 10, QChar('0'));
+                    pb.mfg_date = QDateTime(FIRST_DAY.addDays(-90 + b * 30), QTime(0, 0));
+                    pb.expiry_date = QDateTime(FIRST_DAY.addDays(365 + b * 60), QTime(0, 0));
+                    pb.mrp = p.mrp;
+                    pb.purchase_rate = p.purchase_rate_ex_gst;
+                    pb.sale_rate = p.sale_rate_ex_gst;
+                    pb.company_id = cid;
+                    batches.add(pb);
+                    batch_numbers.push_back(pb.batch_number);
+                }
+            }
+            products.push_back(row);
         }
     }
+    auto batch_of = [&](const ProductRow& p) {
+        return p.first_batch < 0 ? QString() : batch_numbers[size_t(p.first_batch + pick(BATCHES_EACH))];
+    };
+
+    // Purchases: the stock and the batches come in.
+    struct Doc {
+        qint64 id;
+        int party;
+        QDateTime at;
+        double total;
+    };
+    std::vector<Doc> purchases;
     {
+        database::BulkInsert<PurchaseInvoice> head(s);
+        database::BulkInsert<PurchaseInvoiceItem> line(s);
+        for (int i = 0; i < PURCHASES; ++i) {
+            const int sup = pick(SUPPLIERS);
+            const bool intra = supplier_intra[size_t(sup)];
+            std::vector<PurchaseInvoiceItem> lines(PURCHASE_LINES);
+            for (auto& l : lines) {
+                const ProductRow& p = products[size_t(pick(PRODUCTS))];
+                l.product_id = p.id;
+                l.unit_id = pcs;
+                l.batch_number = batch_of(p);
+                l.warehouse_id = warehouse;
+                price_line(l, double(24 + pick(60)), p.cost, pick(4) == 0 ? 2.0 : 0.0, 0, 0, p.tax, intra);
+            }
+            PurchaseInvoice h;
+            h.pi_number = QStringLiteral("PUR-%1").arg(i + 1, 5, 10, QChar('0'));
+            h.supplier_id = suppliers[size_t(sup)];
+            h.pi_date = moment(rng);
+            h.due_date = h.pi_date.addDays(30);
+            add_up(h, lines, intra);
+            h.company_id = cid;
+            const qint64 id = head.add(h);
+            for (auto& l : lines) {
+                l.pi_id = id;
+                line.add(l);
+            }
+            purchases.push_back({id, sup, h.pi_date, h.total});
+        }
+    }
+
+    // Sales invoices: ten lines each, in PCS or by the box, with discounts and schemes.
+    std::vector<Doc> invoices;
+    invoices.reserve(INVOICES);
+    {
+        std::vector<QDateTime> dates(INVOICES);
+        for (auto& d : dates) d = moment(rng);
+        std::sort(dates.begin(), dates.end());  // numbered in date order, as a shop numbers them
         database::BulkInsert<Invoice> head(s);
         database::BulkInsert<InvoiceItem> line(s);
+        std::vector<InvoiceItem> lines(LINES);
         for (int i = 0; i < INVOICES; ++i) {
-            Invoice inv;
-            inv.invoice_number = QStringLiteral("INV-%1").arg(i + 1);
-            inv.customer_id = customer(rng);
-            inv.invoice_date = moment(rng);
-            inv.subtotal = money(rng);
-            inv.tax = inv.subtotal * 0.18;
-            inv.total = inv.subtotal + inv.tax;
-            inv.company_id = cid;
-            const qint64 id = head.add(inv);
-            for (int l = 0; l < LINES; ++l) {
-                InvoiceItem it;
-                it.invoice_id = id;
-                it.product_id = product(rng);
-                it.unit_id = units[size_t(unit(rng))];
-                it.quantity = qty(rng) / 10;
-                line.add(it);
+            const int cust = pick(CUSTOMERS);
+            const bool intra = customer_intra[size_t(cust)];
+            for (auto& l : lines) {
+                const ProductRow& p = products[size_t(pick(PRODUCTS))];
+                const bool by_box = p.box && pick(4) == 0;
+                l.product_id = p.id;
+                l.unit_id = by_box ? box : pcs;
+                l.batch_number = batch_of(p);
+                l.warehouse_id = warehouse;
+                l.mrp = std::nullopt;
+                const int scheme = pick(10);
+                price_line(l, double(1 + pick(by_box ? 2 : 9)), by_box ? p.rate * 12 : p.rate,
+                           pick(5) == 0 ? 5.0 : 0.0, scheme == 0 ? 2.0 : 0.0, scheme == 1 ? 5.0 : 0.0, p.tax, intra);
             }
-        }
-        database::BulkInsert<PurchaseInvoice> phead(s);
-        database::BulkInsert<PurchaseInvoiceItem> pline(s);
-        for (int i = 0; i < PURCHASES; ++i) {
-            PurchaseInvoice pi;
-            pi.pi_number = QStringLiteral("PUR-%1").arg(i + 1);
-            pi.supplier_id = supplier(rng);
-            pi.pi_date = moment(rng);
-            pi.subtotal = money(rng) * 4;
-            pi.tax = pi.subtotal * 0.18;
-            pi.total = pi.subtotal + pi.tax;
-            pi.company_id = cid;
-            const qint64 id = phead.add(pi);
-            for (int l = 0; l < PURCHASE_LINES; ++l) {
-                PurchaseInvoiceItem it;
-                it.pi_id = id;
-                it.product_id = product(rng);
-                it.unit_id = units[0];
-                it.quantity = qty(rng);
-                pline.add(it);
+            Invoice h;
+            h.invoice_number = QStringLiteral("INV-%1").arg(i + 1, 6, 10, QChar('0'));
+            h.customer_id = customers[size_t(cust)];
+            h.invoice_date = dates[size_t(i)];
+            h.due_date = h.invoice_date.addDays(15);
+            add_up(h, lines, intra);
+            h.company_id = cid;
+            const qint64 id = head.add(h);
+            for (auto& l : lines) {
+                l.invoice_id = id;
+                line.add(l);
             }
+            invoices.push_back({id, cust, h.invoice_date, h.total});
         }
     }
+
+    // Receipts that settle invoices whole, and payments that settle purchases.
     {
-        database::BulkInsert<Payment> ins(s);
-        for (int i = 0; i < RECEIPTS + PAYMENTS; ++i) {
+        database::BulkInsert<Payment> pay(s);
+        database::BulkInsert<PaymentInvoiceLink> link(s);
+        const QDateTime last(LAST_DAY, QTime(20, 0));
+        for (int i = 0; i < RECEIPTS + SUPPLIER_PAYMENTS; ++i) {
             const bool receipt = i < RECEIPTS;
+            const Doc& d = receipt ? invoices[size_t(pick(INVOICES))] : purchases[size_t(pick(PURCHASES))];
             Payment p;
-            p.voucher_number = QStringLiteral("V-%1").arg(i + 1);
+            p.voucher_number = QStringLiteral("%1%2").arg(receipt ? "RCT-" : "PAY-").arg(i + 1, 5, 10, QChar('0'));
             p.voucher_type = receipt ? QStringLiteral("Receipt") : QStringLiteral("Payment");
             p.party_type = receipt ? QStringLiteral("Customer") : QStringLiteral("Supplier");
-            p.party_id = receipt ? customer(rng) : supplier(rng);
-            p.party_name = QStringLiteral("party %1").arg(p.party_id);
-            p.cash_bank_id = accounts[size_t(account(rng))];
+            p.party_id = receipt ? customers[size_t(d.party)] : suppliers[size_t(d.party)];
+            p.party_name = QStringLiteral("%1 %2").arg(receipt ? "Customer" : "Supplier").arg(d.party, receipt ? 4 : 3, 10, QChar('0'));
+            p.cash_bank_id = accounts[size_t(pick(3))];
             p.cash_bank_name = QStringLiteral("account");
-            p.amount = money(rng);
-            p.payment_date = moment(rng);
+            p.amount = d.total;
+            p.payment_date = std::min(d.at.addDays(1 + pick(20)), last);
             p.company_id = cid;
-            ins.add(p);
+            const qint64 id = pay.add(p);
+            PaymentInvoiceLink l;
+            l.payment_id = id;
+            l.invoice_type = receipt ? QStringLiteral("Sales") : QStringLiteral("Purchase");
+            l.invoice_id = d.id;
+            l.invoice_number = receipt ? QStringLiteral("INV-%1").arg(d.id) : QStringLiteral("PUR-%1").arg(d.id);
+            l.amount_applied = d.total;
+            link.add(l);
         }
+    }
+
+    // Notes of all four kinds: returns of products and amounts, to customers and from suppliers.
+    {
         database::BulkInsert<CreditNote> nh(s);
         database::BulkInsert<CreditNoteItem> nl(s);
         for (int i = 0; i < NOTES; ++i) {
+            const bool customer = i % 2 == 0;
+            const int party = pick(customer ? CUSTOMERS : SUPPLIERS);
+            const bool intra = customer ? customer_intra[size_t(party)] : supplier_intra[size_t(party)];
             CreditNote n;
-            n.cn_number = QStringLiteral("N-%1").arg(i + 1);
-            n.voucher_type = i % 2 ? QStringLiteral("Credit Note") : QStringLiteral("Debit Note");
+            n.cn_number = QStringLiteral("%1-%2").arg(customer ? "CN" : "DN").arg(i + 1, 5, 10, QChar('0'));
+            n.voucher_type = customer ? QStringLiteral("Credit Note") : QStringLiteral("Debit Note");
             n.note_type = i % 4 < 2 ? QStringLiteral("Products") : QStringLiteral("Amount");
-            n.party_type = i % 3 ? QStringLiteral("Customer") : QStringLiteral("Supplier");
-            n.party_id = n.party_type == QLatin1String("Customer") ? customer(rng) : supplier(rng);
-            n.party_name = QStringLiteral("party");
+            n.party_type = customer ? QStringLiteral("Customer") : QStringLiteral("Supplier");
+            n.party_id = customer ? customers[size_t(party)] : suppliers[size_t(party)];
+            n.party_name = QStringLiteral("party %1").arg(party);
             n.cn_date = moment(rng);
-            n.amount = money(rng) / 10;
-            n.net_amount = n.amount;
+            n.tax_type = intra ? QStringLiteral("CGST_SGST") : QStringLiteral("IGST");
+            std::vector<CreditNoteItem> lines;
+            if (n.note_type == QLatin1String("Products")) {
+                for (int k = 0; k < 2; ++k) {
+                    const ProductRow& p = products[size_t(pick(PRODUCTS))];
+                    CreditNoteItem l;
+                    l.product_id = p.id;
+                    l.unit_id = pcs;
+                    l.warehouse_id = warehouse;
+                    price_line(l, double(1 + pick(4)), customer ? p.rate : p.cost, 0, 0, 0, p.tax, intra);
+                    lines.push_back(l);
+                }
+                for (const auto& l : lines) {
+                    n.amount += l.taxable_amount;
+                    n.cgst += l.cgst_amount;
+                    n.sgst += l.sgst_amount;
+                    n.igst += l.igst_amount;
+                }
+            } else {
+                n.amount = round2(100 + unit(rng) * 900);
+                n.tax_percentage = 18;
+                const Tax t = split(n.amount, 18, intra);
+                n.cgst = t.cgst, n.sgst = t.sgst, n.igst = t.igst;
+                n.particulars = QStringLiteral("Rate difference");
+            }
+            n.amount = round2(n.amount);
+            n.tax_amount = round2(n.cgst + n.sgst + n.igst);
+            n.net_amount = round2(n.amount + n.tax_amount);
             n.company_id = cid;
             const qint64 id = nh.add(n);
-            if (n.note_type == QLatin1String("Products")) {
-                CreditNoteItem it;
-                it.cn_id = id;
-                it.product_id = product(rng);
-                it.unit_id = units[0];
-                it.quantity = qty(rng);
-                nl.add(it);
+            for (auto& l : lines) {
+                l.cn_id = id;
+                nl.add(l);
             }
         }
+    }
+
+    // Contra entries between the accounts, and expenses with and without tax.
+    {
         database::BulkInsert<FundTransfer> tr(s);
         for (int i = 0; i < TRANSFERS; ++i) {
             FundTransfer t;
-            t.voucher_number = QStringLiteral("CTR-%1").arg(i + 1);
+            t.voucher_number = QStringLiteral("CTR-%1").arg(i + 1, 4, 10, QChar('0'));
             t.from_account_id = accounts[size_t(i % 3)];
             t.to_account_id = accounts[size_t((i + 1) % 3)];
             t.from_account_name = QStringLiteral("from");
             t.to_account_name = QStringLiteral("to");
-            t.amount = money(rng);
+            t.amount = round2(1000 + unit(rng) * 20000);
             t.transfer_date = moment(rng);
             t.company_id = cid;
             tr.add(t);
@@ -193,22 +417,42 @@ inline void generate_busy_year(const QString& path) {
         database::BulkInsert<Expense> ex(s);
         for (int i = 0; i < EXPENSES; ++i) {
             Expense e;
-            e.voucher_number = QStringLiteral("EXP-%1").arg(i + 1);
-            e.paid_from_account_id = accounts[size_t(account(rng))];
+            e.voucher_number = QStringLiteral("EXP-%1").arg(i + 1, 4, 10, QChar('0'));
+            e.paid_from_account_id = accounts[size_t(pick(3))];
             e.paid_from_account_name = QStringLiteral("account");
-            e.expense_category_name = QStringLiteral("Rent");
-            e.amount = money(rng) / 5;
-            e.tax_amount = e.amount * 0.18;
-            e.net_amount = e.amount + e.tax_amount;
+            e.expense_category_name = i % 3 ? QStringLiteral("Rent") : QStringLiteral("Freight");
+            e.description = QStringLiteral("expense %1").arg(i);
+            e.amount = round2(200 + unit(rng) * 2000);
+            if (i % 2) {
+                e.tax_percentage = 18;
+                e.cgst = e.sgst = round2(e.amount * 0.09);
+                e.tax_amount = e.cgst + e.sgst;
+            }
+            e.net_amount = round2(e.amount + e.tax_amount);
             e.expense_date = moment(rng);
             e.company_id = cid;
             ex.add(e);
         }
     }
     s.commit();
+    Session a;
+    a.exec(QStringLiteral("ANALYZE"));
+    a.commit();
 }
 
-// The generated file's path; the generator's version names the file, so a change makes a new one.
-inline QString busy_year_file() { return generated_file(QStringLiteral("orva_books_reports_bench"), 1, generate_busy_year); }
+}  // namespace busy_detail
+
+// The generated file's path (made on first use), pointed at and opened for the benchmark.
+inline QString busy_year_file() {
+    return generated_file(QStringLiteral("orva_busy_year"), BUSY_YEAR_VERSION, busy_detail::generate);
+}
+
+// Opens the busy year (generating it first when missing) and gives its company.
+inline qint64 open_busy_year() {
+    database::use_database_file(busy_year_file());
+    database::create_db_and_tables();
+    Session s;
+    return *database::first<User>(s, QStringLiteral("username = ?"), {OWNER})->company_id;
+}
 
 }  // namespace orva::bench

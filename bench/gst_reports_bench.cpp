@@ -4,7 +4,8 @@
 #include "core/access/auth.h"
 #include "core/db/database.h"
 #include "core/reports/gst_reports.h"
-#include "generated_file.h"
+#include "busy_year.h"
+#include "hand_scan.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,191 +16,23 @@
 #include <functional>
 #include <random>
 #include <vector>
+#include <array>
+#include <map>
+#include <tuple>
+#include <unordered_map>
 
 using namespace orva;
 
 namespace {
 
-constexpr int GENERATOR_VERSION = 1;
-constexpr int CUSTOMERS = 2000;
-constexpr int SUPPLIERS = 300;
-constexpr int PRODUCTS = 10000;
-constexpr int INVOICES = 100000;
-constexpr int LINES_PER_INVOICE = 10;
-constexpr int PURCHASES = 10000;
-constexpr int LINES_PER_PURCHASE = 5;
-constexpr int NOTES = 2000;
-constexpr int EXPENSES = 5000;
-const double RATES[] = {0, 5, 12, 18, 28};
-const char* const STATES[] = {"Maharashtra", "Karnataka", "Gujarat", "Tamil Nadu", "Delhi", "Kerala", "Goa", ""};
-
 qint64 g_company = 0;
-
-QDateTime moment(std::mt19937& rng) {
-    std::uniform_int_distribution<int> day(0, 364), secs(0, 86399);
-    return QDateTime(QDate(2026, 4, 1).addDays(day(rng)), QTime(0, 0).addSecs(secs(rng)));
-}
-
-void generate(const QString& path) {
-    database::use_database_file(path);
-    database::create_db_and_tables();
-    auth::register_user("bench", "b@x.in", "pw", "Bench", QString(), "Bench Traders");
-    Session s;
-    const qint64 cid = *database::first<User>(s, "username = 'bench'")->company_id;
-    const qint64 pcs = database::first<Unit>(s, "company_id = ? AND name = 'PCS'", {cid})->id.value();
-    const qint64 box = database::first<Unit>(s, "company_id = ? AND name = 'BOX'", {cid})->id.value();
-    std::mt19937 rng(20260401);
-    std::uniform_real_distribution<double> money(50.0, 5000.0), qty(1.0, 20.0);
-    std::uniform_int_distribution<int> pick(0, 1 << 30);
-
-    std::vector<qint64> customers, suppliers, products;
-    {
-        database::BulkInsert<Customer> ins(s);
-        for (int i = 0; i < CUSTOMERS; ++i) {
-            Customer c;
-            c.name = QStringLiteral("Customer %1").arg(i);
-            c.state = QString::fromLatin1(STATES[i % 8]);
-            if (i % 3) c.gstin = QStringLiteral("27AAAC%1Z5").arg(i, 6, 10, QChar('0'));
-            c.company_id = cid;
-            customers.push_back(ins.add(c));
-        }
-    }
-    {
-        database::BulkInsert<Supplier> ins(s);
-        for (int i = 0; i < SUPPLIERS; ++i) {
-            Supplier c;
-            c.name = QStringLiteral("Supplier %1").arg(i);
-            if (i % 4) c.gstin = QStringLiteral("29BBBS%1Z1").arg(i, 6, 10, QChar('0'));
-            c.company_id = cid;
-            suppliers.push_back(ins.add(c));
-        }
-    }
-    {
-        database::BulkInsert<Product> ins(s);
-        database::BulkInsert<ProductMultiUnit> conv(s);
-        for (int i = 0; i < PRODUCTS; ++i) {
-            Product p;
-            p.name = QStringLiteral("Product %1").arg(i);
-            p.code = QStringLiteral("%1").arg(100000000 + i);
-            if (i % 50) p.hsn_code = QStringLiteral("%1").arg(i % 400 * 17 % 10000, 4, 10, QChar('0'));
-            p.base_unit_id = pcs;
-            p.company_id = cid;
-            const qint64 id = ins.add(p);
-            products.push_back(id);
-            if (i % 5 == 0) {
-                ProductMultiUnit m;
-                m.product_id = id;
-                m.unit_id = box;
-                m.conversion_rate = 12;
-                conv.add(m);
-            }
-        }
-    }
-    // Lines of one document with their tax split; the header gets the sums.
-    auto make_lines = [&](auto& head, auto& lines, auto proto, auto parent, qint64 id, int count, bool inter) {
-        double sub = 0, c = 0, g = 0;
-        for (int l = 0; l < count; ++l) {
-            auto it = proto;
-            it.*parent = id;
-            it.product_id = products[size_t(pick(rng)) % products.size()];
-            it.unit_id = pick(rng) % 4 ? pcs : box;
-            it.quantity = qty(rng);
-            it.tax_rate = RATES[pick(rng) % 5];
-            it.taxable_amount = money(rng);
-            const double tax = it.taxable_amount * it.tax_rate / 100;
-            it.cgst_amount = it.sgst_amount = inter ? 0 : tax / 2;
-            it.igst_amount = inter ? tax : 0;
-            it.total = it.taxable_amount + tax;
-            sub += it.taxable_amount;
-            c += it.cgst_amount;
-            g += it.igst_amount;
-            lines.add(it);
-        }
-        head.subtotal = sub;
-        head.cgst = head.sgst = c;
-        head.igst = g;
-        head.tax = 2 * c + g;
-        head.total = sub + head.tax + head.previous_balance;
-    };
-    {
-        database::BulkInsert<Invoice> heads(s);
-        database::BulkInsert<InvoiceItem> lines(s);
-        for (int i = 0; i < INVOICES; ++i) {
-            Invoice inv;
-            inv.invoice_number = QStringLiteral("INV-%1").arg(i + 1);
-            inv.customer_id = customers[size_t(pick(rng)) % customers.size()];
-            inv.invoice_date = moment(rng);
-            inv.previous_balance = i % 10 == 0 ? 250.0 : 0.0;
-            inv.company_id = cid;
-            // the header's sums are known only after its lines: the header is added first and updated
-            const qint64 id = heads.add(inv);
-            Invoice sums = inv;
-            make_lines(sums, lines, InvoiceItem{}, &InvoiceItem::invoice_id, id, LINES_PER_INVOICE, i % 7 == 0);
-            s.exec("UPDATE invoice SET subtotal = ?, cgst = ?, sgst = ?, igst = ?, tax = ?, total = ? WHERE id = ?",
-                   {sums.subtotal, sums.cgst, sums.sgst, sums.igst, sums.tax, sums.total, id});
-        }
-    }
-    {
-        database::BulkInsert<PurchaseInvoice> heads(s);
-        database::BulkInsert<PurchaseInvoiceItem> lines(s);
-        for (int i = 0; i < PURCHASES; ++i) {
-            PurchaseInvoice pi;
-            pi.pi_number = QStringLiteral("PUR-%1").arg(i + 1);
-            pi.supplier_id = suppliers[size_t(pick(rng)) % suppliers.size()];
-            pi.pi_date = moment(rng);
-            pi.company_id = cid;
-            const qint64 id = heads.add(pi);
-            PurchaseInvoice sums = pi;
-            make_lines(sums, lines, PurchaseInvoiceItem{}, &PurchaseInvoiceItem::pi_id, id, LINES_PER_PURCHASE, i % 5 == 0);
-            s.exec("UPDATE purchaseinvoice SET subtotal = ?, cgst = ?, sgst = ?, igst = ?, tax = ?, total = ? WHERE id = ?",
-                   {sums.subtotal, sums.cgst, sums.sgst, sums.igst, sums.tax, sums.total, id});
-        }
-    }
-    {
-        database::BulkInsert<CreditNote> ins(s);
-        for (int i = 0; i < NOTES; ++i) {
-            CreditNote n;
-            n.cn_number = QStringLiteral("CN%1").arg(i + 1, 4, 10, QChar('0'));
-            n.voucher_type = i % 2 ? QStringLiteral("Credit Note") : QStringLiteral("Debit Note");
-            n.note_type = QStringLiteral("Amount");
-            n.party_type = i % 3 ? QStringLiteral("Customer") : QStringLiteral("Supplier");
-            n.party_id = i % 3 ? customers[size_t(i) % customers.size()] : suppliers[size_t(i) % suppliers.size()];
-            n.party_name = QStringLiteral("party");
-            n.cn_date = moment(rng);
-            n.amount = money(rng) / 10;
-            n.cgst = n.sgst = n.amount * 0.09;
-            n.tax_amount = 2 * n.cgst;
-            n.net_amount = n.amount + n.tax_amount;
-            n.company_id = cid;
-            ins.add(n);
-        }
-    }
-    {
-        database::BulkInsert<Expense> ins(s);
-        for (int i = 0; i < EXPENSES; ++i) {
-            Expense e;
-            e.voucher_number = QStringLiteral("EXP-%1").arg(i + 1);
-            e.expense_date = moment(rng);
-            e.expense_category_name = QStringLiteral("Rent");
-            e.amount = money(rng);
-            if (i % 2) {
-                e.cgst = e.sgst = e.amount * 0.09;
-                e.tax_amount = 2 * e.cgst;
-            }
-            e.net_amount = e.amount + e.tax_amount;
-            e.company_id = cid;
-            ins.add(e);
-        }
-    }
-    s.commit();
-}
 
 struct Range {
     const char* name;
     QDate from, to;
 };
-const Range MONTH{"month", {2026, 11, 1}, {2026, 11, 30}};
-const Range YEAR{"year", {2026, 4, 1}, {2027, 3, 31}};
+const Range MONTH{"month", bench::MONTH_FIRST, bench::MONTH_LAST};
+const Range YEAR{"year", bench::FIRST_DAY, bench::LAST_DAY};
 
 QVariantList period(const Range& r, int times) {
     QVariantList out;
@@ -258,23 +91,87 @@ double ref_gstr2(const Range& r) {
                     period(r, 1));
 }
 
+// The lines of the period's headers, as a hand-written program reads them: a year by one pass over the
+// line table in record order keeping the lines of the period's headers, a month from its headers
+// through the parent index.
+template <class F>
+void period_lines(const Range& r, const char* header, const char* date, const char* lines, const char* parent, const char* cols,
+                  F&& each) {
+    const QVariantList p = period(r, 1);
+    if (&r == &MONTH) {
+        const QByteArray sql = QStringLiteral("SELECT %1 FROM %2 h JOIN %3 l ON l.%4 = h.id WHERE h.company_id = ? AND h.%5 >= ? AND h.%5 < ?")
+                                   .arg(cols, header, lines, parent, date).toUtf8();
+        bench::hand_scan(sql.constData(), p, [&](const bench::HandRow& l) { each(l, 0); });
+        return;
+    }
+    std::vector<char> in;
+    const QByteArray heads = QStringLiteral("SELECT id FROM %1 WHERE company_id = ? AND %2 >= ? AND %2 < ?").arg(header, date).toUtf8();
+    bench::hand_scan(heads.constData(), p, [&](const bench::HandRow& h) {
+        const qint64 id = h.integer(0);
+        if (id >= qint64(in.size())) in.resize(size_t(id + 1) * 2, 0);
+        in[size_t(id)] = 1;
+    });
+    const QByteArray sql = QStringLiteral("SELECT l.%1, %2 FROM %3 l").arg(parent, cols, lines).toUtf8();
+    bench::hand_scan(sql.constData(), {}, [&](const bench::HandRow& l) {
+        const qint64 id = l.integer(0);
+        if (id >= 0 && id < qint64(in.size()) && in[size_t(id)]) each(bench::HandRow{l.st}, 1);
+    });
+}
+
 double ref_hsn(const Range& r) {
-    return read_all("SELECT coalesce(p.hsn_code, 'N/A') AS g, sum(l.quantity * coalesce((SELECT m.conversion_rate FROM productmultiunit m "
-                    "WHERE m.product_id = l.product_id AND m.unit_id = l.unit_id ORDER BY m.id DESC LIMIT 1), 1)), "
-                    "sum(l.taxable_amount), sum(l.cgst_amount), sum(l.sgst_amount), sum(l.igst_amount) "
-                    "FROM invoiceitem l JOIN invoice h ON h.id = l.invoice_id LEFT JOIN product p ON p.id = l.product_id "
-                    "WHERE h.company_id = ? AND h.invoice_date >= ? AND h.invoice_date < ? GROUP BY g ORDER BY g",
-                    period(r, 1));
+    // Products to their code's slot, further units to their rate, then the lines summed per slot.
+    std::unordered_map<qint64, int> slot;
+    std::map<std::string, int> code_slot;
+    bench::hand_scan("SELECT id, coalesce(nullif(hsn_code, ''), 'N/A') FROM product WHERE company_id = ?", {g_company},
+                     [&](const bench::HandRow& p) {
+                         auto [it, added] = code_slot.emplace(p.text(1), int(code_slot.size()));
+                         slot.emplace(p.integer(0), it->second);
+                     });
+    std::unordered_map<qint64, std::pair<qint64, double>> rate;  // product * 2^20 + unit -> (row, rate)
+    bench::hand_scan("SELECT id, product_id, unit_id, conversion_rate FROM productmultiunit WHERE company_id = ? OR company_id IS NULL",
+                     {g_company}, [&](const bench::HandRow& m) {
+                         auto& e = rate[(m.integer(1) << 20) + m.integer(2)];
+                         if (m.integer(0) >= e.first) e = {m.integer(0), m.real(3)};
+                     });
+    std::vector<std::array<double, 5>> sums(code_slot.size() + 1, {0, 0, 0, 0, 0});
+    auto add = [&](const bench::HandRow& l, int at) {
+        auto s = slot.find(l.integer(at));
+        auto& g = sums[s == slot.end() ? code_slot.size() : size_t(s->second)];
+        auto c = rate.find((l.integer(at) << 20) + l.integer(at + 1));
+        g[0] += l.real(at + 2) * (c == rate.end() ? 1.0 : c->second.second);
+        for (int k = 0; k < 4; ++k) g[size_t(k + 1)] += l.real(at + 3 + k);
+    };
+    period_lines(r, "invoice", "invoice_date", "invoiceitem", "invoice_id",
+                 "l.product_id, l.unit_id, l.quantity, l.taxable_amount, l.cgst_amount, l.sgst_amount, l.igst_amount",
+                 [&](const bench::HandRow& l, int at) { add(l, at); });
+    double acc = 0;
+    for (const auto& g : sums)
+        for (double v : g) acc += v;
+    return acc;
+}
+
+// The floor of the HSN and rate summaries: one plain pass over the line columns they need.
+double scan_floor() {
+    double acc = 0;
+    bench::hand_scan("SELECT invoice_id, product_id, unit_id, quantity, taxable_amount, cgst_amount, sgst_amount, igst_amount "
+                     "FROM invoiceitem",
+                     {}, [&](const bench::HandRow& l) { acc += l.real(4) + l.integer(0); });
+    return acc;
 }
 
 double ref_rate(const Range& r) {
-    return read_all("SELECT l.tax_rate, sum(l.taxable_amount), sum(l.cgst_amount), sum(l.sgst_amount), sum(l.igst_amount) "
-                    "FROM invoiceitem l JOIN invoice h ON h.id = l.invoice_id "
-                    "WHERE h.company_id = ? AND h.invoice_date >= ? AND h.invoice_date < ? GROUP BY l.tax_rate "
-                    "UNION ALL SELECT l.tax_rate, sum(l.taxable_amount), sum(l.cgst_amount), sum(l.sgst_amount), sum(l.igst_amount) "
-                    "FROM purchaseinvoiceitem l JOIN purchaseinvoice h ON h.id = l.pi_id "
-                    "WHERE h.company_id = ? AND h.pi_date >= ? AND h.pi_date < ? GROUP BY l.tax_rate",
-                    period(r, 2));
+    double acc = 0;
+    for (const auto& [header, date, lines, parent] :
+         {std::tuple{"invoice", "invoice_date", "invoiceitem", "invoice_id"}, std::tuple{"purchaseinvoice", "pi_date", "purchaseinvoiceitem", "pi_id"}}) {
+        std::map<double, std::array<double, 4>> groups;
+        period_lines(r, header, date, lines, parent, "l.tax_rate, l.taxable_amount, l.cgst_amount, l.sgst_amount, l.igst_amount",
+                     [&](const bench::HandRow& l, int at) {
+                         auto& g = groups[l.real(at)];
+                         for (int k = 0; k < 4; ++k) g[size_t(k)] += l.real(at + 1 + k);
+                     });
+        for (const auto& [rate, g] : groups) acc += rate + g[0] + g[1] + g[2] + g[3];
+    }
+    return acc;
 }
 
 double ref_state(const Range& r) {
@@ -363,13 +260,7 @@ BENCHMARK(BM_GstMode)->ArgsProduct({benchmark::CreateDenseRange(0, 17, 1), {0, 1
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    const QString path = bench::generated_file(QStringLiteral("orva_gst_reports_bench"), GENERATOR_VERSION, generate);
-    database::use_database_file(path);
-    database::create_db_and_tables();
-    {
-        Session s;
-        g_company = *database::first<User>(s, "username = 'bench'")->company_id;
-    }
+    g_company = bench::open_busy_year();
     benchmark::RunSpecifiedBenchmarks();
 
     const int runs = 5;
@@ -381,5 +272,8 @@ int main(int argc, char** argv) {
             std::printf("%s %s %.2f ms | %s %.2f ms | x%.2f\n", qPrintable(f.name), r->name, ms, qPrintable(f.reference),
                         ref_ms, ms / ref_ms);
         }
+    const double floor_ms = median_ms([] { benchmark::DoNotOptimize(scan_floor()); }, runs);
+    const double hsn_ms = median_ms([] { benchmark::DoNotOptimize(gst::compute_summary(g_company, gst::SummaryMode::Hsn, YEAR.from, YEAR.to)); }, runs);
+    std::printf("HSN Summary year %.2f ms | plain scan of the line columns it needs %.2f ms | x%.2f\n", hsn_ms, floor_ms, hsn_ms / floor_ms);
     return 0;
 }

@@ -67,6 +67,10 @@ double credit_in(Session& s, const QString& party_type, qint64 party_id, qint64 
     return vouchers - applied;
 }
 
+// What a voucher may draw on: the party's credit, or nothing when the party owes (a refund paid out
+// beyond what it had); what it owes stays in its balance, not in the pool of the next receipt.
+double drawable(double credit) { return std::max(credit, 0.0); }
+
 std::vector<OpenInvoice> invoices_in(Session& s, const QString& party_type, qint64 party_id, qint64 company_id,
                                      qint64 excluding, const std::map<qint64, double>& keep) {
     const InvoiceTable t = invoice_table(party_type);
@@ -131,7 +135,7 @@ Settlement settlement_for(const QString& voucher_type, const QString& party_type
     const qint64 excluding = editing_payment_id.value_or(kNoVoucher);
     Settlement out;
     out.settles = settles_invoices(voucher_type, party_type);
-    out.credit = credit_in(s, party_type, party_id, company_id, excluding);
+    out.credit = drawable(credit_in(s, party_type, party_id, company_id, excluding));
     if (!out.settles) return out;
     if (editing_payment_id) out.own_links = own_links_in(s, *editing_payment_id, invoice_type_for(party_type));
     out.invoices = invoices_in(s, party_type, party_id, company_id, excluding, out.own_links);
@@ -152,7 +156,7 @@ std::vector<OpenInvoice> open_invoices(const QString& party_type, qint64 party_i
 AutoFill auto_fill(double amount, double credit, const std::vector<double>& balances) {
     AutoFill out;
     out.applied.assign(balances.size(), 0.0);
-    double remaining = round2(amount + credit);
+    double remaining = round2(amount + drawable(credit));
     for (size_t i = 0; i < balances.size(); ++i) {
         if (remaining <= 0.001) break;
         const double apply = round2(std::min(remaining, balances[i]));
@@ -250,7 +254,8 @@ SaveResult save_payment(const PaymentInput& in, const std::optional<User>& user)
             r.error = QStringLiteral("Enter an amount or allocate invoices using unallocated credit.");
             return r;
         }
-        const double credit = round2(credit_in(s, in.party_type, *in.party_id, company, in.payment_id.value_or(kNoVoucher)));
+        const double credit =
+            round2(drawable(credit_in(s, in.party_type, *in.party_id, company, in.payment_id.value_or(kNoVoucher))));
         const double pool = round2(amount + credit);
         if (applied > pool + 0.001) {
             r.error = QStringLiteral("Total applied (\u20b9%1) exceeds available pool (amount \u20b9%2 + unallocated \u20b9%3 = \u20b9%4).")

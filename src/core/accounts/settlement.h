@@ -48,7 +48,7 @@ struct OpenInvoice {
 struct Settlement {
     bool settles = false;  // false: no settlement table, `invoices` is empty
     std::vector<OpenInvoice> invoices;
-    double credit = 0;
+    double credit = 0;  // what the voucher may draw on: the party's credit, 0 when that is below zero
     std::map<qint64, double> own_links;
 };
 Settlement settlement_for(const QString& voucher_type, const QString& party_type, qint64 party_id, qint64 company_id,
@@ -64,7 +64,8 @@ double party_credit(const QString& party_type, qint64 party_id, qint64 company_i
 std::vector<OpenInvoice> open_invoices(const QString& party_type, qint64 party_id, qint64 company_id,
                                        std::optional<qint64> excluding = std::nullopt);
 
-// Spreads round2(amount + credit) over the balances in order, oldest first.
+// Spreads round2(amount + credit) over the balances in order, oldest first; a credit below zero
+// counts as 0.
 struct AutoFill {
     std::vector<double> applied;  // one per balance; 0 where nothing was applied
     double remaining = 0;
@@ -114,7 +115,8 @@ struct DeleteResult {
     QString error;
 };
 
-// Checks, numbers and stores the voucher with its links and its audit entry in one transaction, under
+// Checks, numbers and stores the voucher (its pool is the amount and the party's credit, a credit below
+// zero counting as 0) with its links and its audit entry in one transaction, under
 // `user`, whose "payments" right is checked ("create" for a new voucher, "edit" for a stored one).
 SaveResult save_payment(const PaymentInput& in, const std::optional<User>& user);
 

@@ -1,6 +1,7 @@
 #include "core/db/database.h"
 
 #include "core/db/doc_kinds.h"
+#include "core/common/numbering.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -299,6 +300,8 @@ void reset_database_file() {
     }
     g_generation.fetch_add(1);
 }
+
+int file_generation() { return g_generation.load(); }
 
 void use_database_file(const QString& path) {
     {
@@ -876,6 +879,39 @@ void add_unique_number_indexes() {
     }
 }
 
+// The counted series find their next number through an index over their numbers' digit tails; an
+// index on expressions needs no column of its own, so older files get it whole at their next opening.
+void add_number_tail_indexes() {
+    try {
+        Session s;
+        for (const numbering::Series& series : numbering::counted_series()) s.exec(numbering::tail_index_sql(series));
+        s.commit();
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "Could not create number indexes: %s\n", e.reason().c_str());
+    }
+}
+
+// Triggers keep one counter moving on every change to the tables the document forms pick from, so
+// a form can keep what it read until the counter moves.
+const char* const MASTER_TABLES[] = {"product", "productmultiunit", "unit", "customer", "supplier"};
+
+void add_masters_version() {
+    try {
+        Session s;
+        s.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS masters_version (n INTEGER NOT NULL)"));
+        if (s.scalar(QStringLiteral("SELECT count(*) FROM masters_version")).toLongLong() == 0)
+            s.exec(QStringLiteral("INSERT INTO masters_version (n) VALUES (0)"));
+        for (const char* table : MASTER_TABLES)
+            for (const char* event : {"INSERT", "UPDATE", "DELETE"})
+                s.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS mv_%1_%2 AFTER %3 ON \"%1\" "
+                                      "BEGIN UPDATE masters_version SET n = n + 1; END")
+                           .arg(QLatin1String(table), QString::fromLatin1(event).toLower(), QLatin1String(event)));
+        s.commit();
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "Could not create the masters counter: %s\n", e.reason().c_str());
+    }
+}
+
 void repair_default_warehouses() {
     try {
         Session s;
@@ -1076,6 +1112,8 @@ void create_db_and_tables() {
     }
     add_stock_read_indexes();
     add_unique_number_indexes();
+    add_number_tail_indexes();
+    add_masters_version();
     repair_default_warehouses();
     // The mark that tells this program's files from any other SQLite file.
     Session s;
@@ -1085,6 +1123,16 @@ void create_db_and_tables() {
         s.exec(QStringLiteral("PRAGMA user_version = %1").arg(SCHEMA_VERSION));
     }
     s.commit();
+}
+
+qint64 masters_version(Session& s) {
+    // A file made before the counter has none until its next opening: nothing can be kept for it.
+    try {
+        const QVariant n = s.scalar(QStringLiteral("SELECT n FROM masters_version LIMIT 1"));
+        return n.isNull() ? -1 : n.toLongLong();
+    } catch (const DbError&) {
+        return -1;
+    }
 }
 
 bool holds_nul(const QString& text) { return text.contains(QChar(u'\0')); }

@@ -58,6 +58,9 @@ QString DB_FILE();
 void use_database_file(const QString& path);
 // Forgets the file in force, so that the next use resolves the location again (start-up tests).
 void reset_database_file();
+// Moves on whenever the file in force is switched or replaced (a restore): what was read from the
+// file before is stale.
+int file_generation();
 
 // Runs `replace` while no transaction is open on any thread and none may begin, with every
 // connection released: this thread's is closed now, the others' are reopened on their next use.
@@ -108,6 +111,11 @@ private:
 };
 
 Session get_session();
+
+// A number that moves on with every change to the masters a document form picks from (products,
+// their further units, units, customers, suppliers), whoever makes it: saves, imports, downloads;
+// -1 for a file without the counter.
+qint64 masters_version(Session& s);
 
 // The SQLite handle under a connection of this program; nullptr for a connection of another driver.
 ::sqlite3* sqlite_handle(const QSqlDatabase& db);

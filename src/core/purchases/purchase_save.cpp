@@ -138,19 +138,14 @@ SaveOutcome save_document(const char* operation, const PurchaseDraft& draft, con
         if (!editing) {
             const auto prefixes = database::first<PrefixSettings>(s, QStringLiteral("company_id = ?"), {company_id});
             const QString prefix = K::prefix(prefixes);
-            qint64 counter = K::counter(settings);
-            const QString proposal = sales::document_number(prefix, counter);
-            if (number.isEmpty()) number = proposal;
-            if (numbering::number_owner(s, K::series, company_id, number)) {
-                // The proposal moves on past numbers already issued; a typed number is the user's to change.
-                if (number != proposal)
-                    return refused(VALIDATION, QStringLiteral("Number %1 is already used by another document.").arg(number));
-                counter = numbering::first_free_counter(s, K::series, prefix, counter, company_id);
-                number = sales::document_number(prefix, counter);
-            }
+            const auto issued =
+                numbering::issue_number(s, K::series, prefix, K::counter(settings), company_id, number, draft.number_typed);
+            if (!issued)
+                return refused(VALIDATION, QStringLiteral("Number %1 is already used by another document.").arg(number));
+            number = issued->number;
             if (settings) {
                 InvoiceSettings next = *settings;
-                K::set_counter(next, counter + 1);
+                K::set_counter(next, issued->counter + 1);
                 database::update(s, next);
             }
             doc.company_id = company_id;

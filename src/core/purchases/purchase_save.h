@@ -26,6 +26,9 @@ struct PurchaseDraft {
     qint64 company_id = 1;
     std::optional<qint64> supplier_id;
     QString number;  // as shown on the form: the proposal, or a number typed over it
+    // Whether `number` is the user's own text; otherwise it is the proposal the form was given, which
+    // the save replaces by the series' next free number when it was issued meanwhile.
+    bool number_typed = false;
     QDate document_date;
     QDate due_date;
     FooterTexts footer;

@@ -22,11 +22,28 @@ const QString DEBIT_NOTE = QStringLiteral("Debit Note");
 struct AccountMoves {
     QHash<qint64, Split> rcpt, pay, xf_in, xf_out, exp;
 
+    // One pass over each table: the receipts and payments of the vouchers together, each transfer
+    // counted out of one account and into the other.
     AccountMoves(Session& s, qint64 cid, const Period& p) {
-        rcpt = split_sums(s, "payment", "cash_bank_id", "payment_date", "amount", "voucher_type = ?", {RECEIPT}, cid, p);
-        pay = split_sums(s, "payment", "cash_bank_id", "payment_date", "amount", "voucher_type = ?", {PAYMENT}, cid, p);
-        xf_in = split_sums(s, "fundtransfer", "to_account_id", "transfer_date", "amount", {}, {}, cid, p);
-        xf_out = split_sums(s, "fundtransfer", "from_account_id", "transfer_date", "amount", {}, {}, cid, p);
+        const QString start = p.start(), end = p.end();
+        const QString upper = std::max(start, end);
+        auto add = [&](QHash<qint64, Split>& into, const database::RowView& r, int key, int date, int amount) {
+            if (r.is_null(key) || r.is_null(amount)) return;
+            const QString day = r.text(date);
+            Split& sp = into[r.integer(key)];
+            if (day < start) sp.before += r.real(amount);
+            else if (day >= start && day < end) sp.in += r.real(amount);
+        };
+        database::for_each_row(s, QStringLiteral("cash_bank_id, voucher_type = ?, payment_date, amount"),
+                               QStringLiteral("FROM payment WHERE company_id = ? AND payment_date < ? AND voucher_type IN (?, ?)"),
+                               {RECEIPT, cid, upper, RECEIPT, PAYMENT},
+                               [&](const database::RowView& r) { add(r.integer(1) ? rcpt : pay, r, 0, 2, 3); });
+        database::for_each_row(s, QStringLiteral("from_account_id, to_account_id, transfer_date, amount"),
+                               QStringLiteral("FROM fundtransfer WHERE company_id = ? AND transfer_date < ?"), {cid, upper},
+                               [&](const database::RowView& r) {
+                                   add(xf_out, r, 0, 2, 3);
+                                   add(xf_in, r, 1, 2, 3);
+                               });
         exp = split_sums(s, "expense", "paid_from_account_id", "expense_date", "net_amount", "paid_from_account_id IS NOT NULL",
                          {}, cid, p);
     }

@@ -75,9 +75,13 @@ QString search_amount(double amount);
 struct DeleteResult {
     bool deleted = false;
     QString message;  // why nothing was deleted, for the user; empty when the record had gone
+    // Asked before a delete that would leave a batch below zero where negative stock billing is
+    // allowed; nothing was deleted. A Yes repeats the delete with `oversold_confirmed`.
+    QString question;
 };
 // Deletes one record of the company through its kind's delete, with an audit entry under `user`:
 // lines and links go with it, in one transaction. A record of another company counts as gone.
-DeleteResult delete_record(const QString& type, qint64 id, qint64 company_id, const std::optional<User>& user);
+DeleteResult delete_record(const QString& type, qint64 id, qint64 company_id, const std::optional<User>& user,
+                           bool oversold_confirmed = false);
 
 }  // namespace orva::reports::daybook

@@ -4,11 +4,15 @@
 #include "core/common/money.h"
 #include "core/db/database.h"
 #include "core/db/doc_kinds.h"
+#include "core/stock/batchsystem.h"
 
 #include <algorithm>
 #include <charconv>
 #include <functional>
 #include <map>
+#include <limits>
+#include <optional>
+#include <unordered_map>
 
 namespace orva::gst {
 namespace {
@@ -485,24 +489,29 @@ std::vector<Cell> empties(const QString& first, int blanks) {
     return out;
 }
 
-// One row per result row: its lead cells, then its five money figures from column `sums_at`; then,
-// when there is any row, the bold total row: "Total", `blanks` empty cells and the sums. Returns
-// the sums.
+// A group's row: its lead cells and its five sums, which are counted into `tot`.
+void add_group_row(Summary& out, std::vector<Cell> lead, const GroupSums& g, GroupSums& tot) {
+    Row r{std::move(lead)};
+    g.append(r.cells);
+    tot.add(g);
+    out.rows.push_back(std::move(r));
+}
+
+// After the groups, when there is any: the bold total row, "Total", `blanks` empty cells and the sums.
+void add_total_row(Summary& out, int blanks, const GroupSums& tot) {
+    if (out.rows.empty()) return;
+    Row t{empties(QStringLiteral("Total"), blanks), true};
+    tot.append(t.cells);
+    out.rows.push_back(std::move(t));
+}
+
+// One row per result row: its lead cells, then its five money figures from column `sums_at`; then the
+// total row. Returns the sums.
 GroupSums add_groups(QSqlQuery& q, int sums_at, int blanks, const std::function<std::vector<Cell>(const QSqlQuery&)>& lead,
                      Summary& out) {
     GroupSums tot;
-    while (q.next()) {
-        const GroupSums g = GroupSums::of(q, sums_at);
-        Row r{lead(q)};
-        g.append(r.cells);
-        tot.add(g);
-        out.rows.push_back(std::move(r));
-    }
-    if (!out.rows.empty()) {
-        Row t{empties(QStringLiteral("Total"), blanks), true};
-        tot.append(t.cells);
-        out.rows.push_back(std::move(t));
-    }
+    while (q.next()) add_group_row(out, lead(q), GroupSums::of(q, sums_at), tot);
+    add_total_row(out, blanks, tot);
     return tot;
 }
 
@@ -562,62 +571,152 @@ void tax_wise(Summary& out, const TaxFigures& f) {
     }
 }
 
-// Base units of a sales line: the product's last further-unit row for the line's unit, of the
-// company or without one, else 1 (the rule the stock figures use).
-const char* const kBaseQty =
-    "l.quantity * coalesce((SELECT m.conversion_rate FROM productmultiunit m WHERE m.product_id = l.product_id "
-    "AND m.unit_id = l.unit_id AND (m.company_id = ? OR m.company_id IS NULL) ORDER BY m.id DESC LIMIT 1), 1.0)";
+// Hands `row` each line of the company's documents of kind `k` dated in the period: column 0 is the
+// line's header, then `columns` over the line alias "l". A period holding a large share of the
+// documents reads the line table once in record order and keeps the lines of its headers; a short
+// one goes from its headers to their lines through the parent index.
+void lines_in_period(Session& s, const doc_kinds::DocKind& k, qint64 cid, const Bounds& b, const QString& columns,
+                     const std::function<void(const database::RowView&)>& row) {
+    std::vector<qint64> heads;
+    database::for_each_row(s, QStringLiteral("h.id"), QStringLiteral("FROM \"%1\" h WHERE %2").arg(k.header, in_period(k, "h")),
+                           {cid, b.start, b.end}, [&](const database::RowView& r) { heads.push_back(r.integer(0)); });
+    if (heads.empty()) return;
+    const QString cols = QStringLiteral("l.%1, %2").arg(k.parent, columns);
+    const qint64 stored = s.scalar(QStringLiteral("SELECT max(id) FROM \"%1\"").arg(k.header)).toLongLong();
+    if (qint64(heads.size()) * 6 < stored) {
+        database::for_each_row(s, cols,
+                               QStringLiteral("FROM \"%1\" h CROSS JOIN \"%2\" l ON l.%3 = h.id WHERE %4")
+                                   .arg(k.header, k.lines, k.parent, in_period(k, "h")),
+                               {cid, b.start, b.end}, row);
+        return;
+    }
+    const auto [lo, hi] = std::minmax_element(heads.begin(), heads.end());
+    const qint64 base = *lo;
+    std::vector<char> wanted(size_t(*hi - base + 1), 0);
+    for (qint64 id : heads) wanted[size_t(id - base)] = 1;
+    database::for_each_row(s, cols, QStringLiteral("FROM \"%1\" l NOT INDEXED").arg(k.lines), {}, [&](const database::RowView& r) {
+        const qint64 at = r.integer(0) - base;
+        if (at >= 0 && at < qint64(wanted.size()) && wanted[size_t(at)]) row(r);
+    });
+}
+
+// Rows of the groups in the order of their names' UTF-8 bytes, as SQLite orders texts; then the
+// bold total row.
+struct NamedGroup {
+    QByteArray key;
+    std::vector<Cell> lead;
+    GroupSums sums;
+};
+GroupSums add_sorted_groups(std::vector<NamedGroup> groups, int blanks, Summary& out) {
+    std::sort(groups.begin(), groups.end(), [](const NamedGroup& a, const NamedGroup& b) { return a.key < b.key; });
+    GroupSums tot;
+    for (NamedGroup& g : groups) add_group_row(out, std::move(g.lead), g.sums, tot);
+    add_total_row(out, blanks, tot);
+    return tot;
+}
 
 void hsn(Session& s, qint64 cid, const Bounds& b, Summary& out) {
     const auto& k = kind(Kind::SalesInvoice);
-    // SQLite takes the bare columns p.id and p.name from the row holding MIN(l.id): the product of
-    // the earliest stored line of the code names the group.
-    QSqlQuery q = s.exec(
-        QStringLiteral("SELECT CASE WHEN p.id IS NOT NULL AND coalesce(p.hsn_code, '') <> '' THEN p.hsn_code ELSE 'N/A' END AS g, "
-                       "MIN(l.id), p.id IS NOT NULL, p.name, total(%1), total(l.taxable_amount), total(l.cgst_amount), "
-                       "total(l.sgst_amount), total(l.igst_amount) "
-                       "FROM \"%2\" l JOIN \"%3\" h ON h.id = l.%4 LEFT JOIN product p ON p.id = l.product_id AND p.company_id = ? "
-                       "WHERE %5 GROUP BY g ORDER BY g")
-            .arg(QString::fromLatin1(kBaseQty), k.lines, k.header, k.parent, in_period(k, "h")),
-        {cid, cid, cid, b.start, b.end});
-    const GroupSums tot = add_groups(q, 5, 2, [](const QSqlQuery& r) {
-        return std::vector<Cell>{Cell::of_text(r.value(0).toString()),
-                                 Cell::of_text(r.value(2).toBool() ? r.value(3).toString() : QStringLiteral("Unknown Product")),
-                                 Cell::quantity(r.value(4).toDouble())};
-    }, out);
-    const qint64 groups = out.rows.empty() ? 0 : qint64(out.rows.size()) - 1;
-    out.cards = {count_card("Total HSN Types", groups, "#1565C0"), money_card("Total Taxable Value", tot.taxable, "#333"),
+    // The group of a line is its product's HSN code, or "N/A" for a product without one or not of
+    // the company; each product's group is found once, not per line.
+    struct Group {
+        QString code;
+        qint64 first_line = std::numeric_limits<qint64>::max();
+        std::optional<QString> first_product;  // the product of the earliest stored line; none: unknown
+        double qty = 0;
+        GroupSums sums;
+        bool used = false;
+    };
+    std::vector<Group> groups{Group{QStringLiteral("N/A")}};
+    std::unordered_map<QString, int> group_of_code{{QStringLiteral("N/A"), 0}};
+    struct Known {
+        int group;
+        QString name;
+    };
+    std::unordered_map<qint64, Known> products;
+    database::for_each_row(s, QStringLiteral("id, hsn_code, name"), QStringLiteral("FROM product WHERE company_id = ?"), {cid},
+                           [&](const database::RowView& r) {
+                               QString code = r.text(1);
+                               if (code.isEmpty()) code = QStringLiteral("N/A");
+                               auto [it, added] = group_of_code.emplace(code, int(groups.size()));
+                               if (added) groups.push_back(Group{code});
+                               products.emplace(r.integer(0), Known{it->second, r.text(2)});
+                           });
+    // Base units of a line: the product's last further-unit row for the line's unit, of the company or
+    // without one, else 1 (the rule the stock figures use).
+    const auto rates = batchsystem::company_unit_rates(s, cid);
+    lines_in_period(s, k, cid, b,
+                    QStringLiteral("l.id, l.product_id, l.unit_id, l.quantity, l.taxable_amount, l.cgst_amount, "
+                                   "l.sgst_amount, l.igst_amount"),
+                    [&](const database::RowView& r) {
+                        const qint64 line = r.integer(1);
+                        const Known* p = nullptr;
+                        if (!r.is_null(2)) {
+                            auto it = products.find(r.integer(2));
+                            if (it != products.end()) p = &it->second;
+                        }
+                        Group& g = groups[size_t(p ? p->group : 0)];
+                        g.used = true;
+                        if (line < g.first_line) {
+                            g.first_line = line;
+                            g.first_product = p ? std::optional<QString>(p->name) : std::nullopt;
+                        }
+                        if (!r.is_null(4)) {
+                            double rate = 1.0;
+                            if (!r.is_null(2) && !r.is_null(3)) rate = rates.value({r.integer(2), r.integer(3)}, 1.0);
+                            g.qty += r.real(4) * rate;
+                        }
+                        g.sums.taxable += r.real(5);
+                        g.sums.cgst += r.real(6);
+                        g.sums.sgst += r.real(7);
+                        g.sums.igst += r.real(8);
+                    });
+    std::vector<NamedGroup> named;
+    for (Group& g : groups) {
+        if (!g.used) continue;
+        named.push_back({g.code.toUtf8(),
+                         {Cell::of_text(g.code), Cell::of_text(g.first_product ? *g.first_product : QStringLiteral("Unknown Product")),
+                          Cell::quantity(g.qty)},
+                         g.sums});
+    }
+    const qint64 count = qint64(named.size());
+    const GroupSums tot = add_sorted_groups(std::move(named), 2, out);
+    out.cards = {count_card("Total HSN Types", count, "#1565C0"), money_card("Total Taxable Value", tot.taxable, "#333"),
                  money_card("Total GST Value", tot.gst(), "#2E7D32")};
 }
 
 void tax_rate(Session& s, qint64 cid, const Bounds& b, Summary& out) {
-    const auto& inv = kind(Kind::SalesInvoice);
-    const auto& pur = kind(Kind::PurchaseInvoice);
-    const QString sums = QStringLiteral("total(l.taxable_amount), total(l.cgst_amount), total(l.sgst_amount), total(l.igst_amount)");
-    QSqlQuery q = s.exec(QStringLiteral("SELECT 0, l.tax_rate, %1 FROM \"%2\" l JOIN \"%3\" h ON h.id = l.%4 WHERE %5 GROUP BY l.tax_rate "
-                                        "UNION ALL SELECT 1, l.tax_rate, %1 FROM \"%6\" l JOIN \"%7\" h ON h.id = l.%8 WHERE %9 "
-                                        "GROUP BY l.tax_rate")
-                             .arg(sums, inv.lines, inv.header, inv.parent, in_period(inv, "h"), pur.lines, pur.header,
-                                  pur.parent, in_period(pur, "h")),
-                         {cid, b.start, b.end, cid, b.start, b.end});
+    // Lines are summed per stored rate (no rate first, then by value), and the rates are then gathered
+    // under the text each one shows as.
     std::map<QString, GroupSums> groups;  // keys compared by UTF-16 unit, which is code point order here
-    while (q.next()) {
-        const QString key = rate_text(q.value(1).toDouble()) +
-                            (q.value(0).toInt() == 0 ? QStringLiteral("% (Sales)") : QStringLiteral("% (Purchases)"));
-        groups[key].add(GroupSums::of(q, 2));
+    for (const auto& [which, side] : {std::pair{Kind::SalesInvoice, QStringLiteral("% (Sales)")},
+                                      std::pair{Kind::PurchaseInvoice, QStringLiteral("% (Purchases)")}}) {
+        struct Rate {
+            bool stored;
+            double value;
+            GroupSums sums;
+        };
+        std::vector<Rate> rates;
+        lines_in_period(s, kind(which), cid, b,
+                        QStringLiteral("l.tax_rate, l.taxable_amount, l.cgst_amount, l.sgst_amount, l.igst_amount"),
+                        [&](const database::RowView& r) {
+                            const bool stored = !r.is_null(1);
+                            const double value = stored ? r.real(1) : 0.0;
+                            auto it = std::find_if(rates.begin(), rates.end(),
+                                                   [&](const Rate& x) { return x.stored == stored && x.value == value; });
+                            if (it == rates.end()) it = rates.insert(rates.end(), Rate{stored, value, {}});
+                            it->sums.taxable += r.real(2);
+                            it->sums.cgst += r.real(3);
+                            it->sums.sgst += r.real(4);
+                            it->sums.igst += r.real(5);
+                        });
+        std::sort(rates.begin(), rates.end(),
+                  [](const Rate& x, const Rate& y) { return x.stored != y.stored ? !x.stored : x.value < y.value; });
+        for (const Rate& r : rates) groups[rate_text(r.value) + side].add(r.sums);
     }
     GroupSums tot;
-    for (const auto& [key, g] : groups) {
-        Row r{{Cell::of_text(key)}};
-        g.append(r.cells);
-        tot.add(g);
-        out.rows.push_back(std::move(r));
-    }
-    if (!groups.empty()) {
-        Row t{{Cell::of_text(QStringLiteral("Total"))}, true};
-        tot.append(t.cells);
-        out.rows.push_back(std::move(t));
-    }
+    for (const auto& [key, g] : groups) add_group_row(out, {Cell::of_text(key)}, g, tot);
+    add_total_row(out, 0, tot);
     out.cards = {count_card("Active Rates", qint64(groups.size()), "#1565C0"),
                  money_card("Total Taxable Value", tot.taxable, "#333"), money_card("Total GST Value", tot.gst(), "#2E7D32")};
 }

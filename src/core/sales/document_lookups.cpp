@@ -8,29 +8,80 @@
 #include <QSqlQuery>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
 
 namespace orva::sales {
+
+namespace {
+
+// The masters a form picks from, as last read for one company, with what they were read under.
+struct KeptMasters {
+    int file = -1;
+    qint64 version = -1;
+    std::vector<Customer> customers;
+    std::vector<Product> products;
+    QHash<qint64, Unit> units;
+    QHash<qint64, FurtherUnits> further_units;
+};
+
+std::mutex g_kept_mutex;
+std::map<std::pair<qint64, bool>, std::shared_ptr<const KeptMasters>> g_kept;  // (company, with customers)
+
+std::shared_ptr<const KeptMasters> read_masters(Session& s, qint64 company_id, bool customers, int file, qint64 version) {
+    auto out = std::make_shared<KeptMasters>();
+    out->file = file;
+    out->version = version;
+    if (customers) out->customers = database::select<Customer>(s, QStringLiteral("company_id = ?"), {company_id});
+    out->products = database::select<Product>(s, QStringLiteral("company_id = ?"), {company_id});
+    for (Unit& u : database::select<Unit>(s)) out->units.insert(*u.id, u);
+    if (!out->products.empty()) {
+        QSqlQuery q = s.exec(QStringLiteral("SELECT %1 FROM productmultiunit m JOIN product p ON p.id = m.product_id "
+                                            "WHERE p.company_id = ? ORDER BY m.id")
+                                 .arg(ProductMultiUnit::table().column_list(QStringLiteral("m"))),
+                             {company_id});
+        while (q.next()) {
+            auto mu = database::record_from<ProductMultiUnit>(q);
+            auto unit = out->units.constFind(mu.unit_id);
+            if (unit != out->units.constEnd()) out->further_units[mu.product_id].emplace_back(mu, *unit);
+        }
+    }
+    return out;
+}
+
+// The company's masters, read again only when the file or a master changed since they were kept.
+std::shared_ptr<const KeptMasters> masters_of(Session& s, qint64 company_id, bool customers) {
+    const int file = database::file_generation();
+    const qint64 version = database::masters_version(s);
+    const std::pair key{company_id, customers};
+    {
+        std::lock_guard lock(g_kept_mutex);
+        auto it = g_kept.find(key);
+        if (version >= 0 && it != g_kept.end() && it->second->file == file && it->second->version == version) return it->second;
+    }
+    auto fresh = read_masters(s, company_id, customers, file, version);
+    if (version >= 0) {
+        std::lock_guard lock(g_kept_mutex);
+        g_kept[key] = fresh;
+    }
+    return fresh;
+}
+
+}  // namespace
 
 DocumentLookups load_document_lookups(qint64 company_id, LookupOptions options) {
     DocumentLookups out;
     {
         Session s;
         out.settings = database::first<InvoiceSettings>(s, QStringLiteral("company_id = ?"), {company_id});
-        if (options.customers)
-            out.customers = database::select<Customer>(s, QStringLiteral("company_id = ?"), {company_id});
-        out.products = database::select<Product>(s, QStringLiteral("company_id = ?"), {company_id});
-        for (Unit& u : database::select<Unit>(s)) out.units.insert(*u.id, u);
-        if (!out.products.empty()) {
-            QSqlQuery q = s.exec(QStringLiteral("SELECT %1 FROM productmultiunit m JOIN product p ON p.id = m.product_id "
-                                                "WHERE p.company_id = ? ORDER BY m.id")
-                                     .arg(ProductMultiUnit::table().column_list(QStringLiteral("m"))),
-                                 {company_id});
-            while (q.next()) {
-                auto mu = database::record_from<ProductMultiUnit>(q);
-                auto unit = out.units.constFind(mu.unit_id);
-                if (unit != out.units.constEnd()) out.further_units[mu.product_id].emplace_back(mu, *unit);
-            }
-        }
+        const auto masters = masters_of(s, company_id, options.customers);
+        out.customers = masters->customers;
+        out.products = masters->products;
+        out.units = masters->units;
+        out.further_units = masters->further_units;
+        if (masters->version >= 0)
+            out.masters_stamp = QStringLiteral("%1/%2/%3/%4").arg(company_id).arg(masters->file).arg(masters->version).arg(options.customers);
         if (out.settings && out.settings->warehouse_enabled) {
             QSqlQuery q = s.exec(
                 QStringLiteral("SELECT id, name FROM warehouse WHERE company_id = ? AND is_active = 1 ORDER BY id"),
@@ -38,6 +89,7 @@ DocumentLookups load_document_lookups(qint64 company_id, LookupOptions options) 
             while (q.next()) out.warehouses.emplace_back(q.value(0).toLongLong(), q.value(1).toString());
         }
     }
+    // Stock is read fresh at every opening.
     if (options.stock_texts && out.settings && out.settings->show_stock_column)
         out.stock_texts = batchsystem::get_all_products_stock_in_largest_unit(
             company_id, batchsystem::get_all_products_stock(company_id));

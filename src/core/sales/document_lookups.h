@@ -21,6 +21,9 @@ struct DocumentLookups {
     QHash<qint64, FurtherUnits> further_units;                // per product, in stored order
     std::vector<std::pair<qint64, QString>> warehouses;       // active ones, when warehouses are on
     QHash<qint64, QString> stock_texts;                       // largest-unit stock, when the column is on
+    // Equal for two readings of the same masters (products, units, parties) of the same company and
+    // file: what was built from the one serves for the other. Empty when the masters were not kept.
+    QString masters_stamp;
 };
 
 // What a form reads beside the settings and masters; a purchase form reads neither.

@@ -168,19 +168,15 @@ SaveOutcome save_invoice(const InvoiceDraft& draft, const std::optional<User>& u
         if (!editing) {
             const auto prefix_row = database::first<PrefixSettings>(s, QStringLiteral("company_id = ?"), {company_id});
             const QString prefix = prefix_row ? prefix_row->invoice_prefix : QString();
-            qint64 counter = settings ? settings->next_invoice_number : 1;
-            QString number = draft.number.trimmed();
-            if (number.isEmpty()) number = document_number(prefix, counter);
-            if (numbering::number_owner(s, INVOICES, company_id, number)) {
-                counter = numbering::first_free_counter(s, INVOICES, prefix, counter, company_id);
-                number = document_number(prefix, counter);
-            }
+            // The invoice's number is always the proposal: it moves on to the next free one.
+            const auto issued = numbering::issue_number(s, INVOICES, prefix, settings ? settings->next_invoice_number : 1,
+                                                        company_id, draft.number, false);
             if (settings) {
                 InvoiceSettings next = *settings;
-                next.next_invoice_number = counter + 1;
+                next.next_invoice_number = issued->counter + 1;
                 database::update(s, next);
             }
-            inv.invoice_number = number;
+            inv.invoice_number = issued->number;
             inv.company_id = company_id;
             inv.created_at = clock::now_local();
         }

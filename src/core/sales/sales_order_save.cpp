@@ -98,19 +98,14 @@ SalesOrderOutcome save_sales_order(const SalesOrderDraft& draft, const std::opti
         QString number = draft.number.trimmed();
         if (!editing) {
             const QString prefix = series_prefix(s, company_id, taken_over.has_value());
-            qint64 counter = settings ? settings->next_so_number : 1;
-            const QString proposal = document_number(prefix, counter);
-            if (number.isEmpty()) number = proposal;
-            if (numbering::number_owner(s, ORDERS, company_id, number)) {
-                // The proposal moves on past numbers already issued; a typed number is the user's to change.
-                if (number != proposal)
-                    return refused(VALIDATION, QStringLiteral("Number %1 is already used by another document.").arg(number));
-                counter = numbering::first_free_counter(s, ORDERS, prefix, counter, company_id);
-                number = document_number(prefix, counter);
-            }
+            const auto issued = numbering::issue_number(s, ORDERS, prefix, settings ? settings->next_so_number : 1,
+                                                        company_id, number, draft.number_typed);
+            if (!issued)
+                return refused(VALIDATION, QStringLiteral("Number %1 is already used by another document.").arg(number));
+            number = issued->number;
             if (settings) {
                 InvoiceSettings next = *settings;
-                next.next_so_number = counter + 1;
+                next.next_so_number = issued->counter + 1;
                 database::update(s, next);
             }
             order.company_id = company_id;

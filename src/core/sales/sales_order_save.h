@@ -38,6 +38,9 @@ struct SalesOrderDraft {
     std::optional<qint64> customer_id;
     // As shown on the form: the proposal, or a number typed over it. Empty: the series' next number.
     QString number;
+    // Whether `number` is the user's own text; otherwise it is the proposal the form was given, which
+    // the save replaces by the series' next free number when it was issued meanwhile.
+    bool number_typed = false;
     QDate so_date;   // stored with the time of day of the moment of saving
     QDate due_date;  // stored at midnight
     FooterTexts footer;
@@ -61,8 +64,8 @@ QString propose_sales_order_number(qint64 company_id);
 
 // Validates, checks the acting user's right on sales orders ("create" for a new order, "edit" for a
 // stored one) and writes the order as one transaction; on any refusal or database error nothing is
-// changed. Numbers are unique within the company: a proposal already issued moves on to the next
-// free number, a typed number in use is refused. A converted order stays converted when saved again.
+// changed. Numbers are unique within the company: a proposed number moves on to the next free one,
+// a typed number in use is refused. A converted order stays converted when saved again.
 // Opened inside another session, the save joins it as a savepoint.
 SalesOrderOutcome save_sales_order(const SalesOrderDraft& draft, const std::optional<User>& user);
 

@@ -519,6 +519,8 @@ std::optional<ProductBatch> first_batch(Session& s, qint64 product_id, const QSt
 
 // ---- stock from documents
 
+QHash<QPair<qint64, qint64>, double> company_unit_rates(Session& s, qint64 company_id) { return company_rates(s, company_id); }
+
 QHash<QPair<qint64, qint64>, double> unit_conversion_rates(Session& s, qint64 company_id, const QList<qint64>& product_ids) {
     QHash<QPair<qint64, qint64>, double> rates;
     if (product_ids.isEmpty()) return rates;
@@ -671,6 +673,10 @@ std::optional<qint64> get_default_warehouse_id(qint64 company_id, database::Sess
 
 double get_batch_available_stock(qint64 product_id, const QString& batch_number, qint64 company_id,
                                  database::Session* session) {
+    return std::max(get_batch_balance(product_id, batch_number, company_id, session), 0.0);
+}
+
+double get_batch_balance(qint64 product_id, const QString& batch_number, qint64 company_id, database::Session* session) {
     if (batch_number.isEmpty()) return 0.0;
     try {
         return in_session(session, [&](Session& s, bool) {
@@ -679,7 +685,7 @@ double get_batch_available_stock(qint64 product_id, const QString& batch_number,
             for (const LineTable& t : doc_kinds::batch_line_tables())
                 add_up(product_line_sums(s, t, product_id, company_id, QStringLiteral("li.batch_number = ?"), {batch_number}),
                        [&](qint64 unit) { return rates.value(unit, 1.0); }, available);
-            return std::max(available, 0.0);
+            return available;
         });
     } catch (const std::exception& e) {
         if (session) throw;  // the caller's transaction rolls back

@@ -53,6 +53,8 @@ std::optional<qint64> get_default_warehouse_id(qint64 company_id, database::Sess
 // map converts 1:1. Throws database::DbError.
 QHash<QPair<qint64, qint64>, double> unit_conversion_rates(database::Session& session, qint64 company_id,
                                                            const QList<qint64>& product_ids);
+// The same for every product at once, in one read of the further-unit rows. Throws database::DbError.
+QHash<QPair<qint64, qint64>, double> company_unit_rates(database::Session& session, qint64 company_id);
 
 // ---- batches
 
@@ -82,6 +84,10 @@ struct Allocation {
 // Purchased minus sold of this exact batch number, in base units, never below 0. 0.0 on error.
 double get_batch_available_stock(qint64 product_id, const QString& batch_number, qint64 company_id,
                                  database::Session* session = nullptr);
+// The same figure before the floor: below 0 where more of the batch was sold than received. 0.0 on
+// error.
+double get_batch_balance(qint64 product_id, const QString& batch_number, qint64 company_id,
+                         database::Session* session = nullptr);
 
 // The general row followed by one row per batch number. Empty only on error.
 std::vector<BatchListEntry> get_product_batches_with_realtime_stock(qint64 product_id, qint64 company_id);

@@ -33,17 +33,19 @@ void ExpensesView::apply_permissions() {
     PagedListPage::apply_permissions();
 }
 
-PagedListPage::Rows ExpensesView::fetch_rows(qint64 company, const QString& search, int page, int per_page) {
-    const auto found = acc::list_expenses(company, search, page, per_page);
-    set_totals_text(acc::expense_totals_text(found));
-    Rows out;
-    out.window = found.window;
-    for (const auto& r : found.rows)
-        out.rows.push_back(Row{r.id,
-                               {r.voucher_number, when(r.shown_at), r.category, r.paid_from, money_text(r.amount),
-                                money_text(r.tax), money_text(r.net)},
-                               {}});
-    return out;
+PagedListPage::RowsJob ExpensesView::fetch_rows(qint64 company, const QString& search, int page, int per_page) {
+    return [company, search, page, per_page] {
+        const auto found = acc::list_expenses(company, search, page, per_page);
+        Rows out;
+        out.totals = acc::expense_totals_text(found);
+        out.window = found.window;
+        for (const auto& r : found.rows)
+            out.rows.push_back(Row{r.id,
+                                   {r.voucher_number, when(r.shown_at), r.category, r.paid_from, money_text(r.amount),
+                                    money_text(r.tax), money_text(r.net)},
+                                   {}});
+        return out;
+    };
 }
 
 void ExpensesView::add_row_actions(QHBoxLayout* cell, const Row& row) {

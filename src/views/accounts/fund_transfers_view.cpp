@@ -32,17 +32,19 @@ void FundTransfersView::apply_permissions() {
     PagedListPage::apply_permissions();
 }
 
-PagedListPage::Rows FundTransfersView::fetch_rows(qint64 company, const QString& search, int page, int per_page) {
-    const auto found = acc::list_transfers(company, search, page, per_page);
-    set_totals_text(acc::transfer_totals_text(found));
-    Rows out;
-    out.window = found.window;
-    for (const auto& r : found.rows)
-        out.rows.push_back(Row{r.id,
-                               {r.voucher_number, when(r.shown_at), r.from_account_name, r.to_account_name,
-                                money_text(r.amount), r.reference},
-                               {}});
-    return out;
+PagedListPage::RowsJob FundTransfersView::fetch_rows(qint64 company, const QString& search, int page, int per_page) {
+    return [company, search, page, per_page] {
+        const auto found = acc::list_transfers(company, search, page, per_page);
+        Rows out;
+        out.totals = acc::transfer_totals_text(found);
+        out.window = found.window;
+        for (const auto& r : found.rows)
+            out.rows.push_back(Row{r.id,
+                                   {r.voucher_number, when(r.shown_at), r.from_account_name, r.to_account_name,
+                                    money_text(r.amount), r.reference},
+                                   {}});
+        return out;
+    };
 }
 
 void FundTransfersView::add_row_actions(QHBoxLayout* cell, const Row& row) {

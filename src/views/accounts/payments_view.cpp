@@ -82,21 +82,24 @@ void PaymentsView::apply_permissions() {
     PagedListPage::apply_permissions();
 }
 
-PagedListPage::Rows PaymentsView::fetch_rows(qint64 company, const QString& search, int page, int per_page) {
+PagedListPage::RowsJob PaymentsView::fetch_rows(qint64 company, const QString& search, int page, int per_page) {
     const QString type = type_filter && type_filter->currentIndex() > 0 ? type_filter->currentText() : QString();
     const QString party = party_filter && party_filter->currentIndex() > 0 ? party_filter->currentText() : QString();
-    const auto found = accounts::list_payments(company, search, type, party, page, per_page);
-    set_totals_text(accounts::payment_totals_text(found));
-    Rows out;
-    out.window = found.window;
-    for (const auto& r : found.rows) {
-        const QString when = r.shown_at.isValid() ? accounts::list_time_text(r.shown_at) : QString::fromUtf8("\u2014");
-        out.rows.push_back(Row{r.id,
-                               {r.voucher_number, r.voucher_type, when,
-                                QStringLiteral("%1 (%2)").arg(r.party_name, r.party_type), r.cash_bank_name, grouped(r.amount)},
-                               r.voucher_number});
-    }
-    return out;
+    return [company, search, type, party, page, per_page] {
+        const auto found = accounts::list_payments(company, search, type, party, page, per_page);
+        Rows out;
+        out.totals = accounts::payment_totals_text(found);
+        out.window = found.window;
+        for (const auto& r : found.rows) {
+            const QString when = r.shown_at.isValid() ? accounts::list_time_text(r.shown_at) : QString::fromUtf8("\u2014");
+            out.rows.push_back(Row{r.id,
+                                   {r.voucher_number, r.voucher_type, when,
+                                    QStringLiteral("%1 (%2)").arg(r.party_name, r.party_type), r.cash_bank_name,
+                                    grouped(r.amount)},
+                                   r.voucher_number});
+        }
+        return out;
+    };
 }
 
 void PaymentsView::after_load() {

@@ -72,6 +72,9 @@ AuditLogView::AuditLogView(QWidget* parent) : QWidget(parent) {
     layout->addWidget(table);
 
     auto* pager = new QHBoxLayout;
+    worker = new PageWorker(this);
+    busy_label = busy_label_of(worker, this);
+    pager->addWidget(busy_label);
     pager->addStretch();
     prev_btn = new QPushButton(QStringLiteral("‹ Previous"), this);
     page_label = new QLabel(this);
@@ -136,8 +139,14 @@ void AuditLogView::previous_page() {
 }
 
 void AuditLogView::show_page() {
-    audit_log::Page page;
-    if (!run_guarded(this, [&] { page = audit_log::fetch_page(filter(), offset_); })) return;
+    const audit_log::Filter f = filter();
+    const qint64 offset = offset_;
+    worker->start<audit_log::Page>([f, offset] { return audit_log::fetch_page(f, offset); },
+                                   [this](audit_log::Page page) { draw_page(page); },
+                                   [this](const std::exception& e) { show_database_error(this, e); });
+}
+
+void AuditLogView::draw_page(const audit_log::Page& page) {
     total_ = page.total;
     table->setRowCount(0);
     table->setRowCount(int(page.entries.size()));

@@ -3,6 +3,7 @@
 #pragma once
 #include "core/admin/audit_log.h"
 #include "core/db/models.h"
+#include "views/widgets/page_worker.h"
 
 #include <QWidget>
 #include <optional>
@@ -46,11 +47,14 @@ public:
     QPushButton* next_btn = nullptr;
     QLabel* page_label = nullptr;
     QTableWidget* table = nullptr;
+    QLabel* busy_label = nullptr;  // "Loading…" while a page of entries is read
+    PageWorker* worker = nullptr;
     // Typing waits this long after the last key before the selection is read.
     QTimer* search_timer = nullptr;
 
 private:
     void show_page();
+    void draw_page(const audit_log::Page& page);
 
     qint64 company_id_ = 1;
     qint64 offset_ = 0;

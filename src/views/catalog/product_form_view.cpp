@@ -404,7 +404,7 @@ void ProductFormView::load_product(std::optional<qint64> product_id, std::option
 }
 
 void ProductFormView::connect_row(MultiUnitRowWidget* row) {
-    connect(row, &MultiUnitRowWidget::conversion_changed, this, &ProductFormView::recalculate_all_multi_unit_rates);
+    connect(row, &MultiUnitRowWidget::conversion_changed, this, [this, row] { recalculate_multi_unit_rate(row); });
     connect(row->rate_input, &QLineEdit::textChanged, this, &ProductFormView::update_all_ex_gst);
     connect(row, &MultiUnitRowWidget::removed, this, &ProductFormView::remove_multi_unit_row);
 }
@@ -414,7 +414,7 @@ MultiUnitRowWidget* ProductFormView::add_multi_unit_row() {
     units_layout->insertWidget(units_layout->count() - 1, row);
     multi_unit_rows.push_back(row);
     connect_row(row);
-    recalculate_all_multi_unit_rates();
+    recalculate_multi_unit_rate(row);
     return row;
 }
 
@@ -436,6 +436,11 @@ std::pair<std::optional<qint64>, double> ProductFormView::gst_choice() const {
 void ProductFormView::recalculate_all_multi_unit_rates() {
     const QString base = sale_rate_input->text();
     for (auto* row : multi_unit_rows) row->calculate_rates(base);
+    update_all_ex_gst();
+}
+
+void ProductFormView::recalculate_multi_unit_rate(MultiUnitRowWidget* row) {
+    row->calculate_rates(sale_rate_input->text());
     update_all_ex_gst();
 }
 

@@ -67,7 +67,11 @@ public:
 
     MultiUnitRowWidget* add_multi_unit_row();
     void remove_multi_unit_row(QWidget* row);
+    // Every row's rate from the base sale rate: run when that rate changes, the one rate they derive from.
     void recalculate_all_multi_unit_rates();
+    // One row's rate from the base sale rate: a new row, or a row whose conversion changed; the other
+    // rows keep the rates the user set.
+    void recalculate_multi_unit_rate(MultiUnitRowWidget* row);
     void update_all_ex_gst();
     void on_base_unit_changed(const QString& text);
     void clear_form();

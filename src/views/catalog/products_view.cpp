@@ -67,6 +67,9 @@ ProductsView::ProductsView(QWidget* parent) : QWidget(parent) {
     title_label = new QLabel(QStringLiteral("Products"), this);
     title_label->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: bold;"));
     top->addWidget(title_label);
+    list_worker = new PageWorker(this);
+    busy_label = busy_label_of(list_worker, this);
+    top->addWidget(busy_label);
     top->addStretch();
     select_all_check = new QCheckBox(QStringLiteral("Select All"), this);
     select_all_check->hide();
@@ -190,15 +193,25 @@ void ProductsView::apply_permissions() {
 
 void ProductsView::load_products(std::optional<qint64> company) {
     if (company) company_id = *company;
-    products::ListPage page;
-    bool warehouses = false;
-    try {
-        warehouses = products::warehouse_enabled(company_id);
-        page = products::list_page(company_id, search_input->text(), current_page, rows_per_page);
-    } catch (const database::DbError& e) {
-        database_failed("Loading the products failed:", e);
-        return;
-    }
+    struct Read {
+        products::ListPage page;
+        bool warehouses = false;
+    };
+    const qint64 cid = company_id;
+    const QString search = search_input->text();
+    const int page_no = current_page, per_page = rows_per_page;
+    list_worker->start<Read>(
+        [cid, search, page_no, per_page] {
+            Read r;
+            r.warehouses = products::warehouse_enabled(cid);
+            r.page = products::list_page(cid, search, page_no, per_page);
+            return r;
+        },
+        [this](const Read& r) { show_products(r.page, r.warehouses); },
+        [this](const std::exception& e) { database_failed("Loading the products failed:", e); });
+}
+
+void ProductsView::show_products(const products::ListPage& page, bool warehouses) {
     total_pages = page.total_pages;
     current_page = page.page;
 

@@ -2,6 +2,8 @@
 #pragma once
 #include "core/db/models.h"
 #include "core/catalog/product_upload.h"
+#include "core/catalog/products.h"
+#include "views/widgets/page_worker.h"
 
 #include <QThread>
 #include <QWidget>
@@ -87,6 +89,8 @@ public:
     QPushButton* next_btn = nullptr;
     QPushButton* last_btn = nullptr;
     QComboBox* rows_combo = nullptr;
+    QLabel* busy_label = nullptr;  // "Loading…" while a page of products is read
+    PageWorker* list_worker = nullptr;
 
 signals:
     void add_product_clicked();
@@ -108,6 +112,7 @@ private:
     std::function<void()> make_delete_handler(qint64 id);
     std::function<void()> make_upload_handler(qint64 id);
     void database_failed(const char* what, const std::exception& e);
+    void show_products(const products::ListPage& page, bool warehouses);
 
     QTimer* upload_timer = nullptr;
     int upload_angle = 0;

@@ -77,10 +77,12 @@ void CustomersView::apply_permissions() {
     upload_btn->setEnabled(company_registered_ && can(QStringLiteral("upload")) && !upload_worker);
 }
 
-PagedListPage::Rows CustomersView::fetch_rows(qint64 company, const QString& search, int page, int rows_per_page) {
+PagedListPage::RowsJob CustomersView::fetch_rows(qint64 company, const QString& search, int page, int rows_per_page) {
     company_registered_ = !parties::company_info(company).code.isEmpty();
     apply_permissions();
-    return party_list::rows_of(PartyKind::Customer, company, search, page, rows_per_page);
+    return [company, search, page, rows_per_page] {
+        return party_list::rows_of(PartyKind::Customer, company, search, page, rows_per_page);
+    };
 }
 
 void CustomersView::add_row_actions(QHBoxLayout* cell, const Row& row) {

@@ -41,9 +41,11 @@ void SuppliersView::apply_permissions() {
     export_btn->setEnabled(can(QStringLiteral("export")));
 }
 
-PagedListPage::Rows SuppliersView::fetch_rows(qint64 company, const QString& search, int page, int rows_per_page) {
+PagedListPage::RowsJob SuppliersView::fetch_rows(qint64 company, const QString& search, int page, int rows_per_page) {
     apply_permissions();
-    return party_list::rows_of(PartyKind::Supplier, company, search, page, rows_per_page);
+    return [company, search, page, rows_per_page] {
+        return party_list::rows_of(PartyKind::Supplier, company, search, page, rows_per_page);
+    };
 }
 
 void SuppliersView::add_row_actions(QHBoxLayout* cell, const Row& row) {

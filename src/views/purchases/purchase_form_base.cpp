@@ -115,12 +115,13 @@ void PurchaseFormBase::clear_form() {
     }
     date_input->setDate(clock::today());
     due_input->setDate(clock::today());
+    proposed_shown.clear();
     try {
-        num_input->setText(proposed_number());
+        proposed_shown = proposed_number();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Could not propose the number: %s\n", e.what());
-        num_input->clear();
     }
+    num_input->setText(proposed_shown);
     for (QLineEdit* e : {mdisc_input, prev_input, charges_input, tcs_input, paid_input}) {
         QSignalBlocker block(e);
         e->setText(QStringLiteral("0"));
@@ -167,12 +168,15 @@ void PurchaseFormBase::show_header(const StoredHeader& h) {
 
 void PurchaseFormBase::on_supplier_changed(int) { recalculate_totals(); }
 
+bool PurchaseFormBase::number_typed() const { return num_input->text().trimmed() != proposed_shown.trimmed(); }
+
 void PurchaseFormBase::save_document(const QString& status) {
     purchases::PurchaseDraft draft;
     draft.document_id = current_id;
     draft.company_id = company_id;
     draft.supplier_id = selected_party_id();
     draft.number = num_input->text().trimmed();
+    draft.number_typed = number_typed();
     draft.document_date = date_input->date();
     draft.due_date = due_input->date();
     draft.footer = purchase_footer_texts();

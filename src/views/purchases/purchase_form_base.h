@@ -27,6 +27,7 @@ public:
     QDateEdit* date_input = nullptr;
     QDateEdit* due_input = nullptr;
     QLineEdit* num_input = nullptr;
+    QString proposed_shown;  // the proposal the number field was given for a new document
     QLineEdit* tcs_input = nullptr;
 
     void clear_form();
@@ -39,6 +40,8 @@ public:
 protected:
     // The kind's own parts.
     virtual QString proposed_number() const = 0;
+    // Whether the number field holds text of the user's own rather than the proposal it was given.
+    bool number_typed() const;
     virtual purchases::SaveOutcome save_draft(const purchases::PurchaseDraft& draft) = 0;
     // What a line adds to its draft beyond the row's figures (the invoice's batch).
     virtual void complete_line(DocumentLineRow* row, purchases::PurchaseLineDraft& line) { Q_UNUSED(row); Q_UNUSED(line); }

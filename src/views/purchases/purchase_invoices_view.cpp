@@ -1,6 +1,7 @@
 #include "views/purchases/purchase_invoices_view.h"
 
 #include "core/purchases/purchase_delete.h"
+#include "views/shell/dialogs.h"
 #include "views/shell/icons.h"
 
 #include <QHBoxLayout>
@@ -51,7 +52,12 @@ void PurchaseInvoicesView::apply_permissions() {
 }
 
 bool PurchaseInvoicesView::delete_records(const QList<qint64>& ids) {
-    return purchases::delete_purchase_invoices(ids, company_id, current_user) > 0;
+    // A delete that would leave a sold batch below zero is refused, or asked about first.
+    auto out = purchases::delete_purchase_invoices(ids, company_id, current_user);
+    if (!out.question.isEmpty() && dialogs::question(this, QStringLiteral("Confirm Delete"), out.question))
+        out = purchases::delete_purchase_invoices(ids, company_id, current_user, true);
+    if (!out.refusal.isEmpty()) dialogs::warning(this, QStringLiteral("Cannot Delete"), out.refusal);
+    return out.deleted > 0;
 }
 
 }  // namespace orva::views

@@ -14,14 +14,16 @@ void PurchaseListPage::before_load() {
     rights = {can(QStringLiteral("edit")), can(QStringLiteral("print")), can(QStringLiteral("delete"))};
 }
 
-PagedListPage::Rows PurchaseListPage::fetch_rows(qint64 company, const QString& search, int page, int per_page) {
-    const auto found = sales::document_list_page(kind_, company, search, page, per_page);
-    Rows out;
-    out.window = found.window;
-    out.rows.reserve(found.rows.size());
-    for (const auto& r : found.rows)
-        out.rows.push_back(Row{r.id, {r.number, r.party, r.date_text, r.total_text, r.status}, r.status});
-    return out;
+PagedListPage::RowsJob PurchaseListPage::fetch_rows(qint64 company, const QString& search, int page, int per_page) {
+    return [kind = kind_, company, search, page, per_page] {
+        const auto found = sales::document_list_page(kind, company, search, page, per_page);
+        Rows out;
+        out.window = found.window;
+        out.rows.reserve(found.rows.size());
+        for (const auto& r : found.rows)
+            out.rows.push_back(Row{r.id, {r.number, r.party, r.date_text, r.total_text, r.status}, r.status});
+        return out;
+    };
 }
 
 void PurchaseListPage::add_row_actions(QHBoxLayout* cell, const Row& row) {

@@ -12,7 +12,7 @@ class PurchaseListPage : public PagedListPage {
 protected:
     PurchaseListPage(Setup setup, doc_kinds::Kind kind, QString delete_question, QWidget* parent);
 
-    Rows fetch_rows(qint64 company, const QString& search, int page, int rows_per_page) override;
+    RowsJob fetch_rows(qint64 company, const QString& search, int page, int rows_per_page) override;
     void before_load() override;
     void add_row_actions(QHBoxLayout* cell, const Row& row) override;
 

@@ -34,14 +34,13 @@ AccountBalanceReportView::AccountBalanceReportView(QWidget* parent)
 void AccountBalanceReportView::load_report(std::optional<qint64> cid) {
     if (cid) company_id = *cid;
     const Period p = period_of(from_date, to_date);
-    try {
-        rows_ = account_balances(company_id, p);
-        computed_ = p;
-    } catch (const std::exception& e) {
-        show_read_error(e);
-        return;
-    }
-    draw();
+    const qint64 company = company_id;
+    compute<std::vector<AccountBalanceRow>>([company, p] { return account_balances(company, p); },
+                                            [this, p](std::vector<AccountBalanceRow> rows) {
+                                                rows_ = std::move(rows);
+                                                computed_ = p;
+                                                draw();
+                                            });
 }
 
 std::vector<AccountBalanceRow> AccountBalanceReportView::visible() const {

@@ -43,12 +43,13 @@ BalanceSheetView::BalanceSheetView(QWidget* parent)
 void BalanceSheetView::load_report(std::optional<qint64> cid) {
     if (cid) company_id = *cid;
     const QDate as_of = as_of_date->date();
-    try {
-        sheet_ = balance_sheet(company_id, as_of);
-    } catch (const std::exception& e) {
-        show_read_error(e);
-        return;
-    }
+    const qint64 company = company_id;
+    compute<BalanceSheet>([company, as_of] { return balance_sheet(company, as_of); },
+                          [this, as_of](BalanceSheet sheet) { show_sheet(std::move(sheet), as_of); });
+}
+
+void BalanceSheetView::show_sheet(BalanceSheet sheet, const QDate& as_of) {
+    sheet_ = std::move(sheet);
     computed_ = as_of;
     auto fill = [](QTableWidget* t, const std::vector<SheetLine>& lines) {
         t->setRowCount(0);

@@ -26,6 +26,8 @@ protected:
     void load() override { load_report(); }
 
 private:
+    void show_sheet(reports::BalanceSheet sheet, const QDate& as_of);
+
     std::optional<reports::BalanceSheet> sheet_;
     QDate computed_;
 };

@@ -69,7 +69,10 @@ void CashBankLedgerView::clear() {
 void CashBankLedgerView::set_company_id(qint64 cid) {
     const bool other = cid != company_id;
     company_id = cid;
-    if (other) clear();
+    if (other) {
+        discard();  // the ledger of the company before is not shown
+        clear();
+    }
     fill_accounts();
 }
 
@@ -81,22 +84,27 @@ void CashBankLedgerView::load_report(std::optional<qint64> cid) {
         return;
     }
     const Period p = period_of(from_date, to_date);
-    try {
-        auto l = cash_bank_ledger(company_id, chosen.toLongLong(), p);
-        if (!l) {
-            // The account has gone since the list was filled.
-            l = Ledger{};
-            l->account_id = chosen.toLongLong();
-            l->name = QStringLiteral("Account");
-        }
-        ledger_ = std::move(l);
-        computed_ = p;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "Ledger read failed: %s\n", e.what());
-        dialogs::critical(this, QStringLiteral("Database Error"), QString::fromUtf8(e.what()));
-        return;
-    }
-    draw();
+    const qint64 company = company_id, account = chosen.toLongLong();
+    compute<Ledger>(
+        [company, account, p] {
+            auto l = cash_bank_ledger(company, account, p);
+            if (!l) {
+                // The account has gone since the list was filled.
+                l = Ledger{};
+                l->account_id = account;
+                l->name = QStringLiteral("Account");
+            }
+            return *l;
+        },
+        [this, p](Ledger l) {
+            ledger_ = std::move(l);
+            computed_ = p;
+            draw();
+        },
+        [this](const std::exception& e) {
+            std::fprintf(stderr, "Ledger read failed: %s\n", e.what());
+            dialogs::critical(this, QStringLiteral("Database Error"), QString::fromUtf8(e.what()));
+        });
 }
 
 void CashBankLedgerView::draw() {

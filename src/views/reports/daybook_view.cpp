@@ -124,15 +124,22 @@ db_::Query DaybookView::query() const {
 void DaybookView::refresh() {
     search_timer.stop();
     const db_::Query q = query();
-    std::vector<db_::Row> rows;
-    db_::Summary sum;
-    try {
-        rows = db_::rows(company_id, q, 0, PAGE_ROWS);
-        sum = q.mode == db_::Mode::Last100 ? db_::summary_of(rows) : db_::summary(company_id, q);
-    } catch (const std::exception& e) {
-        show_read_error(e);
-        return;
-    }
+    const qint64 company = company_id;
+    struct Window {
+        std::vector<db_::Row> rows;
+        db_::Summary sum;
+    };
+    compute<Window>(
+        [company, q] {
+            Window w;
+            w.rows = db_::rows(company, q, 0, PAGE_ROWS);
+            w.sum = q.mode == db_::Mode::Last100 ? db_::summary_of(w.rows) : db_::summary(company, q);
+            return w;
+        },
+        [this, q](Window w) { show_window(q, w.rows, w.sum); });
+}
+
+void DaybookView::show_window(const db_::Query& q, const std::vector<db_::Row>& rows, const db_::Summary& sum) {
     last_query_ = q;
     rows_.clear();
     QTableWidget* t = table();
@@ -156,16 +163,21 @@ void DaybookView::refresh() {
 }
 
 void DaybookView::fetch_more() {
-    std::vector<db_::Row> rows;
-    try {
-        rows = db_::rows(company_id, last_query_, int(rows_.size()), PAGE_ROWS);
-    } catch (const std::exception& e) {
-        more_ = false;
-        show_read_error(e);
-        return;
-    }
-    more_ = int(rows.size()) == PAGE_ROWS;
-    append(rows);
+    // A refresh on its way replaces the rows anyway; one step at a time otherwise.
+    if (worker()->busy()) return;
+    const qint64 company = company_id;
+    const db_::Query q = last_query_;
+    const int offset = int(rows_.size());
+    compute<std::vector<db_::Row>>(
+        [company, q, offset] { return db_::rows(company, q, offset, PAGE_ROWS); },
+        [this](std::vector<db_::Row> rows) {
+            more_ = int(rows.size()) == PAGE_ROWS;
+            append(rows);
+        },
+        [this](const std::exception& e) {
+            more_ = false;
+            show_read_error(e);
+        });
 }
 
 void DaybookView::append(const std::vector<db_::Row>& rows) {
@@ -252,7 +264,9 @@ void DaybookView::delete_row(int row) {
                            QStringLiteral("Delete %1 '%2'?\nThis action cannot be undone.").arg(r.type, r.voucher)))
         return;
     try {
-        const db_::DeleteResult res = db_::delete_record(r.type, r.id, company_id, current_user);
+        db_::DeleteResult res = db_::delete_record(r.type, r.id, company_id, current_user);
+        if (!res.question.isEmpty() && dialogs::question(this, QStringLiteral("Confirm Delete"), res.question))
+            res = db_::delete_record(r.type, r.id, company_id, current_user, true);
         if (!res.deleted && !res.message.isEmpty()) dialogs::warning(this, QStringLiteral("Delete"), res.message);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Delete failed: %s\n", e.what());

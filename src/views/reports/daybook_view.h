@@ -58,6 +58,8 @@ private:
     reports::daybook::Query query() const;
     void append(const std::vector<reports::daybook::Row>& rows);
     void fetch_more();
+    void show_window(const reports::daybook::Query& q, const std::vector<reports::daybook::Row>& rows,
+                     const reports::daybook::Summary& sum);
     void make_visible_buttons();
     void mode_changed();
 

@@ -62,6 +62,7 @@ void ExpenseReportView::clear() {
 
 void ExpenseReportView::set_company_id(qint64 cid) {
     if (cid != company_id) {
+        discard();  // the rows of the company before are not shown
         company_id = cid;
         clear();
     }
@@ -79,16 +80,19 @@ void ExpenseReportView::load_report(std::optional<qint64> cid) {
     if (account_combo->currentData().isValid()) f.account_id = account_combo->currentData().toLongLong();
     f.head_text = category_combo->currentText();
     f.account_text = account_combo->currentText();
-    try {
-        rows_ = expense_report(company_id, p, f);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "Expense report read failed: %s\n", e.what());
-        dialogs::critical(this, QStringLiteral("Database Error"), QString::fromUtf8(e.what()));
-        return;
-    }
-    computed_ = p;
-    computed_filter_ = f;
-    draw();
+    const qint64 company = company_id;
+    compute<std::vector<ExpenseRow>>(
+        [company, p, f] { return expense_report(company, p, f); },
+        [this, p, f](std::vector<ExpenseRow> rows) {
+            rows_ = std::move(rows);
+            computed_ = p;
+            computed_filter_ = f;
+            draw();
+        },
+        [this](const std::exception& e) {
+            std::fprintf(stderr, "Expense report read failed: %s\n", e.what());
+            dialogs::critical(this, QStringLiteral("Database Error"), QString::fromUtf8(e.what()));
+        });
 }
 
 void ExpenseReportView::draw() {

@@ -9,7 +9,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QTableWidget>
+#include <QTableView>
 
 namespace orva::views {
 
@@ -17,7 +17,7 @@ GstReportView::GstReportView(QWidget* parent)
     : ReportFrame(QStringLiteral("GST Tax Reports"), QStringLiteral("gst_report"), {}, parent) {
     mode_combo = new QComboBox;
     mode_combo->addItems(gst::return_mode_entries());
-    title_bar()->insertWidget(2, mode_combo);  // after the title and its stretch, before the buttons
+    title_bar()->insertWidget(3, mode_combo);  // after the title, its busy label and the stretch, before the buttons
     const QDate today = clock::today();
     from_date = add_date(QStringLiteral("From Date:"), QDate(today.year(), today.month(), 1));
     to_date = add_date(QStringLiteral("To Date:"), today);
@@ -25,10 +25,10 @@ GstReportView::GstReportView(QWidget* parent)
     strip = add_strip({QStringLiteral("Taxable Value:"), QStringLiteral("Total CGST:"), QStringLiteral("Total SGST:"),
                        QStringLiteral("Total IGST:"), QStringLiteral("Total GST Tax:")});
     for (QLabel* value : strip) value->setText(QStringLiteral("0.00"));
-    add_table({}, -1);
-    table()->setAlternatingRowColors(true);
+    add_view({}, -1);
+    view()->setAlternatingRowColors(true);
     connect(mode_combo, &QComboBox::currentIndexChanged, this, &GstReportView::on_mode_changed);
-    load_report();
+    // Nothing is computed before the page is handed its company.
 }
 
 void GstReportView::set_company_id(qint64 cid) {
@@ -43,23 +43,23 @@ void GstReportView::on_mode_changed(int index) {
 }
 
 void GstReportView::load_report() {
-    gst::ReturnReport r;
-    try {
-        r = gst::compute_return(company_id, current_mode, from_date->date(), to_date->date());
-    } catch (const std::exception& e) {
-        show_read_error(e);  // the page keeps what it showed
-        return;
-    }
-    QTableWidget* t = table();
-    t->clear();
-    t->setColumnCount(int(r.headers.size()));
-    t->setHorizontalHeaderLabels(r.headers);
-    t->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    gst_table::fill(t, r.rows, [](int, const gst::Cell& c) { return c.is_number() ? Qt::AlignRight : Qt::AlignLeft; },
-                    QStringLiteral("#0057b8"));
-    const double figures[] = {r.strip.taxable, r.strip.cgst, r.strip.sgst, r.strip.igst, r.strip.tax};
-    for (size_t i = 0; i < strip.size(); ++i) strip[i]->setText(gst::fmt(figures[i]));
+    const qint64 cid = company_id;
+    const gst::ReturnMode mode = current_mode;
+    const QDate from = from_date->date(), to = to_date->date();
+    compute<gst::ReturnReport>([cid, mode, from, to] { return gst::compute_return(cid, mode, from, to); },
+                               [this](gst::ReturnReport r) { show_report(std::move(r)); });
+}
+
+void GstReportView::show_report(gst::ReturnReport r) {
+    rows_model()->clear();  // the model lets go of the rows before they go
     report = std::move(r);
+    gst_table::show(rows_model(), report->headers, report->rows,
+                    [](int, const gst::Cell& c) { return c.is_number() ? Qt::AlignRight : Qt::AlignLeft; },
+                    QStringLiteral("#0057b8"));
+    view()->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    const gst::Heads& h = report->strip;
+    const double figures[] = {h.taxable, h.cgst, h.sgst, h.igst, h.tax};
+    for (size_t i = 0; i < strip.size(); ++i) strip[i]->setText(gst::fmt(figures[i]));
 }
 
 void GstReportView::export_excel() {

@@ -33,6 +33,9 @@ public:
 
 protected:
     void load() override { load_report(); }
+
+private:
+    void show_report(gst::ReturnReport r);
 };
 
 }  // namespace orva::views

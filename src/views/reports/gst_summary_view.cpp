@@ -11,7 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayoutItem>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace orva::views {
@@ -20,7 +20,7 @@ GstSummaryView::GstSummaryView(QWidget* parent)
     : ReportFrame(QStringLiteral("GST Summaries"), QStringLiteral("gst_summaries"), {}, parent) {
     mode_combo = new QComboBox;
     mode_combo->addItems(gst::summary_mode_entries());
-    title_bar()->insertWidget(2, mode_combo);
+    title_bar()->insertWidget(3, mode_combo);  // after the title, its busy label and the stretch
     const QDate today = clock::today();
     from_date = add_date(QStringLiteral("From:"), reports::financial_year_start(today));
     to_date = add_date(QStringLiteral("To:"), today);
@@ -31,22 +31,24 @@ GstSummaryView::GstSummaryView(QWidget* parent)
     cards_layout = new QHBoxLayout(strip);
     body()->addWidget(strip);
 
-    add_table({}, -1);
-    table()->setAlternatingRowColors(true);
-    table()->verticalHeader()->setDefaultSectionSize(26);
+    add_view({}, -1);
+    view()->setAlternatingRowColors(true);
+    view()->verticalHeader()->setDefaultSectionSize(26);
     setup_table_for_mode();
     connect(mode_combo, &QComboBox::currentIndexChanged, this, [this] { on_mode_changed(); });
 }
 
-void GstSummaryView::set_company_id(qint64 cid) { company_id = cid; }
+void GstSummaryView::set_company_id(qint64 cid) {
+    if (cid != company_id) discard();  // figures of the company before are not shown
+    company_id = cid;
+}
 
 void GstSummaryView::setup_table_for_mode() {
     const int index = mode_combo->currentIndex();
     if (index >= 0) current_mode = gst::SummaryMode(index);
     const QStringList headers = gst::summary_headers(current_mode);
-    QTableWidget* t = table();
-    t->setColumnCount(int(headers.size()));
-    t->setHorizontalHeaderLabels(headers);
+    rows_model()->set_headers(headers);
+    QTableView* t = view();
     auto* header = t->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Stretch);
     header->setSectionResizeMode(0, QHeaderView::Interactive);
@@ -75,30 +77,30 @@ void GstSummaryView::add_card(const QString& label, const QString& value, const 
 }
 
 void GstSummaryView::on_mode_changed() {
-    table()->setRowCount(0);
+    setup_table_for_mode();  // the model lets go of the rows before they go
     summary.reset();
-    setup_table_for_mode();
     clear_summary();
     load_report();
 }
 
 void GstSummaryView::load_report(std::optional<qint64> cid) {
     if (cid) company_id = *cid;
-    gst::Summary s;
-    try {
-        s = gst::compute_summary(company_id, current_mode, from_date->date(), to_date->date());
-    } catch (const std::exception& e) {
-        show_read_error(e);  // the cards and rows shown before stay
-        return;
-    }
+    const qint64 company = company_id;
+    const gst::SummaryMode mode = current_mode;
+    const QDate from = from_date->date(), to = to_date->date();
+    compute<gst::Summary>([company, mode, from, to] { return gst::compute_summary(company, mode, from, to); },
+                          [this](gst::Summary s) { show_summary(std::move(s)); });
+}
+
+void GstSummaryView::show_summary(gst::Summary s) {
     clear_summary();
-    table()->setRowCount(0);
-    for (const gst::Card& c : s.cards) add_card(c.label, c.value, c.color);
+    rows_model()->clear();  // the model lets go of the rows before they go
+    summary = std::move(s);
+    for (const gst::Card& c : summary->cards) add_card(c.label, c.value, c.color);
     cards_layout->addStretch();
-    gst_table::fill(table(), s.rows, [](int col, const gst::Cell&) -> Qt::Alignment {
+    gst_table::show(rows_model(), rows_model()->headers(), summary->rows, [](int col, const gst::Cell&) -> Qt::Alignment {
         return col == 0 ? Qt::AlignHCenter : Qt::AlignRight;
     });
-    summary = std::move(s);
 }
 
 void GstSummaryView::export_excel() {

@@ -34,6 +34,9 @@ public:
 
 protected:
     void load() override { load_report(); }
+
+private:
+    void show_summary(gst::Summary s);
 };
 
 }  // namespace orva::views

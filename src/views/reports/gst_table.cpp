@@ -1,27 +1,25 @@
 #include "views/reports/gst_table.h"
 
-#include <QTableWidget>
+#include "views/widgets/row_model.h"
 
 namespace orva::views::gst_table {
 
-void fill(QTableWidget* table, const std::vector<gst::Row>& rows, const std::function<Qt::Alignment(int, const gst::Cell&)>& align,
-          const QString& bold_color) {
-    table->setRowCount(int(rows.size()));
-    for (int r = 0; r < int(rows.size()); ++r) {
+void show(RowModel* model, const QStringList& headers, const std::vector<gst::Row>& rows,
+          const std::function<Qt::Alignment(int, const gst::Cell&)>& align, const QString& bold_color) {
+    const QColor color = bold_color.isEmpty() ? QColor() : QColor(bold_color);
+    model->reset(headers, int(rows.size()), [&rows, align, color](int r, int c) {
         const gst::Row& row = rows[size_t(r)];
-        for (int c = 0; c < int(row.cells.size()); ++c) {
-            const gst::Cell& cell = row.cells[size_t(c)];
-            auto* item = new QTableWidgetItem(cell.shown());
-            item->setTextAlignment(align(c, cell) | Qt::AlignVCenter);
-            if (row.bold) {
-                QFont f = item->font();
-                f.setBold(true);
-                item->setFont(f);
-                if (!bold_color.isEmpty()) item->setForeground(QColor(bold_color));
-            }
-            table->setItem(r, c, item);
+        CellLook look;
+        if (c >= int(row.cells.size())) return look;
+        const gst::Cell& cell = row.cells[size_t(c)];
+        look.text = cell.shown();
+        look.align = align(c, cell);
+        if (row.bold) {
+            look.bold = true;
+            look.color = color;
         }
-    }
+        return look;
+    });
 }
 
 }  // namespace orva::views::gst_table

@@ -1,19 +1,21 @@
-// What the two GST pages share: the filling of a report table from the rows a core computation
-// returned.
+// What the two GST pages share: the table model drawn over the rows a core computation returned.
 #pragma once
 #include "core/reports/gst_reports.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
-class QTableWidget;
+namespace orva::views {
+class RowModel;
+}
 
 namespace orva::views::gst_table {
 
-// Fills the table with the rows; `align` gives each column's alignment; bold rows are bold and
-// take `bold_color` when it is given.
-void fill(QTableWidget* table, const std::vector<gst::Row>& rows, const std::function<Qt::Alignment(int, const gst::Cell&)>& align,
-          const QString& bold_color = {});
+// Shows the rows under the headers; `align` gives each column's alignment; bold rows are bold and
+// take `bold_color` when it is given. The rows must stay where they are until the model's next reset.
+void show(RowModel* model, const QStringList& headers, const std::vector<gst::Row>& rows,
+          const std::function<Qt::Alignment(int, const gst::Cell&)>& align, const QString& bold_color = {});
 
 }  // namespace orva::views::gst_table

@@ -80,6 +80,7 @@ void PartyBalanceReportView::_update_headers() {
 void PartyBalanceReportView::_on_party_toggle() {
     party_type_ = party_type_combo->currentData().toString() == QLatin1String("Supplier") ? PartyType::Supplier : PartyType::Customer;
     _update_headers();
+    discard();  // the balances of the other kind of party are not shown
     rows_.clear();
     table()->setRowCount(0);
     status_label->setText(PRESS_REFRESH);
@@ -92,14 +93,14 @@ void PartyBalanceReportView::load_report(std::optional<qint64> cid) {
     party_type_ = party_type_combo->currentData().toString() == QLatin1String("Supplier") ? PartyType::Supplier : PartyType::Customer;
     _update_headers();
     const Period p = period_of(from_date, to_date);
-    try {
-        rows_ = party_balances(company_id, party_type_, p);
-        computed_ = p;
-    } catch (const std::exception& e) {
-        show_read_error(e);
-        return;
-    }
-    _apply_filter();
+    const qint64 company = company_id;
+    const PartyType type = party_type_;
+    compute<std::vector<PartyBalanceRow>>([company, type, p] { return party_balances(company, type, p); },
+                                          [this, p](std::vector<PartyBalanceRow> rows) {
+                                              rows_ = std::move(rows);
+                                              computed_ = p;
+                                              _apply_filter();
+                                          });
 }
 
 std::vector<PartyBalanceRow> PartyBalanceReportView::visible() const {

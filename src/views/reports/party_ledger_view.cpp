@@ -102,6 +102,7 @@ void PartyLedgerView::_load_parties(bool reset) {
 }
 
 void PartyLedgerView::forget() {
+    discard();  // a statement still being read is not shown either
     statement_.reset();
     table()->setRowCount(0);
     for (QLabel* l : {lbl_opening, lbl_total_dr, lbl_total_cr, lbl_closing}) set_value(l, EM_DASH);
@@ -136,20 +137,19 @@ void PartyLedgerView::load_report(std::optional<qint64> cid) {
         return;
     }
     const Period p = period_of(from_date, to_date);
-    std::optional<PartyStatement> st;
-    try {
-        st = party_ledger(company_id, party_type_, chosen.toLongLong(), p);
-    } catch (const std::exception& e) {
-        show_read_error(e);
-        return;
-    }
-    if (!st) {
-        dialogs::warning(this, QStringLiteral("Not Found"), QStringLiteral("Party not found in database."));
-        return;
-    }
-    statement_ = std::move(st);
-    computed_ = p;
-    _render_table();
+    const qint64 company = company_id, party = chosen.toLongLong();
+    const PartyType type = party_type_;
+    compute<std::optional<PartyStatement>>([company, type, party, p] { return party_ledger(company, type, party, p); },
+                                           [this, p](std::optional<PartyStatement> st) {
+                                               if (!st) {
+                                                   dialogs::warning(this, QStringLiteral("Not Found"),
+                                                                    QStringLiteral("Party not found in database."));
+                                                   return;
+                                               }
+                                               statement_ = std::move(st);
+                                               computed_ = p;
+                                               _render_table();
+                                           });
 }
 
 void PartyLedgerView::_render_table() {

@@ -56,13 +56,12 @@ QLabel* ProfitLossView::add_card(QHBoxLayout* row, const QString& caption, const
 void ProfitLossView::load_report(std::optional<qint64> cid) {
     if (cid) company_id = *cid;
     const Period p = period_of(from_date, to_date);
-    ProfitLoss pl;
-    try {
-        pl = profit_loss(company_id, p);
-    } catch (const std::exception& e) {
-        show_read_error(e);
-        return;
-    }
+    const qint64 company = company_id;
+    compute<ProfitLoss>([company, p] { return profit_loss(company, p); },
+                        [this, p](const ProfitLoss& pl) { show_statement(pl, p); });
+}
+
+void ProfitLossView::show_statement(const ProfitLoss& pl, const Period& p) {
     computed_ = p;
     rows_ = pl_rows(pl);
     const QString card = QStringLiteral("font-size: 18px; font-weight: bold;");

@@ -33,6 +33,7 @@ protected:
     void load() override { load_report(); }
 
 private:
+    void show_statement(const reports::ProfitLoss& pl, const reports::Period& p);
     QLabel* add_card(class QHBoxLayout* row, const QString& caption, const QString& tint);
 
     std::vector<reports::PlRow> rows_;

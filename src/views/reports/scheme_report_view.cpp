@@ -8,7 +8,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTableWidget>
+#include <QTableView>
 
 namespace orva::views {
 
@@ -37,15 +37,14 @@ SchemeReportView::SchemeReportView(QWidget* parent)
     cust_search = search_field(filters(), QStringLiteral("Customer:"), QStringLiteral("Search customer name…"));
     prod_search = search_field(filters(), QStringLiteral("Product:"), QStringLiteral("Search product name…"));
     filters()->addStretch(1);
-    add_table({QStringLiteral("Invoice No"), QStringLiteral("Date"), QStringLiteral("Customer"), QStringLiteral("Product"),
+    add_view({QStringLiteral("Invoice No"), QStringLiteral("Date"), QStringLiteral("Customer"), QStringLiteral("Product"),
                QStringLiteral("Qty"), QStringLiteral("Unit"), QStringLiteral("Rate (incl.GST)"), QStringLiteral("Scheme %"),
                QStringLiteral("Scheme % Disc"), QStringLiteral("Flat Disc"), QStringLiteral("Total Discount"),
                QStringLiteral("Net Total")},
               2);
-    table()->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
-    table()->setAlternatingRowColors(true);
-    table()->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    table()->verticalHeader()->setDefaultSectionSize(26);
+    view()->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+    view()->setAlternatingRowColors(true);
+    view()->verticalHeader()->setDefaultSectionSize(26);
     status()->setText(QStringLiteral("Press Refresh to load report."));
     connect(cust_search, &QLineEdit::textChanged, this, [this] { render(visible()); });
     connect(prod_search, &QLineEdit::textChanged, this, [this] { render(visible()); });
@@ -53,15 +52,14 @@ SchemeReportView::SchemeReportView(QWidget* parent)
 
 void SchemeReportView::load_report(std::optional<qint64> cid) {
     if (cid) company_id = *cid;
+    const qint64 company = company_id;
     const Period p = period_of(from_date, to_date);
-    try {
-        rows_ = scheme_rows(company_id, p);
-    } catch (const std::exception& e) {
-        show_read_error(e);
-        return;
-    }
-    computed_ = p;
-    render(visible());
+    compute<std::vector<SchemeRow>>([company, p] { return scheme_rows(company, p); },
+                                    [this, p](std::vector<SchemeRow> rows) {
+                                        rows_ = std::move(rows);
+                                        computed_ = p;
+                                        render(visible());
+                                    });
 }
 
 std::vector<SchemeRow> SchemeReportView::visible() const {
@@ -69,30 +67,48 @@ std::vector<SchemeRow> SchemeReportView::visible() const {
     return filter_scheme_rows(*rows_, cust_search->text(), prod_search->text());
 }
 
-void SchemeReportView::render(const std::vector<SchemeRow>& rows) {
+void SchemeReportView::render(std::vector<SchemeRow> rows) {
     if (!rows_) return;
-    QTableWidget* t = table();
-    t->setRowCount(0);
-    t->setRowCount(int(rows.size()));
-    const std::vector<bool> heads = invoice_heads(rows);
-    for (int i = 0; i < int(rows.size()); ++i) {
-        const SchemeRow& r = rows[size_t(i)];
-        const bool head = heads[size_t(i)];
-        t->setItem(i, 0, text_item(r.inv_no, head ? NAVY : QString(), head));
-        t->setItem(i, 1, text_item(r.date.isValid() ? r.date.toString(QStringLiteral("dd-MM-yyyy")) : QString(), {}, head));
-        t->setItem(i, 2, text_item(r.customer, {}, head));
-        t->setItem(i, 3, text_item(r.product));
-        t->setItem(i, 4, amount_item(fmt_dash(r.qty)));
-        t->setItem(i, 5, text_item(r.unit));
-        t->setItem(i, 6, amount_item(fmt_dash(r.rate)));
-        t->setItem(i, 7, amount_item(pct_text(r.sch_pct)));
-        t->setItem(i, 8, amount_item(fmt_dash(r.sch_pct_amt)));
-        t->setItem(i, 9, amount_item(fmt_dash(r.sch_flat)));
-        t->setItem(i, 10, amount_item(fmt_dash(r.total_disc), RED, true));
-        t->setItem(i, 11, amount_item(fmt_dash(r.net_total)));
-        if (head) paint_row(t, i, HEAD_FILL);
-    }
-    status()->setText(scheme_status(rows));
+    rows_model()->clear();  // the model lets go of the rows before they go
+    shown_ = std::move(rows);
+    heads_ = invoice_heads(shown_);
+    rows_model()->reset(rows_model()->headers(), int(shown_.size()), [this](int i, int c) {
+        const SchemeRow& r = shown_[size_t(i)];
+        const bool head = heads_[size_t(i)];
+        CellLook look;
+        look.align = (c == 4 || c >= 6) ? Qt::AlignRight : Qt::AlignLeft;
+        if (head) look.background = QColor(HEAD_FILL);
+        switch (c) {
+            case 0:
+                look.text = r.inv_no;
+                look.bold = head;
+                if (head) look.color = QColor(NAVY);
+                break;
+            case 1:
+                look.text = r.date.isValid() ? r.date.toString(QStringLiteral("dd-MM-yyyy")) : QString();
+                look.bold = head;
+                break;
+            case 2:
+                look.text = r.customer;
+                look.bold = head;
+                break;
+            case 3: look.text = r.product; break;
+            case 4: look.text = fmt_dash(r.qty); break;
+            case 5: look.text = r.unit; break;
+            case 6: look.text = fmt_dash(r.rate); break;
+            case 7: look.text = pct_text(r.sch_pct); break;
+            case 8: look.text = fmt_dash(r.sch_pct_amt); break;
+            case 9: look.text = fmt_dash(r.sch_flat); break;
+            case 10:
+                look.text = fmt_dash(r.total_disc);
+                look.color = QColor(RED);
+                look.bold = true;
+                break;
+            case 11: look.text = fmt_dash(r.net_total); break;
+        }
+        return look;
+    });
+    status()->setText(scheme_status(shown_));
 }
 
 void SchemeReportView::export_excel() {

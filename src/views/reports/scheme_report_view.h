@@ -35,9 +35,11 @@ protected:
 
 private:
     std::vector<reports::SchemeRow> visible() const;
-    void render(const std::vector<reports::SchemeRow>& rows);
+    void render(std::vector<reports::SchemeRow> rows);
 
     std::optional<std::vector<reports::SchemeRow>> rows_;
+    std::vector<reports::SchemeRow> shown_;  // the rows the searches leave, as the table shows them
+    std::vector<bool> heads_;                // the first row of each invoice
     reports::Period computed_;
 };
 

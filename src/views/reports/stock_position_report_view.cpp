@@ -11,7 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
-#include <QTableWidget>
+#include <QTableView>
 #include <cstdio>
 
 namespace orva::views {
@@ -48,11 +48,10 @@ StockPositionReportView::StockPositionReportView(QWidget* parent)
     for (QCheckBox* c : {largest_unit_chk, in_stock_only_chk, show_batches_chk}) filters()->addWidget(c);
     filters()->addStretch(1);
 
-    add_table({}, -1);
-    table()->setAlternatingRowColors(true);
-    table()->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    table()->verticalHeader()->setDefaultSectionSize(28);
-    table()->horizontalHeader()->setSectionsClickable(false);
+    add_view({}, -1);
+    view()->setAlternatingRowColors(true);
+    view()->verticalHeader()->setDefaultSectionSize(28);
+    view()->horizontalHeader()->setSectionsClickable(false);
     status()->setText(QStringLiteral("Press Refresh to load report."));
 
     try {
@@ -105,34 +104,40 @@ void StockPositionReportView::setup_table_headers() {
     if (warehouse_enabled) columns << QStringLiteral("Warehouse");
     columns << QStringLiteral("Opening") << QStringLiteral("Purchases") << QStringLiteral("Sales")
             << QStringLiteral("CN (Stock In)") << QStringLiteral("DN (Stock Out)") << QStringLiteral("Closing Stock");
-    QTableWidget* t = table();
-    t->setColumnCount(int(columns.size()));
-    t->setHorizontalHeaderLabels(columns);
+    rows_model()->clear();  // the rows shown follow in populate_table()
+    rows_model()->set_headers(columns);
+    QTableView* t = view();
     t->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     t->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
 }
 
 void StockPositionReportView::load_report(std::optional<qint64> cid) {
     if (cid) company_id = *cid;
+    StockQuery q;
     try {
+        // The company's lists are short and read here; the stock itself is summed on a worker.
         warehouse_enabled = warehouses_enabled(company_id);
         wh_label->setVisible(warehouse_enabled);
         wh_combo->setVisible(warehouse_enabled);
         refresh_categories();
         if (warehouse_enabled) refresh_warehouses();
-        StockQuery q;
         q.as_of = as_of_date->date();
         q.batches = show_batches_chk->isChecked();
         if (warehouse_enabled && wh_combo->currentData().isValid()) q.warehouse_id = wh_combo->currentData().toLongLong();
-        rows_ = stock_position(company_id, q);
-        batch_rows_ = q.batches;
-        computed_as_of_ = q.as_of;
     } catch (const std::exception& e) {
         show_read_error(e);
         return;
     }
-    setup_table_headers();
-    apply_filter();
+    const qint64 company = company_id;
+    compute<std::vector<StockRow>>([company, q] { return stock_position(company, q); },
+                                   [this, q](std::vector<StockRow> rows) {
+                                       rows_model()->clear();  // the model lets go of the rows before they go
+                                       rows_ = std::move(rows);
+                                       batch_rows_ = q.batches;
+                                       computed_as_of_ = q.as_of;
+                                       setup_table_headers();
+                                       apply_filter();
+                                   });
 }
 
 StockFilter StockPositionReportView::current_filter(bool match_batch_number) const {
@@ -150,31 +155,46 @@ void StockPositionReportView::apply_filter() {
     populate_table(filter_stock(*rows_, current_filter(true)));
 }
 
-void StockPositionReportView::populate_table(const std::vector<StockRow>& rows) {
+void StockPositionReportView::populate_table(std::vector<StockRow> rows) {
+    rows_model()->clear();  // the model lets go of the rows before they go
+    shown_ = std::move(rows);
     const bool largest = largest_unit_chk->isChecked();
-    QTableWidget* t = table();
-    t->setRowCount(0);
-    t->setRowCount(int(rows.size()));
-    for (int i = 0; i < int(rows.size()); ++i) {
-        const StockRow& r = rows[size_t(i)];
-        int c = 0;
-        t->setItem(i, c++, text_item(r.name));
-        t->setItem(i, c++, text_item(r.code));
-        if (batch_rows_) {
-            t->setItem(i, c++, text_item(r.batch_no));
-            t->setItem(i, c++, text_item(r.mfg_date));
-            t->setItem(i, c++, text_item(r.expiry_date));
+    // The columns of a row in order: the texts, then the five movements, then the closing stock.
+    std::vector<int> texts = {0, 1};
+    if (batch_rows_) texts.insert(texts.end(), {2, 3, 4});
+    texts.insert(texts.end(), {5, 6});
+    if (warehouse_enabled) texts.push_back(7);
+    const int first_amount = int(texts.size());
+    rows_model()->reset(rows_model()->headers(), int(shown_.size()), [this, texts, first_amount, largest](int i, int c) {
+        const StockRow& r = shown_[size_t(i)];
+        CellLook look;
+        if (c < first_amount) {
+            switch (texts[size_t(c)]) {
+                case 0: look.text = r.name; break;
+                case 1: look.text = r.code; break;
+                case 2: look.text = r.batch_no; break;
+                case 3: look.text = r.mfg_date; break;
+                case 4: look.text = r.expiry_date; break;
+                case 5: look.text = r.category; break;
+                case 6: look.text = shown_unit(r, largest); break;
+                case 7: look.text = r.warehouse; break;
+            }
+            return look;
         }
-        t->setItem(i, c++, text_item(r.category));
-        t->setItem(i, c++, text_item(shown_unit(r, largest)));
-        if (warehouse_enabled) t->setItem(i, c++, text_item(r.warehouse));
-        for (double v : {r.opening, r.purchase, r.sales, r.cn_in, r.dn_out})
-            t->setItem(i, c++, amount_item(fmt_dash(shown_quantity(r, v, largest))));
+        look.align = Qt::AlignRight;
+        const double moves[] = {r.opening, r.purchase, r.sales, r.cn_in, r.dn_out};
+        const int m = c - first_amount;
+        if (m < 5) {
+            look.text = fmt_dash(shown_quantity(r, moves[m], largest));
+            return look;
+        }
         const double closing = shown_quantity(r, r.closing, largest);
-        const QString color = closing < 0 ? QStringLiteral("#c62828") : closing == 0 ? QStringLiteral("#888888") : QStringLiteral("#1b5e20");
-        t->setItem(i, c++, amount_item(fmt_dash(closing), color, true));
-    }
-    status()->setText(stock_status(rows));
+        look.text = fmt_dash(closing);
+        look.color = QColor(closing < 0 ? "#c62828" : closing == 0 ? "#888888" : "#1b5e20");
+        look.bold = true;
+        return look;
+    });
+    status()->setText(stock_status(shown_));
 }
 
 void StockPositionReportView::export_excel() {

@@ -49,9 +49,10 @@ private:
     void setup_table_headers();
     reports::StockFilter current_filter(bool match_batch_number) const;
     void apply_filter();
-    void populate_table(const std::vector<reports::StockRow>& rows);
+    void populate_table(std::vector<reports::StockRow> rows);
 
     std::optional<std::vector<reports::StockRow>> rows_;
+    std::vector<reports::StockRow> shown_;  // the rows the filters leave, as the table shows them
     bool batch_rows_ = false;  // whether the rows held are batch rows
     QDate computed_as_of_;
 };

@@ -115,19 +115,23 @@ void CreditNotesView::apply_permissions() {
     PagedListPage::apply_permissions();
 }
 
-PagedListPage::Rows CreditNotesView::fetch_rows(qint64 company, const QString& search, int page, int per_page) {
+void CreditNotesView::after_load() { footer_label->setText(totals_text()); }
+
+PagedListPage::RowsJob CreditNotesView::fetch_rows(qint64 company, const QString& search, int page, int per_page) {
     const credit_notes::ListFilter f = filter();
-    const auto found = credit_notes::list_page(company, f, search, page, per_page);
-    // The footer counts every match, not only the page shown.
-    footer_label->setText(credit_notes::footer_text(credit_notes::list_totals(company, f, search)));
-    Rows out;
-    out.window = found.window;
-    out.rows.reserve(found.rows.size());
-    for (const auto& r : found.rows)
-        out.rows.push_back(Row{r.id,
-                               {r.cn_number, r.voucher_type, r.note_type, r.party_type, r.party_name, r.date_text, r.net_text},
-                               r.voucher_type});
-    return out;
+    return [company, f, search, page, per_page] {
+        const auto found = credit_notes::list_page(company, f, search, page, per_page);
+        Rows out;
+        // The footer counts every match, not only the page shown.
+        out.totals = credit_notes::footer_text(credit_notes::list_totals(company, f, search));
+        out.window = found.window;
+        out.rows.reserve(found.rows.size());
+        for (const auto& r : found.rows)
+            out.rows.push_back(Row{r.id,
+                                   {r.cn_number, r.voucher_type, r.note_type, r.party_type, r.party_name, r.date_text, r.net_text},
+                                   r.voucher_type});
+        return out;
+    };
 }
 
 void CreditNotesView::add_row_actions(QHBoxLayout* cell, const Row& row) {

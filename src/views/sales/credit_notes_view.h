@@ -41,10 +41,11 @@ signals:
     void print_clicked(qint64 cn_id);
 
 protected:
-    Rows fetch_rows(qint64 company, const QString& search, int page, int rows_per_page) override;
+    RowsJob fetch_rows(qint64 company, const QString& search, int page, int rows_per_page) override;
     void add_row_actions(QHBoxLayout* cell, const Row& row) override;
     bool delete_records(const QList<qint64>& ids) override;
     void before_load() override { drawn_rows_ = 0; }
+    void after_load() override;
 
 private:
     int drawn_rows_ = 0;  // rows given their actions in the current load, in table order

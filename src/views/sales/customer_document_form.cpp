@@ -36,6 +36,8 @@ CustomerDocumentForm::CustomerDocumentForm(const QString& date_caption, const QS
     connect(customer_combo, &QComboBox::currentIndexChanged, this, &CustomerDocumentForm::on_customer_changed);
 }
 
+bool CustomerDocumentForm::number_typed() const { return num_input->text().trimmed() != proposed_shown.trimmed(); }
+
 std::optional<qint64> CustomerDocumentForm::selected_party_id() const {
     const QVariant data = customer_combo->currentData();
     if (!data.isValid() || data.isNull()) return std::nullopt;
@@ -44,11 +46,16 @@ std::optional<qint64> CustomerDocumentForm::selected_party_id() const {
 
 void CustomerDocumentForm::lookups_loaded(const sales::DocumentLookups& lookups) {
     customers_list = lookups.customers;
+    // The same parties as at the last opening keep the box as it is.
+    if (!lookups.masters_stamp.isEmpty() && lookups.masters_stamp == customer_box_stamp_) return;
+    customer_box_stamp_ = lookups.masters_stamp;
     QSignalBlocker block(customer_combo);
     customer_combo->clear();
-    customer_combo->addItem(QString());
-    for (const Customer& c : customers_list)
-        customer_combo->addItem(QStringLiteral("%1 (%2)").arg(c.name, c.customer_type.toLower()), qlonglong(*c.id));
+    QStringList texts{QString()};
+    texts.reserve(qsizetype(customers_list.size()) + 1);
+    for (const Customer& c : customers_list) texts << QStringLiteral("%1 (%2)").arg(c.name, c.customer_type.toLower());
+    customer_combo->addItems(texts);
+    for (int i = 0; i < int(customers_list.size()); ++i) customer_combo->setItemData(i + 1, qlonglong(*customers_list[size_t(i)].id));
 }
 
 void CustomerDocumentForm::clear_form() {
@@ -56,12 +63,13 @@ void CustomerDocumentForm::clear_form() {
     customer_combo->setCurrentIndex(0);
     date_input->setDate(clock::today());
     due_input->setDate(clock::today());
+    proposed_shown.clear();
     try {
-        num_input->setText(proposed_number());
+        proposed_shown = proposed_number();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Could not propose the document number: %s\n", e.what());
-        num_input->clear();
     }
+    num_input->setText(proposed_shown);
     for (QLineEdit* e : {mdisc_input, prev_input, charges_input, paid_input}) {
         QSignalBlocker block(e);
         e->setText(QStringLiteral("0"));

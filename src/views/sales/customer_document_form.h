@@ -24,6 +24,7 @@ public:
     QDateEdit* date_input = nullptr;
     QDateEdit* due_input = nullptr;
     QLineEdit* num_input = nullptr;
+    QString proposed_shown;  // the proposal the number field was given for a new document
 
     void clear_form();
     void on_customer_changed(int index);
@@ -35,8 +36,12 @@ protected:
 
     // The number the company's series offers a new document. Throws database::DbError.
     virtual QString proposed_number() const = 0;
+    // Whether the number field holds text of the user's own rather than the proposal it was given.
+    bool number_typed() const;
     std::optional<qint64> selected_party_id() const override;
     void lookups_loaded(const sales::DocumentLookups& lookups) override;
+    // The masters the party box was filled from.
+    QString customer_box_stamp_;
 
     // The stored header: number, dates, the four footer amounts as plain decimals, and the customer
     // when it is among the company's.

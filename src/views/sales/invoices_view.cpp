@@ -60,14 +60,16 @@ void InvoicesView::apply_permissions() {
 
 void InvoicesView::before_load() { switches_ = sales::compliance_switches(company_id); }
 
-PagedListPage::Rows InvoicesView::fetch_rows(qint64 company, const QString& search, int page, int per_page) {
-    const auto found = sales::invoice_list_page(company, search, page, per_page);
-    Rows out;
-    out.window = found.window;
-    out.rows.reserve(found.rows.size());
-    for (const auto& r : found.rows)
-        out.rows.push_back(Row{r.id, {r.number, r.party, r.date_text, r.total_text, r.status}, r.total});
-    return out;
+PagedListPage::RowsJob InvoicesView::fetch_rows(qint64 company, const QString& search, int page, int per_page) {
+    return [company, search, page, per_page] {
+        const auto found = sales::invoice_list_page(company, search, page, per_page);
+        Rows out;
+        out.window = found.window;
+        out.rows.reserve(found.rows.size());
+        for (const auto& r : found.rows)
+            out.rows.push_back(Row{r.id, {r.number, r.party, r.date_text, r.total_text, r.status}, r.total});
+        return out;
+    };
 }
 
 void InvoicesView::add_row_actions(QHBoxLayout* cell, const Row& row) {

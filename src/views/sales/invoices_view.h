@@ -35,7 +35,7 @@ signals:
     void import_invoices_clicked();
 
 protected:
-    Rows fetch_rows(qint64 company, const QString& search, int page, int rows_per_page) override;
+    RowsJob fetch_rows(qint64 company, const QString& search, int page, int rows_per_page) override;
     void add_row_actions(QHBoxLayout* cell, const Row& row) override;
     bool delete_records(const QList<qint64>& ids) override;
     void before_load() override;

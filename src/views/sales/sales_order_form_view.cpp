@@ -87,6 +87,7 @@ void SalesOrderFormView::save_so(const QString& status) {
     draft.company_id = company_id;
     draft.customer_id = selected_party_id();
     draft.number = num_input->text().trimmed();
+    draft.number_typed = number_typed();
     draft.so_date = date_input->date();
     draft.due_date = due_input->date();
     draft.footer = footer_texts();

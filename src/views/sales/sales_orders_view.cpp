@@ -56,15 +56,17 @@ void SalesOrdersView::apply_permissions() {
 
 void SalesOrdersView::set_salesman_orders_enabled(bool enabled) { salesman_btn->setVisible(enabled); }
 
-PagedListPage::Rows SalesOrdersView::fetch_rows(qint64 company, const QString& search, int page, int per_page) {
-    const auto found = sales::sales_order_list_page(company, search, page, per_page);
-    Rows out;
-    out.window = found.window;
-    out.rows.reserve(found.rows.size());
-    for (const auto& r : found.rows)
-        out.rows.push_back(
-            Row{r.id, {r.so_number, r.source, r.salesman, r.customer, r.date_text, r.total_text, r.status}, r.status});
-    return out;
+PagedListPage::RowsJob SalesOrdersView::fetch_rows(qint64 company, const QString& search, int page, int per_page) {
+    return [company, search, page, per_page] {
+        const auto found = sales::sales_order_list_page(company, search, page, per_page);
+        Rows out;
+        out.window = found.window;
+        out.rows.reserve(found.rows.size());
+        for (const auto& r : found.rows)
+            out.rows.push_back(
+                Row{r.id, {r.so_number, r.source, r.salesman, r.customer, r.date_text, r.total_text, r.status}, r.status});
+        return out;
+    };
 }
 
 void SalesOrdersView::add_row_actions(QHBoxLayout* cell, const Row& row) {

@@ -257,6 +257,7 @@ WorkspaceView::WorkspaceView(QWidget* parent) : QWidget(parent) {
     inner_stack = new QStackedWidget(this);
     build_pages();
     wire_routes();
+    build_page(Page::Dashboard);
 
     auto* content = new QHBoxLayout;
     content->setContentsMargins(0, 0, 0, 0);
@@ -395,34 +396,45 @@ void WorkspaceView::build_navbar(QWidget* navbar) {
 }
 
 template <class P>
-void WorkspaceView::add_page(Page page, P*& attribute, std::function<void(P*, qint64)> opening) {
-    if constexpr (std::is_same_v<P, SalesmanOrdersView>) attribute = new P(this);
-    else attribute = new P;
-    P* p = attribute;
+void WorkspaceView::add_page(Page page, LazyPage<P>& attribute, std::function<void(P*, qint64)> opening) {
     const int index = idx(page);
-    Binding& b = bindings_.at(size_t(index));
-    b.widget = p;
-    if (opening) b.open = [p, opening](qint64 cid) { opening(p, cid); };
-    if constexpr (requires(P* q, const std::optional<User>& u) { q->set_user(u); })
-        b.give_user = [p](const std::optional<User>& u) { p->set_user(u); };
-    if constexpr (requires(P* q) { q->current_user = std::optional<User>(); })
-        b.give_form_user = [p](const std::optional<User>& u) { p->current_user = u; };
+    attribute.owner_ = this;
+    attribute.index_ = page;
     if constexpr (requires(P* q, qint64 c) { q->set_company_id(c); })
-        b.give_company = [p](qint64 c) { p->set_company_id(c); };
-    else if constexpr (requires(P* q) { q->company_id = qint64(1); })
-        b.give_company = [p](qint64 c) { p->company_id = c; };
-    // Only the workspace's own connections are replaced when a route changes.
-    if constexpr (requires { &P::save_success; }) {
-        b.on_saved = [this, p](std::function<void()> f) { connect(p, &P::save_success, this, std::move(f)); };
-        b.drop_saved = [this, p] { disconnect(p, &P::save_success, this, nullptr); };
-    }
-    if constexpr (requires { &P::cancelled; }) {
-        b.on_cancelled = [this, p](std::function<void()> f) { connect(p, &P::cancelled, this, std::move(f)); };
-        b.drop_cancelled = [this, p] { disconnect(p, &P::cancelled, this, nullptr); };
-    }
-    if constexpr (requires { &P::import_finished; })
-        b.on_import_finished = [this, p](std::function<void()> f) { connect(p, &P::import_finished, this, std::move(f)); };
-    inner_stack->addWidget(p);
+        if (!opening && page_info(page).opening == Opening::Load) {
+            opening = [](P* q, qint64 c) { q->set_company_id(c); };
+            opening_is_company_[size_t(index)] = true;
+        }
+    builders_[size_t(index)] = [this, page, &attribute, opening] {
+        P* p = nullptr;
+        if constexpr (std::is_same_v<P, SalesmanOrdersView>) p = new P(this);
+        else p = new P;
+        attribute.page_ = p;
+        Binding& b = bindings_.at(size_t(idx(page)));
+        b.widget = p;
+        if (opening) b.open = [p, opening](qint64 cid) { opening(p, cid); };
+        if constexpr (requires(P* q, const std::optional<User>& u) { q->set_user(u); })
+            b.give_user = [p](const std::optional<User>& u) { p->set_user(u); };
+        if constexpr (requires(P* q) { q->current_user = std::optional<User>(); })
+            b.give_form_user = [p](const std::optional<User>& u) { p->current_user = u; };
+        if constexpr (requires(P* q, qint64 c) { q->set_company_id(c); })
+            b.give_company = [p](qint64 c) { p->set_company_id(c); };
+        else if constexpr (requires(P* q) { q->company_id = qint64(1); })
+            b.give_company = [p](qint64 c) { p->company_id = c; };
+        // Only the workspace's own connections are replaced when a route changes.
+        if constexpr (requires { &P::save_success; }) {
+            b.on_saved = [this, p](std::function<void()> f) { connect(p, &P::save_success, this, std::move(f)); };
+            b.drop_saved = [this, p] { disconnect(p, &P::save_success, this, nullptr); };
+        }
+        if constexpr (requires { &P::cancelled; }) {
+            b.on_cancelled = [this, p](std::function<void()> f) { connect(p, &P::cancelled, this, std::move(f)); };
+            b.drop_cancelled = [this, p] { disconnect(p, &P::cancelled, this, nullptr); };
+        }
+        if constexpr (requires { &P::import_finished; })
+            b.on_import_finished = [this, p](std::function<void()> f) { connect(p, &P::import_finished, this, std::move(f)); };
+    };
+    // The page's place in the stack is held until it is built.
+    inner_stack->addWidget(new QWidget);
     Q_ASSERT(inner_stack->count() == index + 1);
 }
 
@@ -470,8 +482,8 @@ void WorkspaceView::build_pages() {
     add_page<SchemeReportView>(Page::SchemeReport, scheme_report_view, [](auto* p, qint64 c) { p->load_report(c); });
     add_page<PartyBalanceReportView>(Page::CustomerBalance, customer_balance_view, [](auto* p, qint64 c) { p->load_report(c); });
     add_page<PartyBalanceReportView>(Page::VendorBalance, vendor_balance_view, [](auto* p, qint64 c) { p->load_report(c); });
-    add_page<PartyLedgerView>(Page::CustomerLedger, customer_ledger_view, [](auto* p, qint64 c) { p->set_company_id(c); });
-    add_page<PartyLedgerView>(Page::SupplierLedger, supplier_ledger_view, [](auto* p, qint64 c) { p->set_company_id(c); });
+    add_page(Page::CustomerLedger, customer_ledger_view);
+    add_page(Page::SupplierLedger, supplier_ledger_view);
     add_page<AccountBalanceReportView>(Page::AccountBalanceReport, account_balance_view, [](auto* p, qint64 c) { p->load_report(c); });
     add_page(Page::Profile, profile_view);
     add_page(Page::PaymentPrintPreview, payment_preview);
@@ -481,16 +493,16 @@ void WorkspaceView::build_pages() {
     add_page<ExpensesView>(Page::Expenses, expenses_view, [](auto* p, qint64 c) { p->load_expenses(c); });
     add_page(Page::ExpenseForm, expense_form);
     add_page(Page::ExpensePrintPreview, expense_preview);
-    add_page<CashBankLedgerView>(Page::CashBankLedger, cash_bank_ledger_view, [](auto* p, qint64 c) { p->set_company_id(c); });
-    add_page<ExpenseReportView>(Page::ExpenseReport, expense_report_view, [](auto* p, qint64 c) { p->set_company_id(c); });
-    add_page<DaybookView>(Page::Daybook, daybook_view, [](auto* p, qint64 c) { p->set_company_id(c); });
+    add_page(Page::CashBankLedger, cash_bank_ledger_view);
+    add_page(Page::ExpenseReport, expense_report_view);
+    add_page(Page::Daybook, daybook_view);
     add_page(Page::ImportInvoices, import_invoices_view);
     add_page<OrvaPartnersView>(Page::OrvaPartners, orva_partners_view, [](auto* p, qint64 c) {
         p->company_id = c;
         p->refresh_partners();
     });
     add_page<SystemInfoView>(Page::SystemInfo, system_info_view, [](auto* p, qint64) { p->refresh(); });
-    add_page<GstReportView>(Page::GstReport, gst_report_view, [](auto* p, qint64 c) { p->set_company_id(c); });
+    add_page(Page::GstReport, gst_report_view);
     add_page<GstSummaryView>(Page::GstSummary, gst_summary_view, [](auto* p, qint64 c) { p->load_report(c); });
     add_page<ProfitLossView>(Page::ProfitLoss, profit_loss_view, [](auto* p, qint64 c) { p->load_report(c); });
     add_page<BalanceSheetView>(Page::BalanceSheet, balance_sheet_view, [](auto* p, qint64 c) { p->load_report(c); });
@@ -506,81 +518,112 @@ void WorkspaceView::build_pages() {
     add_page<AuditLogView>(Page::AuditLog, audit_log_view, [](auto* p, qint64 c) { p->load_logs(c); });
 
     // The second instance of each party report is the supplier side from the start.
-    vendor_balance_view->party_type_combo->setCurrentIndex(1);
-    supplier_ledger_view->party_type_combo->setCurrentIndex(1);
-    connect(profile_view, &ProfileView::profile_updated, this, &WorkspaceView::_on_profile_updated);
+    on_built(Page::VendorBalance, [this] { vendor_balance_view->party_type_combo->setCurrentIndex(1); });
+    on_built(Page::SupplierLedger, [this] { supplier_ledger_view->party_type_combo->setCurrentIndex(1); });
+    on_built(Page::Profile, [this] { connect(profile_view, &ProfileView::profile_updated, this, &WorkspaceView::_on_profile_updated); });
 }
 
 void WorkspaceView::wire_routes() {
     // Lists to their forms, previews and import pages: source signal, then routing slot.
-    connect(products_view, &ProductsView::add_product_clicked, this, &WorkspaceView::show_add_product);
-    connect(products_view, &ProductsView::edit_product_clicked, this, &WorkspaceView::show_edit_product);
-    connect(products_view, &ProductsView::import_clicked, this, &WorkspaceView::show_import_products);
-    connect(products_view, &ProductsView::download_clicked, this, &WorkspaceView::show_download_products);
-    connect(customers_view, &CustomersView::add_customer_clicked, this, &WorkspaceView::show_add_customer);
-    connect(customers_view, &CustomersView::edit_customer_clicked, this, &WorkspaceView::show_edit_customer);
-    connect(customers_view, &CustomersView::import_customers_clicked, this, &WorkspaceView::show_import_customers);
-    connect(suppliers_view, &SuppliersView::add_supplier_clicked, this, &WorkspaceView::show_add_supplier);
-    connect(suppliers_view, &SuppliersView::edit_supplier_clicked, this, &WorkspaceView::show_edit_supplier);
-    connect(suppliers_view, &SuppliersView::import_suppliers_clicked, this, &WorkspaceView::show_import_suppliers);
-    connect(invoices_view, &InvoicesView::add_invoice_clicked, this, &WorkspaceView::show_add_invoice);
-    connect(invoices_view, &InvoicesView::edit_invoice_clicked, this, &WorkspaceView::show_edit_invoice);
-    connect(invoices_view, &InvoicesView::print_preview_clicked, this, &WorkspaceView::show_invoice_print_preview);
-    connect(invoices_view, &InvoicesView::import_invoices_clicked, this, &WorkspaceView::show_import_invoices);
-    connect(sales_orders_view, &SalesOrdersView::add_so_clicked, this, &WorkspaceView::show_add_sales_order);
-    connect(sales_orders_view, &SalesOrdersView::edit_so_clicked, this, &WorkspaceView::show_edit_sales_order);
-    connect(sales_orders_view, &SalesOrdersView::print_preview_clicked, this, &WorkspaceView::show_so_print_preview);
-    connect(sales_orders_view, &SalesOrdersView::convert_to_invoice_clicked, this, &WorkspaceView::on_convert_so_to_invoice);
-    connect(sales_orders_view, &SalesOrdersView::salesman_orders_clicked, this, [this] {
-        salesman_orders_view->load_firebase_orders(company_id);
-        show_page(Page::SalesmanOrders);
+    on_built(Page::Products, [this] {
+        connect(products_view, &ProductsView::add_product_clicked, this, &WorkspaceView::show_add_product);
+        connect(products_view, &ProductsView::edit_product_clicked, this, &WorkspaceView::show_edit_product);
+        connect(products_view, &ProductsView::import_clicked, this, &WorkspaceView::show_import_products);
+        connect(products_view, &ProductsView::download_clicked, this, &WorkspaceView::show_download_products);
     });
-    connect(salesman_orders_view, &SalesmanOrdersView::orders_imported, this, [this] { load_page(Page::SalesOrders); });
-    connect(purchase_orders_view, &PurchaseOrdersView::add_po_clicked, this, &WorkspaceView::show_add_purchase_order);
-    connect(purchase_orders_view, &PurchaseOrdersView::edit_po_clicked, this, &WorkspaceView::show_edit_purchase_order);
-    connect(purchase_orders_view, &PurchaseOrdersView::print_preview_clicked, this, &WorkspaceView::show_po_print_preview);
-    connect(purchase_orders_view, &PurchaseOrdersView::convert_to_pi_clicked, this, &WorkspaceView::on_convert_po_to_pi);
-    connect(purchase_invoices_view, &PurchaseInvoicesView::add_invoice_clicked, this, &WorkspaceView::show_add_purchase_invoice);
-    connect(purchase_invoices_view, &PurchaseInvoicesView::edit_invoice_clicked, this, &WorkspaceView::show_edit_purchase_invoice);
-    connect(purchase_invoices_view, &PurchaseInvoicesView::print_preview_clicked, this, &WorkspaceView::show_pi_print_preview);
-    connect(purchase_invoices_view, &PurchaseInvoicesView::download_invoice_clicked, this,
-            &WorkspaceView::open_download_invoice_dialog);
-    connect(payments_view, &PaymentsView::add_clicked, this, &WorkspaceView::show_add_payment);
-    connect(payments_view, &PaymentsView::edit_clicked, this, &WorkspaceView::show_edit_payment);
-    connect(payments_view, &PaymentsView::print_clicked, this, &WorkspaceView::show_payment_print_preview);
-    connect(creditnotes_view, &CreditNotesView::add_clicked, this, &WorkspaceView::show_add_credit_note);
-    connect(creditnotes_view, &CreditNotesView::edit_clicked, this, &WorkspaceView::show_edit_credit_note);
-    connect(creditnotes_view, &CreditNotesView::print_clicked, this, &WorkspaceView::show_cn_print_preview);
-    connect(fund_transfers_view, &FundTransfersView::add_clicked, this, &WorkspaceView::show_add_fund_transfer);
-    connect(fund_transfers_view, &FundTransfersView::edit_clicked, this, &WorkspaceView::show_edit_fund_transfer);
-    connect(fund_transfers_view, &FundTransfersView::print_clicked, this, &WorkspaceView::show_contra_print_preview);
-    connect(expenses_view, &ExpensesView::add_clicked, this, &WorkspaceView::show_add_expense);
-    connect(expenses_view, &ExpensesView::edit_clicked, this, &WorkspaceView::show_edit_expense);
-    connect(expenses_view, &ExpensesView::print_clicked, this, &WorkspaceView::show_expense_print_preview);
-    connect(dashboard_content, &DashboardContentView::invoice_preview_requested, this, &WorkspaceView::show_invoice_print_preview);
-    connect(dashboard_content, &DashboardContentView::product_edit_requested, this, &WorkspaceView::show_edit_product);
-    connect(dashboard_content, &DashboardContentView::navigate_requested, this, [this](int page) { on_menu_item_triggered(Page(page)); });
-    connect(daybook_view, &DaybookView::edit_requested, this, &WorkspaceView::_on_daybook_edit_requested);
-    connect(daybook_view, &DaybookView::print_requested, this, &WorkspaceView::_on_daybook_print_requested);
-
+    on_built(Page::Customers, [this] {
+        connect(customers_view, &CustomersView::add_customer_clicked, this, &WorkspaceView::show_add_customer);
+        connect(customers_view, &CustomersView::edit_customer_clicked, this, &WorkspaceView::show_edit_customer);
+        connect(customers_view, &CustomersView::import_customers_clicked, this, &WorkspaceView::show_import_customers);
+    });
+    on_built(Page::Suppliers, [this] {
+        connect(suppliers_view, &SuppliersView::add_supplier_clicked, this, &WorkspaceView::show_add_supplier);
+        connect(suppliers_view, &SuppliersView::edit_supplier_clicked, this, &WorkspaceView::show_edit_supplier);
+        connect(suppliers_view, &SuppliersView::import_suppliers_clicked, this, &WorkspaceView::show_import_suppliers);
+    });
+    on_built(Page::Invoices, [this] {
+        connect(invoices_view, &InvoicesView::add_invoice_clicked, this, &WorkspaceView::show_add_invoice);
+        connect(invoices_view, &InvoicesView::edit_invoice_clicked, this, &WorkspaceView::show_edit_invoice);
+        connect(invoices_view, &InvoicesView::print_preview_clicked, this, &WorkspaceView::show_invoice_print_preview);
+        connect(invoices_view, &InvoicesView::import_invoices_clicked, this, &WorkspaceView::show_import_invoices);
+    });
+    on_built(Page::SalesOrders, [this] {
+        connect(sales_orders_view, &SalesOrdersView::add_so_clicked, this, &WorkspaceView::show_add_sales_order);
+        connect(sales_orders_view, &SalesOrdersView::edit_so_clicked, this, &WorkspaceView::show_edit_sales_order);
+        connect(sales_orders_view, &SalesOrdersView::print_preview_clicked, this, &WorkspaceView::show_so_print_preview);
+        connect(sales_orders_view, &SalesOrdersView::convert_to_invoice_clicked, this, &WorkspaceView::on_convert_so_to_invoice);
+        connect(sales_orders_view, &SalesOrdersView::salesman_orders_clicked, this, [this] {
+            salesman_orders_view->load_firebase_orders(company_id);
+            show_page(Page::SalesmanOrders);
+        });
+    });
+    on_built(Page::SalesmanOrders, [this] {
+        connect(salesman_orders_view, &SalesmanOrdersView::orders_imported, this, [this] { load_page(Page::SalesOrders); });
+    });
+    on_built(Page::PurchaseOrders, [this] {
+        connect(purchase_orders_view, &PurchaseOrdersView::add_po_clicked, this, &WorkspaceView::show_add_purchase_order);
+        connect(purchase_orders_view, &PurchaseOrdersView::edit_po_clicked, this, &WorkspaceView::show_edit_purchase_order);
+        connect(purchase_orders_view, &PurchaseOrdersView::print_preview_clicked, this, &WorkspaceView::show_po_print_preview);
+        connect(purchase_orders_view, &PurchaseOrdersView::convert_to_pi_clicked, this, &WorkspaceView::on_convert_po_to_pi);
+    });
+    on_built(Page::PurchaseInvoices, [this] {
+        connect(purchase_invoices_view, &PurchaseInvoicesView::add_invoice_clicked, this, &WorkspaceView::show_add_purchase_invoice);
+        connect(purchase_invoices_view, &PurchaseInvoicesView::edit_invoice_clicked, this, &WorkspaceView::show_edit_purchase_invoice);
+        connect(purchase_invoices_view, &PurchaseInvoicesView::print_preview_clicked, this, &WorkspaceView::show_pi_print_preview);
+        connect(purchase_invoices_view, &PurchaseInvoicesView::download_invoice_clicked, this,
+                &WorkspaceView::open_download_invoice_dialog);
+    });
+    on_built(Page::Payments, [this] {
+        connect(payments_view, &PaymentsView::add_clicked, this, &WorkspaceView::show_add_payment);
+        connect(payments_view, &PaymentsView::edit_clicked, this, &WorkspaceView::show_edit_payment);
+        connect(payments_view, &PaymentsView::print_clicked, this, &WorkspaceView::show_payment_print_preview);
+    });
+    on_built(Page::CreditNotes, [this] {
+        connect(creditnotes_view, &CreditNotesView::add_clicked, this, &WorkspaceView::show_add_credit_note);
+        connect(creditnotes_view, &CreditNotesView::edit_clicked, this, &WorkspaceView::show_edit_credit_note);
+        connect(creditnotes_view, &CreditNotesView::print_clicked, this, &WorkspaceView::show_cn_print_preview);
+    });
+    on_built(Page::FundTransfers, [this] {
+        connect(fund_transfers_view, &FundTransfersView::add_clicked, this, &WorkspaceView::show_add_fund_transfer);
+        connect(fund_transfers_view, &FundTransfersView::edit_clicked, this, &WorkspaceView::show_edit_fund_transfer);
+        connect(fund_transfers_view, &FundTransfersView::print_clicked, this, &WorkspaceView::show_contra_print_preview);
+    });
+    on_built(Page::Expenses, [this] {
+        connect(expenses_view, &ExpensesView::add_clicked, this, &WorkspaceView::show_add_expense);
+        connect(expenses_view, &ExpensesView::edit_clicked, this, &WorkspaceView::show_edit_expense);
+        connect(expenses_view, &ExpensesView::print_clicked, this, &WorkspaceView::show_expense_print_preview);
+    });
+    on_built(Page::Dashboard, [this] {
+        connect(dashboard_content, &DashboardContentView::invoice_preview_requested, this, &WorkspaceView::show_invoice_print_preview);
+        connect(dashboard_content, &DashboardContentView::product_edit_requested, this, &WorkspaceView::show_edit_product);
+        connect(dashboard_content, &DashboardContentView::navigate_requested, this, [this](int page) { on_menu_item_triggered(Page(page)); });
+    });
+    on_built(Page::Daybook, [this] {
+        connect(daybook_view, &DaybookView::edit_requested, this, &WorkspaceView::_on_daybook_edit_requested);
+        connect(daybook_view, &DaybookView::print_requested, this, &WorkspaceView::_on_daybook_print_requested);
+    });
     // Forms, previews and import pages back to their lists.
     for (const ReturnRoute& r : RETURN_ROUTES) {
-        wire_standard_return(r.page);
-        const Page list = r.list;
-        if (const auto& on_import = bindings_[idx(r.page)].on_import_finished) on_import([this, list] { after_save(list); });
+        on_built(r.page, [this, r] {
+            wire_standard_return(r.page);
+            const Page list = r.list;
+            if (const auto& on_import = bindings_[idx(r.page)].on_import_finished) on_import([this, list] { after_save(list); });
+        });
     }
 
     // The settings page's switches.
-    connect(settings_view, &SettingsView::schemes_changed, this, [this](bool enabled) {
-        _apply_schemes_visibility(enabled);
-        // Each form reads its company's own setting again.
-        invoice_form_view->_update_scheme_ui_visibility();
-        sales_order_form_view->_update_scheme_ui_visibility();
-        purchase_order_form_view->_update_scheme_ui_visibility();
-        purchase_invoice_form_view->_update_scheme_ui_visibility();
+    on_built(Page::Settings, [this] {
+        connect(settings_view, &SettingsView::schemes_changed, this, [this](bool enabled) {
+            _apply_schemes_visibility(enabled);
+            // Each form built so far reads its company's own setting again; the others read it when built.
+            if (invoice_form_view.built()) invoice_form_view->_update_scheme_ui_visibility();
+            if (sales_order_form_view.built()) sales_order_form_view->_update_scheme_ui_visibility();
+            if (purchase_order_form_view.built()) purchase_order_form_view->_update_scheme_ui_visibility();
+            if (purchase_invoice_form_view.built()) purchase_invoice_form_view->_update_scheme_ui_visibility();
+        });
+        connect(settings_view, &SettingsView::warehouse_settings_changed, this, &WorkspaceView::_apply_warehouses_visibility);
+        connect(settings_view, &SettingsView::beat_route_settings_changed, this, &WorkspaceView::_apply_beat_route_visibility);
     });
-    connect(settings_view, &SettingsView::warehouse_settings_changed, this, &WorkspaceView::_apply_warehouses_visibility);
-    connect(settings_view, &SettingsView::beat_route_settings_changed, this, &WorkspaceView::_apply_beat_route_visibility);
 }
 
 void WorkspaceView::wire_standard_return(Page page) {
@@ -599,7 +642,42 @@ void WorkspaceView::wire_standard_return(Page page) {
 
 QWidget* WorkspaceView::page(Page page) const {
     const int index = idx(page);
-    return index >= 0 && index < PAGE_COUNT ? bindings_[index].widget : nullptr;
+    if (index < 0 || index >= PAGE_COUNT) return nullptr;
+    const_cast<WorkspaceView*>(this)->build_page(page);
+    return bindings_[index].widget;
+}
+
+bool WorkspaceView::is_built(Page page) const { return idx(page) >= 0 && idx(page) < PAGE_COUNT && built_[size_t(idx(page))]; }
+
+void WorkspaceView::on_built(Page page, std::function<void()> wire) {
+    if (built_[size_t(idx(page))]) wire();
+    else built_hooks_[size_t(idx(page))].push_back(std::move(wire));
+}
+
+void WorkspaceView::build_page(Page page, bool for_opening) {
+    const int index = idx(page);
+    if (index < 0 || index >= PAGE_COUNT || built_[size_t(index)] || !builders_[size_t(index)]) return;
+    built_[size_t(index)] = true;
+    builders_[size_t(index)]();
+    Binding& b = bindings_[size_t(index)];
+    // The page takes the place held for it; whatever page was showing stays showing.
+    QWidget* held = inner_stack->widget(index);
+    const int current = inner_stack->currentIndex();
+    inner_stack->insertWidget(index, b.widget);
+    inner_stack->removeWidget(held);
+    held->deleteLater();
+    inner_stack->setCurrentIndex(current);
+    for (auto& wire : built_hooks_[size_t(index)]) wire();
+    built_hooks_[size_t(index)].clear();
+    if (page == Page::CustomerForm) customer_form_view->set_beat_route_enabled(beat_route_enabled_);
+    if (page == Page::SalesOrders) sales_orders_view->set_salesman_orders_enabled(beat_route_enabled_);
+    if (!handed_over_) return;
+    // What the last hand-over gave every page of this kind.
+    const PageInfo& info = page_info(page);
+    if (info.user_rank > 0 && b.give_user) b.give_user(handed_user_);
+    if (info.form_user && b.give_form_user) b.give_form_user(handed_user_);
+    if (page == Page::Profile) profile_view->load_user(handed_user_);
+    if (info.company_rank > 0 && b.give_company && !(for_opening && opening_is_company_[size_t(index)])) b.give_company(company_id);
 }
 
 Page WorkspaceView::current_index() const { return Page(inner_stack->currentIndex()); }
@@ -607,6 +685,7 @@ Page WorkspaceView::current_index() const { return Page(inner_stack->currentInde
 bool WorkspaceView::meets_registry(Page page) const {
     const int index = idx(page);
     const PageInfo& info = page_info(page);
+    const_cast<WorkspaceView*>(this)->build_page(page);
     const Binding& b = bindings_.at(size_t(index));
     if (!b.widget || inner_stack->indexOf(b.widget) != index) return false;
     if (info.user_rank > 0 && !b.give_user) return false;
@@ -616,9 +695,18 @@ bool WorkspaceView::meets_registry(Page page) const {
     return true;
 }
 
-void WorkspaceView::show_page(Page page) { inner_stack->setCurrentIndex(idx(page)); }
+void WorkspaceView::show_page(Page page) {
+    build_page(page);
+    const size_t at = size_t(idx(page));
+    if (company_due_[at]) {
+        company_due_[at] = false;
+        bindings_[at].give_company(company_id);
+    }
+    inner_stack->setCurrentIndex(idx(page));
+}
 
 void WorkspaceView::load_page(Page page) {
+    build_page(page);
     if (const auto& open = bindings_[idx(page)].open) open(company_id);
     loaded_.insert(page);
 }
@@ -641,6 +729,9 @@ void WorkspaceView::set_user(const std::optional<orva::User>& user) {
     company_id = user && user->company_id && *user->company_id != 0 ? *user->company_id : 1;
     show_profile_name();
     loaded_.clear();
+    // Pages not built yet are handed the same when they are.
+    handed_over_ = true;
+    handed_user_ = user;
 
     // The dashboard first, then the pages that enable their actions by the user's rights.
     for (Page page : pages_by_rank(&PageInfo::user_rank))
@@ -648,9 +739,14 @@ void WorkspaceView::set_user(const std::optional<orva::User>& user) {
     // The forms name this user in the audit entries of their saves.
     for (const PageInfo& p : page_registry())
         if (p.form_user && bindings_[p.index()].give_form_user) bindings_[p.index()].give_form_user(user);
-    profile_view->load_user(user);
-    for (Page page : pages_by_rank(&PageInfo::company_rank))
-        if (const auto& give = bindings_[idx(page)].give_company) give(company_id);
+    if (profile_view.built()) profile_view->load_user(user);
+    for (Page page : pages_by_rank(&PageInfo::company_rank)) {
+        const auto& give = bindings_[idx(page)].give_company;
+        if (!give) continue;
+        // A page that computes when it gets its company gets it when it is next shown.
+        if (opening_is_company_[size_t(idx(page))] && page != current_index()) company_due_[size_t(idx(page))] = true;
+        else give(company_id);
+    }
 
     if (user) {
         _apply_schemes_visibility_from_db();
@@ -696,6 +792,9 @@ void WorkspaceView::on_menu_item_triggered(Page page) {
         _open_profile();
         break;
     case Opening::Load:
+        build_page(page, true);
+        // The opening load hands the company itself.
+        if (opening_is_company_[size_t(idx(page))]) company_due_[size_t(idx(page))] = false;
         show_page(page);
         load_page(page);
         break;
@@ -741,8 +840,10 @@ void WorkspaceView::_apply_warehouses_visibility(bool enabled) { warehouse_act->
 
 void WorkspaceView::_apply_beat_route_visibility(bool enabled) {
     for (QAction* act : {zone_act, area_act, beat_act}) act->setVisible(enabled);
-    customer_form_view->set_beat_route_enabled(enabled);
-    sales_orders_view->set_salesman_orders_enabled(enabled);
+    beat_route_enabled_ = enabled;
+    // A page built later takes the switch when it is built.
+    if (customer_form_view.built()) customer_form_view->set_beat_route_enabled(enabled);
+    if (sales_orders_view.built()) sales_orders_view->set_salesman_orders_enabled(enabled);
 }
 
 void WorkspaceView::_apply_schemes_visibility_from_db() {

@@ -104,6 +104,26 @@ public:
     VintageMenu(const QString& title, QWidget* parent) : QMenu(title, parent) {}
 };
 
+class WorkspaceView;
+
+// A page of the workspace, built the first time anything reaches for it: a sign-in builds none but
+// the dashboard, and a page opened later is handed the signed-in user and company as it would have
+// been at sign-in.
+template <class P>
+class LazyPage {
+public:
+    P* get() const;
+    P* operator->() const { return get(); }
+    operator P*() const { return get(); }
+    bool built() const { return page_ != nullptr; }
+
+private:
+    friend class WorkspaceView;
+    WorkspaceView* owner_ = nullptr;
+    Page index_ = Page::None;
+    P* page_ = nullptr;
+};
+
 class WorkspaceView : public QWidget {
     Q_OBJECT
 public:
@@ -114,79 +134,79 @@ public:
 
     QStackedWidget* inner_stack = nullptr;
 
-    DashboardContentView* dashboard_content = nullptr;
-    ProductsView* products_view = nullptr;
-    CategoriesView* categories_view = nullptr;
-    UnitsView* units_view = nullptr;
-    CompaniesView* companies_view = nullptr;
-    CustomersView* customers_view = nullptr;
-    ProductFormView* product_form_view = nullptr;
-    ImportProductsView* import_products_view = nullptr;
-    CustomerFormView* customer_form_view = nullptr;
-    InvoicesView* invoices_view = nullptr;
-    InvoiceFormView* invoice_form_view = nullptr;
-    AboutView* about_view = nullptr;
-    InvoicePrintPreviewView* invoice_print_preview_view = nullptr;
-    SettingsView* settings_view = nullptr;
-    CustomerTypesView* customer_types_view = nullptr;
-    TaxRatesView* tax_rates_view = nullptr;
-    SchemesView* schemes_view = nullptr;
-    SalesOrdersView* sales_orders_view = nullptr;
-    SalesOrderFormView* sales_order_form_view = nullptr;
-    SalesOrderPrintPreviewView* sales_order_print_preview_view = nullptr;
-    PurchaseOrdersView* purchase_orders_view = nullptr;
-    PurchaseOrderFormView* purchase_order_form_view = nullptr;
-    PurchaseOrderPrintPreviewView* purchase_order_print_preview_view = nullptr;
-    PurchaseInvoicesView* purchase_invoices_view = nullptr;
-    PurchaseInvoiceFormView* purchase_invoice_form_view = nullptr;
-    PurchaseInvoicePrintPreviewView* purchase_invoice_print_preview_view = nullptr;
-    SuppliersView* suppliers_view = nullptr;
-    SupplierFormView* supplier_form_view = nullptr;
-    CashBanksView* cash_banks_view = nullptr;
-    ExpenseCategoriesView* expense_categories_view = nullptr;
-    PaymentsView* payments_view = nullptr;
-    PaymentFormView* payment_form_view = nullptr;
-    CreditNotesView* creditnotes_view = nullptr;
-    CreditNoteAmountFormView* creditnote_amount_form = nullptr;
-    CreditNoteProductsFormView* creditnote_products_form = nullptr;
-    CreditNotePrintPreviewView* creditnote_preview = nullptr;
-    FundTransfersView* fund_transfers_view = nullptr;
-    FundTransferFormView* fund_transfer_form = nullptr;
-    StockPositionReportView* stock_position_view = nullptr;
-    SchemeReportView* scheme_report_view = nullptr;
-    PartyBalanceReportView* customer_balance_view = nullptr;
-    PartyBalanceReportView* vendor_balance_view = nullptr;
-    PartyLedgerView* customer_ledger_view = nullptr;
-    PartyLedgerView* supplier_ledger_view = nullptr;
-    AccountBalanceReportView* account_balance_view = nullptr;
-    ProfileView* profile_view = nullptr;
-    PaymentPrintPreviewView* payment_preview = nullptr;
-    ContraPrintPreviewView* contra_preview = nullptr;
-    ImportCustomersView* import_customers_view = nullptr;
-    ImportSuppliersView* import_suppliers_view = nullptr;
-    ExpensesView* expenses_view = nullptr;
-    ExpenseFormView* expense_form = nullptr;
-    ExpensePrintPreviewView* expense_preview = nullptr;
-    CashBankLedgerView* cash_bank_ledger_view = nullptr;
-    ExpenseReportView* expense_report_view = nullptr;
-    DaybookView* daybook_view = nullptr;
-    ImportInvoicesView* import_invoices_view = nullptr;
-    OrvaPartnersView* orva_partners_view = nullptr;
-    SystemInfoView* system_info_view = nullptr;
-    GstReportView* gst_report_view = nullptr;
-    GstSummaryView* gst_summary_view = nullptr;
-    ProfitLossView* profit_loss_view = nullptr;
-    BalanceSheetView* balance_sheet_view = nullptr;
-    WarehousesView* warehouses_view = nullptr;
-    RolesView* roles_view = nullptr;
-    UsersView* users_view = nullptr;
-    BackupView* backup_view = nullptr;
-    UpdateView* update_view = nullptr;
-    ZonesView* zones_view = nullptr;
-    AreasView* areas_view = nullptr;
-    BeatsView* beats_view = nullptr;
-    SalesmanOrdersView* salesman_orders_view = nullptr;
-    AuditLogView* audit_log_view = nullptr;
+    LazyPage<DashboardContentView> dashboard_content;
+    LazyPage<ProductsView> products_view;
+    LazyPage<CategoriesView> categories_view;
+    LazyPage<UnitsView> units_view;
+    LazyPage<CompaniesView> companies_view;
+    LazyPage<CustomersView> customers_view;
+    LazyPage<ProductFormView> product_form_view;
+    LazyPage<ImportProductsView> import_products_view;
+    LazyPage<CustomerFormView> customer_form_view;
+    LazyPage<InvoicesView> invoices_view;
+    LazyPage<InvoiceFormView> invoice_form_view;
+    LazyPage<AboutView> about_view;
+    LazyPage<InvoicePrintPreviewView> invoice_print_preview_view;
+    LazyPage<SettingsView> settings_view;
+    LazyPage<CustomerTypesView> customer_types_view;
+    LazyPage<TaxRatesView> tax_rates_view;
+    LazyPage<SchemesView> schemes_view;
+    LazyPage<SalesOrdersView> sales_orders_view;
+    LazyPage<SalesOrderFormView> sales_order_form_view;
+    LazyPage<SalesOrderPrintPreviewView> sales_order_print_preview_view;
+    LazyPage<PurchaseOrdersView> purchase_orders_view;
+    LazyPage<PurchaseOrderFormView> purchase_order_form_view;
+    LazyPage<PurchaseOrderPrintPreviewView> purchase_order_print_preview_view;
+    LazyPage<PurchaseInvoicesView> purchase_invoices_view;
+    LazyPage<PurchaseInvoiceFormView> purchase_invoice_form_view;
+    LazyPage<PurchaseInvoicePrintPreviewView> purchase_invoice_print_preview_view;
+    LazyPage<SuppliersView> suppliers_view;
+    LazyPage<SupplierFormView> supplier_form_view;
+    LazyPage<CashBanksView> cash_banks_view;
+    LazyPage<ExpenseCategoriesView> expense_categories_view;
+    LazyPage<PaymentsView> payments_view;
+    LazyPage<PaymentFormView> payment_form_view;
+    LazyPage<CreditNotesView> creditnotes_view;
+    LazyPage<CreditNoteAmountFormView> creditnote_amount_form;
+    LazyPage<CreditNoteProductsFormView> creditnote_products_form;
+    LazyPage<CreditNotePrintPreviewView> creditnote_preview;
+    LazyPage<FundTransfersView> fund_transfers_view;
+    LazyPage<FundTransferFormView> fund_transfer_form;
+    LazyPage<StockPositionReportView> stock_position_view;
+    LazyPage<SchemeReportView> scheme_report_view;
+    LazyPage<PartyBalanceReportView> customer_balance_view;
+    LazyPage<PartyBalanceReportView> vendor_balance_view;
+    LazyPage<PartyLedgerView> customer_ledger_view;
+    LazyPage<PartyLedgerView> supplier_ledger_view;
+    LazyPage<AccountBalanceReportView> account_balance_view;
+    LazyPage<ProfileView> profile_view;
+    LazyPage<PaymentPrintPreviewView> payment_preview;
+    LazyPage<ContraPrintPreviewView> contra_preview;
+    LazyPage<ImportCustomersView> import_customers_view;
+    LazyPage<ImportSuppliersView> import_suppliers_view;
+    LazyPage<ExpensesView> expenses_view;
+    LazyPage<ExpenseFormView> expense_form;
+    LazyPage<ExpensePrintPreviewView> expense_preview;
+    LazyPage<CashBankLedgerView> cash_bank_ledger_view;
+    LazyPage<ExpenseReportView> expense_report_view;
+    LazyPage<DaybookView> daybook_view;
+    LazyPage<ImportInvoicesView> import_invoices_view;
+    LazyPage<OrvaPartnersView> orva_partners_view;
+    LazyPage<SystemInfoView> system_info_view;
+    LazyPage<GstReportView> gst_report_view;
+    LazyPage<GstSummaryView> gst_summary_view;
+    LazyPage<ProfitLossView> profit_loss_view;
+    LazyPage<BalanceSheetView> balance_sheet_view;
+    LazyPage<WarehousesView> warehouses_view;
+    LazyPage<RolesView> roles_view;
+    LazyPage<UsersView> users_view;
+    LazyPage<BackupView> backup_view;
+    LazyPage<UpdateView> update_view;
+    LazyPage<ZonesView> zones_view;
+    LazyPage<AreasView> areas_view;
+    LazyPage<BeatsView> beats_view;
+    LazyPage<SalesmanOrdersView> salesman_orders_view;
+    LazyPage<AuditLogView> audit_log_view;
 
     // The switched menu entries.
     QAction* warehouse_act = nullptr;
@@ -211,8 +231,9 @@ public:
     std::function<orva::ConversionResult(qint64, qint64, const std::optional<orva::User>&)> po_converter =
         orva::purchases::convert_po_to_pi;
 
-    // The widget of page `index` of the stack.
+    // The widget of page `index` of the stack, built first when it has not been yet.
     QWidget* page(Page page) const;
+    bool is_built(Page page) const;
     Page current_index() const;
     // Whether the page offers everything its row of the registry asks of it at sign-in.
     bool meets_registry(Page page) const;
@@ -318,6 +339,26 @@ private:
         std::function<void()> drop_saved, drop_cancelled;
     };
     std::array<Binding, PAGE_COUNT> bindings_;
+
+    // ---- pages built when first reached
+    template <class>
+    friend class LazyPage;
+    // Builds the page when it has not been built, puts it in its place of the stack, wires it and hands
+    // it what the last sign-in handed every page. `for_opening`: the gate opens it at once, so a page
+    // whose opening load is its company hand-over gets the company from that load alone.
+    void build_page(Page page, bool for_opening = false);
+    // Runs `wire` once the page is built (at once when it is).
+    void on_built(Page page, std::function<void()> wire);
+    std::array<std::function<void()>, PAGE_COUNT> builders_;
+    std::array<std::vector<std::function<void()>>, PAGE_COUNT> built_hooks_;
+    std::array<bool, PAGE_COUNT> built_{};
+    std::array<bool, PAGE_COUNT> opening_is_company_{};
+    // Built pages whose company hand-over computes, waiting for it until they are next shown.
+    std::array<bool, PAGE_COUNT> company_due_{};
+    // What the last hand-over gave the pages; later pages get the same.
+    bool handed_over_ = false;
+    std::optional<orva::User> handed_user_;
+    bool beat_route_enabled_ = false;
     // Lists loaded for the current company since the last hand-over of a user.
     std::set<Page> loaded_;
     QTimer* clock_timer_ = nullptr;
@@ -325,8 +366,10 @@ private:
     // Shows the clock in the widest form that leaves every caption and button its natural width.
     void fit_navbar();
 
+    // Registers the page's builder; without an opening load given, a page with set_company_id opens
+    // through it.
     template <class P>
-    void add_page(Page page, P*& attribute, std::function<void(P*, qint64)> opening = {});
+    void add_page(Page page, LazyPage<P>& attribute, std::function<void(P*, qint64)> opening = {});
     void build_navbar(QWidget* navbar);
     void build_pages();
     void wire_routes();
@@ -341,5 +384,11 @@ private:
     template <class F>
     void with_wait_cursor(F&& f);
 };
+
+template <class P>
+P* LazyPage<P>::get() const {
+    if (!page_ && owner_) owner_->build_page(index_);
+    return page_;
+}
 
 }  // namespace orva::views

@@ -232,21 +232,26 @@ void DocumentFormBase::load_lookups(std::optional<qint64> company) {
     stock_header->setVisible(effective_stock_column());
     warehouse_header->setVisible(warehouse_enabled);
 
-    // Rows keep a pointer to the model until they go; the old one goes after them.
-    if (_shared_product_model) _shared_product_model->deleteLater();
-    _shared_product_model = new QStandardItemModel(0, 1, this);
-    _product_display_map.clear();
-    QList<QStandardItem*> items;
-    items.reserve(qsizetype(products_list->size()) + 1);
-    items << new QStandardItem(QString());
-    for (const Product& p : *products_list) {
-        const QString text = sales::product_display_text(p, product_stock_map.value(*p.id));
-        _product_display_map.insert(*p.id, text);
-        auto* item = new QStandardItem(text);
-        item->setData(qlonglong(*p.id), Qt::UserRole);
-        items << item;
+    // The picker's model is built again only when the products or the stock texts shown in it changed.
+    const QString stamp = lookups.masters_stamp.isEmpty() || !product_stock_map.isEmpty() ? QString() : lookups.masters_stamp;
+    if (!_shared_product_model || stamp.isEmpty() || stamp != _product_model_stamp) {
+        // Rows keep a pointer to the model until they go; the old one goes after them.
+        if (_shared_product_model) _shared_product_model->deleteLater();
+        _shared_product_model = new QStandardItemModel(0, 1, this);
+        _product_display_map.clear();
+        QList<QStandardItem*> items;
+        items.reserve(qsizetype(products_list->size()) + 1);
+        items << new QStandardItem(QString());
+        for (const Product& p : *products_list) {
+            const QString text = sales::product_display_text(p, product_stock_map.value(*p.id));
+            _product_display_map.insert(*p.id, text);
+            auto* item = new QStandardItem(text);
+            item->setData(qlonglong(*p.id), Qt::UserRole);
+            items << item;
+        }
+        _shared_product_model->invisibleRootItem()->appendRows(items);
+        _product_model_stamp = stamp;
     }
-    for (QStandardItem* item : items) _shared_product_model->appendRow(item);
     lookups_loaded(lookups);
     _update_scheme_ui_visibility();
 }

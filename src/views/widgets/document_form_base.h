@@ -42,6 +42,8 @@ public:
     bool _schemes_enabled_cache = false;
     QHash<qint64, QString> product_stock_map;
     QStandardItemModel* _shared_product_model = nullptr;
+    // What the product model was built from; the same masters and stock texts at the next opening keep it.
+    QString _product_model_stamp;
     QHash<qint64, QString> _product_display_map;
     QHash<qint64, Unit> _unit_cache;
     QHash<qint64, sales::FurtherUnits> _mu_cache;

@@ -36,14 +36,18 @@ QIcon row_icon(const QString& name, const QColor& color) {
 
 }  // namespace
 
+void show_database_error(QWidget* parent, const std::exception& e) {
+    std::fprintf(stderr, "Error in master page: %s\n", e.what());
+    dialogs::critical(parent, QStringLiteral("Database Error"),
+                      QStringLiteral("The change could not be read or saved. Please try again."));
+}
+
 bool run_guarded(QWidget* parent, const std::function<void()>& step) {
     try {
         step();
         return true;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "Error in master page: %s\n", e.what());
-        dialogs::critical(parent, QStringLiteral("Database Error"),
-                          QStringLiteral("The change could not be read or saved. Please try again."));
+        show_database_error(parent, e);
         return false;
     }
 }

@@ -28,6 +28,8 @@ namespace orva::views {
 // Runs a database step of a master page or dialog. A failure is not swallowed: the console gets the
 // detail, the user a short fixed sentence, and the result is false.
 bool run_guarded(QWidget* parent, const std::function<void()>& step);
+// What run_guarded() shows for a failure, for a step that ran on a worker.
+void show_database_error(QWidget* parent, const std::exception& e);
 
 // Pieces shared by the masters' add and edit dialogs: a field label, and the foot of the dialog with
 // the hidden error line and the Cancel and Save buttons (Cancel rejects; the caller connects Save).

@@ -42,6 +42,9 @@ PagedListPage::PagedListPage(Setup setup, QWidget* parent) : QWidget(parent), se
     title_label = new QLabel(setup_.title, this);
     title_label->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: bold;"));
     top_bar->addWidget(title_label);
+    worker = new PageWorker(this);
+    busy_label = busy_label_of(worker, this);
+    top_bar->addWidget(busy_label);
     top_bar->addStretch();
     select_all_check = new QCheckBox(QStringLiteral("Select All"), this);
     select_all_check->hide();
@@ -142,6 +145,8 @@ bool PagedListPage::can(const QString& action) const {
 }
 
 void PagedListPage::set_user(const std::optional<User>& user) {
+    // Another user (or none) is on the page now: a read asked for before is not shown.
+    if (!user || !current_user || user->id != current_user->id) worker->discard();
     current_user = user;
     apply_permissions();
 }
@@ -166,14 +171,20 @@ void PagedListPage::database_failed(const char* what, const std::exception& e) {
 
 void PagedListPage::load_rows(std::optional<qint64> company) {
     if (company) company_id = *company;
-    Rows page;
+    RowsJob job;
     try {
         before_load();
-        page = fetch_rows(company_id, search_input->text().trimmed(), current_page, rows_per_page);
+        job = fetch_rows(company_id, search_input->text().trimmed(), current_page, rows_per_page);
     } catch (const std::exception& e) {
         database_failed("Loading the list failed:", e);
         return;
     }
+    worker->start<Rows>(std::move(job), [this](Rows page) { show_rows(std::move(page)); },
+                        [this](const std::exception& e) { database_failed("Loading the list failed:", e); });
+}
+
+void PagedListPage::show_rows(Rows page) {
+    totals_text_ = page.totals;
     current_page = page.window.page;
     total_pages = page.window.total_pages;
     page_label->setText(QStringLiteral("Page %1 of %2").arg(current_page).arg(total_pages));

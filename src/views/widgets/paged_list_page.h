@@ -3,9 +3,12 @@
 // column and a row-actions column, and the paging bar with 10/15/25/50 rows a page. A page says which
 // columns it shows, how it reads one page through the core, which buttons a row carries and how it
 // deletes; the base does the paging, clamping, selection and the rights of the check-box column.
+// A page is read on a worker: the page stays usable meanwhile, says it is loading, and shows only
+// the read it asked for last.
 #pragma once
 #include "core/common/list_query.h"
 #include "core/db/models.h"
+#include "views/widgets/page_worker.h"
 
 #include <QColor>
 #include <QHeaderView>
@@ -14,6 +17,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -67,7 +71,10 @@ public:
     struct Rows {
         list_query::PageWindow window;
         std::vector<Row> rows;
+        QString totals;  // the page's totals text, for its totals line or footer
     };
+    // The read of one page, run on a worker: it holds plain values only and opens its own session.
+    using RowsJob = std::function<Rows()>;
 
     qint64 company_id = 1;
     int current_page = 1;
@@ -118,12 +125,15 @@ public:
     QPushButton* last_btn = nullptr;
     QComboBox* rows_combo = nullptr;
     QLabel* totals_label = nullptr;  // with Setup::totals_line
+    QLabel* busy_label = nullptr;    // "Loading…" while a page is being read
+    PageWorker* worker = nullptr;
 
 protected:
     PagedListPage(Setup setup, QWidget* parent);
 
-    // One page of the company's records matching the trimmed search text.
-    virtual Rows fetch_rows(qint64 company, const QString& search, int page, int rows_per_page) = 0;
+    // The read of one page of the company's records matching the trimmed search text. Called on the
+    // interface thread (a page takes its filters here); the job it returns runs on a worker.
+    virtual RowsJob fetch_rows(qint64 company, const QString& search, int page, int rows_per_page) = 0;
     // The row's action buttons (make them with action_button()); called for every row of a load.
     virtual void add_row_actions(QHBoxLayout* cell, const Row& row) = 0;
     // Deletes the records (one user action, one transaction). Returns false when nothing was done.
@@ -141,10 +151,11 @@ protected:
     // A failed read or write: the detail to the console, a short sentence to the user. The list stays usable.
     void database_failed(const char* what, const std::exception& e);
     const Setup& setup() const { return setup_; }
-    // The totals line's text, shown when the load ends (a page sets it while reading its rows).
-    void set_totals_text(const QString& text) { totals_text_ = text; }
+    // The totals text of the rows shown.
+    const QString& totals_text() const { return totals_text_; }
 
 private:
+    void show_rows(Rows page);
     void on_item_changed(QTableWidgetItem* item);
     void update_selection_ui();
 

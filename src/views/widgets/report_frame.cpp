@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <cstdio>
 
@@ -28,7 +29,15 @@ ReportFrame::ReportFrame(const QString& title, const QString& module_key, Option
     title_->setObjectName(QStringLiteral("page_title"));
     title_->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
     title_bar_->addWidget(title_);
+    // Beside the title, where showing and hiding it moves none of the controls.
+    worker_ = new PageWorker(this);
+    busy_ = busy_label_of(worker_, this);
+    title_bar_->addWidget(busy_);
     title_bar_->addStretch(1);
+    connect(worker_, &PageWorker::busy_changed, this, [this](bool busy) {
+        if (busy) setCursor(Qt::BusyCursor);
+        else unsetCursor();
+    });
     refresh_btn_ = new QPushButton(QStringLiteral("⟳  Refresh"));
     refresh_btn_->setObjectName(options.primary_refresh ? QStringLiteral("primary_btn") : QStringLiteral("secondary_btn"));
     connect(refresh_btn_, &QPushButton::clicked, this, [this] { load(); });
@@ -49,6 +58,8 @@ ReportFrame::ReportFrame(const QString& title, const QString& module_key, Option
 }
 
 void ReportFrame::set_user(const std::optional<User>& user) {
+    // Another user (or none) is on the page now: what was asked for before is not shown.
+    if (!user || !current_user || user->id != current_user->id) discard();
     current_user = user;
     apply_permissions();
 }
@@ -111,6 +122,24 @@ QTableWidget* ReportFrame::make_table(const QStringList& columns, int stretch_co
 void ReportFrame::add_table(const QStringList& columns, int stretch_column) {
     table_ = make_table(columns, stretch_column);
     body_->addWidget(table_, 1);
+    add_status();
+}
+
+void ReportFrame::add_view(const QStringList& columns, int stretch_column) {
+    view_ = new QTableView;
+    model_ = new RowModel(view_);
+    model_->set_headers(columns);
+    view_->setModel(model_);
+    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    view_->verticalHeader()->setVisible(false);
+    // Rows keep one height: the view then lays out a million rows without measuring each.
+    view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view_->setShowGrid(true);
+    view_->setItemDelegate(new NoFocusDelegate(view_));
+    if (stretch_column >= 0) view_->horizontalHeader()->setSectionResizeMode(stretch_column, QHeaderView::Stretch);
+    body_->addWidget(view_, 1);
     add_status();
 }
 

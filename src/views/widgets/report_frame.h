@@ -11,7 +11,11 @@
 //   add_strip(captions)                        a strip of bold captions with values ("—" at start)
 //   add_table(columns, stretch)                the table (set up as every report table is) and status line
 //   make_table(), add_status()                 the same for a page with two tables
-//   load()  [virtual]                          Refresh: compute and draw
+//   add_view(columns, stretch)                 the same over a RowModel, for tables that can be large
+//   load()  [virtual]                          Refresh: compute (through compute()) and draw
+//   compute<T>(job, show)                      runs the job on a worker; show(T) draws it when still current,
+//                                              a failure goes to show_read_error(); Refresh asks again
+//   discard()                                  the user moved on: what is being computed is not shown
 //   export_excel()  [virtual]                  the Export Excel button
 //   save_book(caption, name, sheets, text)     the save dialog, the write and the "Exported" box
 //   show_read_error(e)                         the "Database Error" box for a failed read
@@ -19,6 +23,8 @@
 #pragma once
 #include "core/db/models.h"
 #include "core/reports/report_frame.h"
+#include "views/widgets/page_worker.h"
+#include "views/widgets/row_model.h"
 
 #include <QWidget>
 #include <exception>
@@ -33,6 +39,7 @@ class QLabel;
 class QPushButton;
 class QTableWidget;
 class QTableWidgetItem;
+class QTableView;
 class QVBoxLayout;
 
 namespace orva::views {
@@ -59,6 +66,12 @@ public:
     QPushButton* refresh_button() const { return refresh_btn_; }
     QPushButton* export_button() const { return export_btn_; }
     QTableWidget* table() const { return table_; }
+    // The table of a page built with add_view(), and its model.
+    QTableView* view() const { return view_; }
+    RowModel* rows_model() const { return model_; }
+    // The worker of the page's reads: busy while a result is awaited, settled when it is shown.
+    PageWorker* worker() const { return worker_; }
+    QLabel* busy_label() const { return busy_; }
     QLabel* status() const { return status_; }
     QLabel* title_label() const { return title_; }
     const QString& module_key() const { return module_key_; }
@@ -79,6 +92,22 @@ protected:
     // the status line below what is there.
     static QTableWidget* make_table(const QStringList& columns, int stretch_column);
     void add_status();
+    // A view over rows_model() set up as every report table is, with the status line below it.
+    void add_view(const QStringList& columns, int stretch_column);
+
+    // Runs `job` (plain values only; it opens its own session) on a worker; `show(T)` draws the result
+    // on the interface thread unless the page asked again or moved on meanwhile. A failure is shown
+    // by show_read_error() and the page keeps what it showed.
+    template <class T, class Job, class Show>
+    void compute(Job job, Show show) {
+        worker_->start<T>(std::move(job), std::move(show), [this](const std::exception& e) { show_read_error(e); });
+    }
+    // The same with the page's own report of a failure.
+    template <class T, class Job, class Show, class Failed>
+    void compute(Job job, Show show, Failed failed) {
+        worker_->start<T>(std::move(job), std::move(show), std::move(failed));
+    }
+    void discard() { worker_->discard(); }
 
     // The period of the From and To fields.
     static reports::Period period_of(const QDateEdit* from, const QDateEdit* to);
@@ -119,7 +148,11 @@ private:
     QPushButton* refresh_btn_ = nullptr;
     QPushButton* export_btn_ = nullptr;
     QTableWidget* table_ = nullptr;
+    QTableView* view_ = nullptr;
+    RowModel* model_ = nullptr;
     QLabel* status_ = nullptr;
+    QLabel* busy_ = nullptr;
+    PageWorker* worker_ = nullptr;
 };
 
 }  // namespace orva::views

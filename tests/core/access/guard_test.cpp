@@ -482,8 +482,8 @@ std::vector<Case> every_write() {
         {"convert_po_to_pi", [](const Acting& u, const Books& b) { return purchases::convert_po_to_pi(b.purchase_order, b.company, u).error; },
          "You do not have permission to convert purchase orders."},
         {"delete_purchase_invoices", [](const Acting& u, const Books& b) {
-             QString why;
-             return count(purchases::delete_purchase_invoices({b.purchase}, b.company, u, &why), why);
+             const auto out = purchases::delete_purchase_invoices({b.purchase}, b.company, u);
+             return count(out.deleted, out.refusal);
          }, "You do not have permission to delete purchase invoices."},
         {"delete_purchase_orders", [](const Acting& u, const Books& b) {
              QString why;

@@ -1,6 +1,7 @@
 // Settlement of vouchers against invoices: balances, the party's credit, auto-fill, the save with its
 // checks and links, edits, deletes and the numbering of the voucher series.
 #include "core/accounts/settlement.h"
+#include "core/common/money.h"
 #include "core/db/database.h"
 #include "core/sales/invoice_delete.h"
 #include "support/stored_vouchers.h"
@@ -239,6 +240,8 @@ TEST(AutoFill, SpreadsAmountAndCreditOldestFirst) {
         {500, 300, {600}, {600}, 200,
          "\u26a0 Previously unallocated credit: \u20b9300.00\nThis payment has \u20b9200.00 unallocated (no matching invoice)."},
         {0, 0, {100, 200}, {0, 0}, 0, {}},
+        // A credit below zero counts as none: the amount alone is spread.
+        {100, -20, {100}, {100}, 0, {}},
         {0.1, 0.2, {0.3}, {0.3}, 0, "\u26a0 Previously unallocated credit: \u20b90.20  (from earlier payments not yet linked to invoices)"},
     };
     for (const Row& r : rows) {
@@ -309,3 +312,111 @@ TEST_F(VoucherNumbers, ListFiltersFoldCaseAndTotalsTheRowsShown) {
 }
 
 }  // namespace
+
+// A party whose credit is below zero (it received a refund beyond what it had), zero, or above zero
+// settles an invoice of 100.00 the same way: the pool never shrinks below the voucher's own amount.
+namespace {
+
+enum class Step { NarrationOnlyEdit, ExactSettlement, PlainReceipt, AutoFill };
+
+struct PoolCase {
+    std::string name;
+    QString party_type;
+    double credit;  // the party's credit before the step: -20, 0 or 30
+    Step step;
+};
+
+void PrintTo(const PoolCase& c, std::ostream* os) { *os << c.name; }
+
+class PoolWithCredit : public DbTest, public ::testing::WithParamInterface<PoolCase> {};
+
+}  // namespace
+
+TEST_P(PoolWithCredit, AFullPaymentSettlesInFull) {
+    const PoolCase& c = GetParam();
+    const bool customer = c.party_type == acc::CUSTOMER;
+    const auto seeded = seed_company();
+    const qint64 company = seeded.company_id;
+    const qint64 cash = account_id(company, QStringLiteral("Cash in Hand"));
+    const qint64 party = customer ? add_customer(company, QStringLiteral("Asha")) : add_supplier(company, QStringLiteral("Vora"));
+    const qint64 invoice = customer ? add_invoice(company, QStringLiteral("INV-1"), party, 100.0)
+                                    : add_purchase_invoice(company, QStringLiteral("PI-1"), party, 100.0,
+                                                           QDateTime(QDate(2025, 3, 1), QTime(9, 0)));
+    // The voucher type that settles the party's invoices, and the one that lowers its credit.
+    const QString settles = customer ? acc::RECEIPT : acc::PAYMENT;
+    const QString refunds = customer ? acc::PAYMENT : acc::RECEIPT;
+    if (c.credit < 0) add_voucher(company, QStringLiteral("X00001"), refunds, c.party_type, party, -c.credit, cash);
+    if (c.credit > 0) add_voucher(company, QStringLiteral("X00002"), settles, c.party_type, party, c.credit, cash);
+    ASSERT_NEAR(acc::party_credit(c.party_type, party, company), c.credit, 1e-9);
+
+    acc::PaymentInput in;
+    in.company_id = company;
+    in.voucher_type = settles;
+    in.party_type = c.party_type;
+    in.party_id = party;
+    in.party_name = QStringLiteral("Party");
+    in.cash_bank_id = cash;
+    in.cash_bank_text = QStringLiteral("Cash in Hand (Cash)");
+    in.date = QDate(2025, 3, 20);
+    in.amount_text = QStringLiteral("100");
+    double applied = 100.0;
+    switch (c.step) {
+    case Step::NarrationOnlyEdit:
+        in.payment_id = add_voucher(company, QStringLiteral("V00001"), settles, c.party_type, party, 100.0, cash, {{invoice, 100.0}});
+        in.rows = {{invoice, true, QStringLiteral("100.00")}};
+        in.narration = QStringLiteral("cheque cleared");
+        break;
+    case Step::ExactSettlement:
+        in.amount_text = QStringLiteral("50");
+        applied = 50.0;
+        in.rows = {{invoice, true, QStringLiteral("50")}};
+        break;
+    case Step::PlainReceipt:
+        in.amount_text = QStringLiteral("5");
+        applied = 0.0;
+        break;
+    case Step::AutoFill: {
+        // As the form does it: the listing's credit, the fill over its balances, the filled rows saved.
+        const auto st = acc::settlement_for(settles, c.party_type, party, company);
+        ASSERT_EQ(st.invoices.size(), 1u);
+        EXPECT_GE(st.credit, 0.0);
+        const auto fill = acc::auto_fill(100.0, st.credit, {st.invoices[0].balance});
+        EXPECT_DOUBLE_EQ(fill.applied[0], 100.0);
+        in.rows = {{invoice, true, fixed(fill.applied[0])}};
+        break;
+    }
+    }
+    const auto r = acc::save_payment(in, seeded.owner);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    double linked = 0;
+    for (const auto& l : acc::payment_links(*r.id, company)) linked += l.amount_applied;
+    EXPECT_DOUBLE_EQ(linked, applied);
+    const auto open = acc::open_invoices(c.party_type, party, company);
+    const double left = open.empty() ? 0.0 : open[0].balance;
+    EXPECT_DOUBLE_EQ(left, c.step == Step::ExactSettlement ? 50.0 : c.step == Step::PlainReceipt ? 100.0 : 0.0);
+    if (c.step == Step::NarrationOnlyEdit)
+        EXPECT_EQ(acc::read_payment(*r.id, company)->narration, QStringLiteral("cheque cleared"));
+}
+
+INSTANTIATE_TEST_SUITE_P(, PoolWithCredit, ::testing::ValuesIn([] {
+    std::vector<PoolCase> cases;
+    const std::pair<Step, const char*> steps[] = {{Step::NarrationOnlyEdit, "narration_only_edit"},
+                                                  {Step::ExactSettlement, "exact_settlement"},
+                                                  {Step::PlainReceipt, "plain_receipt"},
+                                                  {Step::AutoFill, "auto_fill"}};
+    const std::pair<double, const char*> credits[] = {{-20.0, "negative"}, {0.0, "zero"}, {30.0, "positive"}};
+    for (const QString& party : {acc::CUSTOMER, acc::SUPPLIER})
+        for (const auto& [credit, cname] : credits)
+            for (const auto& [step, sname] : steps)
+                cases.push_back({party.toStdString() + "_" + cname + "_credit_" + sname, party, credit, step});
+    return cases;
+}()), [](const auto& info) { return info.param.name; });
+
+// The pool's refusal names a credit below zero as 0.00.
+TEST_F(Settlement, ACreditBelowZeroShowsAsNoneInTheRefusal) {
+    ASSERT_TRUE(acc::save_payment(voucher(acc::RECEIPT, acc::SUPPLIER, "80"), seeded.owner).ok);
+    ASSERT_DOUBLE_EQ(acc::party_credit(acc::SUPPLIER, supplier, company), -80.0);
+    EXPECT_DOUBLE_EQ(acc::settlement_for(acc::PAYMENT, acc::SUPPLIER, supplier, company).credit, 0.0);
+    EXPECT_EQ(acc::save_payment(voucher(acc::PAYMENT, acc::SUPPLIER, "50", {{p1, true, "50.01"}}), seeded.owner).error,
+              QStringLiteral("Total applied (\u20b950.01) exceeds available pool (amount \u20b950.00 + unallocated \u20b90.00 = \u20b950.00)."));
+}

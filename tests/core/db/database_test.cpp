@@ -68,6 +68,7 @@ const char* const EXPECTED_TABLES[] = {
     "schemes_enabled,tcs_enabled,tcs_percentage,tcs_cn_dn_enabled,einvoice_enabled,eway_bill_enabled,"
     "eway_bill_threshold,warehouse_enabled,enable_customer_last_sale_rate,allow_negative_stock_billing,"
     "show_stock_column,beat_route_enabled,batch_system_enabled",
+    "masters_version: n",  // the counter the forms' kept masters are checked against, not a record type
     "payment: id,voucher_number,voucher_type,party_type,party_id,party_name,cash_bank_id,cash_bank_name,"
     "amount,payment_date,reference,narration,company_id,created_at",
     "paymentinvoicelink: id,payment_id,invoice_type,invoice_id,invoice_number,amount_applied",

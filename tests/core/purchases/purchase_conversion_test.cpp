@@ -163,8 +163,8 @@ TEST_F(PurchaseConversion, DeleteGivesBackBatchesOrderAndPaymentLinks) {
         s.commit();
     }
     const qint64 other = orva::testing::seed_company("other", "Other Traders").company_id;
-    EXPECT_EQ(delete_purchase_invoices({saved.invoice_id}, other, std::nullopt), 0);
-    EXPECT_EQ(delete_purchase_invoices({converted.invoice_id, saved.invoice_id, 999}, company, owner), 2);
+    EXPECT_EQ(delete_purchase_invoices({saved.invoice_id}, other, std::nullopt).deleted, 0);
+    EXPECT_EQ(delete_purchase_invoices({converted.invoice_id, saved.invoice_id, 999}, company, owner).deleted, 2);
 
     EXPECT_DOUBLE_EQ(batchsystem::get_batch_by_number(product, "B1", company)->stock_qty, 3);
     EXPECT_DOUBLE_EQ(batchsystem::get_product_stock(product, company), 3);

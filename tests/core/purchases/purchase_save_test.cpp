@@ -223,6 +223,7 @@ TEST_F(PurchaseSave, NumbersAreUniqueWithinTheCompany) {
 
     // A number typed over the proposal that the company already uses is refused, changing nothing.
     d.number = " PUR0001 ";
+    d.number_typed = true;
     const auto b = save_purchase_invoice(d, owner);
     EXPECT_FALSE(b.ok);
     EXPECT_EQ(b.message, "Number PUR0001 is already used by another document.");

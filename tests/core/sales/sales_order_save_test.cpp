@@ -203,6 +203,7 @@ TEST_F(SalesOrderSave, NumbersAreUniqueWithinTheCompanyOnly) {
     EXPECT_EQ(counter(), 5);
     d = draft({line("1")});
     d.number = "SO0003";  // typed over the proposal
+    d.number_typed = true;
     EXPECT_EQ(save(d).message, "Number SO0003 is already used by another document.");
 
     // Without settings rows: no prefix, counter 1 that never advances, and still a free number each time.

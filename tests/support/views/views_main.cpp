@@ -1,6 +1,7 @@
 // main() of every test program: settings in a private folder, a QApplication on the offscreen
-// platform, an in-memory credential store, then GoogleTest.
+// platform, an in-memory credential store, page reads shown when asked for, then GoogleTest.
 #include "views/shell/keychain_store.h"
+#include "views/widgets/page_worker.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -18,6 +19,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // Nor the real user's credential store: pages get an in-memory one unless a test says otherwise.
     orva::views::set_default_credential_store(std::make_shared<orva::MemoryCredentialStore>());
+    // A page asked for its rows shows them before the call returns (the read still runs on a worker);
+    // the tests of stale and failed reads turn this off and wait for the page's signals.
+    orva::views::PageWorker::set_wait_for_results(true);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

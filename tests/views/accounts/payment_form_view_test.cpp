@@ -120,6 +120,28 @@ TEST_F(VoucherForm, EditOfAFullySettlingVoucherShowsAndKeepsItsLink) {
     EXPECT_EQ(acc::read_payment(id, company)->voucher_number, "RCP00001");
 }
 
+// A customer paid a refund of 20.00 it had no credit for owes that in its balance; a receipt of the
+// full 1,000.00 still fills and settles INV-1 in full.
+TEST_F(VoucherForm, AutoFillAfterARefundSettlesTheFullAmount) {
+    add_voucher(company, "PAY00001", acc::PAYMENT, acc::CUSTOMER, customer, 20.0, cash);
+    ASSERT_DOUBLE_EQ(acc::party_credit(acc::CUSTOMER, customer, company), -20.0);
+    choose_party();
+    EXPECT_TRUE(form->credit_label->isHidden());
+    retype(form->amount_input, "1000");
+    form->_auto_fill_invoices();
+    EXPECT_EQ(cell(0, 5), "1000.00");
+    EXPECT_TRUE(ticked(0));
+    EXPECT_FALSE(ticked(1));
+    EXPECT_TRUE(form->credit_label->isHidden());
+    QSignalSpy saved(form.get(), &PaymentFormView::save_success);
+    form->save_btn->click();
+    ASSERT_EQ(saved.count(), 1) << form->error_label->text().toStdString();
+    const auto stored = links();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].invoice_id, older);
+    EXPECT_DOUBLE_EQ(stored[0].amount_applied, 1000.0);
+}
+
 TEST_F(VoucherForm, PaymentToACustomerShowsNoSettlementAndRefusalsStayInTheErrorLine) {
     form->voucher_type_combo->setCurrentText(acc::PAYMENT);
     EXPECT_EQ(form->title_label->text(), "New Payment");

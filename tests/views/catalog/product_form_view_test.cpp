@@ -2,6 +2,7 @@
 // entry and the refusals, driven by key clicks on the offscreen platform.
 #include "core/common/clock.h"
 #include "core/db/database.h"
+#include "support/records.h"
 #include "support/temp_db.h"
 #include "support/views/layout_check.h"
 #include "support/views/typing.h"
@@ -152,6 +153,59 @@ TEST_F(ProductForm, FurtherUnitRatesFillFromTheSaleRateAndConversion) {
     EXPECT_DOUBLE_EQ(units[0].sale_rate, 30.99);
     EXPECT_DOUBLE_EQ(units[0].sale_rate_ex_gst, 30.99 / 1.05);
     EXPECT_FALSE(units[0].company_id);
+}
+
+// A box priced apart from 12 x the base rate keeps its price through "Add Unit" and through a
+// conversion typed on another row; only a change of the base sale rate fills every row again.
+TEST_F(ProductForm, AddingAUnitLeavesTheOtherUnitsPricesAlone) {
+    const qint64 id = orva::testing::add_product(seeded.company_id, [&](Product& p) {
+        p.base_unit_id = unit_id("PCS");
+        p.sale_rate = 10.0;
+    });
+    orva::testing::add_record<ProductMultiUnit>([&](ProductMultiUnit& m) {
+        m.product_id = id;
+        m.unit_id = unit_id("BOX");
+        m.conversion_rate = 12.0;
+        m.sale_rate = 115.0;
+    });
+    form->load_product(id, seeded.company_id);
+    ASSERT_EQ(form->multi_unit_rows.size(), 1u);
+    auto* box = form->multi_unit_rows[0];
+    EXPECT_EQ(box->rate_input->text(), "115.0");
+
+    QTest::mouseClick(form->add_unit_btn, Qt::LeftButton);
+    ASSERT_EQ(form->multi_unit_rows.size(), 2u);
+    auto* added = form->multi_unit_rows[1];
+    EXPECT_EQ(box->rate_input->text(), "115.0");
+    EXPECT_EQ(added->rate_input->text(), "0");
+    type_and_leave(added->unit_combo, "KG", added->conversion_input);
+    retype(added->conversion_input, "5");
+    EXPECT_EQ(added->rate_input->text(), "50");
+    EXPECT_EQ(box->rate_input->text(), "115.0");
+    // The box's own conversion changed: its rate is filled again, the new row's stays.
+    retype(added->rate_input, "48");
+    retype(box->conversion_input, "10");
+    EXPECT_EQ(box->rate_input->text(), "100");
+    EXPECT_EQ(added->rate_input->text(), "48");
+    retype(box->rate_input, "115");
+    retype(box->conversion_input, "12");
+    EXPECT_EQ(box->rate_input->text(), "120");
+    retype(box->rate_input, "115");
+
+    click_save();
+    ASSERT_FALSE(form->error_label->isVisibleTo(form.get())) << form->error_label->text().toStdString();
+    auto units = further_units(id);
+    ASSERT_EQ(units.size(), 2u);
+    EXPECT_EQ(units[0].unit_id, unit_id("BOX"));
+    EXPECT_DOUBLE_EQ(units[0].conversion_rate, 12.0);
+    EXPECT_DOUBLE_EQ(units[0].sale_rate, 115.0);
+    EXPECT_DOUBLE_EQ(units[1].sale_rate, 48.0);
+
+    // The base sale rate is what every row derives from: changing it fills them all.
+    form->load_product(id, seeded.company_id);
+    retype(form->sale_rate_input, "11");
+    EXPECT_EQ(form->multi_unit_rows[0]->rate_input->text(), "132");
+    EXPECT_EQ(form->multi_unit_rows[1]->rate_input->text(), "55");
 }
 
 TEST_F(ProductForm, SavingWritesTheProductAndItsAuditEntry) {

@@ -2,6 +2,7 @@
 // supplier, the rights of every control, the row signals, and deletes through the one core delete
 // (batch counters, the source order and payment links put right).
 #include "support/role_users.h"
+#include "support/stored_invoices.h"
 #include "support/stored_purchases.h"
 #include "support/temp_db.h"
 #include "views/purchases/purchase_invoices_view.h"
@@ -217,4 +218,58 @@ TEST_F(PurchaseInvoiceList, DeletesGiveBackBatchesReopenOrdersAndReleasePayments
     EXPECT_EQ(scalar("SELECT count(*) FROM purchaseinvoiceitem").toLongLong(), 12);
     EXPECT_EQ(scalar("SELECT count(*) FROM audit_log WHERE action = 'Delete' AND module = 'Purchase Invoices' "
                      "AND username = 'owner'").toLongLong(), 5);
+}
+
+// A purchase whose batch was partly sold: the delete is refused while negative stock billing is off,
+// and asked about, naming the batch, while it is on.
+TEST_F(PurchaseInvoiceList, DeletingAPurchaseWhoseBatchWasSoldIsRefusedOrAsked) {
+    const qint64 pcs = scalar("SELECT id FROM unit WHERE company_id = ? AND name = 'PCS'", {company}).toLongLong();
+    const qint64 product = add_product(company, [&](Product& p) { p.base_unit_id = pcs; });
+    const qint64 pi = add_purchase_invoice(company, "PUR0001", maker);
+    add_record<PurchaseInvoiceItem>([&](PurchaseInvoiceItem& l) {
+        l.pi_id = pi;
+        l.product_id = product;
+        l.unit_id = pcs;
+        l.quantity = 10;
+        l.batch_number = "B1";
+    });
+    add_record<ProductBatch>([&](ProductBatch& b) {
+        b.product_id = product;
+        b.batch_number = "B1";
+        b.stock_qty = 6;
+        b.company_id = company;
+    });
+    const qint64 sale = add_invoice(company, "INV0001", add_customer(company, "Asha"));
+    add_invoice_line(sale, product, pcs, 4, 10, [](InvoiceItem& l) { l.batch_number = "B1"; });
+    auto v = page(seeded.owner);
+    const QString sold = "Batch B1 of Soap: 4.00 PCS sold beyond what would remain.";
+
+    {
+        dialogs::Recorder rec;
+        QTest::mouseClick(v->row_button(0, "delete_btn"), Qt::LeftButton);
+        ASSERT_EQ(rec.shown.size(), 2u);
+        EXPECT_EQ(rec.shown[1].kind, dialogs::Kind::Warning);
+        EXPECT_EQ(rec.shown[1].title, "Cannot Delete");
+        EXPECT_EQ(rec.shown[1].text,
+                  sold + "\nNegative stock billing is not allowed, so the purchase invoice cannot be deleted.");
+    }
+    EXPECT_EQ(numbers(v.get()), QStringList{"PUR0001"});
+
+    {
+        Session s;
+        s.exec("UPDATE invoicesettings SET allow_negative_stock_billing = 1 WHERE company_id = ?", {company});
+        s.commit();
+    }
+    for (bool yes : {false, true}) {
+        dialogs::Recorder rec;
+        // Yes to "Confirm Delete", then the answer under test to the batch's question.
+        rec.on_show = [&](const dialogs::Shown& shown) { rec.answer_yes = !shown.text.startsWith("Batch") || yes; };
+        v->table->item(0, 0)->setCheckState(Qt::Checked);
+        QTest::mouseClick(v->delete_selected_btn, Qt::LeftButton);
+        ASSERT_EQ(rec.shown.size(), 2u);
+        EXPECT_EQ(rec.shown[1].kind, dialogs::Kind::Question);
+        EXPECT_EQ(rec.shown[1].text, sold + "\nDelete the purchase invoice anyway and leave the batch below zero?");
+        EXPECT_EQ(v->table->rowCount(), yes ? 0 : 1);
+    }
+    EXPECT_DOUBLE_EQ(scalar("SELECT stock_qty FROM productbatch WHERE batch_number = 'B1'").toDouble(), -4.0);
 }

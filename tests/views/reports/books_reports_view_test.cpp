@@ -4,6 +4,7 @@
 #include "core/catalog/workbook.h"
 #include "core/reports/books.h"
 #include "support/books_year.h"
+#include "support/records.h"
 #include "support/role_users.h"
 #include "support/temp_db.h"
 #include "views/reports/account_balance_report_view.h"
@@ -200,10 +201,13 @@ TEST_F(BooksPages, DaybookStripRightsAndDelete) {
     EXPECT_EQ(edits[0][1].toLongLong(), id);
 
     QTest::mouseClick(buttons[2], Qt::LeftButton);
-    Session s;
-    EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM payment WHERE id = ?", {id}).toInt(), 0);
-    EXPECT_EQ(s.scalar("SELECT username FROM audit_log WHERE action = 'Delete' ORDER BY id DESC LIMIT 1").toString(),
-              QStringLiteral("clerk"));
+    {
+        // Closed before the next reads: they run on a worker, on a connection of their own.
+        Session s;
+        EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM payment WHERE id = ?", {id}).toInt(), 0);
+        EXPECT_EQ(s.scalar("SELECT username FROM audit_log WHERE action = 'Delete' ORDER BY id DESC LIMIT 1").toString(),
+                  QStringLiteral("clerk"));
+    }
 
     // The search is typed and applied after the pause, in SQL.
     QTest::keyClicks(v.search_edit, QStringLiteral("EXP1"));
@@ -216,3 +220,96 @@ TEST_F(BooksPages, DaybookStripRightsAndDelete) {
 }
 
 }  // namespace
+
+namespace {
+class DaybookDelete : public DbTest {};
+}  // namespace
+
+// The daybook's delete of a purchase whose batch was partly sold: refused while negative stock
+// billing is off, asked about while it is on, deleted only on Yes.
+TEST_F(DaybookDelete, APurchaseWhoseBatchWasSoldIsRefusedOrAsked) {
+    const SeededCompany seeded = seed_company();
+    const qint64 c = seeded.company_id;
+    const qint64 pcs = *add_record<Unit>([&](Unit& u) {
+                            u.name = "EA";
+                            u.company_id = c;
+                        }).id;
+    const qint64 product = add_product(c, [&](Product& p) { p.base_unit_id = pcs; });
+    const qint64 pi = *add_record<PurchaseInvoice>([&](PurchaseInvoice& p) {
+                           p.pi_number = "PUR0001";
+                           p.supplier_id = *add_record<Supplier>([&](Supplier& x) {
+                                                 x.name = "Maker";
+                                                 x.company_id = c;
+                                             }).id;
+                           p.company_id = c;
+                           p.total = 100;
+                           p.pi_date = p.created_at = QDateTime(QDate(2026, 12, 20), QTime(10, 0));
+                       }).id;
+    add_record<PurchaseInvoiceItem>([&](PurchaseInvoiceItem& l) {
+        l.pi_id = pi;
+        l.product_id = product;
+        l.unit_id = pcs;
+        l.quantity = 10;
+        l.batch_number = "B1";
+    });
+    const qint64 inv = *add_record<Invoice>([&](Invoice& i) {
+                            i.invoice_number = "INV0001";
+                            i.customer_id = *add_record<Customer>([&](Customer& x) {
+                                                  x.name = "Asha";
+                                                  x.company_id = c;
+                                              }).id;
+                            i.company_id = c;
+                            i.invoice_date = i.created_at = QDateTime(QDate(2026, 12, 21), QTime(10, 0));
+                        }).id;
+    add_record<InvoiceItem>([&](InvoiceItem& l) {
+        l.invoice_id = inv;
+        l.product_id = product;
+        l.unit_id = pcs;
+        l.quantity = 4;
+        l.batch_number = "B1";
+    });
+
+    DaybookView v;
+    v.resize(1200, 700);
+    v.show();
+    v.set_user(seeded.owner);
+    v.mode_combo->setCurrentIndex(1);  // Last 100 Transactions
+    v.set_company_id(c);
+    auto delete_purchase = [&] {
+        int row = -1;
+        for (int r = 0; r < int(v.shown_rows().size()); ++r)
+            if (v.shown_rows()[size_t(r)].type == "Purchase Invoice") row = r;
+        ASSERT_GE(row, 0);
+        v.table()->scrollToItem(v.table()->item(row, 0));
+        QApplication::processEvents();
+        QTest::mouseClick(v.actions_of(row)->findChildren<QPushButton*>()[2], Qt::LeftButton);
+    };
+    auto purchases = [&] {
+        Session s;
+        return s.scalar("SELECT COUNT(*) FROM purchaseinvoice WHERE company_id = ?", {c}).toInt();
+    };
+    const QString sold = "Batch B1 of Soap: 4.00 EA sold beyond what would remain.";
+    {
+        dialogs::Recorder rec;
+        delete_purchase();
+        ASSERT_EQ(rec.shown.size(), 2u);
+        EXPECT_EQ(rec.shown[1].kind, dialogs::Kind::Warning);
+        EXPECT_EQ(rec.shown[1].text,
+                  sold + "\nNegative stock billing is not allowed, so the purchase invoice cannot be deleted.");
+        EXPECT_EQ(purchases(), 1);
+    }
+    {
+        Session s;
+        s.exec("UPDATE invoicesettings SET allow_negative_stock_billing = 1 WHERE company_id = ?", {c});
+        s.commit();
+    }
+    for (bool yes : {false, true}) {
+        dialogs::Recorder rec;
+        rec.on_show = [&](const dialogs::Shown& shown) { rec.answer_yes = !shown.text.startsWith("Batch") || yes; };
+        delete_purchase();
+        ASSERT_EQ(rec.shown.size(), 2u);
+        EXPECT_EQ(rec.shown[1].kind, dialogs::Kind::Question);
+        EXPECT_EQ(rec.shown[1].text, sold + "\nDelete the purchase invoice anyway and leave the batch below zero?");
+        EXPECT_EQ(purchases(), yes ? 0 : 1);
+    }
+}

@@ -4,6 +4,8 @@
 #include "core/catalog/workbook.h"
 #include "core/common/clock.h"
 #include "support/gst_quarter.h"
+#include "support/views/async_reads.h"
+#include "support/views/table_cells.h"
 #include "views/reports/gst_report_view.h"
 #include "views/reports/gst_summary_view.h"
 #include "views/shell/dialogs.h"
@@ -13,12 +15,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
 
 using namespace orva;
 using namespace orva::views;
+using namespace orva::testing;
 using namespace orva::testing::gst_quarter;
 
 namespace {
@@ -35,14 +39,8 @@ protected:
     Quarter q;
 };
 
-QString cell(QTableWidget* t, int r, int c) { return t->item(r, c) ? t->item(r, c)->text() : QString(); }
 
-// Row `row` of the table read as texts.
-QStringList row_texts(QTableWidget* t, int row) {
-    QStringList out;
-    for (int c = 0; c < t->columnCount(); ++c) out << cell(t, row, c);
-    return out;
-}
+using orva::testing::row_texts;  // of the page's table; this one reads the core's row
 
 QStringList row_texts(const gst::Row& row) {
     QStringList out;
@@ -67,12 +65,12 @@ TEST_F(GstPages, ReturnsPageShowsEachModeAndExportsTheRowsOfItsLastLoad) {
         page.mode_combo->setCurrentIndex(mode);
         QTest::mouseClick(page.refresh_button(), Qt::LeftButton);
         const auto want = gst::compute_return(q.cid, gst::ReturnMode(mode), FROM, TO);
-        ASSERT_EQ(page.table()->rowCount(), int(want.rows.size())) << mode;
+        ASSERT_EQ(row_count(page.view()), int(want.rows.size())) << mode;
         for (int c = 0; c < want.headers.size(); ++c)
-            EXPECT_EQ(page.table()->horizontalHeaderItem(c)->text(), want.headers[c]);
+            EXPECT_EQ(header(page.view(), c), want.headers[c]);
         for (int r = 0; r < int(want.rows.size()); ++r) {
-            EXPECT_EQ(row_texts(page.table(), r), row_texts(want.rows[size_t(r)])) << mode << " row " << r;
-            EXPECT_EQ(page.table()->item(r, 0)->font().bold(), want.rows[size_t(r)].bold);
+            EXPECT_EQ(row_texts(page.view(), r), row_texts(want.rows[size_t(r)])) << mode << " row " << r;
+            EXPECT_EQ(cell_bold(page.view(), r, 0), want.rows[size_t(r)].bold);
         }
         EXPECT_EQ(page.strip[4]->text(), gst::fmt(want.strip.tax)) << mode;
         EXPECT_EQ(page.strip[0]->text(), gst::fmt(want.strip.taxable)) << mode;
@@ -94,16 +92,16 @@ TEST_F(GstPages, ReturnsPageShowsEachModeAndExportsTheRowsOfItsLastLoad) {
     const auto& sh = book->sheets.at(0);
     EXPECT_EQ(sh.text(1, 0), "Period: 01-04-2026 to 30-06-2026");
     EXPECT_EQ(sh.text(2, 0), "Generated on: 2026-07-03 10:30:00");
-    for (int r = 0; r < page.table()->rowCount(); ++r) {
-        EXPECT_EQ(sh.text(r + 5, 1), cell(page.table(), r, 1));
-        EXPECT_EQ(gst::fmt(sh.value(r + 5, 4).toDouble()), cell(page.table(), r, 4));
+    for (int r = 0; r < row_count(page.view()); ++r) {
+        EXPECT_EQ(sh.text(r + 5, 1), cell(page.view(), r, 1));
+        EXPECT_EQ(gst::fmt(sh.value(r + 5, 4).toDouble()), cell(page.view(), r, 4));
     }
 
     // An empty period: no rows, zero strip, nothing to export.
     page.from_date->setDate(QDate(2027, 1, 1));
     page.to_date->setDate(QDate(2027, 1, 31));
     QTest::mouseClick(page.refresh_button(), Qt::LeftButton);
-    EXPECT_EQ(page.table()->rowCount(), 0);
+    EXPECT_EQ(row_count(page.view()), 0);
     EXPECT_EQ(page.strip[4]->text(), "0.00");
     rec.shown.clear();
     QTest::mouseClick(page.export_button(), Qt::LeftButton);
@@ -124,11 +122,11 @@ TEST_F(GstPages, BothPagesGiveTheSameOutwardAndInwardTaxPerHead) {
     summaries.load_report(q.cid);
     auto heads_of = [&](gst::SummaryMode mode, int first) {
         summaries.mode_combo->setCurrentIndex(int(mode));
-        return QStringList{cell(summaries.table(), 0, first), cell(summaries.table(), 0, first + 1),
-                           cell(summaries.table(), 0, first + 2)};
+        return QStringList{cell(summaries.view(), 0, first), cell(summaries.view(), 0, first + 1),
+                           cell(summaries.view(), 0, first + 2)};
     };
-    const QStringList out = {cell(returns.table(), 0, 2), cell(returns.table(), 0, 3), cell(returns.table(), 0, 4)};
-    const QStringList in = {cell(returns.table(), 1, 2), cell(returns.table(), 1, 3), cell(returns.table(), 1, 4)};
+    const QStringList out = {cell(returns.view(), 0, 2), cell(returns.view(), 0, 3), cell(returns.view(), 0, 4)};
+    const QStringList in = {cell(returns.view(), 1, 2), cell(returns.view(), 1, 3), cell(returns.view(), 1, 4)};
     EXPECT_EQ(heads_of(gst::SummaryMode::OutputGst, 2), out);
     EXPECT_EQ(heads_of(gst::SummaryMode::InputGst, 3), in);
     // and on the liability row, the same input heads again
@@ -140,7 +138,7 @@ TEST_F(GstPages, BothPagesGiveTheSameOutwardAndInwardTaxPerHead) {
 TEST_F(GstPages, SummariesPageCardsRowsAndExportFromTheRowData) {
     GstSummaryView page;
     EXPECT_EQ(page.from_date->date(), QDate(2026, 4, 1));  // the financial year's 1 April
-    EXPECT_EQ(page.table()->rowCount(), 0);                  // nothing is read at construction
+    EXPECT_EQ(row_count(page.view()), 0);                  // nothing is read at construction
     QTemporaryDir dir;
     dialogs::Recorder rec;
     QTest::mouseClick(page.export_button(), Qt::LeftButton);
@@ -149,9 +147,9 @@ TEST_F(GstPages, SummariesPageCardsRowsAndExportFromTheRowData) {
 
     page.to_date->setDate(TO);
     page.load_report(q.cid);
-    ASSERT_EQ(page.table()->rowCount(), 1);
-    EXPECT_EQ(cell(page.table(), 0, 0), "01-04-2026 to 30-06-2026");
-    EXPECT_TRUE(page.table()->item(0, 1)->font().bold());
+    ASSERT_EQ(row_count(page.view()), 1);
+    EXPECT_EQ(cell(page.view(), 0, 0), "01-04-2026 to 30-06-2026");
+    EXPECT_TRUE(cell_bold(page.view(), 0, 1));
     const auto want = gst::compute_summary(q.cid, gst::SummaryMode::GstSummary, FROM, TO);
     QStringList want_cards;
     for (const auto& c : want.cards) want_cards << c.value;
@@ -160,9 +158,9 @@ TEST_F(GstPages, SummariesPageCardsRowsAndExportFromTheRowData) {
     for (int mode = 0; mode < gst::summary_mode_entries().size(); ++mode) {
         page.mode_combo->setCurrentIndex(mode);
         const auto w = gst::compute_summary(q.cid, gst::SummaryMode(mode), FROM, TO);
-        ASSERT_EQ(page.table()->rowCount(), int(w.rows.size())) << mode;
-        ASSERT_EQ(page.table()->columnCount(), w.headers.size());
-        for (int r = 0; r < int(w.rows.size()); ++r) EXPECT_EQ(row_texts(page.table(), r), row_texts(w.rows[size_t(r)]));
+        ASSERT_EQ(row_count(page.view()), int(w.rows.size())) << mode;
+        ASSERT_EQ(column_count(page.view()), w.headers.size());
+        for (int r = 0; r < int(w.rows.size()); ++r) EXPECT_EQ(row_texts(page.view(), r), row_texts(w.rows[size_t(r)]));
         EXPECT_EQ(card_values(page).size(), int(w.cards.size()));
     }
 
@@ -177,10 +175,10 @@ TEST_F(GstPages, SummariesPageCardsRowsAndExportFromTheRowData) {
     ASSERT_TRUE(book);
     const auto& sh = book->sheets.at(0);
     EXPECT_EQ(sh.name, "HSN Summary");
-    for (int r = 0; r < page.table()->rowCount(); ++r) {
+    for (int r = 0; r < row_count(page.view()); ++r) {
         EXPECT_EQ(sh.cell(r + 4, 0)->type, workbook::Cell::Type::Text);
-        EXPECT_EQ(sh.text(r + 4, 0), cell(page.table(), r, 0));  // "0401" stays "0401"
-        EXPECT_EQ(sh.text(r + 4, 1), cell(page.table(), r, 1));
+        EXPECT_EQ(sh.text(r + 4, 0), cell(page.view(), r, 0));  // "0401" stays "0401"
+        EXPECT_EQ(sh.text(r + 4, 1), cell(page.view(), r, 1));
     }
     EXPECT_EQ(sh.text(4, 0), "0401");
 }
@@ -202,3 +200,38 @@ TEST_F(GstPages, ExportFollowsTheUsersRight) {
 }
 
 }  // namespace
+
+TEST_F(GstPages, TheReturnsPageShowsTheModeChosenLastAndKeepsItsRowsWhenARereadFails) {
+    GstReportView page;
+    page.set_company_id(q.cid);
+    page.from_date->setDate(FROM);
+    page.to_date->setDate(TO);
+    orva::testing::AsyncReads async;
+    QSignalSpy settled(page.worker(), &PageWorker::settled), dropped(page.worker(), &PageWorker::dropped);
+    // GSTR-1 is asked for, then GSTR-3B before it is shown: only GSTR-3B reaches the table.
+    QTest::mouseClick(page.refresh_button(), Qt::LeftButton);
+    page.mode_combo->setCurrentIndex(int(gst::ReturnMode::Gstr3b));
+    ASSERT_TRUE(settled.wait());
+    if (dropped.isEmpty()) ASSERT_TRUE(dropped.wait());
+    EXPECT_EQ(settled.count(), 1);
+    const auto want = gst::compute_return(q.cid, gst::ReturnMode::Gstr3b, FROM, TO);
+    ASSERT_EQ(row_count(page.view()), int(want.rows.size()));
+    for (int r = 0; r < int(want.rows.size()); ++r) EXPECT_EQ(row_texts(page.view(), r), row_texts(want.rows[size_t(r)]));
+    ASSERT_TRUE(page.report);
+    EXPECT_EQ(page.report->mode, gst::ReturnMode::Gstr3b);
+
+    {
+        Session s;
+        s.exec("DROP TABLE invoiceitem");  // a damaged file
+        s.exec("DROP TABLE invoice");
+        s.commit();
+    }
+    dialogs::Recorder rec;
+    QTest::mouseClick(page.refresh_button(), Qt::LeftButton);
+    ASSERT_TRUE(settled.wait());
+    EXPECT_FALSE(settled.last().at(0).toBool());
+    ASSERT_EQ(rec.shown.size(), 1u);
+    EXPECT_EQ(rec.shown[0].title, "Database Error");
+    EXPECT_EQ(row_count(page.view()), int(want.rows.size()));
+    EXPECT_EQ(page.report->mode, gst::ReturnMode::Gstr3b);
+}

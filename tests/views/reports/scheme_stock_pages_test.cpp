@@ -8,6 +8,7 @@
 #include "support/role_users.h"
 #include "support/stored_invoices.h"
 #include "support/temp_db.h"
+#include "support/views/table_cells.h"
 #include "views/reports/scheme_report_view.h"
 #include "views/reports/stock_position_report_view.h"
 #include "views/shell/dialogs.h"
@@ -19,7 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 
 using namespace orva;
@@ -28,8 +29,6 @@ using namespace orva::views;
 
 namespace {
 
-QString cell(QTableWidget* t, int r, int c) { return t->item(r, c) ? t->item(r, c)->text() : QString(); }
-QString header(QTableWidget* t, int c) { return t->horizontalHeaderItem(c) ? t->horizontalHeaderItem(c)->text() : QString(); }
 
 User owner_of(qint64 cid) {
     User u;
@@ -83,8 +82,8 @@ TEST_F(SchemePage, RefreshDrawsGroupedLinesAndTheSearchesRefilter) {
     v.from_date->setDate(QDate(2026, 3, 1));
     v.to_date->setDate(QDate(2026, 3, 31));
     QTest::mouseClick(v.refresh_button(), Qt::LeftButton);
-    QTableWidget* t = v.table();
-    ASSERT_EQ(t->rowCount(), 4);
+    QTableView* t = v.view();
+    ASSERT_EQ(row_count(t), 4);
     // Newest invoice first; its one line is a head row, then INV-A's three lines.
     EXPECT_EQ(cell(t, 0, 0), QStringLiteral("INV-B"));
     EXPECT_EQ(cell(t, 1, 0), QStringLiteral("INV-A"));
@@ -95,23 +94,23 @@ TEST_F(SchemePage, RefreshDrawsGroupedLinesAndTheSearchesRefilter) {
     EXPECT_EQ(cell(t, 1, 10), QStringLiteral("150.00"));
     EXPECT_EQ(cell(t, 2, 8), QStringLiteral("\u2014"));
     EXPECT_EQ(cell(t, 2, 9), QStringLiteral("25.00"));
-    EXPECT_TRUE(t->item(1, 0)->font().bold());
-    EXPECT_EQ(t->item(1, 5)->background().color(), QColor("#EEF2FF"));
-    EXPECT_FALSE(t->item(2, 0)->font().bold());
-    EXPECT_EQ(t->item(2, 5)->background().style(), Qt::NoBrush);
-    EXPECT_EQ(t->item(2, 10)->foreground().color(), QColor("#c62828"));
+    EXPECT_TRUE(cell_bold(t, 1, 0));
+    EXPECT_EQ(cell_background(t, 1, 5).color(), QColor("#EEF2FF"));
+    EXPECT_FALSE(cell_bold(t, 2, 0));
+    EXPECT_EQ(cell_background(t, 2, 5).style(), Qt::NoBrush);
+    EXPECT_EQ(cell_color(t, 2, 10), QColor("#c62828"));
     EXPECT_EQ(v.status()->text(),
               QStringLiteral("4 line(s) across 2 invoice(s)   |   Total Scheme Discount: ₹285.00   |   "
                              "Net Invoice Total: ₹2,849.70"));
 
     // Typing re-filters from memory: later rows of an invoice become its head when the first is hidden.
     QTest::keyClicks(v.prod_search, QStringLiteral("TEA"));
-    ASSERT_EQ(t->rowCount(), 2);
-    EXPECT_TRUE(t->item(0, 0)->font().bold());
+    ASSERT_EQ(row_count(t), 2);
+    EXPECT_TRUE(cell_bold(t, 0, 0));
     EXPECT_EQ(v.status()->text().left(31), QStringLiteral("2 line(s) across 1 invoice(s)  "));
     v.prod_search->clear();
     QTest::keyClicks(v.cust_search, QStringLiteral("nobody"));
-    EXPECT_EQ(t->rowCount(), 0);
+    EXPECT_EQ(row_count(t), 0);
     EXPECT_EQ(v.status()->text(), QStringLiteral("0 line(s) across 0 invoice(s)   |   Total Scheme Discount: ₹0.00   |   "
                                                  "Net Invoice Total: ₹0.00"));
 
@@ -147,7 +146,7 @@ TEST_F(SchemePage, RefreshDrawsGroupedLinesAndTheSearchesRefilter) {
     const qint64 other = *add_record<Company>([](Company& c) { c.name = "Next Door"; }).id;
     v.load_report(other);
     EXPECT_EQ(v.company_id, other);
-    EXPECT_EQ(t->rowCount(), 0);
+    EXPECT_EQ(row_count(t), 0);
 }
 
 class StockPage : public DbTest {
@@ -209,7 +208,7 @@ TEST_F(StockPage, WarehouseListFollowsTheSignedInCompany) {
     v.load_report(a);
     EXPECT_TRUE(v.wh_combo->isVisible());
     EXPECT_EQ(items(v.wh_combo), (QStringList{"All Warehouses", "Main", "North"}));
-    EXPECT_EQ(header(v.table(), 4), QStringLiteral("Warehouse"));
+    EXPECT_EQ(header(v.view(), 4), QStringLiteral("Warehouse"));
     v.wh_combo->setCurrentIndex(2);
     v.load_report(a);
     EXPECT_EQ(v.wh_combo->currentText(), QStringLiteral("North"));  // the choice survives a reload
@@ -228,7 +227,7 @@ TEST_F(StockPage, WarehouseListFollowsTheSignedInCompany) {
     v.load_report(plain);
     EXPECT_FALSE(v.wh_combo->isVisible());
     EXPECT_FALSE(v.wh_label->isVisible());
-    EXPECT_EQ(header(v.table(), 4), QStringLiteral("Opening"));
+    EXPECT_EQ(header(v.view(), 4), QStringLiteral("Opening"));
     EXPECT_EQ(v.status()->text(), QStringLiteral("0 product(s)   |   Total Closing Stock Value: \u2014 (in respective base units)"));
     dialogs::Recorder rec;
     v.export_excel();
@@ -269,8 +268,8 @@ TEST_F(StockPage, TicksFiltersAndExport) {
     v.set_user(owner_of(a));
     v.as_of_date->setDate(QDate(2026, 4, 30));
     v.load_report(a);
-    QTableWidget* t = v.table();
-    ASSERT_EQ(t->rowCount(), 2);
+    QTableView* t = v.view();
+    ASSERT_EQ(row_count(t), 2);
     // Product, Code, Category, Base Unit, Warehouse, Opening, Purchases, Sales, CN, DN, Closing.
     EXPECT_EQ(cell(t, 0, 0), QStringLiteral("Juice"));
     EXPECT_EQ(cell(t, 0, 3), QStringLiteral("PCS"));
@@ -278,8 +277,8 @@ TEST_F(StockPage, TicksFiltersAndExport) {
     EXPECT_EQ(cell(t, 0, 6), QStringLiteral("24.00"));
     EXPECT_EQ(cell(t, 0, 7), QStringLiteral("\u2014"));
     EXPECT_EQ(cell(t, 0, 10), QStringLiteral("30.00"));
-    EXPECT_EQ(t->item(0, 10)->foreground().color(), QColor("#1b5e20"));
-    EXPECT_TRUE(t->item(0, 10)->font().bold());
+    EXPECT_EQ(cell_color(t, 0, 10), QColor("#1b5e20"));
+    EXPECT_TRUE(cell_bold(t, 0, 10));
 
     // Largest units re-filter without reading: the heading and the figures change.
     QTest::mouseClick(v.largest_unit_chk, Qt::LeftButton);
@@ -293,16 +292,16 @@ TEST_F(StockPage, TicksFiltersAndExport) {
     v.wh_combo->setCurrentIndex(v.wh_combo->findText(QStringLiteral("North")));
     EXPECT_EQ(cell(t, 0, 5), QStringLiteral("\u2014"));
     EXPECT_EQ(cell(t, 0, 10), QStringLiteral("\u2014"));
-    EXPECT_EQ(t->item(0, 10)->foreground().color(), QColor("#888888"));
+    EXPECT_EQ(cell_color(t, 0, 10), QColor("#888888"));
     EXPECT_EQ(cell(t, 1, 10), QStringLiteral("5.00"));
     v.wh_combo->setCurrentIndex(0);
 
     // The category list and the search narrow the rows.
     v.cat_combo->setCurrentIndex(v.cat_combo->findText(QStringLiteral("Drinks")));
-    EXPECT_EQ(t->rowCount(), 1);
+    EXPECT_EQ(row_count(t), 1);
     v.cat_combo->setCurrentIndex(0);
     QTest::keyClicks(v.search_input, QStringLiteral("n-1"));
-    ASSERT_EQ(t->rowCount(), 1);
+    ASSERT_EQ(row_count(t), 1);
     EXPECT_EQ(cell(t, 0, 0), QStringLiteral("Nuts"));
     v.search_input->clear();
 
@@ -312,11 +311,11 @@ TEST_F(StockPage, TicksFiltersAndExport) {
     QTest::mouseClick(v.show_batches_chk, Qt::LeftButton);
     EXPECT_EQ(header(t, 2), QStringLiteral("Batch No"));
     EXPECT_EQ(header(t, 5), QStringLiteral("Category"));
-    ASSERT_EQ(t->rowCount(), 2);
+    ASSERT_EQ(row_count(t), 2);
     EXPECT_EQ(cell(t, 0, 2), QStringLiteral("LOT-7"));
     EXPECT_EQ(cell(t, 1, 2), QStringLiteral("\u2014"));
     QTest::keyClicks(v.search_input, QStringLiteral("lot"));
-    ASSERT_EQ(t->rowCount(), 1);
+    ASSERT_EQ(row_count(t), 1);
     rec.save_path = db.dir() + "/stock.xlsx";
     v.export_excel();
     EXPECT_TRUE(rec.save_suggested.startsWith(QStringLiteral("stock_position_")));

@@ -3,6 +3,7 @@
 // company's invoice, the row walk and reorder, and the routes of the workspace.
 #include "core/common/clock.h"
 #include "core/common/money.h"
+#include "core/data/product_import.h"
 #include "core/db/database.h"
 #include "core/sales/document_lookups.h"
 #include "core/sales/invoice_save.h"
@@ -493,4 +494,41 @@ TEST_F(InvoiceForm, NothingIsCrampedUnderTheProgramsStyle) {
     QTest::qWait(100);  // the layouts settle under the new style
     const QStringList cramped = orva::testing::cramped_widgets(form.get());
     EXPECT_TRUE(cramped.isEmpty()) << cramped.join('\n').toStdString();
+}
+
+TEST_F(InvoiceForm, AProductImportedOrChangedShowsInThePickerAtTheNextOpening) {
+    auto names = [&] {
+        QStringList out;
+        for (const Product& p : *form->products_list) out << p.name;
+        return out;
+    };
+    form->load_invoice(std::nullopt, company);
+    EXPECT_EQ(names(), QStringList{"Soap"});
+    // Imported from the sample workbook between two openings.
+    const QString path = db.dir() + "/sample.xlsx";
+    ASSERT_TRUE(imports::write_product_sample(path));
+    ASSERT_EQ(imports::import_products(imports::read_records(path, imports::product_layout()).records, company).successes, 1);
+    form->load_invoice(std::nullopt, company);
+    EXPECT_EQ(names(), QStringList({"Soap", "Sample Product"}));
+    // Renamed and given a further unit by a plain write, as a partner download writes them.
+    exec_sql("UPDATE product SET name = 'Bath Soap' WHERE id = ?", {soap});
+    form->load_invoice(std::nullopt, company);
+    EXPECT_EQ(names(), QStringList({"Bath Soap", "Sample Product"}));
+    const qint64 sample = *std::find_if(form->products_list->begin(), form->products_list->end(),
+                                        [](const Product& p) { return p.name == "Sample Product"; })->id;
+    add_record<ProductMultiUnit>([&](ProductMultiUnit& m) {
+        m.product_id = sample;
+        m.unit_id = box;
+        m.conversion_rate = 6;
+    });
+    form->load_invoice(std::nullopt, company);
+    ASSERT_TRUE(form->_mu_cache.contains(sample));
+    EXPECT_EQ(form->_mu_cache.value(sample).back().first.conversion_rate, 6);
+    // A customer added shows in the party box.
+    add_record<Customer>([&](Customer& c) {
+        c.name = "New Mart";
+        c.company_id = company;
+    });
+    form->load_invoice(std::nullopt, company);
+    EXPECT_GE(form->customer_combo->findText("New Mart", Qt::MatchContains), 0);
 }

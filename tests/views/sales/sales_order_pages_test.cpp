@@ -208,6 +208,30 @@ TEST_F(SalesOrderPages, ANewOrderTypedAtTheKeyboardIsStoredOnTheDefaultWarehouse
     EXPECT_EQ(entry->details, QStringLiteral("Sales Order 'SO0001' (Total: ₹7080.00) was created successfully."));
 }
 
+// The number the form was given is issued elsewhere while it stands open (another window or program
+// on the same file): the save takes the next free number and keeps what was typed.
+TEST_F(SalesOrderPages, AProposedNumberTakenMeanwhileMovesOnAtSave) {
+    auto form = form_page();
+    dialogs::Recorder rec;
+    form->load_so(std::nullopt, company);
+    ASSERT_EQ(form->num_input->text(), "SO0001");
+    pick(form->customer_combo, "local", form->due_input);
+    pick(form->row_at(0)->product_combo, "soap", form->row_at(0)->qty_input);
+    retype(form->row_at(0)->qty_input, "3");
+    stored_order();
+    ASSERT_EQ(orders().at(0).so_number, "SO0001");
+
+    QSignalSpy saved(form.get(), &SalesOrderFormView::save_success);
+    QTest::mouseClick(form->save_btn, Qt::LeftButton);
+    ASSERT_EQ(saved.count(), 1) << (rec.texts().isEmpty() ? std::string() : rec.texts().last().toStdString());
+    const auto stored = orders();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[1].so_number, "SO0002");
+    EXPECT_EQ(lines_of(*stored[1].id).at(0).quantity, 3.0);
+    Session s;
+    EXPECT_EQ(s.scalar("SELECT next_so_number FROM invoicesettings WHERE company_id = ?", {company}).toInt(), 3);
+}
+
 TEST_F(SalesOrderPages, TheFormRefusesLinesItCannotStore) {
     auto form = form_page();
     form->load_so(std::nullopt, company);
@@ -332,7 +356,7 @@ TEST_F(SalesOrderPages, TheWorkspaceConvertsAnOrderOnceAndShowsTheStockWarningWi
     WorkspaceView w;
     w.set_user(owner);
     w.on_menu_item_triggered(Page::SalesOrders);
-    auto* list = w.sales_orders_view;
+    SalesOrdersView* list = w.sales_orders_view;
     const qint64 short_order = stored_order(2, "20");  // 40 of 30 in stock
     const qint64 fine = stored_order(1, "3");
     list->load_orders(company);

@@ -54,6 +54,8 @@
 #include "views/catalog/stock_warning_dialog.h"
 #include "views/parties/supplier_form_view.h"
 #include "views/parties/suppliers_view.h"
+#include "views/widgets/report_frame.h"
+#include <QAbstractButton>
 
 #include <QAction>
 #include <QApplication>
@@ -1229,3 +1231,82 @@ TEST_F(WorkspaceTest, SignInThroughTheMainWindowOpensTheWorkspaceOnTheDashboard)
 }
 
 }  // namespace
+
+// ---- pages built when first opened
+
+namespace {
+
+// What the user's rights show of a page: each button's caption, whether it is shown and enabled
+// (a button with neither name nor caption is a page's own working part, not an action).
+QStringList rights_shown(QWidget* page) {
+    QStringList out;
+    for (auto* b : page->findChildren<QAbstractButton*>())
+        if (!b->objectName().isEmpty() || !b->text().isEmpty())
+            out << QStringLiteral("%1|%2|%3|%4").arg(b->objectName(), b->text()).arg(b->isVisibleTo(page)).arg(b->isEnabled());
+    return out;
+}
+
+}  // namespace
+
+TEST_F(WorkspaceTest, SignInBuildsOnlyTheDashboardAndALaterPageGetsWhatTheSignInHandedOut) {
+    const User clerk = make_user(2, "clerk",
+                                 {{"products", {"view"}}, {"customers", {"view", "create"}}, {"invoices", {"view", "create"}},
+                                  {"daybook", {"view"}}, {"gst_report", {"view"}}, {"customer_balance", {"view"}}});
+    // The old way: every page built before the hand-over.
+    WorkspaceView eager;
+    for (const PageInfo& p : page_registry()) ASSERT_NE(eager.page(p.page), nullptr) << p.page;
+    eager.set_user(clerk);
+
+    WorkspaceView lazy;
+    lazy.set_user(clerk);
+    // Nothing is built, and so nothing computed, for the pages not shown.
+    for (const PageInfo& p : page_registry())
+        if (p.page != Page::Dashboard && p.page != Page::Update) EXPECT_FALSE(lazy.is_built(p.page)) << p.page;
+    EXPECT_EQ(lazy.inner_stack->count(), PAGE_COUNT);
+    EXPECT_EQ(lazy.current_index(), Page::Dashboard);
+
+    // Opened later through the gate or a route, each page holds the same user, company and rights.
+    lazy.on_menu_item_triggered(Page::Daybook);
+    EXPECT_EQ(lazy.current_index(), Page::Daybook);
+    EXPECT_EQ(lazy.daybook_view->company_id, 2);
+    lazy.show_add_invoice();
+    ASSERT_TRUE(lazy.invoice_form_view->current_user.has_value());
+    EXPECT_EQ(lazy.invoice_form_view->current_user->username, "clerk");
+    EXPECT_EQ(lazy.invoice_form_view->company_id, 2);
+    eager.on_menu_item_triggered(Page::Daybook);
+    eager.show_add_invoice();
+    for (const PageInfo& p : page_registry()) {
+        if (!p.user_rank && !p.form_user && !p.company_rank) continue;
+        SCOPED_TRACE(p.page);
+        EXPECT_EQ(lazy.inner_stack->widget(p.index()), lazy.page(p.page));
+        EXPECT_EQ(rights_shown(lazy.page(p.page)).join(" / ").toStdString(), rights_shown(eager.page(p.page)).join(" / ").toStdString());
+    }
+    for (Page page : {Page::CustomerBalance, Page::GstReport, Page::StockPositionReport, Page::AccountBalanceReport}) {
+        auto* frame = qobject_cast<ReportFrame*>(lazy.page(page));
+        ASSERT_NE(frame, nullptr) << page;
+        EXPECT_EQ(frame->company_id, 2) << page;
+    }
+    EXPECT_EQ(lazy.customer_form_view->current_user->username, "clerk");
+    EXPECT_EQ(lazy.vendor_balance_view->party_type_combo->currentIndex(), 1);
+
+    // The next sign-in, into another company: a built page that computes on getting its company gets
+    // it when it is next shown, not while hidden.
+    std::optional<User> first;
+    {
+        Session s;
+        first = database::first<User>(s, "username = ?", {"first"});
+    }
+    ASSERT_TRUE(first);
+    lazy.set_user(*first);
+    EXPECT_EQ(lazy.daybook_view->company_id, 2);
+    EXPECT_EQ(lazy.invoice_form_view->current_user->username, "first");
+    lazy.on_menu_item_triggered(Page::Daybook);
+    EXPECT_EQ(lazy.daybook_view->company_id, 1);
+
+    // A page first built after a logout holds the null user, as the hand-over gave every page then.
+    WorkspaceView after;
+    after.set_user(clerk);
+    after.set_user(std::nullopt);
+    EXPECT_FALSE(after.invoice_form_view->current_user.has_value());
+    EXPECT_EQ(after.daybook_view->company_id, 1);
+}

@@ -2,6 +2,7 @@
 // check-box column with Select All and Delete Selected, and the delete right.
 #include "core/access/auth.h"
 #include "support/records.h"
+#include "support/views/async_reads.h"
 #include "support/temp_db.h"
 #include "views/shell/dialogs.h"
 #include "views/widgets/paged_list_page.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -36,20 +38,24 @@ public:
         return s;
     }
     QList<qint64> deleted;
+    std::shared_ptr<QSemaphore> gate;  // when set, each read waits at it
 
 protected:
-    Rows fetch_rows(qint64 company, const QString& search, int page, int per_page) override {
-        list_query::Query q;
-        q.from = "customer";
-        q.where = "company_id = ?";
-        q.params = {company};
-        q.search_columns = {"name"};
-        q.columns = "id, name";
-        q.order_by = "id";
-        const auto p = list_query::fetch<Row>(q, search, page, per_page, [](const QSqlQuery& r) {
-            return Row{r.value(0).toLongLong(), {r.value(1).toString()}, {}};
-        });
-        return {p.window, p.rows};
+    RowsJob fetch_rows(qint64 company, const QString& search, int page, int per_page) override {
+        return [company, search, page, per_page, gate = gate] {
+            if (gate) gate->acquire();
+            list_query::Query q;
+            q.from = "customer";
+            q.where = "company_id = ?";
+            q.params = {company};
+            q.search_columns = {"name"};
+            q.columns = "id, name";
+            q.order_by = "id";
+            const auto p = list_query::fetch<Row>(q, search, page, per_page, [](const QSqlQuery& r) {
+                return Row{r.value(0).toLongLong(), {r.value(1).toString()}, {}};
+            });
+            return Rows{p.window, p.rows, {}};
+        };
     }
     void add_row_actions(QHBoxLayout* cell, const Row& row) override {
         auto* del = action_button(cell, "delete_btn", "fa5s.trash-alt", QColor(0xb9, 0x1c, 0x1c), "Delete",
@@ -158,4 +164,54 @@ TEST_F(PagedList, NoCheckColumnWithoutTheDeleteRight) {
     EXPECT_FALSE(p->delete_selected_btn->isVisible());
     p->load_rows();
     EXPECT_FALSE(p->row_button(0, "delete_btn")->isEnabled());
+}
+
+TEST_F(PagedList, OnlyTheLastReadAskedForIsShownAndAFailedReadIsReported) {
+    add_names(16);
+    auto p = page();
+    orva::testing::AsyncReads async;
+    orva::testing::Gate gate;
+    QSignalSpy settled(p->worker, &PageWorker::settled), dropped(p->worker, &PageWorker::dropped);
+
+    // The user types one search, and another before the first read has come back.
+    p->gate = gate.pass;
+    p->search_input->setText("Name 1");
+    EXPECT_TRUE(p->busy_label->isVisible());
+    EXPECT_EQ(p->table->rowCount(), 15);  // the page stays as it was meanwhile, and usable
+    p->gate.reset();
+    p->search_input->setText("Name 0");
+    ASSERT_TRUE(settled.wait());
+    EXPECT_EQ(p->table->rowCount(), 9);  // Name 01 .. Name 09
+    EXPECT_FALSE(p->busy_label->isVisible());
+    // The first read ends late: it is dropped and the page keeps the second.
+    gate.open_one();
+    ASSERT_TRUE(dropped.wait());
+    EXPECT_EQ(p->table->rowCount(), 9);
+    EXPECT_EQ(settled.count(), 1);
+
+    // Signing out while a read is held: what comes back is not shown.
+    p->gate = gate.pass;
+    p->search_input->setText("Name 1");
+    p->set_user(std::nullopt);
+    EXPECT_FALSE(p->busy_label->isVisible());
+    gate.open_one();
+    ASSERT_TRUE(dropped.wait());
+    EXPECT_EQ(p->table->rowCount(), 9);
+    p->gate.reset();
+
+    // A failed read says so and leaves the rows shown.
+    {
+        Session s;
+        s.exec("DROP TABLE customer");
+        s.commit();
+    }
+    dialogs::Recorder rec;
+    p->search_input->setText("Name");
+    ASSERT_TRUE(settled.wait());
+    EXPECT_FALSE(settled.last().at(0).toBool());
+    ASSERT_EQ(rec.shown.size(), 1u);
+    EXPECT_EQ(rec.shown[0].title, "Database Error");
+    EXPECT_EQ(rec.shown[0].text, "The names could not be read or changed. Please try again.");
+    EXPECT_EQ(p->table->rowCount(), 9);
+    EXPECT_FALSE(p->busy_label->isVisible());
 }
