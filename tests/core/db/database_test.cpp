@@ -84,7 +84,7 @@ const char* const EXPECTED_TABLES[] = {
     "productmultiunit: id,product_id,unit_id,conversion_rate,sale_rate,sale_rate_ex_gst,company_id",
     "purchaseinvoice: id,pi_number,supplier_id,po_id,pi_date,due_date,manual_discount,previous_balance,"
     "additional_charges,paid_amount,subtotal,tax,cgst,sgst,igst,tax_type,tcs_amount,total,status,"
-    "company_id,created_at",
+    "company_id,created_at,shared_doc_id",
     "purchaseinvoiceitem: id,pi_id,product_id,unit_id,quantity,rate,discount_percent,scheme_disc_pct,"
     "scheme_flat_amt,taxable_amount,tax_rate,cgst_rate,cgst_amount,sgst_rate,sgst_amount,igst_rate,"
     "igst_amount,total,warehouse_id,batch_number,mrp",

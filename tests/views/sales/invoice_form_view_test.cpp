@@ -507,7 +507,9 @@ TEST_F(InvoiceForm, AProductImportedOrChangedShowsInThePickerAtTheNextOpening) {
     // Imported from the sample workbook between two openings.
     const QString path = db.dir() + "/sample.xlsx";
     ASSERT_TRUE(imports::write_product_sample(path));
-    ASSERT_EQ(imports::import_products(imports::read_records(path, imports::product_layout()).records, company).successes, 1);
+    ASSERT_EQ(imports::import_products(imports::read_records(path, imports::product_layout()).records, company,
+                                      orva::testing::owner_of(company))
+                  .successes, 1);
     form->load_invoice(std::nullopt, company);
     EXPECT_EQ(names(), QStringList({"Soap", "Sample Product"}));
     // Renamed and given a further unit by a plain write, as a partner download writes them.
