@@ -24,7 +24,7 @@ namespace orva::bench {
 using orva::reports::Period;
 
 // Raise when the generated contents change, so that a cached file of an older shape is not reused.
-constexpr int BUSY_YEAR_VERSION = 1;
+constexpr int BUSY_YEAR_VERSION = 2;
 constexpr int CUSTOMERS = 2000, SUPPLIERS = 300, PRODUCTS = 10000, HSN_CODES = 400;
 constexpr int INVOICES = 100000, LINES = 10, PURCHASES = 20000, PURCHASE_LINES = 5;
 constexpr int NOTES = 10000, RECEIPTS = 24000, SUPPLIER_PAYMENTS = 6000, BATCHED_PRODUCTS = 600, BATCHES_EACH = 10;
@@ -264,6 +264,7 @@ inline void generate(const QString& path) {
             h.supplier_id = suppliers[size_t(sup)];
             h.pi_date = moment(rng);
             h.due_date = h.pi_date.addDays(30);
+            h.created_at = h.pi_date;
             add_up(h, lines, intra);
             h.company_id = cid;
             const qint64 id = head.add(h);
@@ -305,6 +306,7 @@ inline void generate(const QString& path) {
             h.customer_id = customers[size_t(cust)];
             h.invoice_date = dates[size_t(i)];
             h.due_date = h.invoice_date.addDays(15);
+            h.created_at = h.invoice_date;
             add_up(h, lines, intra);
             h.company_id = cid;
             const qint64 id = head.add(h);
@@ -334,6 +336,7 @@ inline void generate(const QString& path) {
             p.cash_bank_name = QStringLiteral("account");
             p.amount = d.total;
             p.payment_date = std::min(d.at.addDays(1 + pick(20)), last);
+            p.created_at = p.payment_date;
             p.company_id = cid;
             const qint64 id = pay.add(p);
             PaymentInvoiceLink l;
@@ -362,6 +365,7 @@ inline void generate(const QString& path) {
             n.party_id = customer ? customers[size_t(party)] : suppliers[size_t(party)];
             n.party_name = QStringLiteral("party %1").arg(party);
             n.cn_date = moment(rng);
+            n.created_at = n.cn_date;
             n.tax_type = intra ? QStringLiteral("CGST_SGST") : QStringLiteral("IGST");
             std::vector<CreditNoteItem> lines;
             if (n.note_type == QLatin1String("Products")) {
@@ -411,6 +415,7 @@ inline void generate(const QString& path) {
             t.to_account_name = QStringLiteral("to");
             t.amount = round2(1000 + unit(rng) * 20000);
             t.transfer_date = moment(rng);
+            t.created_at = t.transfer_date;
             t.company_id = cid;
             tr.add(t);
         }
@@ -430,6 +435,7 @@ inline void generate(const QString& path) {
             }
             e.net_amount = round2(e.amount + e.tax_amount);
             e.expense_date = moment(rng);
+            e.created_at = e.expense_date;
             e.company_id = cid;
             ex.add(e);
         }

@@ -1,10 +1,11 @@
-// The invoice list on a file of 100,000 invoices: the first page with and without a search text, read
-// by the list's query and shown by the page, each beside the same count and page written by hand.
+// The invoice list on the shared busy year (100,000 invoices): the first page with and without a search
+// text, read by the list's query and shown by the page, each beside the same count and page written by hand.
 #include "core/access/auth.h"
 #include "core/db/database.h"
-#include "generated_file.h"
+#include "busy_year.h"
 #include "core/sales/invoice_list.h"
 #include "views/sales/invoices_view.h"
+#include "views/widgets/page_worker.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,49 +21,12 @@ using namespace orva;
 
 namespace {
 
-constexpr int INVOICES = 100000;
-constexpr int CUSTOMERS = 2000;
-constexpr int GENERATOR_VERSION = 1;
-const QString SEARCH = QStringLiteral("sharma");
+// Matches the ten customers 0120 to 0129 of the busy year.
+const QString SEARCH = QStringLiteral("Customer 012");
 
 qint64 g_company = 0;
 
-void generate(const QString& path) {
-    database::use_database_file(path);
-    database::create_db_and_tables();
-    auth::register_user("bench", "b@x.in", "pw", "Bench", QString(), "Bench Traders");
-    Session s;
-    const qint64 company = *database::first<User>(s, "username = 'bench'")->company_id;
-    std::vector<qint64> customers;
-    database::BulkInsert<Customer> add_customer(s);
-    const char* surnames[] = {"Patel", "Reddy", "Iyer", "Gupta", "Khan", "Das", "Nair", "Singh", "Rao", "Sharma"};
-    for (int i = 0; i < CUSTOMERS; ++i) {
-        Customer c;
-        c.name = QString("%1 Traders %2").arg(QLatin1String(surnames[i % 10])).arg(i);
-        c.company_id = company;
-        customers.push_back(add_customer.add(c));
-    }
-    database::BulkInsert<Invoice> add_invoice(s);
-    const QDateTime start(QDate(2025, 4, 1), QTime(9, 0));
-    for (int i = 0; i < INVOICES; ++i) {
-        Invoice inv;
-        inv.invoice_number = QString("INV-%1").arg(i + 1, 6, 10, QChar('0'));
-        inv.customer_id = customers[size_t(i * 7) % customers.size()];
-        inv.company_id = company;
-        inv.invoice_date = inv.due_date = inv.created_at = start.addSecs(qint64(i) * 300);
-        inv.total = 100.0 + (i % 997) * 13.25;
-        add_invoice.add(inv);
-    }
-    s.commit();
-}
-
-void open_file() {
-    const QString path = bench::generated_file(QStringLiteral("orva_invoice_list_bench"), GENERATOR_VERSION, generate);
-    database::use_database_file(path);
-    database::create_db_and_tables();
-    Session s;
-    g_company = s.scalar("SELECT id FROM company ORDER BY id LIMIT 1").toLongLong();
-}
+void open_file() { g_company = bench::open_busy_year(); }
 
 // The reference: the count and the page written out by hand, values read and nothing else.
 int hand_written(const QString& search) {
@@ -102,6 +66,8 @@ views::InvoicesView* g_page = nullptr;
 int page_load(const QString& search) {
     if (g_page->search_input->text() != search) g_page->search_input->setText(search);  // loads once
     g_page->load_invoices(g_company);
+    // The page reads on a worker: it is loaded when its rows are shown.
+    while (g_page->worker->busy()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     return 15;
 }
 

@@ -1,5 +1,6 @@
 #include "core/catalog/workbook.h"
 
+#include "core/catalog/xls_stream.h"
 #include "core/catalog/xml_scan.h"
 
 #include <QDir>
@@ -161,6 +162,38 @@ bool Writer::close(QString* error) {
 
 namespace {
 
+QString megabytes(qint64 bytes) { return QString::number(double(bytes) / double(1 << 20), 'g', 6); }
+
+}  // namespace
+
+QString part_too_large(const QString& part, qint64 bound) {
+    return QStringLiteral("The workbook's part %1 unpacks to more than %2 MB, the most one part may hold, and is not read.")
+        .arg(part, megabytes(bound));
+}
+
+QString file_too_large(qint64 bound) {
+    return QStringLiteral("The workbook unpacks to more than %1 MB in all, the most a whole file may hold, and is not read.")
+        .arg(megabytes(bound));
+}
+
+QString beyond_limits(const QString& sheet, qint64 rows, qint64 cols, qint64 cells, const Limits& limits) {
+    if (rows > limits.max_rows)
+        return QStringLiteral("The sheet %1 holds more than %2 rows, the most a sheet may hold, and is not read.")
+            .arg(sheet)
+            .arg(limits.max_rows);
+    if (cols > limits.max_cols)
+        return QStringLiteral("The sheet %1 holds more than %2 columns, the most a sheet may hold, and is not read.")
+            .arg(sheet)
+            .arg(limits.max_cols);
+    if (cells > limits.max_cells)
+        return QStringLiteral("The sheet %1 holds more than %2 cells, the most a sheet may hold, and is not read.")
+            .arg(sheet)
+            .arg(limits.max_cells);
+    return {};
+}
+
+namespace {
+
 class Zip {
 public:
     explicit Zip(const QString& path, const Limits& limits = {}) : limits_(limits) {
@@ -168,6 +201,7 @@ public:
         handle_ = unzOpen64(name.constData());
     }
     ~Zip() {
+        if (streaming_) unzCloseCurrentFile(handle_);
         if (handle_) unzClose(handle_);
     }
     bool ok() const { return handle_ != nullptr; }
@@ -187,15 +221,18 @@ public:
         if (unzGetCurrentFileInfo64(handle_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
             return damaged(name);
         const qint64 room = std::min(limits_.max_entry_bytes, limits_.max_total_bytes - total_);
-        if (qint64(info.uncompressed_size) > room) return too_large();
+        if (qint64(info.uncompressed_size) > room) return too_large(name, qint64(info.uncompressed_size));
         if (unzOpenCurrentFile(handle_) != UNZ_OK) return damaged(name);
         QByteArray out;
+        // Room for what the entry claims (within the bounds), so that a large sheet is not copied as
+        // it grows; a false claim only costs growing.
+        out.reserve(qsizetype(std::min<qint64>(qint64(info.uncompressed_size), room)));
         char buf[65536];
         int got = 0;
         while ((got = unzReadCurrentFile(handle_, buf, sizeof buf)) > 0) {
             if (out.size() + got > room) {
                 unzCloseCurrentFile(handle_);
-                return too_large();
+                return too_large(name, out.size() + got);
             }
             out.append(buf, got);
         }
@@ -205,14 +242,63 @@ public:
         return out;
     }
 
+    // An entry read piece by piece, under the same bounds and checks as entry(). False when it is
+    // missing (error() empty) or cannot be opened.
+    bool open_stream(const QString& name) {
+        error_.clear();
+        const QByteArray n = name.toUtf8();
+        if (unzLocateFile(handle_, n.constData(), 0) != UNZ_OK && unzLocateFile(handle_, n.constData(), 2) != UNZ_OK)
+            return false;
+        unz_file_info64 info{};
+        stream_name_ = name;
+        stream_read_ = 0;
+        stream_room_ = std::min(limits_.max_entry_bytes, limits_.max_total_bytes - total_);
+        bool opened = false;
+        if (unzGetCurrentFileInfo64(handle_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) damaged(name);
+        else if (qint64(info.uncompressed_size) > stream_room_) too_large(name, qint64(info.uncompressed_size));
+        else if (unzOpenCurrentFile(handle_) != UNZ_OK) damaged(name);
+        else opened = true;
+        if (!opened) return false;
+        streaming_ = true;
+        return true;
+    }
+    // Up to `room` bytes of the open stream: how many, 0 at its end (its checksum checked), -1 when it
+    // is damaged or passes a bound (error() says which).
+    qint64 read(char* buf, qint64 room) {
+        if (!streaming_) return error_.isEmpty() ? 0 : -1;
+        const int got = unzReadCurrentFile(handle_, buf, unsigned(std::min<qint64>(room, 1 << 20)));
+        if (got < 0) return stop_stream(damaged(stream_name_));
+        if (got == 0) {
+            streaming_ = false;
+            if (unzCloseCurrentFile(handle_) != UNZ_OK) {
+                damaged(stream_name_);
+                return -1;
+            }
+            total_ += stream_read_;
+            return 0;
+        }
+        stream_read_ += got;
+        if (stream_read_ > stream_room_) return stop_stream(too_large(stream_name_, stream_read_));
+        return got;
+    }
+
 private:
+    // Ends a stream that failed; error() already says why.
+    qint64 stop_stream(const std::optional<QByteArray>&) {
+        streaming_ = false;
+        unzCloseCurrentFile(handle_);
+        return -1;
+    }
     std::optional<QByteArray> damaged(const QString& name) {
         error_ = QStringLiteral("The workbook is damaged: its part %1 cannot be read.").arg(name);
         return std::nullopt;
     }
-    std::optional<QByteArray> too_large() {
-        error_ = QStringLiteral("The workbook unpacks to more than %1 MB and is not read.")
-                     .arg(limits_.max_total_bytes >> 20);
+    // Names the bound that was passed: the part's own, or the whole file's.
+    std::optional<QByteArray> too_large(const QString& name, qint64 bytes) {
+        if (bytes > limits_.max_entry_bytes)
+            error_ = part_too_large(name, limits_.max_entry_bytes);
+        else
+            error_ = file_too_large(limits_.max_total_bytes);
         return std::nullopt;
     }
 
@@ -220,6 +306,9 @@ private:
     Limits limits_;
     qint64 total_ = 0;
     QString error_;
+    bool streaming_ = false;
+    QString stream_name_;
+    qint64 stream_read_ = 0, stream_room_ = 0;
 };
 
 const QString NO_DTD = QStringLiteral("The workbook holds a document type declaration, which is not read.");
@@ -429,9 +518,8 @@ struct ScannedCell {
 // Reads a sheet part: its name, frozen panes and sizes into `sheet` (its cells stay as they are),
 // every cell to `cell` in reading order. False with *error set for a damaged part, a missing shared
 // string or a sheet beyond `limits`.
-bool read_sheet(const QByteArray& xml, const QStringList& shared, size_t style_count, Sheet* sheet, QString* error,
+bool read_sheet(XmlScan& x, const QStringList& shared, size_t style_count, Sheet* sheet, QString* error,
                 const Limits& limits, const std::function<void(ScannedCell&&)>& cell) {
-    XmlScan x(xml);
     enum class Kind { Number, Shared, Text, Inline, Bool, Error };
     int row = -1, col = -1, next_col = 0;
     ScannedCell scanned;
@@ -531,13 +619,8 @@ bool read_sheet(const QByteArray& xml, const QStringList& shared, size_t style_c
             }
             }
         }
-        if (row >= limits.max_rows || col >= limits.max_cols || cells >= limits.max_cells) {
-            if (error)
-                *error = QStringLiteral("The sheet %1 holds more than %2 rows, %3 columns or %4 cells and is not read.")
-                             .arg(sheet->name)
-                             .arg(limits.max_rows)
-                             .arg(limits.max_cols)
-                             .arg(limits.max_cells);
+        if (const QString why = beyond_limits(sheet->name, qint64(row) + 1, qint64(col) + 1, cells + 1, limits); !why.isEmpty()) {
+            if (error) *error = why;
             return false;
         }
         if (row >= 0 && col >= 0) {
@@ -668,14 +751,18 @@ std::optional<Package> open_package(Zip& zip, QString* error) {
 bool scan_sheet(Zip& zip, const Package& pkg, size_t index, Sheet* sheet, QString* error, const Limits& limits,
                 const std::function<void(ScannedCell&&)>& cell) {
     const auto& [name, target] = pkg.order[index];
-    const auto xml = zip.entry(target);
-    if (!xml) {
+    // Streamed: the sheet's text passes through a small window and is never held whole.
+    if (!zip.open_stream(target)) {
         if (error) *error = zip.error().isEmpty() ? QStringLiteral("The sheet %1 is missing from the file.").arg(name) : zip.error();
         return false;
     }
     sheet->name = name;
+    XmlScan x([&zip](char* buf, qint64 room) { return zip.read(buf, room); });
     QString why;
-    if (!read_sheet(*xml, pkg.shared, pkg.styles.size(), sheet, &why, limits, cell)) {
+    const bool ok = read_sheet(x, pkg.shared, pkg.styles.size(), sheet, &why, limits, cell);
+    // What the container found (a bound passed, a damaged entry) says more than the scan's error.
+    if (!zip.error().isEmpty()) why = zip.error();
+    if (!ok || !why.isEmpty()) {
         if (error) *error = why.contains(NO_DTD) ? NO_DTD : why;
         return false;
     }
@@ -713,13 +800,21 @@ QVariant import_value(ScannedCell& c, bool is_date_format, bool date1904) {
     return v;
 }
 
-std::optional<Grid> read_xls(const QString& path, QString* error, const Limits& limits) {
-    auto fail = [&](const QString& why) -> std::optional<Grid> {
+// An .xls sheet: the cells through libfreexl, which reads neither the active tab nor formula results;
+// those two come from the workbook stream itself.
+bool scan_xls(const QString& path, const RowSink& sink, QString* sheet_name, QString* error, const Limits& limits) {
+    auto fail = [&](const QString& why) {
         if (error) *error = why;
-        return std::nullopt;
+        return false;
     };
-    if (QFileInfo(path).size() > limits.max_total_bytes)
-        return fail(QStringLiteral("The workbook is larger than %1 MB and is not read.").arg(limits.max_total_bytes >> 20));
+    if (QFileInfo(path).size() > limits.max_total_bytes) return fail(file_too_large(limits.max_total_bytes));
+    const auto facts = xls::read_stream_facts(path, error);
+    if (!facts) return false;
+    // Checked before libfreexl lays out the sheet, which takes memory for every cell of its area.
+    if (const QString why = beyond_limits(facts->sheet_name, facts->rows, facts->cols,
+                                          facts->rows * facts->cols, limits);
+        !why.isEmpty())
+        return fail(why);
     const QByteArray name = QFile::encodeName(path);
     const void* handle = nullptr;
     if (freexl_open(name.constData(), &handle) != FREEXL_OK) {
@@ -733,35 +828,48 @@ std::optional<Grid> read_xls(const QString& path, QString* error, const Limits& 
     unsigned int sheets = 0;
     if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0)
         return fail(QStringLiteral("The workbook holds no sheet."));
-    if (freexl_select_active_worksheet(handle, 0) != FREEXL_OK) return fail(QStringLiteral("The first sheet cannot be read."));
+    // The active sheet by its name, as libfreexl may count the sheets otherwise (charts).
+    unsigned short index = 0;
+    bool found = false;
+    for (unsigned short i = 0; i < sheets && !found; ++i) {
+        const char* n = nullptr;
+        if (freexl_get_worksheet_name(handle, i, &n) == FREEXL_OK && n && QString::fromUtf8(n) == facts->sheet_name) {
+            index = i;
+            found = true;
+        }
+    }
+    if (!found && facts->active_tab < int(sheets)) index = (unsigned short)facts->active_tab;
+    if (freexl_select_active_worksheet(handle, index) != FREEXL_OK) return fail(QStringLiteral("The active sheet cannot be read."));
     unsigned int rows = 0;
     unsigned short cols = 0;
-    if (freexl_worksheet_dimensions(handle, &rows, &cols) != FREEXL_OK)
-        return fail(QStringLiteral("The first sheet cannot be read."));
-    if (rows > unsigned(limits.max_rows) || cols > limits.max_cols || qint64(rows) * cols > limits.max_cells)
-        return fail(QStringLiteral("The sheet holds more than %1 rows, %2 columns or %3 cells and is not read.")
-                        .arg(limits.max_rows)
-                        .arg(limits.max_cols)
-                        .arg(limits.max_cells));
-    Grid grid;
-    const char* sheet_name = nullptr;
-    if (freexl_get_worksheet_name(handle, 0, &sheet_name) == FREEXL_OK && sheet_name)
-        grid.sheet_name = QString::fromUtf8(sheet_name);
-    grid.rows.resize(rows);
+    if (freexl_worksheet_dimensions(handle, &rows, &cols) != FREEXL_OK) return fail(QStringLiteral("The active sheet cannot be read."));
+    if (const QString why = beyond_limits(facts->sheet_name, rows, cols, qint64(rows) * cols, limits); !why.isEmpty())
+        return fail(why);
+    if (sheet_name) *sheet_name = facts->sheet_name;
+    auto whole_or_real = [](double d) -> QVariant {
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9007199254740992.0) return qint64(d);
+        return d;
+    };
+    size_t next_formula = 0;  // formulas come in row order, as the sheet stores its rows
+    std::vector<std::pair<int, QVariant>> row_formulas;
+    std::vector<char> f_date(cols, 0);  // per column of this row: its formula shows a date
+    std::vector<QVariant> out;
     for (unsigned r = 0; r < rows; ++r) {
-        auto& out = grid.rows[r];
+        out.clear();
+        row_formulas.clear();
+        while (next_formula < facts->formulas.size() && facts->formulas[next_formula].row < int(r)) ++next_formula;
+        while (next_formula < facts->formulas.size() && facts->formulas[next_formula].row == int(r)) {
+            const auto& f = facts->formulas[next_formula++];
+            row_formulas.emplace_back(f.col, f.value);
+            if (f.col < cols) f_date[size_t(f.col)] = f.date_format;
+        }
         for (unsigned short c = 0; c < cols; ++c) {
             FreeXL_CellValue v;
             if (freexl_get_cell_value(handle, r, c, &v) != FREEXL_OK) return fail(QStringLiteral("A cell of the sheet cannot be read."));
             QVariant value;
             switch (v.type) {
             case FREEXL_CELL_INT: value = qint64(v.value.int_value); break;
-            case FREEXL_CELL_DOUBLE: {
-                const double d = v.value.double_value;
-                if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9007199254740992.0) value = qint64(d);
-                else value = d;
-                break;
-            }
+            case FREEXL_CELL_DOUBLE: value = whole_or_real(v.value.double_value); break;
             case FREEXL_CELL_TEXT:
             case FREEXL_CELL_SST_TEXT: value = QString::fromUtf8(v.value.text_value); break;
             case FREEXL_CELL_DATE:
@@ -777,10 +885,21 @@ std::optional<Grid> read_xls(const QString& path, QString* error, const Limits& 
             }
             if (!value.isValid()) continue;
             if (int(out.size()) <= c) out.resize(size_t(c) + 1);
-            out[c] = value;
+            out[c] = std::move(value);
         }
+        // A formula cell reads as the result the file last computed for it, as on an .xlsx sheet.
+        for (auto& [c, value] : row_formulas) {
+            if (!value.isValid() || c >= cols) continue;
+            if (value.typeId() == QMetaType::Double) {
+                const QDateTime dt = f_date[c] ? serial_to_datetime(value.toDouble(), facts->date1904) : QDateTime();
+                value = dt.isValid() ? QVariant(dt) : whole_or_real(value.toDouble());
+            }
+            if (int(out.size()) <= c) out.resize(size_t(c) + 1);
+            out[size_t(c)] = value;
+        }
+        if (!out.empty()) sink(int(r), out);
     }
-    return grid;
+    return true;
 }
 
 }  // namespace
@@ -802,19 +921,19 @@ std::optional<Book> read_workbook(const QString& path, QString* error) {
     return book;
 }
 
-std::optional<Grid> read_active_sheet(const QString& path, QString* error, const Limits& limits) {
-    auto fail = [&](const QString& why) -> std::optional<Grid> {
+bool scan_active_sheet(const QString& path, const RowSink& sink, QString* sheet_name, QString* error, const Limits& limits) {
+    auto fail = [&](const QString& why) {
         if (error) *error = why;
-        return std::nullopt;
+        return false;
     };
     if (!QFileInfo::exists(path)) return fail(QStringLiteral("The file %1 does not exist.").arg(path));
-    if (path.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive)) return read_xls(path, error, limits);
+    if (path.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive)) return scan_xls(path, sink, sheet_name, error, limits);
     Zip zip(path, limits);
     auto pkg = open_package(zip, error);
-    if (!pkg) return std::nullopt;
+    if (!pkg) return false;
     if (pkg->order.empty()) return fail(QStringLiteral("The workbook holds no sheet."));
     const size_t index = pkg->active_tab >= 0 && size_t(pkg->active_tab) < pkg->order.size() ? size_t(pkg->active_tab) : 0;
-    // The cells go straight into the rows; whether a style shows dates is worked out once per style.
+    // Whether a style shows dates is worked out once per style.
     std::vector<signed char> date_styles(pkg->styles.size(), -1);
     auto shows_date = [&](size_t style) {
         if (style == SIZE_MAX) return false;
@@ -825,19 +944,40 @@ std::optional<Grid> read_active_sheet(const QString& path, QString* error, const
         }
         return known == 1;
     };
-    Grid grid;
+    // Cells come in reading order: a row is handed on when the next row begins.
+    int current = -1;
+    std::vector<QVariant> values;
+    auto flush = [&] {
+        if (current >= 0 && !values.empty()) sink(current, values);
+        values.clear();
+    };
     Sheet sheet;
     const bool ok = scan_sheet(zip, *pkg, index, &sheet, error, limits, [&](ScannedCell&& c) {
         QVariant v = import_value(c, c.type == Cell::Type::Number && shows_date(c.style), pkg->date1904);
         if (!v.isValid()) return;
-        if (grid.rows.size() <= size_t(c.row)) grid.rows.resize(size_t(c.row) + 1);
-        auto& row = grid.rows[size_t(c.row)];
-        if (int(row.size()) <= c.col) row.resize(size_t(c.col) + 1);
-        row[size_t(c.col)] = std::move(v);
+        if (c.row != current) {
+            flush();
+            current = c.row;
+        }
+        if (int(values.size()) <= c.col) values.resize(size_t(c.col) + 1);
+        values[size_t(c.col)] = std::move(v);
     });
+    if (!ok) return false;
+    flush();
+    if (sheet_name) *sheet_name = sheet.name;
+    return true;
+}
+
+std::optional<Grid> read_active_sheet(const QString& path, QString* error, const Limits& limits) {
+    Grid grid;
+    const bool ok = scan_active_sheet(
+        path,
+        [&](int row, std::vector<QVariant>& values) {
+            if (grid.rows.size() <= size_t(row)) grid.rows.resize(size_t(row) + 1);
+            grid.rows[size_t(row)] = values;
+        },
+        &grid.sheet_name, error, limits);
     if (!ok) return std::nullopt;
-    grid.sheet_name = sheet.name;
-    grid.rows.resize(size_t(sheet.row_count));
     return grid;
 }
 

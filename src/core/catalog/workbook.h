@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -127,10 +128,23 @@ struct Grid {
     std::vector<std::vector<QVariant>> rows;  // a row the file leaves out is an empty vector
 };
 
-// Reads the sheet that was active when the workbook was saved (the first when none is marked) of an
-// .xlsx file, or the first sheet of an .xls file. A document type declaration anywhere in the file,
-// a damaged entry and anything beyond `limits` refuse the whole file with *error set.
+// Reads the sheet that was active when the workbook was saved (the first when none is marked), of an
+// .xlsx or an .xls file. A document type declaration anywhere in the file, a damaged entry and
+// anything beyond `limits` refuse the whole file with *error set.
 std::optional<Grid> read_active_sheet(const QString& path, QString* error = nullptr, const Limits& limits = {});
+
+// The same sheet handed on row by row as it is read, so that no copy of the whole sheet is kept: the
+// row's number from 0 and its values as in Grid (the sink may take them). Rows without a value are
+// not handed on. False with *error set where read_active_sheet gives nothing.
+using RowSink = std::function<void(int row, std::vector<QVariant>& values)>;
+bool scan_active_sheet(const QString& path, const RowSink& sink, QString* sheet_name = nullptr, QString* error = nullptr,
+                       const Limits& limits = {});
+
+// The sentences of the refusals, one per bound, each with its own figure. beyond_limits is empty when
+// a sheet of that many rows, columns and cells keeps the bounds.
+QString part_too_large(const QString& part, qint64 bound);
+QString file_too_large(qint64 bound);
+QString beyond_limits(const QString& sheet, qint64 rows, qint64 cols, qint64 cells, const Limits& limits);
 
 // True for a number format that shows dates or times ("dd/mm/yyyy", "h:mm", built-in 14 to 22, ...).
 bool is_date_format(const QString& number_format);

@@ -32,7 +32,54 @@ void append_utf8(std::string_view raw, QString* out) {
 
 }  // namespace
 
-XmlScan::XmlScan(const QByteArray& xml) : own_(xml) {
+XmlScan::XmlScan(const QByteArray& xml) : own_(xml) { start_reading(); }
+
+XmlScan::XmlScan(Source source) : source_(std::move(source)), source_done_(false) {
+    refill();
+    const auto* b = reinterpret_cast<const unsigned char*>(own_.constData());
+    if (own_.size() >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
+        // Rare enough to be read whole.
+        char buf[65536];
+        qint64 got = 0;
+        while (!source_done_ && (got = source_(buf, sizeof buf)) > 0) own_.append(buf, qsizetype(got));
+        if (got < 0) error_ = QStringLiteral("The part cannot be read.");
+        source_done_ = true;
+    }
+    start_reading();
+    if (!error_.isEmpty()) done_ = true;
+}
+
+void XmlScan::refill() {
+    if (source_done_) return;
+    const qint64 left = end_ ? qint64(end_ - p_) : 0;
+    if (end_ && left >= LONGEST_TOKEN) return;
+    if (end_) {
+        const qsizetype from = qsizetype(p_ - own_.constData());
+        own_.remove(0, from);
+    }
+    const qint64 window = 2 * LONGEST_TOKEN;
+    const qsizetype kept = own_.size();
+    own_.resize(qsizetype(window));
+    qsizetype filled = kept;
+    while (filled < window) {
+        const qint64 got = source_(own_.data() + filled, window - filled);
+        if (got < 0) {
+            error_ = QStringLiteral("The part cannot be read.");
+            source_done_ = true;
+            break;
+        }
+        if (got == 0) {
+            source_done_ = true;
+            break;
+        }
+        filled += qsizetype(got);
+    }
+    own_.resize(filled);
+    p_ = own_.constData();
+    end_ = p_ + own_.size();
+}
+
+void XmlScan::start_reading() {
     const auto* b = reinterpret_cast<const unsigned char*>(own_.constData());
     const qsizetype n = own_.size();
     if (n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
@@ -136,9 +183,13 @@ XmlScan::Token XmlScan::next() {
         return Token::End;
     }
     if (done_) return error_.isEmpty() ? Token::Done : Token::Error;
-    while (p_ < end_) {
+    // Items passed over (declarations, comments, blanks) give no token: the window may move on
+    // before each.
+    for (refill(); p_ < end_; refill()) {
+        if (!error_.isEmpty()) return fail(error_);
         if (*p_ != '<') {
             const char* lt = static_cast<const char*>(std::memchr(p_, '<', size_t(end_ - p_)));
+            if (!lt && !source_done_) return fail(QStringLiteral("A run of text longer than a part may hold in one piece."));
             const char* stop = lt ? lt : end_;
             const std::string_view raw(p_, size_t(stop - p_));
             p_ = stop;
@@ -188,6 +239,7 @@ XmlScan::Token XmlScan::next() {
         if (starts("</")) return end_tag();
         return start_tag();
     }
+    if (!error_.isEmpty()) return fail(error_);
     if (!open_.empty()) return fail(QStringLiteral("Premature end of document."));
     if (!seen_root_) return fail(QStringLiteral("The document holds no element."));
     done_ = true;
@@ -208,7 +260,7 @@ XmlScan::Token XmlScan::start_tag() {
         if (p_ >= end_) return fail(QStringLiteral("An unclosed tag."));
         if (*p_ == '>') {
             ++p_;
-            open_.push_back(qualified_);
+            open_.emplace_back(qualified_);
             break;
         }
         if (*p_ == '/') {

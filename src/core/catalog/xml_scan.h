@@ -3,10 +3,13 @@
 // instructions and CDATA. It checks that tags nest and close, refuses any document type declaration
 // (so no entity is ever declared, expanded or fetched), and reads UTF-8, or UTF-16 marked by its byte
 // order mark. It costs a fraction of a general XML reader on sheets of a hundred thousand cells.
+// A part may be scanned whole from memory, or streamed from a source through a window of a few
+// megabytes, so that a large sheet is never held whole.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +21,12 @@ public:
     enum class Token { Start, End, Text, Done, Error };
 
     explicit XmlScan(const QByteArray& xml);
+    // Fills `buffer` with up to `room` further bytes of the part: how many, 0 at its end, -1 when the
+    // part cannot be read (the scan stops with an Error).
+    using Source = std::function<qint64(char* buffer, qint64 room)>;
+    explicit XmlScan(Source source);
+    // In a streamed part, a token (a tag, a run of text, a comment) longer than this is refused.
+    static constexpr qint64 LONGEST_TOKEN = 4 << 20;
 
     // The next token. An empty element gives a Start and then its End; text between tags comes as one
     // or more Text tokens (character data and CDATA sections apart). After Done or Error, the same.
@@ -47,8 +56,14 @@ private:
     bool skip_past(std::string_view end);
     Token start_tag();
     Token end_tag();
+    void start_reading();
+    // Streamed: moves what is left to the front of the window and reads on, while less than the
+    // longest token is left. Called only between tokens, as the views point into the window.
+    void refill();
 
-    QByteArray own_;  // the part (converted to UTF-8 when it came in UTF-16); the views point into it
+    QByteArray own_;  // the part or its window (UTF-8; a UTF-16 part is read whole and converted)
+    Source source_;
+    bool source_done_ = true;
     const char* p_ = nullptr;
     const char* end_ = nullptr;
     std::string_view local_;
@@ -59,7 +74,7 @@ private:
         std::string_view value;
     };
     std::vector<Attr> attrs_;
-    std::vector<std::string_view> open_;  // qualified names of the open elements
+    std::vector<std::string> open_;  // qualified names of the open elements
     bool pending_end_ = false;       // an empty element's End is due
     bool seen_root_ = false;
     bool done_ = false;

@@ -171,12 +171,13 @@ QString company_state_code(Session& s, qint64 company_id) {
 
 }  // namespace
 
-Preview preview_invoices(qint64 company_id, const std::vector<Record>& records) {
+Preview preview_invoices(qint64 company_id, const Records& records) {
     Session s;
     Preview out;
+    out.rows.reserve(records.size());
     QHash<QString, Mark> decided;
     const QDateTime now = clock::now_local();
-    for (const auto& rec : records) {
+    for (const Record rec : records) {
         PreviewRow row;
         const auto party = find_party(s, company_id, rec);
         const auto product = find_product(s, company_id, rec);
@@ -205,29 +206,49 @@ Preview preview_invoices(qint64 company_id, const std::vector<Record>& records) 
         }
         if (row.mark == Mark::Skip) ++out.skips;
         const QDateTime date = parse_date(rec["date"], now);
-        row.date = date.toString(QStringLiteral("dd/MM/yyyy"));
-        row.due_date = parse_date(rec["due_date"], date).toString(QStringLiteral("dd/MM/yyyy"));
+        row.date = date.date();
+        row.due_date = parse_date(rec["due_date"], date).date();
         out.rows.push_back(row);
     }
     return out;
 }
 
-InvoiceRun import_invoices(const std::vector<Record>& records, qint64 company_id, const std::optional<User>& user,
+InvoiceRun import_invoices(const Records& records, qint64 company_id, const std::optional<User>& user,
                            const Progress& progress) {
     if (auto a = access::guard("import_invoices", user, company_id, "invoices", "import", QStringLiteral("import invoices")); !a)
         return {refused_run(int(records.size()), a.error), {}};
-
-    // Invoices in the order their numbers first appear, each with its records in file order.
-    std::vector<std::pair<QString, std::vector<const Record*>>> groups;
-    QHash<QString, size_t> at;
-    for (const auto& rec : records) {
-        const QString number = trimmed_text(rec["invoice_number"]);
-        if (!at.contains(number)) {
-            at.insert(number, groups.size());
-            groups.push_back({number, {}});
+    // Invoices in the order their numbers first appear, each with its records in file order: the
+    // records' indices sorted by invoice, so that a million lines cost a few bytes each.
+    std::vector<quint32> group_of(records.size());
+    std::vector<quint32> starts;  // invoice g holds order[starts[g] .. starts[g + 1])
+    {
+        QHash<QString, quint32> at;
+        for (size_t i = 0; i < records.size(); ++i) {
+            const QString number = trimmed_text(records[i]["invoice_number"]);
+            auto it = at.constFind(number);
+            if (it == at.cend()) it = at.insert(number, quint32(at.size()));
+            group_of[i] = it.value();
         }
-        groups[at.value(number)].second.push_back(&rec);
+        starts.assign(size_t(at.size()) + 1, 0);
     }
+    for (const quint32 g : group_of) ++starts[g + 1];
+    for (size_t g = 1; g < starts.size(); ++g) starts[g] += starts[g - 1];
+    std::vector<quint32> order(records.size());
+    {
+        std::vector<quint32> next(starts.begin(), starts.end() - 1);
+        for (size_t i = 0; i < records.size(); ++i) order[next[group_of[i]]++] = quint32(i);
+    }
+    group_of = {};
+    struct Group {
+        QString number;
+        std::vector<Record> lines;
+    };
+    auto group = [&](int g) {
+        Group out;
+        for (quint32 k = starts[size_t(g)]; k < starts[size_t(g) + 1]; ++k) out.lines.push_back(records[order[k]]);
+        out.number = trimmed_text(out.lines.front()["invoice_number"]);
+        return out;
+    };
     QString home_code;
     {
         Session s;
@@ -250,20 +271,22 @@ InvoiceRun import_invoices(const std::vector<Record>& records, qint64 company_id
     std::optional<database::BulkInsert<InvoiceItem>> add_line;
     InvoiceRun run;
     run.result = run_units(
-        int(groups.size()),
+        int(starts.size()) - 1,
         [&](int i) {
-            const auto& [number, lines] = groups[size_t(i)];
+            auto invoice = std::make_shared<const Group>(group(i));
             auto prepared = std::make_shared<Prepared>();
             Step step;
-            step.label = QStringLiteral("Invoice %1").arg(number);
-            step.prepare = [&, prepared](Session& s) {
-                const Record& head = *lines.front();
+            step.label = QStringLiteral("Invoice %1").arg(invoice->number);
+            step.prepare = [&, invoice, prepared](Session& s) {
+                const std::vector<Record>& lines = invoice->lines;
+                const Record& head = lines.front();
                 const QString party_key = trimmed_text(head["party_name"]);
                 if (!party_cache.contains(party_key)) party_cache.insert(party_key, find_party(s, company_id, head));
                 const auto party = party_cache.value(party_key);
                 if (!party) throw RowRefused(QStringLiteral("Customer '%1' does not exist.").arg(trimmed_text(head["party_name"])));
                 prepared->party = *party;
-                for (const Record* line : lines) {
+                for (const Record& rl : lines) {
+                    const Record* line = &rl;
                     const QString product_key = trimmed_text((*line)["item_code"]) + QChar(0) + trimmed_text((*line)["item_name"]);
                     if (!product_cache.contains(product_key)) product_cache.insert(product_key, find_product(s, company_id, *line));
                     const auto product = product_cache.value(product_key);
@@ -281,15 +304,17 @@ InvoiceRun import_invoices(const std::vector<Record>& records, qint64 company_id
                     prepared->units.push_back(*u.unit_id);
                 }
             };
-            step.write = [&, prepared](Session& s) {
-                const Record& head = *lines.front();
+            step.write = [&, invoice, prepared](Session& s) {
+                const std::vector<Record>& lines = invoice->lines;
+                const QString& number = invoice->number;
+                const Record& head = lines.front();
                 const QString party_code = padded_state_code(prepared->party.state_code);
                 const bool inter = !home_code.isEmpty() && !party_code.isEmpty() && home_code != party_code;
 
                 std::vector<InvoiceItem> items;
                 std::vector<sales::LineMoney> money;
                 for (size_t k = 0; k < lines.size(); ++k) {
-                    const Record& r = *lines[k];
+                    const Record& r = lines[k];
                     const Product& p = prepared->products[k];
                     const double qty = number_of(r["qty"], 1.0, QStringLiteral("Qty"));
                     const double rate = number_of(r["rate"], p.sale_rate, QStringLiteral("Rate"));
@@ -375,46 +400,17 @@ InvoiceRun import_invoices(const std::vector<Record>& records, qint64 company_id
 }
 
 bool write_invoice_sample(const QString& path, QString* error) {
-    workbook::Writer w(path);
-    w.add_sheet(QStringLiteral("Invoices Template"));
-    const QStringList headers = {"Date",     "Due Date",  "Invoice No.", "Party Name", "Paid Amount",   "Invoice Discount",
-                                 "Previous Balance", "Additional Charges", "Status", "Item Name", "Item Code", "Unit",
-                                 "Qty",      "Rate",      "Tax %",       "Discount %", "Scheme Disc %", "Scheme Flat"};
-    for (int c = 0; c < headers.size(); ++c) w.write_text(0, c, headers[c]);
-    struct Line {
-        const char *date, *due, *number, *party;
-        double paid, disc, prev, charges;
-        const char *item, *code, *unit;
-        double qty, rate, tax, d, s, f;
-    };
-    const Line lines[] = {
-        {"03/11/2021", "10/11/2021", "95", "Sharma Stores", 100, 10, 50, 15, "Cotton Cloth", "8901234567", "MTR", 2, 150, 18, 5, 2, 5},
-        {"03/11/2021", "10/11/2021", "95", "Sharma Stores", 100, 10, 50, 15, "Steel Bottle", "89012345678", "PCS", 1, 200, 12, 0, 0, 0},
-        {"03/11/2021", "03/11/2021", "96", "Gupta Traders", 0, 0, 0, 0, "Tea Pack", "89087654321", "BOX", 5, 45, 18, 0, 0, 0},
-    };
-    int r = 1;
-    for (const auto& l : lines) {
-        w.write_text(r, 0, QString::fromUtf8(l.date));
-        w.write_text(r, 1, QString::fromUtf8(l.due));
-        w.write_text(r, 2, QString::fromUtf8(l.number));
-        w.write_text(r, 3, QString::fromUtf8(l.party));
-        w.write_number(r, 4, l.paid);
-        w.write_number(r, 5, l.disc);
-        w.write_number(r, 6, l.prev);
-        w.write_number(r, 7, l.charges);
-        w.write_text(r, 8, QStringLiteral("Created"));
-        w.write_text(r, 9, QString::fromUtf8(l.item));
-        w.write_text(r, 10, QString::fromUtf8(l.code));
-        w.write_text(r, 11, QString::fromUtf8(l.unit));
-        w.write_number(r, 12, l.qty);
-        w.write_number(r, 13, l.rate);
-        w.write_number(r, 14, l.tax);
-        w.write_number(r, 15, l.d);
-        w.write_number(r, 16, l.s);
-        w.write_number(r, 17, l.f);
-        ++r;
-    }
-    return w.close(error);
+    return write_sample_sheet(
+        path, QStringLiteral("Invoices Template"),
+        {"Date", "Due Date", "Invoice No.", "Party Name", "Paid Amount", "Invoice Discount", "Previous Balance", "Additional Charges",
+         "Status", "Item Name", "Item Code", "Unit", "Qty", "Rate", "Tax %", "Discount %", "Scheme Disc %", "Scheme Flat"},
+        {{"03/11/2021", "10/11/2021", "95", "Sharma Stores", 100.0, 10.0, 50.0, 15.0, "Created", "Cotton Cloth", "8901234567", "MTR",
+          2.0, 150.0, 18.0, 5.0, 2.0, 5.0},
+         {"03/11/2021", "10/11/2021", "95", "Sharma Stores", 100.0, 10.0, 50.0, 15.0, "Created", "Steel Bottle", "89012345678", "PCS",
+          1.0, 200.0, 12.0, 0.0, 0.0, 0.0},
+         {"03/11/2021", "03/11/2021", "96", "Gupta Traders", 0.0, 0.0, 0.0, 0.0, "Created", "Tea Pack", "89087654321", "BOX", 5.0,
+          45.0, 18.0, 0.0, 0.0, 0.0}},
+        error);
 }
 
 }  // namespace orva::imports

@@ -20,14 +20,14 @@ QDateTime parse_date(const QVariant& value, const QDateTime& fallback);
 enum class Mark { Create, Update, Skip };
 struct PreviewRow {
     Mark mark = Mark::Create;
-    QString action;  // "CREATE", "UPDATE", "SKIP (Party Missing)", ...
-    QString date, due_date;  // dd/MM/yyyy
+    QString action;  // "CREATE", "UPDATE", "SKIP (Party Missing)", ...: fixed texts, shared
+    QDate date, due_date;
 };
 struct Preview {
     std::vector<PreviewRow> rows;
     int updates = 0, creates = 0, skips = 0;  // invoices to update and create, records to skip
 };
-Preview preview_invoices(qint64 company_id, const std::vector<Record>& records);
+Preview preview_invoices(qint64 company_id, const Records& records);
 
 struct InvoiceRun {
     RunResult result;
@@ -35,7 +35,7 @@ struct InvoiceRun {
 };
 // One step per invoice: written whole (header and every line) or not at all.
 // Nothing is written when `user` may not import invoices into the company (so for every import here).
-InvoiceRun import_invoices(const std::vector<Record>& records, qint64 company_id, const std::optional<User>& user,
+InvoiceRun import_invoices(const Records& records, qint64 company_id, const std::optional<User>& user,
                            const Progress& progress = {});
 
 bool write_invoice_sample(const QString& path, QString* error = nullptr);

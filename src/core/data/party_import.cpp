@@ -96,11 +96,11 @@ void fill_party(P& p, const Record& rec, bool matched) {
 }
 
 template <class P>
-std::vector<bool> preview(qint64 company_id, const std::vector<Record>& records) {
+std::vector<bool> preview(qint64 company_id, const Records& records) {
     Session s;
     std::vector<bool> out;
     out.reserve(records.size());
-    for (const auto& r : records) out.push_back(find_party<P>(s, company_id, r).has_value());
+    for (const Record r : records) out.push_back(find_party<P>(s, company_id, r).has_value());
     return out;
 }
 
@@ -108,16 +108,6 @@ QString type_name_of(const Record& rec) {
     const QVariant v = rec["customer_type"];
     const QString t = trimmed_text(v);
     return is_blank(v) || t.isEmpty() ? QStringLiteral("Retail") : t;
-}
-
-bool write_sample(const QString& path, const QString& sheet, const QStringList& headers, const QStringList& values,
-                  QString* error) {
-    workbook::Writer w(path);
-    w.add_sheet(sheet);
-    for (int c = 0; c < headers.size(); ++c) w.write_text(0, c, headers[c]);
-    for (int c = 0; c < values.size(); ++c) w.write_text(1, c, values[c]);
-    w.write_number(1, int(values.size()), 0.0);
-    return w.close(error);
 }
 
 }  // namespace
@@ -138,30 +128,32 @@ std::optional<Supplier> find_existing_supplier(Session& s, qint64 company_id, co
     return find_party<Supplier>(s, company_id, rec);
 }
 
-std::vector<bool> preview_customers(qint64 company_id, const std::vector<Record>& records) {
+std::vector<bool> preview_customers(qint64 company_id, const Records& records) {
     return preview<Customer>(company_id, records);
 }
-std::vector<bool> preview_suppliers(qint64 company_id, const std::vector<Record>& records) {
+std::vector<bool> preview_suppliers(qint64 company_id, const Records& records) {
     return preview<Supplier>(company_id, records);
 }
 
-RunResult import_customers(const std::vector<Record>& records, qint64 company_id, const std::optional<User>& user,
+RunResult import_customers(const Records& records, qint64 company_id, const std::optional<User>& user,
                            const Progress& progress) {
     if (auto a = access::guard("import_customers", user, company_id, "customers", "import", QStringLiteral("import customers")); !a)
         return refused_run(int(records.size()), a.error);
     PartyStatements<Customer> statements;
-    // Customer types by name: one made by an earlier record stays, whatever that record did next.
+    // Customer types by name, as earlier records of the run stored them.
     QHash<QString, qint64> types;
     const QDateTime now = clock::now_local();
     return run_units(
         int(records.size()),
         [&](int i) {
-            const Record& rec = records[size_t(i)];
+            const Record rec = records[size_t(i)];
             const QString type_name = type_name_of(rec);
+            auto type_id = std::make_shared<qint64>(types.value(type_name));
             Step u;
             u.label = QStringLiteral("Row %1").arg(rec.row);
-            if (!types.contains(type_name))
-                u.prepare = [&types, type_name, company_id](Session& s) {
+            if (!types.contains(type_name)) {
+                // Made inside the record's savepoint: a record that fails keeps no type of its own.
+                u.prepare = [type_name, company_id, type_id](Session& s) {
                     auto t = first<CustomerType>(s, QStringLiteral("name = ? AND +company_id = ?"), {type_name, company_id});
                     if (!t) {
                         CustomerType nt;
@@ -170,14 +162,16 @@ RunResult import_customers(const std::vector<Record>& records, qint64 company_id
                         database::insert(s, nt);
                         t = nt;
                     }
-                    types.insert(type_name, *t->id);
+                    *type_id = *t->id;
                 };
-            u.write = [&rec, &types, &statements, &now, type_name, company_id](Session& s) {
+                u.written = [&types, type_name, type_id] { types.insert(type_name, *type_id); };
+            }
+            u.write = [rec, &statements, &now, type_name, type_id, company_id](Session& s) {
                 auto found = find_party<Customer>(s, company_id, rec, &statements);
                 Customer c = found.value_or(Customer{});
                 fill_party(c, rec, found.has_value());
                 c.customer_type = type_name;
-                c.customer_type_id = types.value(type_name);
+                c.customer_type_id = *type_id;
                 if (!found) c.company_id = company_id;
                 c.orva_uploaded = false;
                 c.updated_at = now;
@@ -188,19 +182,18 @@ RunResult import_customers(const std::vector<Record>& records, qint64 company_id
         progress);
 }
 
-RunResult import_suppliers(const std::vector<Record>& records, qint64 company_id, const std::optional<User>& user,
+RunResult import_suppliers(const Records& records, qint64 company_id, const std::optional<User>& user,
                            const Progress& progress) {
     if (auto a = access::guard("import_suppliers", user, company_id, "suppliers", "import", QStringLiteral("import suppliers")); !a)
         return refused_run(int(records.size()), a.error);
-
     PartyStatements<Supplier> statements;
     return run_units(
         int(records.size()),
         [&](int i) {
-            const Record& rec = records[size_t(i)];
+            const Record rec = records[size_t(i)];
             Step u;
             u.label = QStringLiteral("Row %1").arg(rec.row);
-            u.write = [&rec, &statements, company_id](Session& s) {
+            u.write = [rec, &statements, company_id](Session& s) {
                 auto found = find_party<Supplier>(s, company_id, rec, &statements);
                 Supplier p = found.value_or(Supplier{});
                 fill_party(p, rec, found.has_value());
@@ -213,20 +206,26 @@ RunResult import_suppliers(const std::vector<Record>& records, qint64 company_id
 }
 
 bool write_customer_sample(const QString& path, QString* error) {
-    return write_sample(path, QStringLiteral("Customers"),
+    // After the example customer, the two parties the invoice sample bills, so that the samples
+    // imported in turn (customers, products, invoices) land every invoice.
+    return write_sample_sheet(path, QStringLiteral("Customers"),
                         {"Name", "Email", "Phone", "Address", "City", "State", "State Code", "PIN Code", "Country",
                          "GSTIN", "PAN", "Customer Type", "Opening Balance"},
-                        {"Rahul Sharma", "rahul@example.com", "9876543210", "12 Connaught Place", "Delhi", "Delhi", "07",
-                         "110001", "India", "07ABCDE1234F1Z5", "ABCDE1234F", "Retail"},
+                        {{"Rahul Sharma", "rahul@example.com", "9876543210", "12 Connaught Place", "Delhi", "Delhi", "07",
+                          "110001", "India", "07ABCDE1234F1Z5", "ABCDE1234F", "Retail", 0.0},
+                         {"Sharma Stores", "sharma.stores@example.com", "9876543211", "4 Chandni Chowk", "Delhi", "Delhi",
+                          "07", "110006", "India", "07AAAPS1234C1Z2", "AAAPS1234C", "Retail", 0.0},
+                         {"Gupta Traders", "gupta.traders@example.com", "9876543212", "18 Karol Bagh", "Delhi", "Delhi",
+                          "07", "110005", "India", "07AAAPG5678D1Z9", "AAAPG5678D", "Wholesale", 0.0}},
                         error);
 }
 
 bool write_supplier_sample(const QString& path, QString* error) {
-    return write_sample(path, QStringLiteral("Suppliers"),
+    return write_sample_sheet(path, QStringLiteral("Suppliers"),
                         {"Name", "Email", "Phone", "Address", "City", "State", "State Code", "PIN Code", "Country",
                          "GSTIN", "PAN", "Opening Balance"},
-                        {"Mehta Trading Co", "sales@example.com", "9123456780", "45 Marine Lines", "Mumbai",
-                         "Maharashtra", "27", "400001", "India", "27ABCDE1234F1Z5", "ABCDE1234F"},
+                        {{"Mehta Trading Co", "sales@example.com", "9123456780", "45 Marine Lines", "Mumbai",
+                          "Maharashtra", "27", "400001", "India", "27ABCDE1234F1Z5", "ABCDE1234F", 0.0}},
                         error);
 }
 

@@ -15,13 +15,14 @@ std::optional<Customer> find_existing_customer(Session& s, qint64 company_id, co
 std::optional<Supplier> find_existing_supplier(Session& s, qint64 company_id, const Record& rec);
 
 // For each record, true when it would update a stored party (false: create).
-std::vector<bool> preview_customers(qint64 company_id, const std::vector<Record>& records);
-std::vector<bool> preview_suppliers(qint64 company_id, const std::vector<Record>& records);
+std::vector<bool> preview_customers(qint64 company_id, const Records& records);
+std::vector<bool> preview_suppliers(qint64 company_id, const Records& records);
 
-// Writes every record, matched again against what the earlier records left.
-RunResult import_customers(const std::vector<Record>& records, qint64 company_id, const std::optional<User>& user,
+// Writes every record, matched again against what the earlier records left; a record and the customer
+// type made for it are written together or not at all.
+RunResult import_customers(const Records& records, qint64 company_id, const std::optional<User>& user,
                            const Progress& progress = {});
-RunResult import_suppliers(const std::vector<Record>& records, qint64 company_id, const std::optional<User>& user,
+RunResult import_suppliers(const Records& records, qint64 company_id, const std::optional<User>& user,
                            const Progress& progress = {});
 
 // The sample workbooks; false with *error when the file cannot be written.

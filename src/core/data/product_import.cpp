@@ -75,33 +75,32 @@ std::optional<Product> find_existing_product(Session& s, qint64 company_id, cons
     return first<Product>(s, QStringLiteral("code = ? AND +company_id = ?"), {code, company_id});
 }
 
-std::vector<bool> preview_products(qint64 company_id, const std::vector<Record>& records) {
+std::vector<bool> preview_products(qint64 company_id, const Records& records) {
     Session s;
     std::vector<bool> out;
     out.reserve(records.size());
-    for (const auto& r : records) out.push_back(find_existing_product(s, company_id, r).has_value());
+    for (const Record r : records) out.push_back(find_existing_product(s, company_id, r).has_value());
     return out;
 }
 
-RunResult import_products(const std::vector<Record>& records, qint64 company_id, const std::optional<User>& user,
+RunResult import_products(const Records& records, qint64 company_id, const std::optional<User>& user,
                           const Progress& progress) {
     if (auto a = access::guard("import_products", user, company_id, "products", "import", QStringLiteral("import products")); !a)
         return refused_run(int(records.size()), a.error);
-
     return run_units(
         int(records.size()),
         [&](int i) {
-            const Record& rec = records[size_t(i)];
+            const Record rec = records[size_t(i)];
             auto masters = std::make_shared<Masters>();
             Step u;
             u.label = QStringLiteral("Row %1").arg(rec.row);
-            u.prepare = [&rec, company_id, masters](Session& s) {
+            u.prepare = [rec, company_id, masters](Session& s) {
                 masters->category = master_named<Category>(s, company_id, trimmed_text(rec["category_name"]));
                 masters->base_unit = master_named<orva::Unit>(s, company_id, trimmed_text(rec["base_unit_name"]));
                 masters->maker = master_named<ProductCompany>(s, company_id, trimmed_text(rec["company_name"]));
                 masters->further_unit = master_named<orva::Unit>(s, company_id, trimmed_text(rec["alternate_unit"]));
             };
-            u.write = [&rec, company_id, masters](Session& s) {
+            u.write = [rec, company_id, masters](Session& s) {
                 auto found = find_existing_product(s, company_id, rec);
                 Product p = found.value_or(Product{});
                 // An empty cell keeps what is stored (0 for a new product); a typed 0 sets 0.
@@ -156,27 +155,19 @@ RunResult import_products(const std::vector<Record>& records, qint64 company_id,
 }
 
 bool write_product_sample(const QString& path, QString* error) {
-    workbook::Writer w(path);
-    w.add_sheet(QStringLiteral("Products Template"));
-    const QStringList headers = {"Name",         "Code",           "Category Name", "Base Unit Name", "Sale Rate",
-                                 "Purchase Rate", "MRP",           "HSN Code",      "Company Name",   "Tax Percentage",
-                                 "Alternate Unit", "Conversion Rate", "Alternate Sale Rate"};
-    for (int c = 0; c < headers.size(); ++c) w.write_text(0, c, headers[c]);
-    w.write_text(1, 0, QStringLiteral("Sample Product"));
-    w.write_text(1, 1, QStringLiteral("PRD001"));
-    w.write_text(1, 2, QStringLiteral("General"));
-    w.write_text(1, 3, QStringLiteral("PCS"));
-    w.write_number(1, 4, 118.0);
-    w.write_number(1, 5, 94.4);
-    w.write_number(1, 6, 150.0);
-    w.write_text(1, 7, QStringLiteral("12345678"));
-    w.write_text(1, 8, QStringLiteral("Sample Company"));
-    w.write_number(1, 9, 18.0);
-    w.write_text(1, 10, QStringLiteral("BOX"));
-    w.write_number(1, 11, 12.0);
-    w.write_number(1, 12, 1416.0);
-    w.write_text(3, 0, QStringLiteral("NOTE: All rates should be GST-inclusive (e.g. ₹118 for 18% GST on ₹100 taxable)"));
-    return w.close(error);
+    // After the example product, the three the invoice sample sells, in the units it sells them in;
+    // then an empty row and the note, which the reader drops (it has no code).
+    return write_sample_sheet(
+        path, QStringLiteral("Products Template"),
+        {"Name", "Code", "Category Name", "Base Unit Name", "Sale Rate", "Purchase Rate", "MRP", "HSN Code", "Company Name",
+         "Tax Percentage", "Alternate Unit", "Conversion Rate", "Alternate Sale Rate"},
+        {{"Sample Product", "PRD001", "General", "PCS", 118.0, 94.4, 150.0, "12345678", "Sample Company", 18.0, "BOX", 12.0, 1416.0},
+         {"Cotton Cloth", "8901234567", "General", "MTR", 150.0, 120.0, 180.0, "52081190", "Sample Company", 18.0},
+         {"Steel Bottle", "89012345678", "General", "PCS", 224.0, 180.0, 250.0, "73239310", "Sample Company", 12.0},
+         {"Tea Pack", "89087654321", "General", "PCS", 4.0, 3.0, 5.0, "09023010", "Sample Company", 18.0, "BOX", 12.0, 45.0},
+         {},
+         {QStringLiteral("NOTE: All rates should be GST-inclusive (e.g. ₹118 for 18% GST on ₹100 taxable)")}},
+        error);
 }
 
 }  // namespace orva::imports

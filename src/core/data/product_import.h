@@ -11,10 +11,10 @@ const Layout& product_layout();
 // By ID when it names a product of the company, else the company's product of exactly the trimmed
 // code (the lowest id among several), else none.
 std::optional<Product> find_existing_product(Session& s, qint64 company_id, const Record& rec);
-std::vector<bool> preview_products(qint64 company_id, const std::vector<Record>& records);
+std::vector<bool> preview_products(qint64 company_id, const Records& records);
 
-// A row's product and its further unit are written together or not at all; the masters it names stay.
-RunResult import_products(const std::vector<Record>& records, qint64 company_id, const std::optional<User>& user,
+// A row's product, its further unit and the masters made for it are written together or not at all.
+RunResult import_products(const Records& records, qint64 company_id, const std::optional<User>& user,
                           const Progress& progress = {});
 
 bool write_product_sample(const QString& path, QString* error = nullptr);

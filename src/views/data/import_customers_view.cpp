@@ -43,9 +43,9 @@ void PartyImportPage::populate_preview() {
     const std::vector<bool> update = matches();
     const QStringList keys = preview_keys();
     int updates = 0;
-    table->setRowCount(int(parsed_data.size()));
-    for (int r = 0; r < int(parsed_data.size()); ++r) {
-        const auto& rec = parsed_data[size_t(r)];
+    table->setRowCount(int(parsed_data->size()));
+    for (int r = 0; r < int(parsed_data->size()); ++r) {
+        const auto& rec = (*parsed_data)[size_t(r)];
         const bool u = update[size_t(r)];
         updates += u ? 1 : 0;
         set_cell(r, 0, u ? QStringLiteral("UPDATE") : QStringLiteral("CREATE"), u ? QColor(Qt::darkYellow) : QColor(Qt::darkGreen), true);
@@ -54,7 +54,7 @@ void PartyImportPage::populate_preview() {
             set_cell(r, c + 1, imports::is_blank(v) ? QString() : imports::text_of(v));
         }
     }
-    const int rows = int(parsed_data.size());
+    const int rows = int(parsed_data->size());
     info_label->setText(QStringLiteral("%1 rows loaded").arg(rows));
     badges[0]->setText(QStringLiteral("%1 will be UPDATED").arg(updates));
     badges[1]->setText(QStringLiteral("%1 will be CREATED").arg(rows - updates));
@@ -70,10 +70,10 @@ const imports::Layout& ImportCustomersView::layout() const { return imports::cus
 QStringList ImportCustomersView::preview_keys() const {
     return party_keys() + QStringList{"customer_type", "opening_balance"};
 }
-std::vector<bool> ImportCustomersView::matches() const { return imports::preview_customers(company_id, parsed_data); }
+std::vector<bool> ImportCustomersView::matches() const { return imports::preview_customers(company_id, *parsed_data); }
 std::function<QString(const imports::Progress&)> ImportCustomersView::make_run() {
     return [records = parsed_data, company = company_id, user = current_user](const imports::Progress& p) {
-        return party_result(imports::import_customers(records, company, user, p), QStringLiteral("customers"));
+        return party_result(imports::import_customers(*records, company, user, p), QStringLiteral("customers"));
     };
 }
 bool ImportCustomersView::write_sample(const QString& path, QString* error) { return imports::write_customer_sample(path, error); }

@@ -2,7 +2,9 @@
 
 #include "core/data/invoice_import.h"
 
+#include <QHeaderView>
 #include <QLabel>
+#include <algorithm>
 #include <QTableWidget>
 
 namespace orva::views {
@@ -44,8 +46,8 @@ void ImportInvoicesView::clear_preview(std::optional<qint64> company) {
 const imports::Layout& ImportInvoicesView::layout() const { return imports::invoice_layout(); }
 
 void ImportInvoicesView::populate_preview() {
-    const imports::Preview pv = imports::preview_invoices(company_id, parsed_data);
-    table->setRowCount(int(parsed_data.size()));
+    const imports::Preview pv = imports::preview_invoices(company_id, *parsed_data);
+    table->setRowCount(int(parsed_data->size()));
     struct Col {
         const char* key;
         const char* when_empty;
@@ -56,15 +58,19 @@ void ImportInvoicesView::populate_preview() {
                                {"unit", "PCS", false},         {"qty", "1", false},       {"rate", "", false},
                                {"tax_pct", "", false},         {"discount_pct", "0", false}, {"scheme_disc_pct", "0", false},
                                {"scheme_flat_amt", "0", false}};
-    for (int r = 0; r < int(parsed_data.size()); ++r) {
-        const auto& rec = parsed_data[size_t(r)];
+    int widest_action = table->horizontalHeader()->fontMetrics().horizontalAdvance(table->horizontalHeaderItem(0)->text());
+    for (int r = 0; r < int(parsed_data->size()); ++r) {
+        const auto& rec = (*parsed_data)[size_t(r)];
         const auto& row = pv.rows[size_t(r)];
         const QColor color = row.mark == imports::Mark::Update   ? QColor(Qt::darkYellow)
                              : row.mark == imports::Mark::Create ? QColor(Qt::darkGreen)
                                                                  : QColor(Qt::red);
         set_cell(r, 0, row.action, color, true);
-        set_cell(r, 1, row.date);
-        set_cell(r, 2, row.due_date);
+        // A skip names its reason in full: on hover too, should the user narrow the column.
+        table->item(r, 0)->setToolTip(row.action);
+        widest_action = std::max(widest_action, table->fontMetrics().horizontalAdvance(row.action));
+        set_cell(r, 1, row.date.toString(QStringLiteral("dd/MM/yyyy")));
+        set_cell(r, 2, row.due_date.toString(QStringLiteral("dd/MM/yyyy")));
         int c = 3;
         for (const auto& col : cols) {
             const QVariant v = rec[QLatin1String(col.key)];
@@ -73,7 +79,9 @@ void ImportInvoicesView::populate_preview() {
             set_cell(r, c++, text);
         }
     }
-    info_label->setText(QStringLiteral("%1 items loaded").arg(parsed_data.size()));
+    // The Action column fits its longest text, so that "SKIP (Party & Product Missing)" reads whole.
+    table->setColumnWidth(0, std::max(table->columnWidth(0), widest_action + 24));
+    info_label->setText(QStringLiteral("%1 items loaded").arg(parsed_data->size()));
     badges[0]->setText(QStringLiteral("%1 Invoices to be UPDATED").arg(pv.updates));
     badges[1]->setText(QStringLiteral("%1 Invoices to be CREATED").arg(pv.creates));
     badges[2]->setText(QStringLiteral("%1 Items to be SKIPPED").arg(pv.skips));
@@ -81,7 +89,7 @@ void ImportInvoicesView::populate_preview() {
 
 std::function<QString(const imports::Progress&)> ImportInvoicesView::make_run() {
     return [records = parsed_data, company = company_id, user = current_user](const imports::Progress& p) {
-        const auto run = imports::import_invoices(records, company, user, p);
+        const auto run = imports::import_invoices(*records, company, user, p);
         const auto& r = run.result;
         QString text = QStringLiteral("Successfully imported %1 invoices.").arg(r.successes);
         if (r.refused > 0)

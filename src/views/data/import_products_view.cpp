@@ -46,16 +46,16 @@ void ImportProductsView::populate_preview() {
     static const QStringList keys = {"name",     "code",           "category_name", "base_unit_name", "base_rate",
                                      "purchase_rate", "mrp",        "hsn_code",      "company_name",   "tax_percentage",
                                      "alternate_unit", "conversion_rate", "alternate_retail_rate"};
-    const std::vector<bool> update = imports::preview_products(company_id, parsed_data);
+    const std::vector<bool> update = imports::preview_products(company_id, *parsed_data);
     int updates = 0;
-    table->setRowCount(int(parsed_data.size()));
-    for (int r = 0; r < int(parsed_data.size()); ++r) {
+    table->setRowCount(int(parsed_data->size()));
+    for (int r = 0; r < int(parsed_data->size()); ++r) {
         const bool u = update[size_t(r)];
         updates += u ? 1 : 0;
         set_cell(r, 0, u ? QStringLiteral("UPDATE") : QStringLiteral("CREATE"), u ? QColor(Qt::darkYellow) : QColor(Qt::darkGreen), true);
-        for (int c = 0; c < keys.size(); ++c) set_cell(r, c + 1, imports::text_of(parsed_data[size_t(r)][keys[c]]));
+        for (int c = 0; c < keys.size(); ++c) set_cell(r, c + 1, imports::text_of((*parsed_data)[size_t(r)][keys[c]]));
     }
-    const int rows = int(parsed_data.size());
+    const int rows = int(parsed_data->size());
     info_label->setText(QStringLiteral("%1 rows loaded").arg(rows));
     badges[0]->setText(QStringLiteral("%1 will be UPDATED").arg(updates));
     badges[1]->setText(QStringLiteral("%1 will be CREATED").arg(rows - updates));
@@ -63,7 +63,7 @@ void ImportProductsView::populate_preview() {
 
 std::function<QString(const imports::Progress&)> ImportProductsView::make_run() {
     return [records = parsed_data, company = company_id, user = current_user](const imports::Progress& p) {
-        const auto r = imports::import_products(records, company, user, p);
+        const auto r = imports::import_products(*records, company, user, p);
         return QStringLiteral("Successfully imported %1 products.\nFailed to import %2 products.").arg(r.successes).arg(r.failures) +
                reason_lines(r.reasons);
     };

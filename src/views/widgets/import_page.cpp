@@ -106,7 +106,7 @@ void ImportPage::show_preview(bool on) {
 
 void ImportPage::reset() {
     if (importing() || reading()) return;
-    parsed_data.clear();
+    parsed_data = std::make_shared<imports::Records>();
     table->setRowCount(0);
     progress->setVisible(false);
     show_preview(false);
@@ -137,7 +137,7 @@ void ImportPage::finish_read() {
         dialogs::critical(this, QStringLiteral("Import Error"),
                           texts_.parse_failed + (texts_.error_on_new_line ? QStringLiteral("\n") : QStringLiteral(" ")) +
                               read.error);
-    } else if (read.records.empty()) {
+    } else if (read.records->empty()) {
         dialogs::warning(this, QStringLiteral("No Data"), texts_.no_data);
     } else {
         parsed_data = read.records;
@@ -151,9 +151,9 @@ void ImportPage::finish_read() {
 bool ImportPage::importing() const { return watcher_->isRunning(); }
 
 void ImportPage::start_import() {
-    if (parsed_data.empty() || importing()) return;
+    if (parsed_data->empty() || importing()) return;
     auto run = make_run();
-    progress->setRange(0, int(parsed_data.size()));
+    progress->setRange(0, int(parsed_data->size()));
     progress->setValue(0);
     progress->setVisible(true);
     for (QWidget* w : {static_cast<QWidget*>(start_btn), static_cast<QWidget*>(clear_btn), static_cast<QWidget*>(back_btn),

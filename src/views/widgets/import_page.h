@@ -37,8 +37,8 @@ public:
     qint64 company_id = 1;
     // The signed-in user, handed over by the workspace: the import is written under his rights.
     std::optional<User> current_user;
-    std::vector<imports::Record> parsed_data;
-
+    // Shared with the preview and the run, never copied.
+    imports::SharedRecords parsed_data = std::make_shared<imports::Records>();
 
     DropZone* drop_zone = nullptr;
     QPushButton* sample_btn = nullptr;

@@ -69,15 +69,15 @@ protected:
                     c.company_id = company;
                 }).id;
     }
-    std::vector<imports::Record> read(const QStringList& headers, const std::vector<QVariantList>& rows) {
+    imports::Records read(const QStringList& headers, const std::vector<QVariantList>& rows) {
         const QString path = db.dir() + "/invoices.xlsx";
         EXPECT_TRUE(write_sheet(path, headers, rows));
-        return imports::read_records(path, imports::invoice_layout()).records;
+        return *imports::read_records(path, imports::invoice_layout()).records;
     }
-    std::vector<imports::Record> sample() {
+    imports::Records sample() {
         const QString path = db.dir() + "/sample.xlsx";
         EXPECT_TRUE(imports::write_invoice_sample(path));
-        return imports::read_records(path, imports::invoice_layout()).records;
+        return *imports::read_records(path, imports::invoice_layout()).records;
     }
     std::optional<Invoice> numbered(const QString& n) {
         Session s;
@@ -119,7 +119,7 @@ TEST_F(InvoiceImport, TheSampleWithinAndAcrossStates) {
         const auto pv = imports::preview_invoices(company, records);
         EXPECT_EQ(pv.creates, 2);
         EXPECT_EQ(pv.rows[0].action, "CREATE");
-        EXPECT_EQ(pv.rows[0].due_date, "10/11/2021");
+        EXPECT_EQ(pv.rows[0].due_date, QDate(2021, 11, 10));
         const auto run = imports::import_invoices(records, company, orva::testing::owner_of(company));
         EXPECT_EQ(run.result.successes, 2) << run.result.reasons.join("\n").toStdString();
         const auto inv = numbered("95");

@@ -19,12 +19,12 @@ protected:
         clock::set_fixed_now(QDateTime(QDate(2026, 12, 26), QTime(10, 30)));
     }
     void TearDown() override { clock::set_fixed_now({}); }
-    std::vector<Record> read(const QStringList& headers, const std::vector<QVariantList>& rows, bool customers = true) {
+    imports::Records read(const QStringList& headers, const std::vector<QVariantList>& rows, bool customers = true) {
         const QString path = db.dir() + "/parties.xlsx";
         EXPECT_TRUE(write_sheet(path, headers, rows));
         const auto r = imports::read_records(path, customers ? imports::customer_layout() : imports::supplier_layout());
         EXPECT_TRUE(r.ok) << r.error.toStdString();
-        return r.records;
+        return *r.records;
     }
     std::vector<Customer> customers() {
         Session s;
@@ -116,7 +116,7 @@ TEST_F(PartyImport, RefusedRowsSayWhyAndLeaveNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reason);
         QVariantList row = c.row;
-        row << "Distributor";
+        row << "Stockist";
         const auto records = read({"Name", "State", "State Code", "Opening Balance", "Type"}, {row});
         const auto result = imports::import_customers(records, company, orva::testing::owner_of(company));
         EXPECT_EQ(result.successes, 0);
@@ -127,7 +127,8 @@ TEST_F(PartyImport, RefusedRowsSayWhyAndLeaveNothing) {
         EXPECT_TRUE(customers().empty());
     }
     Session s;
-    EXPECT_EQ(database::count<CustomerType>(s, "company_id = ? AND name = 'Distributor'", {company}), 1);  // the type stays
+    // The type made for a refused row goes with it.
+    EXPECT_EQ(database::count<CustomerType>(s, "company_id = ? AND name = 'Stockist'", {company}), 0);
 }
 
 TEST_F(PartyImport, SuppliersIgnoreTheTypeAndKeepTheirCode) {
@@ -157,10 +158,11 @@ TEST_F(PartyImport, SamplesImportAsTheyAre) {
     const QString path = db.dir() + "/sample.xlsx";
     ASSERT_TRUE(imports::write_customer_sample(path));
     auto read = imports::read_records(path, imports::customer_layout());
-    ASSERT_EQ(read.records.size(), 1u);
-    EXPECT_EQ(imports::import_customers(read.records, company, orva::testing::owner_of(company)).successes, 1);
+    // The example customer and the two parties the invoice sample bills.
+    ASSERT_EQ(read.records->size(), 3u);
+    EXPECT_EQ(imports::import_customers(*read.records, company, orva::testing::owner_of(company)).successes, 3);
     EXPECT_EQ(customers().front().state_code, "07");
     ASSERT_TRUE(imports::write_supplier_sample(path));
     read = imports::read_records(path, imports::supplier_layout());
-    EXPECT_EQ(imports::import_suppliers(read.records, company, orva::testing::owner_of(company)).successes, 1);
+    EXPECT_EQ(imports::import_suppliers(*read.records, company, orva::testing::owner_of(company)).successes, 1);
 }

@@ -14,10 +14,10 @@ namespace {
 class ProductImport : public DbTest {
 protected:
     void SetUp() override { company = seed_company().company_id; }
-    std::vector<imports::Record> read(const QStringList& headers, const std::vector<QVariantList>& rows) {
+    imports::Records read(const QStringList& headers, const std::vector<QVariantList>& rows) {
         const QString path = db.dir() + "/products.xlsx";
         EXPECT_TRUE(write_sheet(path, headers, rows));
-        return imports::read_records(path, imports::product_layout()).records;
+        return *imports::read_records(path, imports::product_layout()).records;
     }
     std::optional<Product> by_code(const QString& code) {
         Session s;
@@ -32,14 +32,15 @@ protected:
 
 }  // namespace
 
-TEST_F(ProductImport, TheSampleImportsAsOneProduct) {
+TEST_F(ProductImport, TheSampleImportsItsProducts) {
     const QString path = db.dir() + "/sample.xlsx";
     ASSERT_TRUE(imports::write_product_sample(path));
     const auto read = imports::read_records(path, imports::product_layout());
-    ASSERT_EQ(read.records.size(), 1u);  // the note row has no code
-    EXPECT_EQ(imports::preview_products(company, read.records), std::vector<bool>{false});
-    const auto r = imports::import_products(read.records, company, orva::testing::owner_of(company));
-    EXPECT_EQ(r.successes, 1);
+    // The example product and the three the invoice sample sells; the note row has no code.
+    ASSERT_EQ(read.records->size(), 4u);
+    EXPECT_EQ(imports::preview_products(company, *read.records), (std::vector<bool>{false, false, false, false}));
+    const auto r = imports::import_products(*read.records, company, orva::testing::owner_of(company));
+    EXPECT_EQ(r.successes, 4);
     const auto p = by_code("PRD001");
     ASSERT_TRUE(p);
     EXPECT_EQ(p->name, "Sample Product");
@@ -120,7 +121,7 @@ TEST_F(ProductImport, MatchingAndFurtherUnits) {
     EXPECT_EQ(database::count<Product>(s, "company_id = ? AND code = 'Z9'", {company}), 1);
 }
 
-TEST_F(ProductImport, AFailedRowStoresNoProductButKeepsItsMasters) {
+TEST_F(ProductImport, AFailedRowStoresNeitherItsProductNorItsMasters) {
     const auto records = read({"Name", "Code", "Category", "Alternate Unit", "Conversion Rate", "Sale Rate"},
                               {{"Oil", "OIL1", "Edible", "TIN", "twelve", 100.0},
                                {"Ghee", "GHE1", "Dairy", QVariant(), QVariant(), "1,000"}});
@@ -133,6 +134,6 @@ TEST_F(ProductImport, AFailedRowStoresNoProductButKeepsItsMasters) {
     EXPECT_FALSE(by_code("OIL1"));
     EXPECT_FALSE(by_code("GHE1"));
     Session s;
-    EXPECT_EQ(database::count<Category>(s, "company_id = ? AND name IN ('Edible', 'Dairy')", {company}), 2);
-    EXPECT_EQ(database::count<Unit>(s, "company_id = ? AND name = 'TIN'", {company}), 1);
+    EXPECT_EQ(database::count<Category>(s, "company_id = ? AND name IN ('Edible', 'Dairy')", {company}), 0);
+    EXPECT_EQ(database::count<Unit>(s, "company_id = ? AND name = 'TIN'", {company}), 0);
 }

@@ -113,7 +113,7 @@ TEST_F(ImportPages, UnreadableFilesAndEmptySheetsStoreNothing) {
     ASSERT_EQ(rec.shown.size(), 2u);
     EXPECT_EQ(rec.shown[1].title, "No Data");
     EXPECT_EQ(rec.shown[1].text, "No valid rows found in the file.");
-    EXPECT_TRUE(page.parsed_data.empty());
+    EXPECT_TRUE(page.parsed_data->empty());
     QSignalSpy back(&page, &ImportPage::cancelled);
     QTest::mouseClick(page.back_btn, Qt::LeftButton);
     EXPECT_EQ(back.count(), 1);
@@ -137,7 +137,16 @@ TEST_F(ImportPages, TheDropZoneTakesOneWorkbook) {
     }
 }
 
-TEST_F(ImportPages, ProductsAndInvoicesFromTheirSamples) {
+TEST_F(ImportPages, TheThreeSamplesInTurnLandEveryRow) {
+    ImportCustomersView customers;
+    customers.load(company);
+    rec.save_path = db.dir() + "/customers_sample.xlsx";
+    QTest::mouseClick(customers.sample_btn, Qt::LeftButton);
+    pick(customers, rec.save_path);
+    ASSERT_EQ(customers.table->rowCount(), 3);
+    run(customers);
+    EXPECT_TRUE(rec.shown.back().text.startsWith("Successfully imported 3 customers.\nFailed: 0.")) << rec.shown.back().text.toStdString();
+
     ImportProductsView products;
     products.clear_preview(company);
     products.current_user = orva::testing::owner_of(company);
@@ -145,15 +154,11 @@ TEST_F(ImportPages, ProductsAndInvoicesFromTheirSamples) {
     QTest::mouseClick(products.sample_btn, Qt::LeftButton);
     EXPECT_EQ(rec.save_suggested, "products_sample.xlsx");
     pick(products, rec.save_path);
-    ASSERT_EQ(products.table->rowCount(), 1);
+    ASSERT_EQ(products.table->rowCount(), 4);
     EXPECT_EQ(products.table->item(0, 2)->text(), "PRD001");
     run(products);
-    EXPECT_TRUE(rec.shown.back().text.startsWith("Successfully imported 1 products.\nFailed to import 0 products."));
+    EXPECT_TRUE(rec.shown.back().text.startsWith("Successfully imported 4 products.\nFailed to import 0 products."));
 
-    add_record<Customer>([&](Customer& c) {
-        c.name = "Sharma Stores";
-        c.company_id = company;
-    });
     ImportInvoicesView invoices;
     invoices.clear_preview(company);
     invoices.current_user = orva::testing::owner_of(company);
@@ -161,14 +166,29 @@ TEST_F(ImportPages, ProductsAndInvoicesFromTheirSamples) {
     QTest::mouseClick(invoices.sample_btn, Qt::LeftButton);
     pick(invoices, rec.save_path);
     ASSERT_EQ(invoices.table->rowCount(), 3);
-    EXPECT_EQ(invoices.table->item(0, 0)->text(), "SKIP (Product Missing)");
-    EXPECT_EQ(invoices.table->item(2, 0)->text(), "SKIP (Party & Product Missing)");
-    EXPECT_EQ(invoices.badges[2]->text(), "3 Items to be SKIPPED");
+    for (int r = 0; r < 3; ++r) EXPECT_EQ(invoices.table->item(r, 0)->text(), "CREATE") << r;
+    EXPECT_EQ(invoices.badges[1]->text(), "2 Invoices to be CREATED");
+    EXPECT_EQ(invoices.badges[2]->text(), "0 Items to be SKIPPED");
     run(invoices);
     const QString text = rec.shown.back().text;
-    EXPECT_TRUE(text.startsWith("Successfully imported 0 invoices.\nSkipped 2 invoices due to missing party/products: 95, 96"))
-        << text.toStdString();
-    EXPECT_TRUE(text.contains("Invoice 96: Customer 'Gupta Traders' does not exist."));
+    EXPECT_EQ(text, "Successfully imported 2 invoices.");
     Session s;
-    EXPECT_EQ(database::count<Invoice>(s), 0);
+    EXPECT_EQ(database::count<Invoice>(s), 2);
+    EXPECT_EQ(database::count<InvoiceItem>(s), 3);
+}
+
+TEST_F(ImportPages, ASkipReasonReadsWholeInTheActionColumn) {
+    const QString path = db.dir() + "/unknown.xlsx";
+    ASSERT_TRUE(write_sheet(path, {"Invoice No.", "Party Name", "Item Name"}, {{"1", "Nobody", "Nothing"}}));
+    ImportInvoicesView page;
+    page.clear_preview(company);
+    page.resize(900, 600);
+    page.show();
+    pick(page, path);
+    const QTableWidgetItem* action = page.table->item(0, 0);
+    const QString reason = "SKIP (Party & Product Missing)";
+    EXPECT_EQ(action->text(), reason);
+    EXPECT_EQ(action->toolTip(), reason);
+    // The column is wide enough for the text beside the cell's margins.
+    EXPECT_GE(page.table->columnWidth(0), page.table->fontMetrics().horizontalAdvance(reason) + 8);
 }

@@ -507,15 +507,14 @@ TEST_F(InvoiceForm, AProductImportedOrChangedShowsInThePickerAtTheNextOpening) {
     // Imported from the sample workbook between two openings.
     const QString path = db.dir() + "/sample.xlsx";
     ASSERT_TRUE(imports::write_product_sample(path));
-    ASSERT_EQ(imports::import_products(imports::read_records(path, imports::product_layout()).records, company,
-                                      orva::testing::owner_of(company))
-                  .successes, 1);
+    ASSERT_EQ(imports::import_products(*imports::read_records(path, imports::product_layout()).records, company, orva::testing::owner_of(company)).successes, 4);
     form->load_invoice(std::nullopt, company);
-    EXPECT_EQ(names(), QStringList({"Soap", "Sample Product"}));
+    const QStringList sample_names = {"Sample Product", "Cotton Cloth", "Steel Bottle", "Tea Pack"};
+    EXPECT_EQ(names(), QStringList{"Soap"} + sample_names);
     // Renamed and given a further unit by a plain write, as a partner download writes them.
     exec_sql("UPDATE product SET name = 'Bath Soap' WHERE id = ?", {soap});
     form->load_invoice(std::nullopt, company);
-    EXPECT_EQ(names(), QStringList({"Bath Soap", "Sample Product"}));
+    EXPECT_EQ(names(), QStringList{"Bath Soap"} + sample_names);
     const qint64 sample = *std::find_if(form->products_list->begin(), form->products_list->end(),
                                         [](const Product& p) { return p.name == "Sample Product"; })->id;
     add_record<ProductMultiUnit>([&](ProductMultiUnit& m) {
