@@ -140,6 +140,7 @@ TEST_F(ImportPages, TheDropZoneTakesOneWorkbook) {
 TEST_F(ImportPages, TheThreeSamplesInTurnLandEveryRow) {
     ImportCustomersView customers;
     customers.load(company);
+    customers.current_user = orva::testing::owner_of(company);
     rec.save_path = db.dir() + "/customers_sample.xlsx";
     QTest::mouseClick(customers.sample_btn, Qt::LeftButton);
     pick(customers, rec.save_path);
