@@ -1,4 +1,5 @@
 #include "views/access/profile_view.h"
+#include "views/shell/unsaved_changes.h"
 
 #include "core/access/profile.h"
 #include "views/shell/dialogs.h"
@@ -163,6 +164,7 @@ void ProfileView::_save() {
     show_joined(r.user);
     for (QLineEdit* f : {current_pw, new_pw, confirm_pw}) f->clear();
     error_lbl->hide();
+    unsaved_changes::mark_clean(this);
     dialogs::information(this, QStringLiteral("Saved"), QStringLiteral("Profile updated successfully."));
     emit profile_updated(*r.user);
 }

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
 
@@ -90,6 +92,16 @@ SignupView::SignupView(QWidget* parent) : QWidget(parent) {
 void SignupView::show_error(const QString& message) {
     error_label->setText(message);
     error_label->show();
+}
+
+void SignupView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous()) return;
+    success_label->hide();
+    // After the page that was shown has let go of the focus, wherever that put it.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible()) company_input->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void SignupView::show_success(const QString& message) {

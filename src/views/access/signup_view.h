@@ -35,6 +35,10 @@ public:
     QPushButton* signup_btn;
     QPushButton* signin_btn;
 
+protected:
+    // Each opening starts at the first field, without a confirmation left from an earlier sign-up.
+    void showEvent(QShowEvent* event) override;
+
 signals:
     void signup_success(const QString& username);
     void switch_to_signin();

@@ -1,4 +1,5 @@
 #include "views/accounts/payment_form_view.h"
+#include "views/widgets/column_fit.h"
 
 #include "core/accounts/cash_banks.h"
 #include "core/common/clock.h"
@@ -124,6 +125,7 @@ PaymentFormView::PaymentFormView(QWidget* parent) : QWidget(parent) {
     credit_label->hide();
     links_col->addWidget(credit_label);
     invoice_table = new QTableWidget(0, 6, links);
+    fit_open_columns(invoice_table);  // widths the page gives below are the least its columns take
     invoice_table->setHorizontalHeaderLabels({QString::fromUtf8("\u2713"), QStringLiteral("Invoice No"), QStringLiteral("Date"),
                                               QString::fromUtf8("Total \u20b9"), QString::fromUtf8("Balance \u20b9"),
                                               QString::fromUtf8("Apply \u20b9")});

@@ -1,4 +1,5 @@
 #include "views/admin/audit_log_view.h"
+#include "views/widgets/column_fit.h"
 
 #include "core/access/user_permission.h"
 #include "core/common/clock.h"
@@ -62,6 +63,7 @@ AuditLogView::AuditLogView(QWidget* parent) : QWidget(parent) {
     layout->addLayout(bar);
 
     table = new QTableWidget(0, 5, this);
+    fit_open_columns(table);  // widths the page gives below are the least its columns take
     table->setHorizontalHeaderLabels({"Timestamp", "User", "Module", "Action", "Details"});
     table->verticalHeader()->setVisible(false);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -1,4 +1,6 @@
 #include "views/admin/billing_features_tab.h"
+#include "views/shell/unsaved_changes.h"
+#include "views/shell/captions.h"
 
 #include "core/admin/settings.h"
 #include "views/shell/dialogs.h"
@@ -44,7 +46,7 @@ BillingFeaturesTab::BillingFeaturesTab(QWidget* parent) : SettingsTab(parent) {
     column()->addLayout(row);
     column()->addWidget(_section_title(QStringLiteral("Feature Toggles"), this));
     for (const Switch& s : SWITCHES) {
-        auto* box = new QCheckBox(QString::fromUtf8(s.caption), this);
+        auto* box = new QCheckBox(caption(QString::fromUtf8(s.caption)), this);
         box->setToolTip(QString::fromUtf8(s.tip));
         column()->addWidget(box);
         switches.push_back(box);
@@ -84,6 +86,7 @@ void BillingFeaturesTab::save() {
     emit schemes_changed(switches[0]->isChecked());
     emit warehouse_settings_changed(switches[1]->isChecked());
     emit beat_route_settings_changed(switches[2]->isChecked());
+    unsaved_changes::mark_clean(this);
     dialogs::information(this, QStringLiteral("Saved"), QStringLiteral("Billing & Features settings saved."));
 }
 

@@ -1,4 +1,5 @@
 #include "views/admin/company_info_tab.h"
+#include "views/shell/unsaved_changes.h"
 
 #include "core/admin/settings.h"
 #include "core/common/india_states.h"
@@ -64,6 +65,7 @@ CompanyInfoTab::CompanyInfoTab(QWidget* parent) : SettingsTab(parent) {
         {QStringLiteral("Tax Identification"), {{"gstin", "pan"}}},
         {QStringLiteral("Bank Details"), {{"bank_name", "bank_account"}, {"bank_ifsc"}}},
     };
+    std::vector<QWidget*> laid_out;  // the fields in the order they stand, for the Tab key
     for (const auto& [heading, rows] : groups) {
         column()->addWidget(_section_title(heading, this));
         auto* grid = new QGridLayout;
@@ -74,11 +76,13 @@ CompanyInfoTab::CompanyInfoTab(QWidget* parent) : SettingsTab(parent) {
                 if (qstrcmp(field, "state") == 0) {
                     grid->addWidget(_form_label(QStringLiteral("State"), this), r, c);
                     grid->addWidget(state_combo, r, c + 1);
+                    laid_out.push_back(state_combo);
                 } else {
                     auto [label, edit] = make(field);
                     grid->addWidget(label, r, c);
                     if (qstrcmp(field, "address") == 0) grid->addWidget(edit, r, c + 1, 1, 3);
                     else grid->addWidget(edit, r, c + 1);
+                    laid_out.push_back(edit);
                 }
                 c += 2;
             }
@@ -104,6 +108,8 @@ CompanyInfoTab::CompanyInfoTab(QWidget* parent) : SettingsTab(parent) {
     logo_row->addStretch();
     column()->addLayout(logo_row);
     save_btn = add_save_button(QStringLiteral("Save Company Info"));
+    laid_out.insert(laid_out.end(), {upload_logo_btn, remove_logo_btn, save_btn});
+    for (size_t i = 1; i < laid_out.size(); ++i) setTabOrder(laid_out[i - 1], laid_out[i]);
 
     connect(upload_logo_btn, &QPushButton::clicked, this, &CompanyInfoTab::upload_logo);
     connect(remove_logo_btn, &QPushButton::clicked, this, &CompanyInfoTab::remove_logo);
@@ -197,6 +203,7 @@ void CompanyInfoTab::save() {
     });
     logo_changed_ = false;
     show_logo();
+    unsaved_changes::mark_clean(this);
     dialogs::information(this, QStringLiteral("Saved"), QStringLiteral("Company information saved successfully."));
 }
 

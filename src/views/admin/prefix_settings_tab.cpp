@@ -1,4 +1,5 @@
 #include "views/admin/prefix_settings_tab.h"
+#include "views/shell/unsaved_changes.h"
 
 #include "core/admin/settings.h"
 #include "core/db/database.h"
@@ -96,6 +97,7 @@ void PrefixSettingsTab::save() {
         dialogs::warning(this, QStringLiteral("Validation"), outcome.error);
         return;
     }
+    unsaved_changes::mark_clean(this);
     dialogs::information(this, QStringLiteral("Saved"), QStringLiteral("Prefix and Sequence settings saved successfully."));
 }
 

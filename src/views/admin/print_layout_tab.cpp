@@ -1,4 +1,5 @@
 #include "views/admin/print_layout_tab.h"
+#include "views/shell/unsaved_changes.h"
 
 #include "core/admin/settings.h"
 #include "views/shell/dialogs.h"
@@ -72,6 +73,7 @@ void PrintLayoutTab::save() {
         dialogs::warning(this, QStringLiteral("Settings"), outcome.error);
         return;
     }
+    unsaved_changes::mark_clean(this);
     dialogs::information(this, QStringLiteral("Saved"), QStringLiteral("Print & Layout settings saved."));
 }
 

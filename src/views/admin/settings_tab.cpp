@@ -1,4 +1,5 @@
 #include "views/admin/settings_tab.h"
+#include "views/shell/captions.h"
 
 #include "core/access/user_permission.h"
 #include "core/common/india_states.h"
@@ -61,7 +62,7 @@ QPushButton* SettingsTab::add_save_button(const QString& caption) {
     column_->addStretch();
     auto* row = new QHBoxLayout;
     row->addStretch();
-    auto* button = new QPushButton(caption, this);
+    auto* button = new QPushButton(views::caption(caption), this);
     button->setObjectName(QStringLiteral("primary_btn"));
     row->addWidget(button);
     column_->addLayout(row);

@@ -1,4 +1,5 @@
 #include "views/admin/settings_view.h"
+#include "views/shell/captions.h"
 
 #include "views/admin/billing_features_tab.h"
 #include "views/admin/company_info_tab.h"
@@ -11,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -36,7 +38,7 @@ SettingsView::SettingsView(QWidget* parent) : QWidget(parent) {
     auto* strip = new QHBoxLayout;
     strip->setSpacing(0);
     for (int i = 0; i < captions.size(); ++i) {
-        auto* b = new QPushButton(captions[i], this);
+        auto* b = new QPushButton(caption(captions[i]), this);
         b->setObjectName(QStringLiteral("settings_tab_btn"));
         b->setCursor(Qt::PointingHandCursor);
         connect(b, &QPushButton::clicked, this, [this, i] { switch_tab(i); });
@@ -60,6 +62,25 @@ SettingsView::SettingsView(QWidget* parent) : QWidget(parent) {
     connect(billing_tab, &BillingFeaturesTab::warehouse_settings_changed, this, &SettingsView::warehouse_settings_changed);
     connect(billing_tab, &BillingFeaturesTab::beat_route_settings_changed, this, &SettingsView::beat_route_settings_changed);
     switch_tab(0);
+}
+
+void SettingsView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const auto strip_width = [this] {
+        int sum = 0;
+        for (QPushButton* b : tab_buttons) sum += b->sizeHint().width();
+        return sum;
+    };
+    const bool was = !tab_buttons.empty() && tab_buttons.front()->property("compact").toBool();
+    const auto set_compact = [this](bool compact) {
+        for (QPushButton* b : tab_buttons) b->setProperty("compact", compact);
+        setStyleSheet(compact ? QStringLiteral("QPushButton#settings_tab_btn { padding: 4px 7px; }") : QString());
+    };
+    // The buttons' hints at the usual padding of 14 px a side, whichever padding they have now.
+    const int usual = strip_width() + (was ? int(tab_buttons.size()) * 2 * (14 - 7) : 0);
+    const QMargins m = layout() ? layout()->contentsMargins() : QMargins();
+    const bool compact = usual > width() - m.left() - m.right();
+    if (compact != was) set_compact(compact);
 }
 
 void SettingsView::switch_tab(int index) {

@@ -49,6 +49,10 @@ signals:
     void warehouse_settings_changed(bool enabled);
     void beat_route_settings_changed(bool enabled);
 
+protected:
+    // Where the window is too narrow for the tab strip at its usual padding, its buttons take less.
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     int active_ = 0;
 };

@@ -1,4 +1,6 @@
 #include "views/admin/tax_compliance_tab.h"
+#include "views/shell/unsaved_changes.h"
+#include "views/shell/captions.h"
 
 #include "core/admin/settings.h"
 #include "core/common/clock.h"
@@ -27,7 +29,7 @@ TaxComplianceTab::TaxComplianceTab(QWidget* parent) : SettingsTab(parent) {
     tcs_row->addWidget(tcs_rate);
     tcs_row->addStretch();
     column()->addLayout(tcs_row);
-    tcs_notes_check = new QCheckBox(QStringLiteral("Enable TCS on Credit & Debit Notes"), this);
+    tcs_notes_check = new QCheckBox(caption(QStringLiteral("Enable TCS on Credit & Debit Notes")), this);
     column()->addWidget(tcs_notes_check);
 
     column()->addWidget(_section_title(QStringLiteral("e-Invoice  (IRN / Acknowledgement)"), this));
@@ -114,6 +116,7 @@ void TaxComplianceTab::save() {
         dialogs::warning(this, QStringLiteral("Settings"), outcome.error);
         return;
     }
+    unsaved_changes::mark_clean(this);
     dialogs::information(this, QStringLiteral("Saved"), QStringLiteral("Tax & Compliance settings saved."));
 }
 

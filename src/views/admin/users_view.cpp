@@ -1,4 +1,5 @@
 #include "views/admin/users_view.h"
+#include "views/widgets/column_fit.h"
 
 #include "core/access/user_permission.h"
 #include "core/admin/roles.h"
@@ -211,6 +212,7 @@ UsersView::UsersView(QWidget* parent) : QWidget(parent) {
     layout->addLayout(top);
 
     table = new QTableWidget(0, 6, this);
+    fit_open_columns(table);  // widths the page gives below are the least its columns take
     table->setHorizontalHeaderLabels({"Username", "Full Name", "Email", "Role", "Salesman", "Actions"});
     table->verticalHeader()->setVisible(false);
     table->verticalHeader()->setDefaultSectionSize(32);

@@ -1,4 +1,6 @@
 #include "views/catalog/product_form_view.h"
+#include "views/widgets/form_parts.h"
+#include "views/shell/unsaved_changes.h"
 
 #include "core/db/database.h"
 #include "core/catalog/products.h"
@@ -22,11 +24,6 @@
 #include <QVBoxLayout>
 
 namespace orva::views {
-
-namespace {
-// The sheet's button padding leaves no room for the text of these small fixed-size buttons.
-const QString kSmallButtonPadding = QStringLiteral("padding: 2px 4px;");
-}  // namespace
 
 namespace {
 
@@ -89,7 +86,7 @@ MultiUnitRowWidget::MultiUnitRowWidget(const std::vector<Unit>& units, const QSt
 
     remove_btn = new QPushButton(QStringLiteral("Remove"), this);
     remove_btn->setFixedSize(65, 24);
-    remove_btn->setStyleSheet(kSmallButtonPadding);
+    small_button_look(remove_btn);
     grid->addWidget(remove_btn, 1, 3, Qt::AlignVCenter);
     grid->setColumnStretch(4, 1);
 
@@ -137,7 +134,7 @@ ProductFormView::ProductFormView(QWidget* parent) : QWidget(parent) {
     auto* top = new QHBoxLayout;
     back_btn = new QPushButton(QStringLiteral("< Back"), body);
     back_btn->setFixedSize(65, 24);
-    back_btn->setStyleSheet(kSmallButtonPadding);
+    small_button_look(back_btn);
     title_label = new QLabel(QStringLiteral("Add Product"), body);
     title_label->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
     top->addWidget(back_btn);
@@ -210,7 +207,7 @@ ProductFormView::ProductFormView(QWidget* parent) : QWidget(parent) {
     units_title->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: bold;"));
     add_unit_btn = new QPushButton(QStringLiteral("Add Unit"), body);
     add_unit_btn->setFixedSize(75, 24);
-    add_unit_btn->setStyleSheet(kSmallButtonPadding);
+    small_button_look(add_unit_btn);
     units_head->addWidget(units_title);
     units_head->addStretch();
     units_head->addWidget(add_unit_btn);
@@ -327,6 +324,7 @@ void ProductFormView::clear_form() {
         row->deleteLater();
     }
     multi_unit_rows.clear();
+    unsaved_changes::mark_clean(this);
 }
 
 void ProductFormView::load_product(std::optional<qint64> product_id, std::optional<qint64> company) {

@@ -1,4 +1,5 @@
 #include "views/catalog/products_view.h"
+#include "views/widgets/column_fit.h"
 
 #include "core/db/database.h"
 #include "core/catalog/products.h"
@@ -100,6 +101,7 @@ ProductsView::ProductsView(QWidget* parent) : QWidget(parent) {
     v->addWidget(search_input);
 
     table = new QTableWidget(this);
+    fit_open_columns(table);  // widths the page gives below are the least its columns take
     table->verticalHeader()->setVisible(false);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setShowGrid(true);

@@ -1,4 +1,5 @@
 #include "views/catalog/select_batch_dialog.h"
+#include "views/widgets/column_fit.h"
 
 #include "core/stock/batch_picker.h"
 #include "views/widgets/no_focus_delegate.h"
@@ -29,6 +30,7 @@ SelectBatchDialog::SelectBatchDialog(const QString& product_name,
 
     const QStringList& titles = batch_picker::column_titles();
     table = new QTableWidget(int(batches.size()), int(titles.size()), this);
+    fit_open_columns(table);  // widths the page gives below are the least its columns take
     table->setHorizontalHeaderLabels(titles);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -1,4 +1,5 @@
 #include "views/data/backup_view.h"
+#include "views/widgets/column_fit.h"
 
 #include "core/cloud/gdrive.h"
 #include "core/data/backup.h"
@@ -79,6 +80,7 @@ void BackupView::init_ui() {
     recent_label = new QLabel(QStringLiteral("Recent Backups (Last 3)"), this);
     recent_label->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 15px;"));
     recent_table = new QTableWidget(0, 2, this);
+    fit_open_columns(recent_table);  // widths the page gives below are the least its columns take
     recent_table->setHorizontalHeaderLabels({QStringLiteral("Date & Time"), QStringLiteral("Size")});
     recent_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     recent_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);

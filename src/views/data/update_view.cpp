@@ -1,4 +1,5 @@
 #include "views/data/update_view.h"
+#include "views/shell/captions.h"
 
 #include "core/data/update.h"
 #include "views/access/auth_widgets.h"
@@ -155,7 +156,7 @@ UpdateView::UpdateView(QWidget* parent) : QWidget(parent), install_time(update::
     auto* buttons = new QHBoxLayout;
     check_btn = new QPushButton(QStringLiteral("  Check for Updates"), content);
     check_btn->setObjectName(QStringLiteral("primary_btn"));
-    download_btn = new QPushButton(QStringLiteral("  Download & Install Update"), content);
+    download_btn = new QPushButton(caption(QStringLiteral("  Download & Install Update")), content);
     download_btn->setObjectName(QStringLiteral("primary_btn"));
     download_btn->hide();
     buttons->addWidget(check_btn);
@@ -297,7 +298,7 @@ void UpdateView::_on_download_progress(int pct) {
 
 void UpdateView::_on_download_finished(const QString& path, const QString& error) {
     download_btn->setEnabled(true);
-    download_btn->setText(QStringLiteral("  Download & Install Update"));
+    download_btn->setText(caption(QStringLiteral("  Download & Install Update")));
     check_btn->setEnabled(true);
     progress_bar->hide();
     progress_label->hide();

@@ -1,4 +1,5 @@
 #include "views/parties/customer_form_view.h"
+#include "views/shell/unsaved_changes.h"
 
 #include "views/widgets/master_list_page.h"
 
@@ -86,6 +87,7 @@ void CustomerFormView::clear_form() {
     beat_combo->setEditText(beat_combo->itemText(0));
     area_input->clear();
     zone_input->clear();
+    unsaved_changes::mark_clean(this);
 }
 
 void CustomerFormView::fill_lists() {

@@ -1,4 +1,5 @@
 #include "views/parties/party_form_page.h"
+#include "views/shell/unsaved_changes.h"
 
 #include "core/common/india_states.h"
 #include "views/shell/icons.h"
@@ -64,6 +65,7 @@ PartyFormPage::PartyFormPage(Texts texts, QWidget* parent) : QWidget(parent), te
     auto* header = new QHBoxLayout;
     back_btn = new QPushButton(QStringLiteral("< Back"), body);
     back_btn->setFixedSize(65, 24);
+    small_button_look(back_btn);
     title_label = new QLabel(texts_.add_title, body);
     title_label->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
     header->addWidget(back_btn);
@@ -235,6 +237,7 @@ void PartyFormPage::clear_form() {
     error_label->clear();
     error_label->hide();
     status_label->clear();
+    unsaved_changes::mark_clean(this);
 }
 
 void PartyFormPage::prepare(std::optional<qint64> id, std::optional<qint64> company) {

@@ -169,6 +169,8 @@ TerritoryPage::TerritoryPage(Level level, QWidget* parent) : MasterListPage(leve
     search_input->setFixedWidth(200);
     add_btn->setIcon(fa_icon(QStringLiteral("fa5s.plus"), Qt::white));
     add_btn->setFixedSize(110, 28);
+    // The sheet's button padding leaves "  Add Zone" and its icon no room in the given size.
+    add_btn->setStyleSheet(QStringLiteral("QPushButton { padding: 4px 6px; }"));
 }
 
 std::vector<MasterListPage::Row> TerritoryPage::fetch_rows(qint64 company_id, const QString& search) {

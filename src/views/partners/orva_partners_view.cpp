@@ -1,4 +1,5 @@
 #include "views/partners/orva_partners_view.h"
+#include "views/widgets/column_fit.h"
 
 #include "core/cloud/firebase_service.h"
 #include "core/partners/partners_network.h"
@@ -85,6 +86,7 @@ OrvaPartnersView::OrvaPartnersView(QWidget* parent) : QWidget(parent) {
     search_input->setPlaceholderText(QStringLiteral("Search partners by name, location, email, phone..."));
     layout->addWidget(search_input);
     table = new QTableWidget(0, 6, this);
+    fit_open_columns(table);  // widths the page gives below are the least its columns take
     table->setHorizontalHeaderLabels({QStringLiteral("Logo"), QStringLiteral("Partner Name"), QStringLiteral("Location"),
                                       QStringLiteral("Phone Number"), QStringLiteral("Email Address"),
                                       QStringLiteral("Actions")});

@@ -1,4 +1,5 @@
 #include "views/partners/salesman_orders_view.h"
+#include "views/widgets/column_fit.h"
 
 #include "core/cloud/firebase_service.h"
 #include "core/common/money.h"
@@ -81,6 +82,7 @@ SalesmanOrderPreviewDialog::SalesmanOrderPreviewDialog(const QVariantMap& o, QWi
     v->addLayout(head);
 
     items_table = new QTableWidget(0, 8, this);
+    fit_open_columns(items_table);  // widths the page gives below are the least its columns take
     items_table->setHorizontalHeaderLabels({QStringLiteral("Product Code"), QStringLiteral("Product Name"),
                                             QStringLiteral("Unit"), QStringLiteral("Qty"), QStringLiteral("Rate (₹)"),
                                             QStringLiteral("Taxable (₹)"), QStringLiteral("GST %"),
@@ -153,6 +155,7 @@ SalesmanOrdersView::SalesmanOrdersView(QWidget* parent) : QWidget(parent) {
     v->addLayout(filters);
 
     table = new QTableWidget(0, 8, this);
+    fit_open_columns(table);  // widths the page gives below are the least its columns take
     table->setHorizontalHeaderLabels({QString(), QStringLiteral("Order ID"), QStringLiteral("Salesman"),
                                       QStringLiteral("Customer Name"), QStringLiteral("Order Date"),
                                       QStringLiteral("Amount (₹)"), QStringLiteral("Status"), QStringLiteral("Actions")});

@@ -1,4 +1,5 @@
 #include "views/purchases/download_invoice_dialog.h"
+#include "views/widgets/column_fit.h"
 
 #include "core/common/money.h"
 #include "core/purchases/shared_invoice_import.h"
@@ -87,6 +88,7 @@ DownloadInvoiceDialog::DownloadInvoiceDialog(qint64 company, QWidget* parent) : 
     info_label->setWordWrap(true);
     pv->addWidget(info_label);
     items_table = new QTableWidget(0, 6, preview_card);
+    fit_open_columns(items_table);  // widths the page gives below are the least its columns take
     items_table->setHorizontalHeaderLabels({QStringLiteral("Product"), QStringLiteral("Unit"), QStringLiteral("Qty"),
                                             QStringLiteral("Rate"), QStringLiteral("Tax%"), QStringLiteral("Total")});
     items_table->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -1,4 +1,5 @@
 #include "views/purchases/purchase_form_base.h"
+#include "views/shell/unsaved_changes.h"
 
 #include "core/common/clock.h"
 #include "core/common/money.h"
@@ -127,6 +128,7 @@ void PurchaseFormBase::clear_form() {
         e->setText(QStringLiteral("0"));
     }
     recalculate_totals();
+    unsaved_changes::mark_clean(this);
 }
 
 void PurchaseFormBase::begin_load(std::optional<qint64> id, std::optional<qint64> company, const QString& add_title,

@@ -1,4 +1,5 @@
 #include "views/reports/dashboard_content_view.h"
+#include "views/widgets/column_fit.h"
 
 #include "core/common/clock.h"
 #include "core/common/money.h"
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
+#include <QTimer>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -147,6 +150,7 @@ void attach(QChart* chart, QAbstractSeries* series, QAbstractAxis* x, QAbstractA
 
 QTableWidget* make_table(const QStringList& headers, const std::vector<int>& widths, int height) {
     auto* t = new QTableWidget(0, int(headers.size()));
+    fit_open_columns(t);  // widths the page gives below are the least its columns take
     t->setHorizontalHeaderLabels(headers);
     t->verticalHeader()->setVisible(false);
     t->verticalHeader()->setDefaultSectionSize(26);
@@ -374,7 +378,19 @@ DashboardContentView::~DashboardContentView() {
 
 bool DashboardContentView::is_loading() const { return watcher_->isRunning(); }
 
+void DashboardContentView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous()) return;  // the window came back; the page itself was not opened again
+    // Coming back to the page shows what was saved meanwhile, from the top. A read started in this very
+    // turn (the hand-over of a user just before the page is shown) is already fresh.
+    scroll_area->verticalScrollBar()->setValue(0);
+    scroll_area->horizontalScrollBar()->setValue(0);
+    if (!started_this_turn_) refresh();
+}
+
 void DashboardContentView::refresh() {
+    started_this_turn_ = true;
+    QTimer::singleShot(0, this, [this] { started_this_turn_ = false; });
     if (watcher_->isRunning()) {
         pending_ = true;
         return;

@@ -75,6 +75,10 @@ signals:
     // The figures of a refresh are on the page (or the read failed and the page says so).
     void refreshed();
 
+protected:
+    // Each time the page is shown it reads its figures again and opens at its top.
+    void showEvent(QShowEvent* event) override;
+
 private:
     struct Loaded {
         bool ok = false;
@@ -94,6 +98,7 @@ private:
 
     QFutureWatcher<Loaded>* watcher_;
     bool pending_ = false;
+    bool started_this_turn_ = false;
 };
 
 }  // namespace orva::views

@@ -60,22 +60,26 @@ DaybookView::DaybookView(QWidget* parent)
     t->verticalHeader()->setDefaultSectionSize(32);
     status()->hide();
 
+    // The money flows on one line and the document sums under them: on one line they do not fit the window.
     auto* strip = new QHBoxLayout;
-    auto label = [&](const QString& text, const QString& color) {
+    auto* documents = new QHBoxLayout;
+    auto label = [&](QHBoxLayout* line, const QString& text, const QString& color) {
         auto* l = new QLabel(text);
         l->setStyleSheet(QStringLiteral("font-weight: bold;") + (color.isEmpty() ? QString() : QStringLiteral("color: %1;").arg(color)));
-        strip->addWidget(l);
-        strip->addSpacing(16);
+        line->addWidget(l);
+        line->addSpacing(16);
         return l;
     };
-    count_label = label(QStringLiteral("Transactions: 0"), {});
-    inflow_label = label(QStringLiteral("Inflow: ₹0.00"), QStringLiteral("#004400"));
-    outflow_label = label(QStringLiteral("Outflow: ₹0.00"), QStringLiteral("#800000"));
-    sales_label = label(QStringLiteral("Sales (documents): ₹0.00"), QStringLiteral("#004400"));
-    purchases_label = label(QStringLiteral("Purchases (documents): ₹0.00"), QStringLiteral("#800000"));
+    count_label = label(strip, QStringLiteral("Transactions: 0"), {});
+    inflow_label = label(strip, QStringLiteral("Inflow: ₹0.00"), QStringLiteral("#004400"));
+    outflow_label = label(strip, QStringLiteral("Outflow: ₹0.00"), QStringLiteral("#800000"));
+    sales_label = label(documents, QStringLiteral("Sales (documents): ₹0.00"), QStringLiteral("#004400"));
+    purchases_label = label(documents, QStringLiteral("Purchases (documents): ₹0.00"), QStringLiteral("#800000"));
+    documents->addStretch(1);
     strip->addStretch(1);
-    period_label = label(QString(), {});
+    period_label = label(strip, QString(), {});
     body()->addLayout(strip);
+    body()->addLayout(documents);
 
     search_timer.setSingleShot(true);
     search_timer.setInterval(250);

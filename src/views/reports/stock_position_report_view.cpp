@@ -45,8 +45,11 @@ StockPositionReportView::StockPositionReportView(QWidget* parent)
     in_stock_only_chk->setToolTip(QStringLiteral("When checked, only products with positive stock are shown."));
     show_batches_chk = new QCheckBox(QStringLiteral("Show Batches"));
     show_batches_chk->setToolTip(QStringLiteral("When checked, shows detailed batch-level breakdown (Batch No, Mfg, Exp, Stock)."));
-    for (QCheckBox* c : {largest_unit_chk, in_stock_only_chk, show_batches_chk}) filters()->addWidget(c);
     filters()->addStretch(1);
+    // The switches on a line of their own: with the lists beside them they do not fit the window.
+    QHBoxLayout* switches = add_filter_row();
+    for (QCheckBox* c : {largest_unit_chk, in_stock_only_chk, show_batches_chk}) switches->addWidget(c);
+    switches->addStretch(1);
 
     add_view({}, -1);
     view()->setAlternatingRowColors(true);

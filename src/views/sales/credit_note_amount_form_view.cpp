@@ -40,7 +40,7 @@ CreditNoteAmountFormView::CreditNoteAmountFormView(QWidget* parent) : QWidget(pa
     back_btn = new QPushButton(QStringLiteral("< Back"), content);
     back_btn->setFixedSize(65, 24);
     back_btn->setObjectName(QStringLiteral("secondary_btn"));
-    back_btn->setStyleSheet(QStringLiteral("padding: 2px 4px;"));
+    small_button_look(back_btn);
     title_label = new QLabel(QStringLiteral("New Credit Note (Amount)"), content);
     title_label->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
     head->addWidget(back_btn);

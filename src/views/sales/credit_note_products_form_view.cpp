@@ -1,4 +1,5 @@
 #include "views/sales/credit_note_products_form_view.h"
+#include "views/shell/unsaved_changes.h"
 
 #include "core/common/clock.h"
 #include "core/common/money.h"
@@ -202,6 +203,7 @@ void CreditNoteProductsFormView::clear_form() {
     }
     recalculate_totals();
     add_item_row();
+    unsaved_changes::mark_clean(this);
 }
 
 void CreditNoteProductsFormView::load_note(std::optional<qint64> note_id, const QString& voucher_type,

@@ -1,4 +1,5 @@
 #include "views/sales/customer_document_form.h"
+#include "views/shell/unsaved_changes.h"
 
 #include "core/common/clock.h"
 
@@ -75,6 +76,7 @@ void CustomerDocumentForm::clear_form() {
         e->setText(QStringLiteral("0"));
     }
     recalculate_totals();
+    unsaved_changes::mark_clean(this);
 }
 
 void CustomerDocumentForm::show_stored_header(const StoredHeader& h) {

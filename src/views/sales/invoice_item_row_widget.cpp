@@ -92,7 +92,11 @@ void InvoiceItemRowWidget::open_batch_dialog() {
     }
     SelectBatchDialog dialog(selected_product->name.isEmpty() ? QStringLiteral("Product") : selected_product->name, batches,
                              this);
-    if (dialogs::exec(&dialog) != QDialog::Accepted || !dialog.selected_batch) return;
+    // The product is chosen: the row goes on at its quantity, not back in the product field.
+    resume_at_quantity();
+    const int result = dialogs::exec(&dialog);
+    resume_at_quantity();
+    if (result != QDialog::Accepted || !dialog.selected_batch) return;
     const batchsystem::BatchListEntry& chosen = *dialog.selected_batch;
     if (chosen.is_general || chosen.batch_number == batchsystem::GENERAL_STOCK_LABEL) {
         selected_batch_number.clear();

@@ -1,4 +1,5 @@
 #include "views/shell/main_window.h"
+#include "views/widgets/date_typing.h"
 
 #include "core/common/audit.h"
 #include "core/db/database.h"
@@ -40,6 +41,7 @@ MainWindow::MainWindow() {
     setMinimumSize(950, 650);
     init_resources();
     install_font_substitutes();
+    install_date_typing();
     setStyleSheet(MAIN_STYLE);
 
     stacked_widget = new QStackedWidget(this);

@@ -171,6 +171,22 @@ QHeaderView::section {
 QHeaderView::section:first { border-left: none; }
 QHeaderView::section:last { border-right: none; }
 
+QCalendarWidget QTableView {
+    border: none;
+    font-size: 12px;
+    selection-background-color: #0057b8;
+    selection-color: #ffffff;
+    alternate-background-color: #edf0f5;
+}
+QCalendarWidget QTableView::item { padding: 0; border: none; background-color: transparent; }
+QCalendarWidget QTableView::item:selected { background-color: #0057b8; color: #ffffff; }
+QCalendarWidget QTableView:disabled { color: #a0a8b8; }
+QCalendarWidget QWidget#qt_calendar_navigationbar { background-color: #edf0f5; }
+QCalendarWidget QToolButton { background: transparent; border: none; padding: 2px 6px; font-weight: 600; }
+QCalendarWidget QToolButton:hover { background-color: #dde3ee; }
+QCalendarWidget QToolButton::menu-indicator { image: none; width: 0; }
+QCalendarWidget QSpinBox { padding: 0 2px; }
+
 QGroupBox {
     border: 1px solid #c9cdd4;
     border-radius: 0;

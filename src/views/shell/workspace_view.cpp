@@ -1,4 +1,6 @@
 #include "views/shell/workspace_view.h"
+#include "views/shell/captions.h"
+#include "views/shell/unsaved_changes.h"
 
 #include "core/db/database.h"
 #include "core/common/feature_switches.h"
@@ -83,6 +85,7 @@
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFrame>
@@ -119,13 +122,21 @@ QToolButton* _nav_btn(const QString& icon_name, const QString& label, QMenu* men
     if (menu) {
         btn->setMenu(menu);
         btn->setPopupMode(QToolButton::InstantPopup);
+        // An open menu holds the mouse, so the bar's buttons miss the pointer leaving them and would
+        // stay lit after it closes; each takes its hover from where the pointer really is.
+        QObject::connect(menu, &QMenu::aboutToHide, btn, [parent] {
+            for (auto* b : parent->findChildren<QToolButton*>(QStringLiteral("nav_tool_btn"))) {
+                b->setAttribute(Qt::WA_UnderMouse, b->isVisible() && b->rect().contains(b->mapFromGlobal(QCursor::pos())));
+                b->update();
+            }
+        });
     }
     return btn;
 }
 
 QAction* _menu_action(QMenu* menu, const QString& icon_name, const QString& label) {
     // A menu takes a single "&" as the mark of a keyboard mnemonic; doubled, it shows as written.
-    auto* act = new QAction(fa_icon(icon_name, MENU_ICON), QString(label).replace(u'&', QStringLiteral("&&")), menu);
+    auto* act = new QAction(fa_icon(icon_name, MENU_ICON), caption(label), menu);
     act->setProperty("icon_name", icon_name);
     menu->addAction(act);
     return act;
@@ -703,6 +714,7 @@ void WorkspaceView::show_page(Page page) {
         bindings_[at].give_company(company_id);
     }
     inner_stack->setCurrentIndex(idx(page));
+    unsaved_changes::page_shown(page, inner_stack->currentWidget());
 }
 
 void WorkspaceView::load_page(Page page) {
@@ -881,7 +893,8 @@ void WorkspaceView::keyPressEvent(QKeyEvent* event) {
     }
     const QString text = event->text().toUpper();
     const bool alphabetic = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
-    if (alphabetic) {
+    // A letter never throws away what was typed on a form (the focus may rest on a button or a check box).
+    if (alphabetic && !unsaved_changes::has_unsaved_changes(inner_stack->currentWidget())) {
         for (const ShortcutRow& row : SHORTCUTS()) {
             if (row.section() || row.key != text) continue;
             if (row.toggle) shortcuts_sidebar->toggle();

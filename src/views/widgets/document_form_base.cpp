@@ -1,4 +1,5 @@
 #include "views/widgets/document_form_base.h"
+#include "views/widgets/form_parts.h"
 
 #include "core/common/clock.h"
 #include "core/common/money.h"
@@ -22,6 +23,7 @@
 #include <QStandardItemModel>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 
 namespace orva::views {
@@ -69,7 +71,7 @@ DocumentFormBase::DocumentFormBase(QWidget* parent) : QWidget(parent) {
     back_btn = new QPushButton(QStringLiteral("< Back"), content);
     // At least the given size; wider where the program's style needs room for the text.
     back_btn->setMinimumSize(65, 24);
-    back_btn->setStyleSheet(QStringLiteral("font-size: 11px;"));
+    small_button_look(back_btn);
     title_label = new QLabel(content);
     title_label->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
     head->addWidget(back_btn);
@@ -121,9 +123,21 @@ DocumentFormBase::DocumentFormBase(QWidget* parent) : QWidget(parent) {
     headers->addWidget(column_header(QStringLiteral("Total"), TOTAL, content, Qt::AlignRight));
     headers->addWidget(column_header(QString(), 2 * BUTTON + 8, content));
     headers->addStretch();
-    body->addLayout(headers);
+    lines_area = new QScrollArea(content);
+    lines_area->setObjectName(QStringLiteral("line_grid"));
+    lines_area->setFrameShape(QFrame::NoFrame);
+    lines_area->setWidgetResizable(true);
+    lines_area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lines_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    lines_ = new QWidget(lines_area);
+    lines_->setObjectName(QStringLiteral("line_grid_body"));
+    lines_->setStyleSheet(QStringLiteral("QWidget#line_grid_body { background: transparent; }"));
+    auto* lines_layout = new QVBoxLayout(lines_);
+    lines_layout->setContentsMargins(0, 0, 0, 0);
+    lines_layout->setSpacing(body->spacing());
+    lines_layout->addLayout(headers);
 
-    rows_scroll = new QScrollArea(content);
+    rows_scroll = new QScrollArea(lines_);
     rows_scroll->setFrameShape(QFrame::NoFrame);
     rows_scroll->setWidgetResizable(true);
     rows_scroll->setMaximumHeight(644);
@@ -138,8 +152,12 @@ DocumentFormBase::DocumentFormBase(QWidget* parent) : QWidget(parent) {
     rows_layout->setSpacing(0);
     rows_layout->addStretch();
     rows_scroll->setWidget(rows_frame);
-    body->addWidget(rows_scroll);
+    lines_layout->addWidget(rows_scroll);
+    lines_area->setWidget(lines_);
+    body->addWidget(lines_area);
     body->addStretch();
+    lines_area->viewport()->installEventFilter(this);
+    lines_->installEventFilter(this);
 
     auto* dock = new QFrame(this);
     dock->setObjectName(QStringLiteral("bottom_dock"));
@@ -150,7 +168,12 @@ DocumentFormBase::DocumentFormBase(QWidget* parent) : QWidget(parent) {
     dock_layout->setContentsMargins(12, 0, 12, 12);
     auto* totals_card = new QFrame(dock);
     totals_card->setObjectName(QStringLiteral("card"));
-    auto* totals = new QHBoxLayout(totals_card);
+    // The amounts on one line and the summary under them, right-aligned: side by side they need more
+    // than the window's width.
+    auto* totals_rows = new QVBoxLayout(totals_card);
+    totals_rows->setSpacing(4);
+    auto* totals = new QHBoxLayout;
+    totals_rows->addLayout(totals);
     footer_amounts = new QWidget(totals_card);
     auto* footer = footer_fields = new QGridLayout(footer_amounts);
     footer->setContentsMargins(0, 0, 0, 0);
@@ -161,13 +184,14 @@ DocumentFormBase::DocumentFormBase(QWidget* parent) : QWidget(parent) {
     totals->addWidget(footer_amounts);
     totals->addStretch();
     auto* summary = new QVBoxLayout();
+    summary->setSpacing(2);
     subtotal_lbl = new QLabel(totals_card);
     subtotal_lbl->setStyleSheet(QStringLiteral("font-size: 12px; color: #495057;"));
     grand_total_lbl = new QLabel(totals_card);
     grand_total_lbl->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold;"));
     summary->addWidget(subtotal_lbl, 0, Qt::AlignRight);
     summary->addWidget(grand_total_lbl, 0, Qt::AlignRight);
-    totals->addLayout(summary);
+    totals_rows->addLayout(summary);
     dock_layout->addWidget(totals_card);
 
     auto* buttons = new QHBoxLayout();
@@ -343,8 +367,38 @@ void DocumentFormBase::wire_row(DocumentLineRow* row) {
     row->sch_flat_input->setVisible(_schemes_enabled_cache);
 }
 
+bool DocumentFormBase::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == lines_area->viewport() && event->type() == QEvent::Resize) ||
+        (watched == lines_ && event->type() == QEvent::LayoutRequest))
+        fit_line_grid();
+    return QWidget::eventFilter(watched, event);
+}
+
+void DocumentFormBase::fit_line_grid() {
+    constexpr int kLeastProduct = 220;
+    if (!product_full_) product_full_ = product_header->minimumWidth();  // as the form set it
+    // The other columns and the spacing between them, and the room the rows' own scroll bar may take.
+    const int others = column_headers->minimumSize().width() - product_header->minimumWidth();
+    const int room = lines_area->viewport()->width() - rows_scroll->verticalScrollBar()->sizeHint().width();
+    const int width = std::clamp(room - others, std::min(kLeastProduct, product_full_), product_full_);
+    if (width != product_header->minimumWidth()) {
+        product_header->setFixedWidth(width);
+        for (DocumentLineRow* row : line_rows) row->product_combo->setFixedWidth(width);
+    }
+    // The grid is as wide as its widest part, the rows or the headers, and scrolls sideways beyond the view.
+    const int grid_width = lines_->layout()->minimumSize().width();
+    if (lines_->minimumWidth() != grid_width) lines_->setMinimumWidth(grid_width);
+    const bool sideways = grid_width > lines_area->viewport()->width();
+    const int bar = sideways ? lines_area->horizontalScrollBar()->sizeHint().height() : 0;
+    const int headers_high = column_headers->sizeHint().height();
+    const int spacing = lines_->layout()->spacing();
+    lines_area->setMinimumHeight(lines_->minimumSizeHint().height() + bar);
+    lines_area->setMaximumHeight(headers_high + spacing + rows_scroll->maximumHeight() + bar);
+}
+
 DocumentLineRow* DocumentFormBase::add_item_row() {
     DocumentLineRow* row = create_row();
+    if (product_full_) row->product_combo->setFixedWidth(product_header->minimumWidth());
     wire_row(row);
     rows_layout->insertWidget(rows_layout->count() - 1, row);
     line_rows.append(row);

@@ -175,8 +175,18 @@ protected:
     QHBoxLayout* column_headers = nullptr;
     QGridLayout* footer_fields = nullptr;
 
+    // The column headers and the rows, scrolled sideways on their own when their columns do not fit,
+    // so the page itself never is.
+    QScrollArea* lines_area = nullptr;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void clear_drag_marks();
+    // The product column gives up width (down to a least one) before the rows need to scroll sideways;
+    // the line grid's height follows its rows.
+    void fit_line_grid();
+    QWidget* lines_ = nullptr;
+    int product_full_ = 0;
 };
 
 }  // namespace orva::views

@@ -6,7 +6,9 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -322,7 +324,27 @@ RowFinancials DocumentLineRow::get_row_financials(bool is_intra_state) {
     return f;
 }
 
+void DocumentLineRow::resume_at_quantity() {
+    if (!qty_input || !qty_input->isEnabled()) return;
+    resume_at_quantity_ = true;
+    qty_input->setFocus(Qt::OtherFocusReason);
+    qty_input->selectAll();
+}
+
 bool DocumentLineRow::eventFilter(QObject* watched, QEvent* event) {
+    if (resume_at_quantity_) {
+        const bool product = watched == product_combo || watched == product_combo->line_edit;
+        if (product && event->type() == QEvent::FocusIn &&
+            static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason) {
+            resume_at_quantity_ = false;
+            QTimer::singleShot(0, this, [this] {
+                qty_input->setFocus(Qt::OtherFocusReason);
+                qty_input->selectAll();
+            });
+        } else if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress) {
+            resume_at_quantity_ = false;  // the user has gone on
+        }
+    }
     if (event->type() == QEvent::Wheel &&
         (watched == product_combo || watched == unit_combo || watched == warehouse_combo)) {
         event->ignore();

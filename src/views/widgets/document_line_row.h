@@ -110,6 +110,7 @@ public:
     QLabel* gst_lbl = nullptr;
     QLabel* total_lbl = nullptr;
     RowDragHandle* drag_handle = nullptr;
+    bool resume_at_quantity_ = false;
     QPushButton* del_btn = nullptr;
 
     // The looks of the row's fields, by object name; one sheet for all the rows of a form.
@@ -134,6 +135,10 @@ public:
     virtual QString batch_number() const { return {}; }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Puts the focus on the quantity, also when the window takes it back later (a dialog of the row
+    // closing hands it to the field it left, the product field, whose list would open and take the
+    // next click).
+    void resume_at_quantity();
 
 signals:
     void changed();

@@ -30,6 +30,10 @@ QVBoxLayout* scrolled_body(QWidget* page, int margin_x, int margin_y, int spacin
     return body;
 }
 
+void small_button_look(QPushButton* button) {
+    button->setStyleSheet(QStringLiteral("QPushButton { font-size: 11px; padding: 2px 4px; }"));
+}
+
 QFrame* form_card(QWidget* parent) {
     auto* f = new QFrame(parent);
     f->setObjectName(QStringLiteral("card"));

@@ -21,6 +21,9 @@ namespace orva::views {
 QVBoxLayout* scrolled_body(QWidget* page, int margin_x = 20, int margin_y = 16, int spacing = 12);
 // A frame styled as a card of the form.
 QFrame* form_card(QWidget* parent);
+// The look of a small button of a fixed size (Back, Save PDF, Remove): 11-px text with little padding,
+// so its caption fits the size it is given.
+void small_button_look(QPushButton* button);
 
 class MUIComboBox;
 

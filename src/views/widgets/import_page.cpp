@@ -1,4 +1,5 @@
 #include "views/widgets/import_page.h"
+#include "views/widgets/column_fit.h"
 
 #include "views/shell/dialogs.h"
 #include "views/shell/icons.h"
@@ -77,7 +78,10 @@ ImportPage::ImportPage(const Texts& texts, const QStringList& columns, int row_h
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setShowGrid(true);
     table->setItemDelegate(new NoFocusDelegate(table));
+    fit_open_columns(table);
     lay->addWidget(table, 1);
+    // Before a file is chosen the table is hidden; the free space goes here, not between the parts above.
+    lay->addStretch(0);
 
     auto* bottom = new QHBoxLayout;
     back_btn = new QPushButton(texts.back, this);

@@ -1,4 +1,5 @@
 #include "views/widgets/master_list_page.h"
+#include "views/widgets/column_fit.h"
 
 #include "core/access/user_permission.h"
 #include "views/shell/dialogs.h"
@@ -185,6 +186,7 @@ MasterListPage::MasterListPage(Setup setup, QWidget* parent) : QWidget(parent), 
     }
     header->setSectionResizeMode(columns - 1, setup_.actions_mode);
     table->setColumnWidth(columns - 1, setup_.actions_width);
+    fit_open_columns(table);
     layout->addWidget(table);
 
     connect(add_btn, &QPushButton::clicked, this, [this] { open_dialog(std::nullopt); });

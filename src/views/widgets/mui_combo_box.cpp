@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QStandardItemModel>
@@ -29,6 +30,8 @@ MUIComboBox::MUIComboBox(QWidget* parent) : QComboBox(parent) {
     // Rows are one line each; telling the list so keeps a 10,000-row pop-up quick to lay out.
     if (auto* list = qobject_cast<QListView*>(comp->popup())) list->setUniformItemSizes(true);
     setCompleter(comp);
+    line_edit->installEventFilter(this);
+    comp->popup()->installEventFilter(this);
     // The combo box would select the very row that was picked; a pick selects the first row of that
     // text instead, so equal texts always resolve alike.
     disconnect(comp, qOverload<const QModelIndex&>(&QCompleter::activated), this, nullptr);
@@ -125,6 +128,36 @@ void MUIComboBox::focusOutEvent(QFocusEvent* e) {
     if (e->reason() == Qt::PopupFocusReason) return;  // our completion list opened
     if (comp->popup()->isVisible()) comp->popup()->hide();
     resolve_typed_text();
+}
+
+bool MUIComboBox::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return QComboBox::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Down || key->modifiers() != Qt::NoModifier) return QComboBox::eventFilter(watched, event);
+    // Lists open with a blank row that stands for "none"; one Down from it reaches the first entry.
+    const auto first_entry_after = [](const QAbstractItemModel* m, int row, int column, const QModelIndex& root) {
+        for (int r = row + 1; r < m->rowCount(root); ++r)
+            if (!m->data(m->index(r, column, root), Qt::DisplayRole).toString().isEmpty()) return r;
+        return -1;
+    };
+    QAbstractItemView* list = comp->popup();
+    if (watched == list) {
+        const QModelIndex current = list->currentIndex();
+        if (current.isValid() && !current.data(Qt::DisplayRole).toString().isEmpty()) return QComboBox::eventFilter(watched, event);
+        const int row = first_entry_after(list->model(), current.isValid() ? current.row() : -1, 0, QModelIndex());
+        if (row < 0) return QComboBox::eventFilter(watched, event);
+        list->setCurrentIndex(list->model()->index(row, 0));
+        return true;
+    }
+    if (watched == line_edit && !list->isVisible()) {
+        const int current = currentIndex();
+        if (current >= 0 && !itemText(current).isEmpty()) return QComboBox::eventFilter(watched, event);
+        const int row = first_entry_after(model(), current, modelColumn(), rootModelIndex());
+        if (row < 0) return QComboBox::eventFilter(watched, event);
+        setCurrentIndex(row);
+        return true;
+    }
+    return QComboBox::eventFilter(watched, event);
 }
 
 void MUIComboBox::resolve_typed_text() {

@@ -42,6 +42,8 @@ public:
 protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    // Down from the blank row goes to the first entry, on the closed box and in its list alike.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void install_lazy_model();

@@ -1,4 +1,5 @@
 #include "views/widgets/paged_list_page.h"
+#include "views/widgets/column_fit.h"
 
 #include "core/access/user_permission.h"
 #include "views/shell/dialogs.h"
@@ -90,6 +91,7 @@ PagedListPage::PagedListPage(Setup setup, QWidget* parent) : QWidget(parent), se
     }
     header->setSectionResizeMode(actions_col(), QHeaderView::Fixed);
     table->setColumnWidth(actions_col(), setup_.actions_width);
+    fit_open_columns(table);
     main_layout->addWidget(table, 1);
     if (setup_.totals_line) {
         totals_label = new QLabel(this);

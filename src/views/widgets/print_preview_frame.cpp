@@ -1,4 +1,5 @@
 #include "views/widgets/print_preview_frame.h"
+#include "views/widgets/form_parts.h"
 
 #include "core/common/file_names.h"
 #include "core/common/print_blocks.h"
@@ -33,6 +34,7 @@ PrintToolbar make_print_toolbar(QWidget* parent) {
         if (object_name) b->setObjectName(QLatin1String(object_name));
         b->setFixedSize(size);
         b->setFont(small);
+        small_button_look(b);
         t.layout->addWidget(b);
         return b;
     };

@@ -1,4 +1,5 @@
 #include "views/widgets/report_frame.h"
+#include "views/widgets/column_fit.h"
 
 #include "core/access/user_permission.h"
 #include "views/shell/dialogs.h"
@@ -52,9 +53,17 @@ ReportFrame::ReportFrame(const QString& title, const QString& module_key, Option
 
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("card"));
-    filters_ = new QHBoxLayout(card);
-    filters_->setContentsMargins(12, 8, 12, 8);
+    filter_rows_ = new QVBoxLayout(card);
+    filter_rows_->setContentsMargins(12, 8, 12, 8);
+    filters_ = new QHBoxLayout;
+    filter_rows_->addLayout(filters_);
     body_->addWidget(card);
+}
+
+QHBoxLayout* ReportFrame::add_filter_row() {
+    auto* row = new QHBoxLayout;
+    filter_rows_->addLayout(row);
+    return row;
 }
 
 void ReportFrame::set_user(const std::optional<User>& user) {
@@ -116,6 +125,7 @@ QTableWidget* ReportFrame::make_table(const QStringList& columns, int stretch_co
     t->setShowGrid(true);
     t->setItemDelegate(new NoFocusDelegate(t));
     if (stretch_column >= 0) t->horizontalHeader()->setSectionResizeMode(stretch_column, QHeaderView::Stretch);
+    fit_open_columns(t);
     return t;
 }
 
@@ -139,6 +149,8 @@ void ReportFrame::add_view(const QStringList& columns, int stretch_column) {
     view_->setShowGrid(true);
     view_->setItemDelegate(new NoFocusDelegate(view_));
     if (stretch_column >= 0) view_->horizontalHeader()->setSectionResizeMode(stretch_column, QHeaderView::Stretch);
+    // Sized by the rows in view only, whatever the size of the result.
+    fit_open_columns(view_);
     body_->addWidget(view_, 1);
     add_status();
 }

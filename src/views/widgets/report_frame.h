@@ -7,6 +7,7 @@
 // Interface for a report page deriving from it:
 //   ReportFrame(title, module_key, options)    builds the frame; the page adds its own parts after
 //   filters()                                  layout of the filter card, for date fields and lists
+//   add_filter_row()                           a further line of the filter card, under the others
 //   add_date(label, date), add_combo(label)    a labelled field on the filter card
 //   add_strip(captions)                        a strip of bold captions with values ("—" at start)
 //   add_table(columns, stretch)                the table (set up as every report table is) and status line
@@ -81,6 +82,8 @@ protected:
 
     QHBoxLayout* title_bar() const { return title_bar_; }
     QHBoxLayout* filters() const { return filters_; }
+    // A further line of filters under those so far, for a page whose filters do not fit on one line.
+    QHBoxLayout* add_filter_row();
     QVBoxLayout* body() const { return body_; }
     QDateEdit* add_date(const QString& label, const QDate& value);
     QComboBox* add_combo(const QString& label);
@@ -144,6 +147,7 @@ private:
     QLabel* title_ = nullptr;
     QHBoxLayout* title_bar_ = nullptr;
     QHBoxLayout* filters_ = nullptr;
+    QVBoxLayout* filter_rows_ = nullptr;
     QVBoxLayout* body_ = nullptr;
     QPushButton* refresh_btn_ = nullptr;
     QPushButton* export_btn_ = nullptr;

@@ -13,5 +13,13 @@ void apply_program_style(QWidget* window);
 // text does not fit inside a fixed-size button, or that a parent cuts off outside a scroll area; one
 // line each, empty when there are none. `root` must be shown.
 QStringList cramped_widgets(QWidget* root);
+// The texts of `root` a user cannot read whole: a button, check box, label or tab whose text is wider
+// than it is, a word-wrapped label lower than its text, a table header narrower than its title, a
+// caption that Qt reads for a shortcut mark and that would swallow a single "&", and a table whose
+// visible cells are cut while another of its columns has room to spare or that opens scrolled sideways.
+QStringList unreadable_texts(QWidget* root);
+// The scroll areas of `root` that need a horizontal scroll bar; tables, and the line grid of a document
+// form, scroll their columns sideways by design and are not counted.
+QStringList scrolled_sideways(QWidget* root);
 
 }  // namespace orva::testing

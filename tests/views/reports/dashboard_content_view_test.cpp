@@ -365,3 +365,41 @@ TEST_F(DashboardPage, AnAccountThatComesToZeroReadsAsZeroInGreen) {
     EXPECT_EQ(v.accounts_table->item(1, 2)->foreground().color(), QColor(0x1b, 0x5e, 0x20));
     EXPECT_EQ(v.accounts_table->item(0, 2)->foreground().color(), QColor(0x1b, 0x5e, 0x20));
 }
+
+TEST_F(DashboardPage, ComingBackToThePageShowsWhatWasSavedMeanwhileFromTheTop) {
+    const Shop shop = make_shop();
+    QWidget window;
+    auto* v = new DashboardContentView(&window);
+    v->resize(950, 400);
+    window.resize(950, 400);
+    window.show();
+    QSignalSpy done(v, &DashboardContentView::refreshed);
+    v->set_user(shop.owner);
+    ASSERT_TRUE(done.wait(10000));
+    QTest::qWait(20);
+    EXPECT_EQ(done.size(), 1) << "the hand-over and the showing read once";
+    EXPECT_EQ(v->kpi_cards[7]->value_label->text(), "2");
+    QScrollBar* bar = v->scroll_area->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+
+    // Another page is shown while an invoice is saved; back on the dashboard the figures count it.
+    v->hide();
+    {
+        Session s;
+        Invoice more;
+        more.invoice_number = "INV-3";
+        more.customer_id = shop.customer;
+        more.invoice_date = QDateTime(QDate(2026, 12, 15), QTime(11, 0));
+        more.total = 765.5;
+        more.company_id = *shop.owner.company_id;
+        database::insert(s, more);
+        s.commit();
+    }
+    v->show();
+    EXPECT_EQ(bar->value(), 0);
+    ASSERT_TRUE(done.wait(10000));
+    EXPECT_EQ(v->kpi_cards[7]->value_label->text(), "3");
+    EXPECT_EQ(v->kpi_cards[0]->value_label->text(), "₹2,000.00");
+    EXPECT_EQ(bar->value(), 0);
+}

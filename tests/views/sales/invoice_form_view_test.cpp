@@ -23,7 +23,9 @@
 #include "views/sales/invoices_view.h"
 #include "views/widgets/mui_combo_box.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -260,6 +262,32 @@ TEST_F(InvoiceForm, ANewInvoiceTypedAtTheKeyboardIsStoredAsTheArithmeticSays) {
     EXPECT_EQ(entry->action, "Create");
     EXPECT_EQ(entry->username, "owner");
     EXPECT_EQ(entry->details, QStringLiteral("Invoice 'INV0001' (Total: ₹%1) was created successfully.").arg(fmt2(total)));
+}
+
+TEST_F(InvoiceForm, AfterTheBatchPickerTheRowGoesOnAtItsQuantityAndNoListOpensByItself) {
+    dialogs::Recorder rec;
+    int picks = 0;
+    form->load_invoice(std::nullopt, company);
+    pick(form->customer_combo, "local", form->due_input);
+    pick_batch_row(rec, 1, &picks);
+    // The product picked from its list with the keyboard; the focus is still in the product field.
+    MUIComboBox* product = row(0)->product_combo;
+    orva::testing::type_into(product, "soap");
+    QAbstractItemView* list = product->comp->popup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 2000));
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    back_from_dialog();  // nor from a closing list
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picks == 1; }, 10000));
+    back_from_dialog();
+    QTest::qWait(150);
+    EXPECT_EQ(row(0)->selected_batch_number, "B1");
+    EXPECT_TRUE(focused(row(0)->qty_input));
+    EXPECT_FALSE(list->isVisible()) << "the product list opened again";
+    // The next typing goes to the quantity.
+    QTest::keyClicks(QApplication::focusWidget(), "200");
+    EXPECT_EQ(row(0)->qty_input->text(), "200");
+    EXPECT_EQ(row(0)->product_combo->currentText(), "Soap (123456789) - MRP: ₹130");
 }
 
 TEST_F(InvoiceForm, AnEditThatChangesNothingSavesWithTheStoredValuesShownAsStored) {

@@ -54,6 +54,26 @@ TEST_F(DbTest, SignUpLandsOnSignInWithTheNameFilled) {
     EXPECT_TRUE(w.login_view->password_input->hasFocus());
 }
 
+TEST_F(DbTest, SignUpOpensAtItsFirstFieldWithoutAnEarlierConfirmation) {
+    MainWindow w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    emit w.login_view->switch_to_signup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.signup_view->company_input->hasFocus(); }, 2000));
+    // The first typed text lands in the first field.
+    QTest::keyClicks(QApplication::focusWidget(), "Ravi Traders");
+    EXPECT_EQ(w.signup_view->company_input->text(), "Ravi Traders");
+
+    // A sign-up that went through, then back to the page later: its form is empty and says nothing.
+    w.signup_view->show_success(QStringLiteral("Registration successful! Redirecting to Sign In..."));
+    w.signup_view->company_input->clear();
+    emit w.signup_view->switch_to_signin();
+    emit w.login_view->switch_to_signup();
+    EXPECT_FALSE(w.signup_view->success_label->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.signup_view->company_input->hasFocus(); }, 2000));
+}
+
 TEST_F(DbTest, TheRestorePageLeadsBackToSignIn) {
     MainWindow w;
     w.show();

@@ -264,3 +264,27 @@ TEST(MUIComboBox, EventsPassOnToAFormsEventFilter) {
     EXPECT_GE(counter.keys, 2);
     EXPECT_GE(counter.focus, 2);
 }
+
+TEST(MUIComboBox, DownFromTheBlankRowReachesTheFirstEntryOnTheClosedBoxAndInItsList) {
+    // A party list: the blank row that stands for "none", then the parties.
+    Form f({QString(), QStringLiteral("Patil Kirana"), QStringLiteral("Shree Stores")});
+    f.combo->setCurrentIndex(0);
+    f.enter();
+    QTest::qWait(80);
+    QAbstractItemView* list = f.combo->comp->popup();
+    // The list that opened on entering: Down then Enter picks the first party, not the blank row.
+    ASSERT_TRUE(list->isVisible());
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(f.combo->currentText(), "Patil Kirana");
+
+    // The closed box on the blank row: Down moves to the first party; from a party it moves on by one.
+    f.combo->setCurrentIndex(0);
+    if (list->isVisible()) list->hide();
+    QTest::keyClick(f.combo->line_edit, Qt::Key_Down);
+    EXPECT_EQ(f.combo->currentIndex(), 1);
+    EXPECT_EQ(f.combo->currentText(), "Patil Kirana");
+    if (list->isVisible()) list->hide();
+    QTest::keyClick(f.combo->line_edit, Qt::Key_Down);
+    EXPECT_EQ(f.combo->currentIndex(), 2);
+}
