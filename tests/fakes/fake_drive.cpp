@@ -230,7 +230,8 @@ FakeDrive::FakeDrive() : d(std::make_unique<State>()) {
             return json(res, 400, {{"error", "parts not as expected"}});
         DriveFile f{d->make("file"), meta.value("name").toString(), meta.value("parents").toArray().at(0).toString(),
                     QStringLiteral("application/octet-stream"), QStringLiteral("2026-12-26T08:30:00.000Z"),
-                    QByteArray::fromStdString(file.content), meta.value("description").toString()};
+                    QByteArray::fromStdString(file.content), meta.value("description").toString(),
+                    QByteArray::fromStdString(data.content)};
         d->files << f;
         json(res, 200, {{"id", f.id}, {"name", f.name}});
     });

@@ -25,15 +25,23 @@ namespace {
 QSettings backup_store() { return QSettings(QStringLiteral("OrvaSystem"), QStringLiteral("Backup")); }
 
 // Moves a secret that an older installation kept in the settings store into the credential store.
+// The clear value leaves the settings only once the store has taken it, so a store that refuses it
+// loses nothing.
 QString secret(const char* store_key, const QString& clear_key) {
     const QString key = QString::fromLatin1(store_key);
     auto store = secret_store();
-    QSettings s = backup_store();
-    const QString clear = s.value(clear_key).toString();
-    if (!clear.isEmpty() && store && store->write(key, clear) == CredentialStore::Status::Ok) s.remove(clear_key);
-    if (!clear.isEmpty() && !store) return clear;
+    const QString clear = backup_store().value(clear_key).toString();
+    if (!clear.isEmpty()) {
+        if (store)
+            store->write_async(key, clear, [clear_key, clear](CredentialStore::Status status) {
+                if (status != CredentialStore::Status::Ok) return;
+                QSettings s = backup_store();
+                if (s.value(clear_key).toString() == clear) s.remove(clear_key);
+            });
+        return clear;
+    }
     QString value;
-    if (!store || store->read(key, value) != CredentialStore::Status::Ok) return clear.isEmpty() ? QString() : clear;
+    if (!store || store->read(key, value) != CredentialStore::Status::Ok) return {};
     return value;
 }
 
@@ -82,8 +90,7 @@ void set_query(QUrl& url, const std::vector<std::pair<const char*, QString>>& it
     url.setQuery(QString::fromLatin1(form_body(items)), QUrl::StrictMode);
 }
 
-QVariantMap post_token(const QByteArray& body) {
-    const DriveSettings cfg = drive_settings();
+QVariantMap post_token(const DriveSettings& cfg, const QByteArray& body) {
     require_secure(cfg.token_url);
     Reply r = send(
         [&](QNetworkAccessManager& nam) {
@@ -182,9 +189,9 @@ QString authorization_url(const DriveSettings& cfg, const QString& redirect, con
     return url.toString(QUrl::FullyEncoded);
 }
 
-QVariantMap exchange_code(const QString& code, const QString& code_verifier, const QString& redirect) {
-    const DriveSettings cfg = drive_settings();
-    return post_token(form_body({{"code", code},
+QVariantMap exchange_code(const DriveSettings& cfg, const QString& code, const QString& code_verifier,
+                          const QString& redirect) {
+    return post_token(cfg, form_body({{"code", code},
                                  {"client_id", cfg.client_id},
                                  {"client_secret", cfg.client_secret},
                                  {"redirect_uri", redirect},
@@ -192,17 +199,15 @@ QVariantMap exchange_code(const QString& code, const QString& code_verifier, con
                                  {"code_verifier", code_verifier}}));
 }
 
-QVariantMap refresh_access_token(const QString& refresh_token) {
-    const DriveSettings cfg = drive_settings();
-    return post_token(form_body({{"refresh_token", refresh_token},
+QVariantMap refresh_access_token(const DriveSettings& cfg, const QString& refresh_token) {
+    return post_token(cfg, form_body({{"refresh_token", refresh_token},
                                  {"client_id", cfg.client_id},
                                  {"client_secret", cfg.client_secret},
                                  {"grant_type", QStringLiteral("refresh_token")}}));
 }
 
-QString get_user_email(const QString& access_token) {
+QString get_user_email(const DriveSettings& cfg, const QString& access_token) {
     try {
-        const DriveSettings cfg = drive_settings();
         require_secure(cfg.userinfo_url);
         Reply r = send([&](QNetworkAccessManager& nam) { return nam.get(bearer(QUrl(cfg.userinfo_url), access_token)); },
                        10000);
@@ -213,9 +218,8 @@ QString get_user_email(const QString& access_token) {
     }
 }
 
-bool revoke_token(const QString& token) {
+bool revoke_token(const DriveSettings& cfg, const QString& token) {
     try {
-        const DriveSettings cfg = drive_settings();
         require_secure(cfg.revoke_url);
         Reply r = send(
             [&](QNetworkAccessManager& nam) {
@@ -231,8 +235,7 @@ bool revoke_token(const QString& token) {
     }
 }
 
-QString get_or_create_backup_folder(const QString& access_token) {
-    const DriveSettings cfg = drive_settings();
+QString get_or_create_backup_folder(const DriveSettings& cfg, const QString& access_token) {
     if (!net::is_secure_address(QUrl(cfg.files_url))) return {};
     const QString name = QString::fromLatin1(kFolderName);
     try {
@@ -260,23 +263,35 @@ QString get_or_create_backup_folder(const QString& access_token) {
     return {};
 }
 
+// One JSON string, escaped as the JSON writer does.
+static QByteArray json_string(const QString& text) {
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
+QByteArray upload_metadata(const QString& name, const QString& folder_id) {
+    // Written by hand: a JSON object would put its members in alphabetical order.
+    QByteArray out = "{\"name\":" + json_string(name) + ",\"description\":" +
+                     json_string(QStringLiteral("Orva System Database Backup"));
+    if (!folder_id.isEmpty()) out += ",\"parents\":[" + json_string(folder_id) + "]";
+    return out + "}";
+}
+
 QString backup_file_name() {
     return QString::fromLatin1(kBackupPrefix) + clock::now_local().toString(QStringLiteral("yyyyMMdd_HHmmss")) +
            QStringLiteral(".ov");
 }
 
-Reply upload_db_to_drive(const QString& access_token, const QString& filepath) {
+Reply upload_db_to_drive(const DriveSettings& cfg, const QString& access_token, const QString& filepath) {
     const QString name = backup_file_name();
-    const DriveSettings cfg = drive_settings();
     require_secure(cfg.upload_url);
-    const QString folder = get_or_create_backup_folder(access_token);
+    const QString folder = get_or_create_backup_folder(cfg, access_token);
     auto* file = new QFile(filepath);
     if (!file->open(QIODevice::ReadOnly)) {
         delete file;
         throw std::runtime_error("cannot read " + filepath.toStdString());
     }
-    QJsonObject meta{{"name", name}, {"description", "Orva System Database Backup"}};
-    if (!folder.isEmpty()) meta.insert(QStringLiteral("parents"), QJsonArray{folder});
+    const QByteArray meta = upload_metadata(name, folder);
     return send(
         [&](QNetworkAccessManager& nam) {
             auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
@@ -284,7 +299,7 @@ Reply upload_db_to_drive(const QString& access_token, const QString& filepath) {
             meta_part.setHeader(QNetworkRequest::ContentDispositionHeader,
                                 QStringLiteral("form-data; name=\"data\"; filename=\"metadata\""));
             meta_part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-            meta_part.setBody(QJsonDocument(meta).toJson(QJsonDocument::Compact));
+            meta_part.setBody(meta);
             QHttpPart file_part;
             file_part.setHeader(QNetworkRequest::ContentDispositionHeader,
                                 QStringLiteral("form-data; name=\"file\"; filename=\"%1\"").arg(name));
@@ -301,14 +316,13 @@ Reply upload_db_to_drive(const QString& access_token, const QString& filepath) {
         60000);
 }
 
-Listing list_backups(const QString& access_token) {
+Listing list_backups(const DriveSettings& cfg, const QString& access_token) {
     Listing out;
-    const QString folder = get_or_create_backup_folder(access_token);
+    const QString folder = get_or_create_backup_folder(cfg, access_token);
     if (folder.isEmpty()) {
         out.error = QStringLiteral("Backup folder 'Orva System Backups' not found in Google Drive.");
         return out;
     }
-    const DriveSettings cfg = drive_settings();
     require_secure(cfg.files_url);
     QUrl url(cfg.files_url);
     QString escaped = folder;
@@ -326,8 +340,8 @@ Listing list_backups(const QString& access_token) {
     return out;
 }
 
-Download download_file(const QString& access_token, const QString& file_id, QIODevice& out) {
-    const DriveSettings cfg = drive_settings();
+Download download_file(const DriveSettings& cfg, const QString& access_token, const QString& file_id,
+                       QIODevice& out) {
     require_secure(cfg.files_url);
     QString base = cfg.files_url;
     if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');

@@ -64,12 +64,15 @@ QString authorization_url(const DriveSettings& cfg, const QString& redirect, con
                           const QString& state);
 // Both post the token endpoint and return its decoded JSON reply, whatever its status. They throw
 // std::runtime_error when the endpoint cannot be reached or the reply is not JSON.
-QVariantMap exchange_code(const QString& code, const QString& code_verifier, const QString& redirect);
-QVariantMap refresh_access_token(const QString& refresh_token);
+// `cfg` is read on the interface thread (drive_settings()) and handed on: a worker never reads the
+// credential store itself.
+QVariantMap exchange_code(const DriveSettings& cfg, const QString& code, const QString& code_verifier,
+                          const QString& redirect);
+QVariantMap refresh_access_token(const DriveSettings& cfg, const QString& refresh_token);
 // The account's e-mail, or empty text on any failure.
-QString get_user_email(const QString& access_token);
+QString get_user_email(const DriveSettings& cfg, const QString& access_token);
 // Revokes the token at the provider; false when that could not be done.
-bool revoke_token(const QString& token);
+bool revoke_token(const DriveSettings& cfg, const QString& token);
 
 // ---- drive
 
@@ -79,18 +82,20 @@ struct Reply {
 };
 
 // The backup folder's id (created when the search finds none), or empty text.
-QString get_or_create_backup_folder(const QString& access_token);
+QString get_or_create_backup_folder(const DriveSettings& cfg, const QString& access_token);
 // "OrvaSystem_Backup_<yyyyMMdd_HHmmss>.ov" at the local time now.
 QString backup_file_name();
+// The upload's metadata part: members name, description and (with a folder) parents, in that order.
+QByteArray upload_metadata(const QString& name, const QString& folder_id);
 // One multipart upload of the file into the backup folder (its top level of the drive when no
 // folder could be had). Throws std::runtime_error on a network failure.
-Reply upload_db_to_drive(const QString& access_token, const QString& filepath);
+Reply upload_db_to_drive(const DriveSettings& cfg, const QString& access_token, const QString& filepath);
 // The backup files of the folder, newest first: {files} or an error text.
 struct Listing {
     QVariantList files;  // maps with id, name, size, createdTime
     QString error;
 };
-Listing list_backups(const QString& access_token);
+Listing list_backups(const DriveSettings& cfg, const QString& access_token);
 // Streams one file's content into `out`. Status 200 and the bytes written, or the reply's status
 // and body. `expected` is set to the announced length (-1 when none). Throws on a network failure.
 struct Download {
@@ -99,7 +104,8 @@ struct Download {
     qint64 written = 0;
     qint64 expected = -1;
 };
-Download download_file(const QString& access_token, const QString& file_id, QIODevice& out);
+Download download_file(const DriveSettings& cfg, const QString& access_token, const QString& file_id,
+                       QIODevice& out);
 
 // The program's icon file as Base64 text, or empty text.
 QString get_icon_base64();

@@ -3,13 +3,18 @@
 #include "core/cloud/gdrive.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QUrl>
 #include <QUrlQuery>
 #include <cstdio>
 #include <future>
+#include <map>
+#include <vector>
 
 namespace orva::gdrive {
 namespace {
@@ -92,13 +97,14 @@ OAuthServerThread::OAuthServerThread(QString expected_state, int port, QObject* 
 
 OAuthServerThread::~OAuthServerThread() {
     stop_ = true;
-    if (thread_.joinable()) thread_.join();
+    if (thread_) thread_->wait();
 }
 
 bool OAuthServerThread::start() {
     std::promise<int> bound;
     std::future<int> port = bound.get_future();
-    thread_ = std::thread([this, &bound] {
+    // A thread of Qt's own: the sockets are served by its event loop.
+    thread_.reset(QThread::create([this, &bound] {
         QTcpServer server;
         if (!server.listen(QHostAddress::LocalHost, quint16(port_))) {
             std::fprintf(stdout, "OAuth background server exception: %s\n", qPrintable(server.errorString()));
@@ -109,7 +115,8 @@ bool OAuthServerThread::start() {
         }
         bound.set_value(server.serverPort());
         run(&server);
-    });
+    }));
+    thread_->start();
     const int got = port.get();
     if (got < 0) return false;
     port_ = got;
@@ -120,32 +127,81 @@ void OAuthServerThread::run(void* raw) {
     auto* server = static_cast<QTcpServer*>(raw);
     QString code;
     try {
+        // Every connection is read side by side: a browser often opens a spare connection that
+        // never sends anything, and the redirect must not wait behind it.
+        struct Open {
+            QByteArray head;
+            QElapsedTimer since;
+        };
+        std::map<QTcpSocket*, Open> open;
+        QEventLoop loop;
+        auto drop = [&](QTcpSocket* socket) {
+            open.erase(socket);
+            QObject::disconnect(socket, nullptr, &loop, nullptr);
+        };
+        auto answer = [&](QTcpSocket* socket) {
+            const HandledRequest handled = handle_request(open[socket].head, state_);
+            drop(socket);
+            socket->write(http_reply(handled.status, handled.page));
+            if (!handled.code.isEmpty()) {
+                // The last page goes out before the listener ends.
+                socket->flush();
+                socket->waitForBytesWritten(2000);
+                code = handled.code;
+                loop.quit();
+            }
+            // Closes once the page has gone out.
+            socket->disconnectFromHost();
+        };
+        // One request per connection; the head ends at the first empty line.
+        auto read = [&](QTcpSocket* socket) {
+            auto it = open.find(socket);
+            if (it == open.end()) return;
+            it->second.head += socket->readAll();
+            if (it->second.head.contains("\r\n\r\n") || it->second.head.size() >= 16384) answer(socket);
+        };
+        auto take_connections = [&] {
+            while (QTcpSocket* socket = server->nextPendingConnection()) {
+                open[socket].since.start();
+                QObject::connect(socket, &QTcpSocket::readyRead, &loop, [&read, socket] { read(socket); });
+                QObject::connect(socket, &QTcpSocket::disconnected, &loop, [&, socket] {
+                    // A request cut short is answered as it stands; an empty connection just goes.
+                    if (!open.count(socket)) return;
+                    if (open[socket].head.isEmpty()) drop(socket);
+                    else answer(socket);
+                });
+                if (socket->bytesAvailable() > 0) read(socket);
+                if (!code.isEmpty()) return;
+            }
+        };
+        QObject::connect(server, &QTcpServer::newConnection, &loop, take_connections);
         QElapsedTimer started;
         started.start();
-        while (code.isEmpty() && !stop_ && started.elapsed() < qint64(limit_seconds) * 1000) {
-            if (!server->waitForNewConnection(250)) continue;
-            std::unique_ptr<QTcpSocket> socket(server->nextPendingConnection());
-            if (!socket) continue;
-            // One request per connection; the head ends at the first empty line.
-            QByteArray head;
-            QElapsedTimer reading;
-            reading.start();
-            while (!head.contains("\r\n\r\n") && head.size() < 16384 && reading.elapsed() < 5000 && !stop_) {
-                if (socket->bytesAvailable() == 0 && !socket->waitForReadyRead(250)) {
-                    if (socket->state() != QAbstractSocket::ConnectedState) break;
-                    continue;
-                }
-                head += socket->readAll();
+        QTimer tick;
+        tick.setInterval(100);
+        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+            if (stop_ || started.elapsed() >= qint64(limit_seconds) * 1000) {
+                loop.quit();
+                return;
             }
-            if (head.isEmpty()) continue;
-            const HandledRequest handled = handle_request(head, state_);
-            socket->write(http_reply(handled.status, handled.page));
-            socket->flush();
-            socket->waitForBytesWritten(2000);
-            socket->disconnectFromHost();
-            if (socket->state() != QAbstractSocket::UnconnectedState) socket->waitForDisconnected(1000);
-            if (!handled.code.isEmpty()) code = handled.code;
-        }
+            // Each connection gets five seconds to send its request.
+            std::vector<QTcpSocket*> late;
+            for (auto& [socket, o] : open)
+                if (o.since.elapsed() >= 5000) late.push_back(socket);
+            for (QTcpSocket* socket : late) {
+                if (open[socket].head.isEmpty()) {
+                    drop(socket);
+                    socket->abort();
+                } else {
+                    answer(socket);
+                }
+            }
+        });
+        tick.start();
+        take_connections();
+        if (code.isEmpty()) loop.exec();
+        for (auto& entry : open) QObject::disconnect(entry.first, nullptr, &loop, nullptr);
+        open.clear();
         if (!code.isEmpty()) emit helper_.code_received(code);
         server->close();
     } catch (const std::exception& e) {

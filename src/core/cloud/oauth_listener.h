@@ -4,9 +4,9 @@
 #pragma once
 #include <QObject>
 #include <QString>
+#include <QThread>
 #include <atomic>
 #include <memory>
-#include <thread>
 
 namespace orva::gdrive {
 
@@ -55,7 +55,7 @@ private:
     int port_;
     std::atomic<bool> stop_{false};
     OAuthSignalHelper helper_;
-    std::thread thread_;
+    std::unique_ptr<QThread> thread_;
 };
 
 }  // namespace orva::gdrive

@@ -122,8 +122,12 @@ SmsSettings load_sms_settings() {
 
 SmsSettings sms_settings() {
     QMutexLocker lock(&g_mutex);
-    if (!g_settings) g_settings = load_sms_settings();
-    return *g_settings;
+    if (g_settings) return *g_settings;
+    const SmsSettings loaded = load_sms_settings();
+    // Kept only once the credential store has told what it holds; until then the secret may be missing.
+    const auto secrets = secret_store();
+    if (!secrets || secrets->ready()) g_settings = loaded;
+    return loaded;
 }
 
 void set_sms_settings(const SmsSettings& settings) {

@@ -42,14 +42,14 @@ QString snapshot_database(const QString& source, const QString& target) {
     return error;
 }
 
-Outcome run_backup(const QString& refresh_token, const QString& db_file,
+Outcome run_backup(const gdrive::DriveSettings& cfg, const QString& refresh_token, const QString& db_file,
                    const std::function<void(const QString&)>& status) {
     auto say = [&](const QString& text) {
         if (status) status(text);
     };
     try {
         say(QStringLiteral("Refreshing Google Drive session..."));
-        const QString token = gdrive::refresh_access_token(refresh_token).value(QStringLiteral("access_token")).toString();
+        const QString token = gdrive::refresh_access_token(cfg, refresh_token).value(QStringLiteral("access_token")).toString();
         if (token.isEmpty()) return {false, QStringLiteral("Failed to refresh session. Please reconnect Google Drive.")};
         say(QStringLiteral("Uploading database file..."));
         if (!QFileInfo::exists(db_file)) return {false, QStringLiteral("Database file not found at: ") + db_file};
@@ -58,7 +58,7 @@ Outcome run_backup(const QString& refresh_token, const QString& db_file,
         const QString snapshot = QDir(work.path()).filePath(QStringLiteral("snapshot.ov"));
         const QString error = snapshot_database(db_file, snapshot);
         if (!error.isEmpty()) return {false, QStringLiteral("Error: ") + error};
-        const gdrive::Reply r = gdrive::upload_db_to_drive(token, snapshot);
+        const gdrive::Reply r = gdrive::upload_db_to_drive(cfg, token, snapshot);
         if (r.status == 200) return {true, QStringLiteral("Backup uploaded successfully!")};
         return {false, QStringLiteral("Google Drive error: ") + QString::fromUtf8(r.body)};
     } catch (const std::exception& e) {
@@ -66,28 +66,28 @@ Outcome run_backup(const QString& refresh_token, const QString& db_file,
     }
 }
 
-BackupWorker::BackupWorker(QString refresh_token, QObject* parent)
-    : QThread(parent), refresh_token_(std::move(refresh_token)) {}
+BackupWorker::BackupWorker(gdrive::DriveSettings cfg, QString refresh_token, QObject* parent)
+    : QThread(parent), cfg_(std::move(cfg)), refresh_token_(std::move(refresh_token)) {}
 
 void BackupWorker::run() {
-    const Outcome o = run_backup(refresh_token_, database::DB_FILE(), [this](const QString& t) { emit status(t); });
+    const Outcome o = run_backup(cfg_, refresh_token_, database::DB_FILE(), [this](const QString& t) { emit status(t); });
     emit result_ready(o.ok, o.message);
 }
 
-FetchBackupsWorker::FetchBackupsWorker(QString refresh_token, QObject* parent)
-    : QThread(parent), refresh_token_(std::move(refresh_token)) {}
+FetchBackupsWorker::FetchBackupsWorker(gdrive::DriveSettings cfg, QString refresh_token, QObject* parent)
+    : QThread(parent), cfg_(std::move(cfg)), refresh_token_(std::move(refresh_token)) {}
 
 void FetchBackupsWorker::run() {
     try {
         emit status(QStringLiteral("Refreshing Google Drive session..."));
         const QString token =
-            gdrive::refresh_access_token(refresh_token_).value(QStringLiteral("access_token")).toString();
+            gdrive::refresh_access_token(cfg_, refresh_token_).value(QStringLiteral("access_token")).toString();
         if (token.isEmpty()) {
             emit result_ready({}, QStringLiteral("Failed to refresh session. Please reconnect Google Drive."));
             return;
         }
         emit status(QStringLiteral("Searching for backups..."));
-        const gdrive::Listing listing = gdrive::list_backups(token);
+        const gdrive::Listing listing = gdrive::list_backups(cfg_, token);
         emit result_ready(listing.error.isEmpty() ? listing.files : QVariantList(), listing.error);
     } catch (const std::exception& e) {
         emit result_ready({}, QStringLiteral("Error fetching backups: ") + QString::fromUtf8(e.what()));

@@ -2,6 +2,8 @@
 // writing it) is uploaded, never the live file. Used by the backup page, the restore page's listing
 // and the close-time backup.
 #pragma once
+#include "core/cloud/gdrive.h"
+
 #include <QString>
 #include <QThread>
 #include <QVariantList>
@@ -18,14 +20,15 @@ struct Outcome {
     QString message;
 };
 // The whole job of "Backup Now": refresh, snapshot of `db_file` into a private temporary folder,
-// upload, removal of the snapshot. `status` gets each step's text before the step.
-Outcome run_backup(const QString& refresh_token, const QString& db_file,
+// upload, removal of the snapshot. `status` gets each step's text before the step. The drive's
+// settings, secrets among them, come as values read before the job started.
+Outcome run_backup(const gdrive::DriveSettings& cfg, const QString& refresh_token, const QString& db_file,
                    const std::function<void(const QString&)>& status = {});
 
 class BackupWorker : public QThread {
     Q_OBJECT
 public:
-    explicit BackupWorker(QString refresh_token, QObject* parent = nullptr);
+    BackupWorker(gdrive::DriveSettings cfg, QString refresh_token, QObject* parent = nullptr);
 signals:
     void status(const QString& text);
     void result_ready(bool success, const QString& message);
@@ -34,6 +37,7 @@ protected:
     void run() override;
 
 private:
+    gdrive::DriveSettings cfg_;
     QString refresh_token_;
 };
 
@@ -41,7 +45,7 @@ private:
 class FetchBackupsWorker : public QThread {
     Q_OBJECT
 public:
-    explicit FetchBackupsWorker(QString refresh_token, QObject* parent = nullptr);
+    FetchBackupsWorker(gdrive::DriveSettings cfg, QString refresh_token, QObject* parent = nullptr);
 signals:
     void status(const QString& text);
     void result_ready(const QVariantList& files, const QString& error_msg);
@@ -50,6 +54,7 @@ protected:
     void run() override;
 
 private:
+    gdrive::DriveSettings cfg_;
     QString refresh_token_;
 };
 

@@ -159,15 +159,15 @@ Outcome replace_database(const QString& downloaded, const QString& db_file,
     return {true, QStringLiteral("Database restored successfully!")};
 }
 
-RestoreWorker::RestoreWorker(QString refresh_token, QString file_id, QObject* parent)
-    : QThread(parent), refresh_token_(std::move(refresh_token)), file_id_(std::move(file_id)) {}
+RestoreWorker::RestoreWorker(gdrive::DriveSettings cfg, QString refresh_token, QString file_id, QObject* parent)
+    : QThread(parent), cfg_(std::move(cfg)), refresh_token_(std::move(refresh_token)), file_id_(std::move(file_id)) {}
 
 void RestoreWorker::run() {
     auto say = [this](const QString& t) { emit status(t); };
     try {
         say(QStringLiteral("Refreshing Google Drive session..."));
         const QString token =
-            gdrive::refresh_access_token(refresh_token_).value(QStringLiteral("access_token")).toString();
+            gdrive::refresh_access_token(cfg_, refresh_token_).value(QStringLiteral("access_token")).toString();
         if (token.isEmpty()) {
             emit result_ready(false, QStringLiteral("Failed to refresh session. Please reconnect Google Drive."));
             return;
@@ -180,7 +180,7 @@ void RestoreWorker::run() {
             emit result_ready(false, QStringLiteral("Restore failed: ") + part.errorString());
             return;
         }
-        const gdrive::Download d = gdrive::download_file(token, file_id_, part);
+        const gdrive::Download d = gdrive::download_file(cfg_, token, file_id_, part);
         if (d.status != 200) {
             emit result_ready(false, QStringLiteral("Download failed: ") + QString::fromUtf8(d.error_body));
             return;

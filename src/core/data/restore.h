@@ -2,6 +2,8 @@
 // checked (an SQLite file of this system, whole and sound), and only then replaces the file in one
 // rename, the old file kept as "<file>.bak"; the schema upgrade runs at once on the restored file.
 #pragma once
+#include "core/cloud/gdrive.h"
+
 #include <QString>
 #include <QThread>
 #include <functional>
@@ -29,7 +31,8 @@ Outcome replace_database(const QString& downloaded, const QString& db_file,
 class RestoreWorker : public QThread {
     Q_OBJECT
 public:
-    RestoreWorker(QString refresh_token, QString file_id, QObject* parent = nullptr);
+    // The drive's settings, secrets among them, come as values read before the worker starts.
+    RestoreWorker(gdrive::DriveSettings cfg, QString refresh_token, QString file_id, QObject* parent = nullptr);
 signals:
     void status(const QString& text);
     void result_ready(bool success, const QString& message);
@@ -38,6 +41,7 @@ protected:
     void run() override;
 
 private:
+    gdrive::DriveSettings cfg_;
     QString refresh_token_;
     QString file_id_;
 };

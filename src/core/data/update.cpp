@@ -23,7 +23,21 @@ QSettings updates_store() { return QSettings(QStringLiteral("OrvaSystem"), QStri
 QNetworkRequest request(const QString& url) {
     QNetworkRequest req{QUrl(url)};
     req.setRawHeader("User-Agent", "Mozilla/5.0");
+    // A redirect is followed only to an address this client would have asked itself.
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     return req;
+}
+
+// As every other client: https, or plain http to this machine alone.
+const QString kInsecure = QStringLiteral("The update location is not a secure (https) address.");
+
+QNetworkReply* get(QNetworkAccessManager& nam, const QNetworkRequest& req) {
+    QNetworkReply* reply = nam.get(req);
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl& target) {
+        if (net::is_secure_address(target)) emit reply->redirectAllowed();
+        else reply->abort();
+    });
+    return reply;
 }
 
 QString status_error(QNetworkReply* reply) {
@@ -37,8 +51,12 @@ QString status_error(QNetworkReply* reply) {
 
 // A small whole reply (the digest, the signature), waiting at most `idle_ms` for each piece.
 QByteArray fetch_small(const QString& url, int idle_ms, QString& error) {
+    if (!net::is_secure_address(QUrl(url))) {
+        error = kInsecure;
+        return {};
+    }
     QNetworkAccessManager nam;
-    std::unique_ptr<QNetworkReply> reply(nam.get(request(url)));
+    std::unique_ptr<QNetworkReply> reply(get(nam, request(url)));
     if (net::wait_idle(reply.get(), idle_ms)) {
         error = QStringLiteral("the request timed out");
         return {};
@@ -114,10 +132,11 @@ bool verify_signature(const QString& file, const QByteArray& signature, const QS
 
 CheckResult check_server(const UpdateSettings& cfg) {
     if (cfg.download_url.isEmpty()) return {std::nullopt, QStringLiteral("No download location is configured.")};
+    if (!net::is_secure_address(QUrl(cfg.download_url))) return {std::nullopt, kInsecure};
     QNetworkAccessManager nam;
     QNetworkRequest req = request(cfg.download_url);
     req.setRawHeader("Range", "bytes=0-0");
-    std::unique_ptr<QNetworkReply> reply(nam.get(req));
+    std::unique_ptr<QNetworkReply> reply(get(nam, req));
     // Only the headers matter: stop reading as soon as they are in.
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [r = reply.get()] {
         if (r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() < 400) r->abort();
@@ -137,6 +156,8 @@ CheckResult check_server(const UpdateSettings& cfg) {
 DownloadResult download_installer(const UpdateSettings& cfg, const std::function<void(int)>& progress) {
     if (cfg.public_key.trimmed().isEmpty())
         return {{}, QStringLiteral("No publisher key is configured, so the installer cannot be verified.")};
+    for (const QString& url : {cfg.download_url, cfg.digest_url, cfg.signature_url()})
+        if (!net::is_secure_address(QUrl(url))) return {{}, kInsecure};
     QTemporaryDir folder(QDir(QDir::tempPath()).filePath(QStringLiteral("OrvaSystemUpdate-XXXXXX")));
     if (!folder.isValid()) return {{}, QStringLiteral("Cannot create a private download folder.")};
     const QString path = QDir(folder.path()).filePath(QStringLiteral("OrvaSystemSetup.exe"));
@@ -145,7 +166,7 @@ DownloadResult download_installer(const UpdateSettings& cfg, const std::function
     out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     QNetworkAccessManager nam;
-    std::unique_ptr<QNetworkReply> reply(nam.get(request(cfg.download_url)));
+    std::unique_ptr<QNetworkReply> reply(get(nam, request(cfg.download_url)));
     qint64 total = 0, done = 0;
     bool total_known = false;
     QString write_error;

@@ -194,13 +194,20 @@ QString default_db_path() {
     return QString(target).replace('\\', '/');
 }
 
-// A chosen path is usable when its folder exists and the file can be read and written (or created).
-bool can_open(const QString& path) {
+// Why a chosen path cannot be used, or empty text when its folder exists and the file can be read and
+// written (or created).
+QString cannot_open_reason(const QString& path) {
     const QFileInfo info(path);
     const QFileInfo dir(info.absolutePath());
-    if (!dir.exists() || !dir.isDir()) return false;
-    if (info.exists()) return info.isFile() && info.isReadable() && info.isWritable();
-    return dir.isWritable();
+    if (!dir.exists() || !dir.isDir())
+        return QStringLiteral("its folder %1 does not exist (a removed drive, perhaps)").arg(info.absolutePath());
+    if (info.exists()) {
+        if (!info.isFile()) return QStringLiteral("it is a folder, not a file");
+        if (!info.isReadable() || !info.isWritable()) return QStringLiteral("it cannot be read and written");
+        return {};
+    }
+    if (!dir.isWritable()) return QStringLiteral("it does not exist and its folder cannot be written");
+    return {};
 }
 
 // The chosen location as the location file names it, or the default.
@@ -209,18 +216,30 @@ QString configured_db_path() {
     return default_db_path();
 }
 
-QString g_set_aside;  // guarded by g_path_mutex
+QString g_set_aside;         // guarded by g_path_mutex
+QString g_set_aside_reason;  // guarded by g_path_mutex
 
 }  // namespace
 
 bool looks_damaged(const QString& path);
 
+namespace {
+QString chosen_file_reason(const QString& path) {
+    if (!get_custom_db_path()) return {};
+    QString reason = cannot_open_reason(path);
+    if (reason.isEmpty() && looks_damaged(path))
+        reason = QStringLiteral("it is damaged or is not an Orva System database file");
+    return reason;
+}
+}  // namespace
+
 QString resolve_db_file() {
     const QString path = configured_db_path();
-    if (get_custom_db_path() && (!can_open(path) || looks_damaged(path))) {
+    const QString reason = chosen_file_reason(path);
+    if (!reason.isEmpty()) {
         const QString fallback = default_db_path();
-        std::fprintf(stdout, "Database file %s cannot be opened; using the default location %s\n",
-                     qPrintable(path), qPrintable(fallback));
+        std::fprintf(stdout, "Database file %s cannot be opened (%s); using the default location %s\n",
+                     qPrintable(path), qPrintable(reason), qPrintable(fallback));
         std::fflush(stdout);
         return fallback;
     }
@@ -231,6 +250,12 @@ QString set_aside_db_file() {
     DB_FILE();
     std::lock_guard lock(g_path_mutex);
     return g_set_aside;
+}
+
+QString set_aside_reason() {
+    DB_FILE();
+    std::lock_guard lock(g_path_mutex);
+    return g_set_aside_reason;
 }
 
 void set_packaged_override(std::optional<bool> packaged) { g_packaged_override = packaged; }
@@ -283,9 +308,11 @@ QString get_db_path() {
 QString DB_FILE() {
     std::lock_guard lock(g_path_mutex);
     if (!g_db_file_fixed) {
-        g_db_file = resolve_db_file();
         const QString configured = configured_db_path();
+        g_set_aside_reason = chosen_file_reason(configured);
+        g_db_file = g_set_aside_reason.isEmpty() ? configured : resolve_db_file();
         g_set_aside = g_db_file != configured ? configured : QString();
+        if (g_set_aside.isEmpty()) g_set_aside_reason.clear();
         g_db_file_fixed = true;
     }
     return g_db_file;
@@ -296,6 +323,7 @@ void reset_database_file() {
         std::lock_guard lock(g_path_mutex);
         g_db_file.clear();
         g_set_aside.clear();
+        g_set_aside_reason.clear();
         g_db_file_fixed = false;
     }
     g_generation.fetch_add(1);
@@ -308,6 +336,7 @@ void use_database_file(const QString& path) {
         std::lock_guard lock(g_path_mutex);
         g_db_file = path;
         g_set_aside.clear();
+        g_set_aside_reason.clear();
         g_db_file_fixed = true;
     }
     g_generation.fetch_add(1);

@@ -52,6 +52,8 @@ QString get_db_path();
 QString resolve_db_file();
 // The chosen file this run set aside for the default location; empty when it did not fall back.
 QString set_aside_db_file();
+// Why it was set aside, as a clause ("it cannot be read and written"); empty when it was not.
+QString set_aside_reason();
 // The database path in force for this run, fixed at first use.
 QString DB_FILE();
 // Points every later connection of every thread at another file (tests, benchmarks, restore checks).

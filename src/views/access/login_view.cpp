@@ -106,7 +106,18 @@ LoginView::LoginView(QWidget* parent, std::shared_ptr<CredentialStore> store)
     connect(restore_link_btn, &QPushButton::clicked, this, &LoginView::restore_clicked);
 
     load_settings();
-    QTimer::singleShot(300, this, &LoginView::auto_login_on_startup);
+    // The automatic sign-in waits for the remembered values as well as for its 300 ms: a credential
+    // store that answers after the page is built does not lose it.
+    store_->when_ready(this, [this] {
+        values_arrived_ = true;
+        // Typed text and a sign-in already under way are left alone.
+        if (!sign_in_started_ && username_input->text().isEmpty() && password_input->text().isEmpty()) load_settings();
+        if (timer_fired_) auto_login_on_startup();
+    });
+    QTimer::singleShot(300, this, [this] {
+        timer_fired_ = true;
+        if (values_arrived_) auto_login_on_startup();
+    });
 }
 
 void LoginView::load_settings() {
@@ -118,6 +129,9 @@ void LoginView::load_settings() {
 }
 
 void LoginView::auto_login_on_startup() {
+    // Once per run, and never after the user has started a sign-in.
+    if (auto_login_done_ || sign_in_started_) return;
+    auto_login_done_ = true;
     if (!username_input->text().trimmed().isEmpty() && !password_input->text().isEmpty()) handle_signin();
 }
 
@@ -144,6 +158,7 @@ void LoginView::handle_signin() {
         show_error(QStringLiteral("Please enter both username and password."));
         return;
     }
+    sign_in_started_ = true;
     set_checking(true);
     error_label->hide();
     _auth_future = QtConcurrent::run(_get_executor(), &LoginView::_run_auth, username, password);

@@ -63,6 +63,10 @@ private:
 
     std::shared_ptr<CredentialStore> store_;
     bool store_warning_shown_ = false;
+    bool values_arrived_ = false;
+    bool timer_fired_ = false;
+    bool auto_login_done_ = false;
+    bool sign_in_started_ = false;
 };
 
 }  // namespace orva::views

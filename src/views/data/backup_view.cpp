@@ -165,7 +165,7 @@ void BackupView::run_backup() {
     progress_label->setText(QStringLiteral("Starting backup..."));
     progress_label->show();
     progress_bar->show();
-    backup_worker = new backup::BackupWorker(refresh_token, this);
+    backup_worker = new backup::BackupWorker(gdrive::drive_settings(), refresh_token, this);
     connect(backup_worker, &backup::BackupWorker::status, this, [this](const QString& t) { progress_label->setText(t); });
     connect(backup_worker, &backup::BackupWorker::result_ready, this, &BackupView::on_backup_finished);
     connect(backup_worker, &QThread::finished, backup_worker, &QObject::deleteLater);
@@ -191,7 +191,7 @@ void BackupView::fetch_recent_backups() {
         recent_table->hide();
         return;
     }
-    fetch_worker = new backup::FetchBackupsWorker(refresh_token, this);
+    fetch_worker = new backup::FetchBackupsWorker(gdrive::drive_settings(), refresh_token, this);
     connect(fetch_worker, &backup::FetchBackupsWorker::result_ready, this, &BackupView::on_recent_backups_fetched);
     connect(fetch_worker, &QThread::finished, fetch_worker, &QObject::deleteLater);
     fetch_worker->start();

@@ -49,7 +49,8 @@ void DriveSignIn::start_oauth() {
 
 void DriveSignIn::on_auth_code_received(const QString& code) {
     try {
-        const QVariantMap reply = gdrive::exchange_code(code, verifier, redirect_);
+        const gdrive::DriveSettings cfg = gdrive::drive_settings();
+        const QVariantMap reply = gdrive::exchange_code(cfg, code, verifier, redirect_);
         const QString refresh = reply.value(QStringLiteral("refresh_token")).toString();
         const QString access = reply.value(QStringLiteral("access_token")).toString();
         if (refresh.isEmpty() || access.isEmpty()) {
@@ -64,7 +65,7 @@ void DriveSignIn::on_auth_code_received(const QString& code) {
             emit failed();
             return;
         }
-        const QString email = gdrive::get_user_email(access);
+        const QString email = gdrive::get_user_email(cfg, access);
         if (!gdrive::store_connection(refresh, email))
             throw std::runtime_error("the credential store could not keep the connection");
         emit connected(refresh, email);
@@ -81,7 +82,7 @@ void DriveSignIn::on_oauth_thread_finished() {
 }
 
 void DriveSignIn::disconnect_account(const QString& refresh_token, const QString& title) {
-    const bool revoked = refresh_token.isEmpty() || gdrive::revoke_token(refresh_token);
+    const bool revoked = refresh_token.isEmpty() || gdrive::revoke_token(gdrive::drive_settings(), refresh_token);
     gdrive::forget_connection();
     if (!revoked)
         dialogs::warning(page_, title,

@@ -1,5 +1,6 @@
 #include "views/data/restore_view.h"
 
+#include "core/access/credential_store.h"
 #include "core/cloud/gdrive.h"
 #include "core/data/backup.h"
 #include "core/data/restore.h"
@@ -25,6 +26,12 @@ namespace orva::views {
 RestoreView::RestoreView(QWidget* parent) : QWidget(parent) {
     init_ui();
     load_settings();
+    // The credential store may answer after the page is built: a connection it then tells of is
+    // shown and listed all the same.
+    if (auto store = secret_store())
+        store->when_ready(this, [this] {
+            if (refresh_token.isEmpty() && !restore_worker) load_settings();
+        });
 }
 
 RestoreView::~RestoreView() { finish_workers(this); }
@@ -149,7 +156,7 @@ void RestoreView::fetch_backups() {
     progress_label->setText(QStringLiteral("Fetching backups list..."));
     progress_label->show();
     progress_bar->show();
-    fetch_worker = new backup::FetchBackupsWorker(refresh_token, this);
+    fetch_worker = new backup::FetchBackupsWorker(gdrive::drive_settings(), refresh_token, this);
     connect(fetch_worker, &backup::FetchBackupsWorker::status, this, [this](const QString& t) { progress_label->setText(t); });
     connect(fetch_worker, &backup::FetchBackupsWorker::result_ready, this, &RestoreView::on_backups_fetched);
     connect(fetch_worker, &QThread::finished, fetch_worker, &QObject::deleteLater);
@@ -243,7 +250,7 @@ void RestoreView::confirm_restore() {
     progress_label->setText(QStringLiteral("Starting restore..."));
     progress_label->show();
     progress_bar->show();
-    restore_worker = new restore::RestoreWorker(refresh_token, file_id, this);
+    restore_worker = new restore::RestoreWorker(gdrive::drive_settings(), refresh_token, file_id, this);
     connect(restore_worker, &restore::RestoreWorker::status, this, [this](const QString& t) { progress_label->setText(t); });
     connect(restore_worker, &restore::RestoreWorker::result_ready, this, &RestoreView::on_restore_finished);
     connect(restore_worker, &QThread::finished, restore_worker, &QObject::deleteLater);

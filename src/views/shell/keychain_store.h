@@ -1,5 +1,6 @@
 // The platform's protected credential store (the secret service on Linux desktops, the credential
-// vault on Windows) behind the CredentialStore interface. It never falls back to a plain file.
+// vault on Windows) behind the CredentialStore interface. Every request runs on the store's own
+// thread; it never falls back to a plain file.
 #pragma once
 #include "core/access/credential_store.h"
 
@@ -7,23 +8,18 @@
 
 namespace orva::views {
 
-class KeychainCredentialStore : public CredentialStore {
+class KeychainCredentialStore : public ThreadedCredentialStore {
 public:
-    explicit KeychainCredentialStore(QString service = QStringLiteral("OrvaSystem"));
-    Status read(const QString& key, QString& secret) override;
-    Status write(const QString& key, const QString& secret) override;
-    Status remove(const QString& key) override;
-    // Start the job and return; `done` runs when the store answers, however long it takes to start.
-    void write_async(const QString& key, const QString& secret, std::function<void(Status)> done) override;
-    void remove_async(const QString& key, std::function<void(Status)> done) override;
-    // How long one request may take before the store counts as unavailable.
-    int timeout_ms = 10000;
-
-private:
-    QString service_;
+    // `preload`: the keys whose values are asked for at once and then read without waiting.
+    explicit KeychainCredentialStore(QString service = QStringLiteral("OrvaSystem"), QStringList preload = {},
+                                     int answer_ms = 1000);
 };
 
-// The store the sign-in page uses: the platform's, unless another was put in force (tests).
+// The keys of the program's own secrets: the remembered password, the SMS service's secret, the
+// drive client's secret and refresh token.
+QStringList program_secret_keys();
+
+// The store the program uses: the platform's, unless another was put in force (tests).
 std::shared_ptr<CredentialStore> default_credential_store();
 void set_default_credential_store(std::shared_ptr<CredentialStore> store);
 

@@ -30,7 +30,7 @@ namespace orva::views {
 void SyncBackupThread::run() {
     // A snapshot of the file is uploaded, never the file as it is being written. The close goes on
     // whatever happened to the backup.
-    backup::run_backup(refresh_token_, db_file_);
+    backup::run_backup(cfg_, refresh_token_, db_file_);
 }
 
 MainWindow::MainWindow() {
@@ -118,7 +118,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         layout->addWidget(label);
 
         // The thread is left to the process end when the cap closes the dialog first.
-        auto* thread = new SyncBackupThread(token, database::DB_FILE());
+        auto* thread = new SyncBackupThread(gdrive::drive_settings(), token, database::DB_FILE());
         connect(thread, &QThread::finished, &dialog, &QDialog::accept, Qt::QueuedConnection);
         connect(thread, &QThread::finished, thread, &QObject::deleteLater);
         QTimer::singleShot(backup_wait_ms, &dialog, &QDialog::accept);

@@ -1,5 +1,6 @@
 // The one top-level window: the sign-in pages and, after the first sign-in, the workspace in one stack.
 #pragma once
+#include "core/cloud/gdrive.h"
 #include "core/db/models.h"
 
 #include <QMainWindow>
@@ -20,13 +21,15 @@ class WorkspaceView;
 class SyncBackupThread : public QThread {
     Q_OBJECT
 public:
-    SyncBackupThread(QString refresh_token, QString db_file, QObject* parent = nullptr)
-        : QThread(parent), refresh_token_(std::move(refresh_token)), db_file_(std::move(db_file)) {}
+    // The drive's settings and the token are read on the interface thread and handed over as values.
+    SyncBackupThread(gdrive::DriveSettings cfg, QString refresh_token, QString db_file, QObject* parent = nullptr)
+        : QThread(parent), cfg_(std::move(cfg)), refresh_token_(std::move(refresh_token)), db_file_(std::move(db_file)) {}
 
 protected:
     void run() override;
 
 private:
+    gdrive::DriveSettings cfg_;
     QString refresh_token_;
     QString db_file_;
 };

@@ -3,6 +3,7 @@
 #include "core/db/database.h"
 #include "views/shell/dialogs.h"
 
+#include <QFileInfo>
 #include <cstdio>
 
 namespace orva::views {
@@ -34,9 +35,9 @@ bool open_database_at_start() {
     const QString aside = database::set_aside_db_file();
     if (!aside.isEmpty())
         dialogs::warning(nullptr, QStringLiteral("Database File Set Aside"),
-                         QStringLiteral("The database file %1 cannot be opened, so this run uses the default file %2. "
-                                        "The chosen file was not changed.")
-                             .arg(aside, file));
+                         QStringLiteral("The chosen database file %1 was not used because %2.\n\nThis run uses the "
+                                        "default file %3 instead. The chosen file was not changed.")
+                             .arg(aside, database::set_aside_reason(), QFileInfo(file).absoluteFilePath()));
     return true;
 }
 

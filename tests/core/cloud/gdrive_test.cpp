@@ -6,6 +6,9 @@
 #include "fakes/fake_drive.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QTcpSocket>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSettings>
@@ -97,12 +100,12 @@ TEST_F(DriveTest, BrowserSignInStoresTheTokenInTheCredentialStoreOnly) {
     EXPECT_EQ(p["scope"], drive.origin() + "/auth/drive.file email");
 
     // A wrong verifier is refused by the provider: the challenge binds the code to this sign-in.
-    const QVariantMap reply = gdrive::exchange_code(s.code, s.verifier, s.redirect);
+    const QVariantMap reply = gdrive::exchange_code(gdrive::drive_settings(), s.code, s.verifier, s.redirect);
     ASSERT_TRUE(reply.contains("refresh_token")) << QJsonDocument::fromVariant(reply).toJson().toStdString();
     const auto exchange = drive.requests("/token").last();
     EXPECT_EQ(exchange.form_order,
               (QStringList{"code", "client_id", "client_secret", "redirect_uri", "grant_type", "code_verifier"}));
-    const QString email = gdrive::get_user_email(reply["access_token"].toString());
+    const QString email = gdrive::get_user_email(gdrive::drive_settings(), reply["access_token"].toString());
     EXPECT_EQ(email, FakeDrive::kEmail);
     ASSERT_TRUE(gdrive::store_connection(reply["refresh_token"].toString(), email));
 
@@ -118,7 +121,7 @@ TEST_F(DriveTest, ExchangeWithAnotherVerifierIsRefused) {
     const SignIn s = sign_in(drive);
     ASSERT_FALSE(s.code.isEmpty());
     const auto [other, unused] = gdrive::generate_pkce_pair();
-    const QVariantMap reply = gdrive::exchange_code(s.code, other, s.redirect);
+    const QVariantMap reply = gdrive::exchange_code(gdrive::drive_settings(), s.code, other, s.redirect);
     EXPECT_FALSE(reply.contains("access_token"));
     EXPECT_EQ(reply["error"], "invalid_grant");
 }
@@ -166,6 +169,54 @@ TEST(OAuthListener, ATakenPortEndsWithFinishedOnly) {
     first.stop();
 }
 
+// A browser often opens a spare connection, or sends part of a request, before the redirect: the
+// redirect is answered at once all the same (well within the five seconds a connection gets to send
+// its request), and the others stay open meanwhile.
+TEST(OAuthListener, TheRedirectIsAnsweredAtOnceWhateverOtherConnectionsAreOpen) {
+    struct Case {
+        const char* name;
+        std::vector<QByteArray> first;  // what each earlier connection sends
+    } cases[] = {
+        {"two idle connections", {"", ""}},
+        {"one half-sent request", {"GET /favicon.ico HTTP/1.1\r\nHo"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gdrive::OAuthServerThread listener(QStringLiteral("S1"), 0);
+        QSignalSpy codes(&listener, &gdrive::OAuthServerThread::code_received);
+        QSignalSpy ends(&listener, &gdrive::OAuthServerThread::finished);
+        ASSERT_TRUE(listener.start());
+        std::vector<std::unique_ptr<QTcpSocket>> others;
+        for (const QByteArray& sent : c.first) {
+            auto socket = std::make_unique<QTcpSocket>();
+            socket->connectToHost(QHostAddress::LocalHost, quint16(listener.port()));
+            ASSERT_TRUE(socket->waitForConnected(2000));
+            if (!sent.isEmpty()) {
+                socket->write(sent);
+                socket->waitForBytesWritten(1000);
+            }
+            others.push_back(std::move(socket));
+        }
+        QTcpSocket redirect;
+        redirect.connectToHost(QHostAddress::LocalHost, quint16(listener.port()));
+        ASSERT_TRUE(redirect.waitForConnected(2000));
+        redirect.write("GET /?code=4%2F0abc&state=S1 HTTP/1.1\r\nHost: localhost\r\n\r\n");
+        QElapsedTimer waited;
+        waited.start();
+        QByteArray page;
+        while (waited.elapsed() < 4000 && redirect.state() == QAbstractSocket::ConnectedState) {
+            if (redirect.waitForReadyRead(100)) page += redirect.readAll();
+        }
+        page += redirect.readAll();
+        EXPECT_TRUE(page.startsWith("HTTP/1.1 200")) << page.left(80).toStdString();
+        EXPECT_TRUE(page.contains("Connection Successful!"));
+        ASSERT_TRUE(codes.count() == 1 || codes.wait(2000));
+        EXPECT_EQ(codes.at(0).at(0).toString(), "4/0abc");
+        EXPECT_TRUE(ends.count() == 1 || ends.wait(2000));
+        for (auto& o : others) EXPECT_TRUE(o->bytesAvailable() == 0 || o->readAll().contains("Connection Failed"));
+    }
+}
+
 TEST(OAuthListener, EndsAfterItsLimitWithoutACode) {
     gdrive::OAuthServerThread listener(QStringLiteral("s"), 0);
     listener.limit_seconds = 1;
@@ -193,36 +244,36 @@ TEST_F(DriveTest, ClearTextSecretsOfAnOlderInstallationMoveToTheCredentialStore)
 TEST_F(DriveTest, RefreshRevokeAndForget) {
     const QString token = drive.issue_refresh_token();
     ASSERT_TRUE(gdrive::store_connection(token, "a@b.c"));
-    EXPECT_FALSE(gdrive::refresh_access_token(token).value("access_token").toString().isEmpty());
+    EXPECT_FALSE(gdrive::refresh_access_token(gdrive::drive_settings(), token).value("access_token").toString().isEmpty());
     EXPECT_EQ(drive.requests("/token").last().form_order,
               (QStringList{"refresh_token", "client_id", "client_secret", "grant_type"}));
-    EXPECT_TRUE(gdrive::revoke_token(token));
+    EXPECT_TRUE(gdrive::revoke_token(gdrive::drive_settings(), token));
     EXPECT_TRUE(drive.is_revoked(token));
-    EXPECT_FALSE(gdrive::refresh_access_token(token).contains("access_token"));
+    EXPECT_FALSE(gdrive::refresh_access_token(gdrive::drive_settings(), token).contains("access_token"));
     gdrive::forget_connection();
     EXPECT_TRUE(gdrive::stored_refresh_token().isEmpty());
     EXPECT_TRUE(gdrive::stored_email().isEmpty());
 
     drive.fail(FakeDrive::Failure::RevokeDown);
-    EXPECT_FALSE(gdrive::revoke_token(drive.issue_refresh_token()));
+    EXPECT_FALSE(gdrive::revoke_token(gdrive::drive_settings(), drive.issue_refresh_token()));
 }
 
 TEST_F(DriveTest, PlainAddressesOfOtherMachinesAreRefused) {
     QSettings(QStringLiteral("OrvaSystem"), QStringLiteral("Backup")).setValue("token_url", "http://example.com/token");
-    EXPECT_THROW(gdrive::refresh_access_token("x"), std::runtime_error);
+    EXPECT_THROW(gdrive::refresh_access_token(gdrive::drive_settings(), "x"), std::runtime_error);
     EXPECT_TRUE(drive.requests("/token").isEmpty());
 }
 
 TEST_F(DriveTest, UploadIsOneMultipartRequestIntoTheFolderAndTheListingIsNewestFirst) {
     const QString token = drive.issue_refresh_token();
-    const QString access = gdrive::refresh_access_token(token)["access_token"].toString();
+    const QString access = gdrive::refresh_access_token(gdrive::drive_settings(), token)["access_token"].toString();
     QTemporaryDir dir;
     const QString file = dir.filePath("db.ov");
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(300000, 'q'));
     f.close();
-    const auto r = gdrive::upload_db_to_drive(access, file);
+    const auto r = gdrive::upload_db_to_drive(gdrive::drive_settings(), access, file);
     ASSERT_EQ(r.status, 200) << r.body.toStdString();
     ASSERT_EQ(drive.uploads().size(), 1);
     const auto up = drive.uploads().first();
@@ -230,9 +281,13 @@ TEST_F(DriveTest, UploadIsOneMultipartRequestIntoTheFolderAndTheListingIsNewestF
     EXPECT_EQ(up.parent, drive.folder_id());
     EXPECT_EQ(up.description, "Orva System Database Backup");
     EXPECT_TRUE(QRegularExpression("^OrvaSystem_Backup_\\d{8}_\\d{6}\\.ov$").match(up.name).hasMatch());
+    // The metadata members go out in the order name, description, parents.
+    EXPECT_EQ(up.metadata, "{\"name\":\"" + up.name.toUtf8() + "\",\"description\":\"Orva System Database Backup\","
+                           "\"parents\":[\"" + drive.folder_id().toUtf8() + "\"]}");
+    EXPECT_EQ(gdrive::upload_metadata("a\"b.ov", {}), "{\"name\":\"a\\\"b.ov\",\"description\":\"Orva System Database Backup\"}");
 
     // A second upload finds the folder instead of making another.
-    ASSERT_EQ(gdrive::upload_db_to_drive(access, file).status, 200);
+    ASSERT_EQ(gdrive::upload_db_to_drive(gdrive::drive_settings(), access, file).status, 200);
     int folders = 0;
     for (const auto& x : drive.files()) folders += x.mime == "application/vnd.google-apps.folder";
     EXPECT_EQ(folders, 1);
@@ -240,7 +295,7 @@ TEST_F(DriveTest, UploadIsOneMultipartRequestIntoTheFolderAndTheListingIsNewestF
     drive.add_file("OrvaSystem_Backup_20240101_000000.ov", "old");
     drive.add_file("OrvaSystem_Backup_20991231_235959.ov", "new");
     drive.add_file("notes.txt", "n");
-    const auto listing = gdrive::list_backups(access);
+    const auto listing = gdrive::list_backups(gdrive::drive_settings(), access);
     ASSERT_TRUE(listing.error.isEmpty()) << listing.error.toStdString();
     ASSERT_EQ(listing.files.size(), 4);
     EXPECT_EQ(listing.files.first().toMap()["name"], "OrvaSystem_Backup_20991231_235959.ov");
@@ -248,5 +303,5 @@ TEST_F(DriveTest, UploadIsOneMultipartRequestIntoTheFolderAndTheListingIsNewestF
     EXPECT_EQ(listing.files.last().toMap()["size"], "3");
 
     drive.fail(FakeDrive::Failure::ListError);
-    EXPECT_EQ(gdrive::list_backups(access).error, "Google Drive error: backend error");
+    EXPECT_EQ(gdrive::list_backups(gdrive::drive_settings(), access).error, "Google Drive error: backend error");
 }

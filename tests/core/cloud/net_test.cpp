@@ -19,14 +19,14 @@ TEST(Net, AddressesThatMayCarryCredentials) {
 TEST(Drive, TokensAreNeverSentInTheClearToAnotherMachine) {
     QSettings backup("OrvaSystem", "Backup");
     backup.setValue("token_url", "http://drive.example/token");
-    EXPECT_THROW(gdrive::refresh_access_token("refresh-1"), std::runtime_error);
+    EXPECT_THROW(gdrive::refresh_access_token(gdrive::drive_settings(), "refresh-1"), std::runtime_error);
     backup.setValue("upload_url", "http://drive.example/upload");
     QTemporaryFile file;
     ASSERT_TRUE(file.open());
     file.write("db");
     file.flush();
     try {
-        gdrive::upload_db_to_drive("access-1", file.fileName());
+        gdrive::upload_db_to_drive(gdrive::drive_settings(), "access-1", file.fileName());
         ADD_FAILURE() << "an upload to a plain-http address went ahead";
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("secure"), std::string::npos) << e.what();

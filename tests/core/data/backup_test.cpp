@@ -68,7 +68,7 @@ TEST_F(BackupTest, SnapshotWhileAnotherThreadWritesHoldsEveryCommittedRecord) {
     while (committed < 200) std::this_thread::yield();
     const qint64 before = committed;
 
-    backup::BackupWorker worker(drive.issue_refresh_token());
+    backup::BackupWorker worker(gdrive::drive_settings(), drive.issue_refresh_token());
     QStringList statuses;
     QObject::connect(&worker, &backup::BackupWorker::status, [&](const QString& t) { statuses << t; });
     bool ok = false;
@@ -113,7 +113,7 @@ TEST_F(BackupTest, FailuresOfTheJobAreReportedInItsWords) {
          "Database file not found at: " + db.dir() + "/gone.ov"},
     };
     for (const Case& c : cases) {
-        const auto o = backup::run_backup(c.token(), c.db_file);
+        const auto o = backup::run_backup(gdrive::drive_settings(), c.token(), c.db_file);
         EXPECT_FALSE(o.ok) << c.name;
         EXPECT_EQ(o.message, c.message) << c.name;
     }

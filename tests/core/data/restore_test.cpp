@@ -74,7 +74,7 @@ protected:
         token = drive.issue_refresh_token();
     }
     std::pair<bool, QString> run(const QString& file_id) {
-        restore::RestoreWorker worker(token, file_id);
+        restore::RestoreWorker worker(gdrive::drive_settings(), token, file_id);
         std::pair<bool, QString> out{false, "no result"};
         QObject::connect(&worker, &restore::RestoreWorker::result_ready,
                          [&](bool ok, const QString& m) { out = {ok, m}; });

@@ -107,3 +107,24 @@ TEST_F(UpdateTest, InstallTimeFromTheStoreOrTheExecutable) {
     s.setValue(update::kInstalledKey, "2025-03-15T20:00:05");
     EXPECT_EQ(update::get_install_time(), QDateTime(QDate(2025, 3, 15), QTime(20, 0, 5), Qt::LocalTime).toUTC());
 }
+
+// As every other client: https, or plain http to this machine alone, and nothing is asked before that.
+TEST_F(UpdateTest, PlainHttpToAnotherMachineIsRefusedBeforeAnyRequest) {
+    const QString refused = QStringLiteral("The update location is not a secure (https) address.");
+    update::UpdateSettings cfg = update::update_settings();
+    for (const char* url : {"http://downloads.example.com/OrvaSystemSetup.exe", "http://192.168.1.20/OrvaSystemSetup.exe",
+                            "ftp://127.0.0.1/OrvaSystemSetup.exe"}) {
+        SCOPED_TRACE(url);
+        cfg.download_url = QString::fromLatin1(url);
+        const auto check = update::check_server(cfg);
+        EXPECT_FALSE(check.server_time);
+        EXPECT_EQ(check.error, refused);
+        EXPECT_EQ(update::download_installer(cfg).error, refused);
+    }
+    cfg = update::update_settings();
+    cfg.digest_url = QStringLiteral("http://downloads.example.com/OrvaSystemSetup.exe.sha256");
+    EXPECT_EQ(update::download_installer(cfg).error, refused);
+    EXPECT_EQ(server.installer_requests(), 0);
+    // The loopback server itself is still reached over plain http.
+    EXPECT_TRUE(update::check_server(update::update_settings()).error.isEmpty());
+}

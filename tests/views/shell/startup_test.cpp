@@ -127,23 +127,43 @@ TEST_F(StartupTest, AFileLockedByAnotherProgramIsToldAndLeftAsItWas) {
     EXPECT_EQ(bytes_of(file), before);
 }
 
-// The chosen location holds a damaged file: the run uses the default file, says so in a window, and
-// the location read back is the file in use; the damaged file is not touched.
-TEST_F(StartupTest, ADamagedChosenFileFallsBackToTheDefaultAndSaysWhichFileWasSetAside) {
+// The chosen location cannot be used: the run uses the default file and says in a window which file
+// was not used, why, and which file is used instead; the location read back is the file in use, and
+// the chosen file is not touched.
+TEST_F(StartupTest, AChosenFileThatCannotBeUsedFallsBackToTheDefaultAndSaysWhy) {
     ASSERT_TRUE(QDir::setCurrent(dir.path()));  // outside a package the default file lies in the working folder
-    const QString chosen = path("chosen.ov");
-    write_bytes(chosen, "not a database at all");
-    database::set_custom_db_path(chosen);
-    database::reset_database_file();
-    dialogs::Recorder rec;
-    EXPECT_TRUE(open_database_at_start());
-    ASSERT_EQ(rec.shown.size(), 1u);
-    EXPECT_EQ(rec.shown[0].kind, dialogs::Kind::Warning);
-    EXPECT_TRUE(rec.shown[0].text.contains(chosen)) << rec.shown[0].text.toStdString();
-    EXPECT_EQ(database::DB_FILE(), "database.ov");
-    EXPECT_EQ(database::get_db_path(), "database.ov");
-    EXPECT_TRUE(QFile::exists(path("database.ov")));
-    EXPECT_EQ(bytes_of(chosen), QByteArray("not a database at all"));
+    struct Case {
+        const char* name;
+        QString chosen;
+        std::function<void(const QString&)> make;
+        const char* why;
+    } cases[] = {
+        {"missing folder", path("gone/chosen.ov"), [](const QString&) {}, "does not exist"},
+        {"a folder in its place", path("folder.ov"), [](const QString& p) { QDir().mkpath(p); }, "it is a folder, not a file"},
+        {"damaged file", path("chosen.ov"), [](const QString& p) { write_bytes(p, "not a database at all"); },
+         "is damaged or is not an Orva System database file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make(c.chosen);
+        const QByteArray before = bytes_of(c.chosen);
+        database::set_custom_db_path(c.chosen);
+        database::reset_database_file();
+        dialogs::Recorder rec;
+        EXPECT_TRUE(open_database_at_start());
+        ASSERT_EQ(rec.shown.size(), 1u);
+        const QString text = rec.shown[0].text;
+        EXPECT_EQ(rec.shown[0].kind, dialogs::Kind::Warning);
+        EXPECT_TRUE(text.startsWith(QStringLiteral("The chosen database file %1 was not used because ").arg(c.chosen)))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String(c.why))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("This run uses the default file %1 instead.").arg(path("database.ov"))))
+            << text.toStdString();
+        EXPECT_EQ(database::DB_FILE(), "database.ov");
+        EXPECT_EQ(database::get_db_path(), "database.ov");
+        EXPECT_TRUE(QFile::exists(path("database.ov")));
+        EXPECT_EQ(bytes_of(c.chosen), before);
+    }
 }
 
 TEST_F(StartupTest, AGoodFileOpensWithoutAWord) {
