@@ -4,6 +4,7 @@
 #include "core/access/user_permission.h"
 #include "core/accounts/voucher_common.h"
 #include "core/common/audit.h"
+#include "core/common/bounds.h"
 #include "core/common/money.h"
 #include "core/db/database.h"
 
@@ -63,6 +64,10 @@ SaveResult save_account(const AccountInput& in, const std::optional<User>& user)
         return r;
     }
     try {
+        if (auto why = bounds::Check().balance(QStringLiteral("Opening Balance"), opening).refusal()) {
+            r.error = *why;
+            return r;
+        }
         Session s;
         if (database::count<CashBank>(s, QStringLiteral("company_id = ? AND name = ? AND id <> ?"),
                                       {in.company_id, name, in.account_id.value_or(-1)}) > 0) {

@@ -4,6 +4,7 @@
 #include "core/access/user_permission.h"
 #include "core/accounts/voucher_common.h"
 #include "core/common/audit.h"
+#include "core/common/bounds.h"
 #include "core/common/clock.h"
 #include "core/common/money.h"
 #include "core/common/numbering.h"
@@ -77,6 +78,10 @@ SaveResult save_head(const HeadInput& in, const std::optional<User>& user) {
         return r;
     }
     try {
+        if (auto why = bounds::Check().balance(QStringLiteral("Opening Balance"), opening).refusal()) {
+            r.error = *why;
+            return r;
+        }
         Session s;
         ExpenseCategory h;
         if (in.head_id) {
@@ -184,6 +189,14 @@ SaveResult save_expense(const ExpenseInput& in, const std::optional<User>& user)
         }
         if (!database::get_in_company<CashBank>(s, *in.account_id, company)) {
             r.error = QStringLiteral("Paid from account is required.");
+            return r;
+        }
+        if (auto why = bounds::Check()
+                           .date(QStringLiteral("Date"), in.date)
+                           .amount(QStringLiteral("Amount"), amount)
+                           .percent(QStringLiteral("GST Rate"), in.rate)
+                           .refusal()) {
+            r.error = *why;
             return r;
         }
         Expense e;

@@ -3,6 +3,7 @@
 #include "core/access/guard.h"
 #include "core/access/user_permission.h"
 #include "core/common/audit.h"
+#include "core/common/bounds.h"
 #include "core/common/clock.h"
 #include "core/common/money.h"
 #include "core/common/numbering.h"
@@ -224,6 +225,10 @@ SaveResult save_payment(const PaymentInput& in, const std::optional<User>& user)
         }
         if (!database::get_in_company<CashBank>(s, *in.cash_bank_id, company)) {
             r.error = QStringLiteral("Please select a Cash/Bank account.");
+            return r;
+        }
+        if (auto why = bounds::Check().date(QStringLiteral("Date"), in.date).amount(QStringLiteral("Amount"), amount).refusal()) {
+            r.error = *why;
             return r;
         }
         // The ticked rows with a positive amount, for invoices that are still the party's.

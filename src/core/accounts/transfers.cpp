@@ -4,6 +4,7 @@
 #include "core/access/user_permission.h"
 #include "core/accounts/voucher_common.h"
 #include "core/common/audit.h"
+#include "core/common/bounds.h"
 #include "core/common/clock.h"
 #include "core/common/money.h"
 #include "core/common/numbering.h"
@@ -66,6 +67,10 @@ SaveResult save_transfer(const TransferInput& in, const std::optional<User>& use
         }
         if (!database::get_in_company<CashBank>(s, *in.to_account_id, company)) {
             r.error = QStringLiteral("Please select a To account.");
+            return r;
+        }
+        if (auto why = bounds::Check().date(QStringLiteral("Date"), in.date).amount(QStringLiteral("Amount"), amount).refusal()) {
+            r.error = *why;
             return r;
         }
         FundTransfer t;

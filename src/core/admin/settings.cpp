@@ -2,6 +2,7 @@
 
 #include "core/access/guard.h"
 #include "core/access/user_permission.h"
+#include "core/common/bounds.h"
 #include "core/common/money.h"
 #include "core/db/database.h"
 
@@ -95,6 +96,19 @@ std::optional<InvoiceSettings> read_invoice_settings(qint64 company_id) {
     return database::first<InvoiceSettings>(s, QStringLiteral("company_id = ?"), {company_id});
 }
 
+namespace {
+
+// The settings' typed figures out of bounds; a figure left as stored is not asked for again.
+QString settings_bounds(const InvoiceSettings& before, const InvoiceSettings& after) {
+    bounds::Check check;
+    if (after.tcs_percentage != before.tcs_percentage) check.percent(QStringLiteral("TCS Rate"), after.tcs_percentage);
+    if (after.eway_bill_threshold != before.eway_bill_threshold)
+        check.amount(QStringLiteral("Threshold Limit"), after.eway_bill_threshold);
+    return check.refusal().value_or(QString());
+}
+
+}  // namespace
+
 Outcome update_invoice_settings(const std::optional<User>& actor, qint64 company_id,
                                 const std::function<void(InvoiceSettings&)>& write) {
     if (const QString refusal = check_edit("update_invoice_settings", actor, company_id); !refusal.isEmpty())
@@ -103,7 +117,9 @@ Outcome update_invoice_settings(const std::optional<User>& actor, qint64 company
     InvoiceSettings rec;
     if (auto stored = database::first<InvoiceSettings>(s, QStringLiteral("company_id = ?"), {company_id})) rec = *stored;
     else rec.company_id = company_id;
+    const InvoiceSettings before = rec;
     write(rec);
+    if (const QString refusal = settings_bounds(before, rec); !refusal.isEmpty()) return {false, refusal};
     database::save(s, rec);
     s.commit();
     return {true, {}};

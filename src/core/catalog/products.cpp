@@ -2,6 +2,7 @@
 
 #include "core/access/guard.h"
 #include "core/common/audit.h"
+#include "core/common/bounds.h"
 #include "core/common/clock.h"
 #include "core/db/database.h"
 #include "core/db/doc_kinds.h"
@@ -156,6 +157,30 @@ std::optional<StoredProduct> stored_product(qint64 product_id, qint64 company_id
 
 // ---------------------------------------------------------------- saving
 
+namespace {
+
+// The first of the product's numbers out of bounds, named as the form labels it; further units whose
+// texts are not numbers, or name no unit, are left to the save's own rules.
+std::optional<QString> product_bounds(const ProductInput& in, double sale, double purchase, double mrp, double opening) {
+    bounds::Check check;
+    check.amount(QStringLiteral("Sale Rate"), sale)
+        .amount(QStringLiteral("Purchase Rate"), purchase)
+        .amount(QStringLiteral("MRP"), mrp)
+        .stock(QStringLiteral("Opening Stock Qty"), opening);
+    for (size_t i = 0; i < in.multi_units.size(); ++i) {
+        if (!in.multi_units[i].unit_id) continue;  // the save leaves such a row out
+        double conversion = 0, rate = 0;
+        // A conversion of 0 or less has the save's own sentence, which names the unit.
+        if (parse_number(in.multi_units[i].conversion_text, &conversion) && conversion > 0)
+            check.quantity(QStringLiteral("Multi Units Conversion Rate"), conversion, int(i) + 1);
+        if (parse_number(in.multi_units[i].rate_text, &rate))
+            check.amount(QStringLiteral("Multi Units Sale Rate"), rate, int(i) + 1);
+    }
+    return check.refusal();
+}
+
+}  // namespace
+
 SaveResult save_product(const ProductInput& in, Id product_id, qint64 company_id, const std::optional<User>& user) {
     SaveResult r;
     auto refuse = [&](const QString& m) {
@@ -176,10 +201,10 @@ SaveResult save_product(const ProductInput& in, Id product_id, qint64 company_id
     if (!product_id && !read_number(in.opening_stock_text, &opening))
         return refuse(QStringLiteral("Opening Stock Qty must be a number."));
     if (!masters::valid_tax_percentage(in.tax_pct)) return refuse(masters::TAX_PERCENTAGE_RANGE);
+    if (auto why = product_bounds(in, sale, purchase, mrp, product_id ? 0.0 : opening)) return refuse(*why);
     const char* right = access::create_or_edit(bool(product_id));
     if (auto a = access::guard("save_product", user, company_id, "products", right, QStringLiteral("%1 products").arg(right)); !a)
         return refuse(a.error);
-
 
     Session s;
     // Every master the product names is the company's own; another company's reads as missing.

@@ -9,8 +9,18 @@
 
 namespace orva {
 
+namespace {
+
+// A figure an earlier version stored infinite or NaN shows as what it is, never as a zero.
+QString not_finite(double value) {
+    if (std::isnan(value)) return QStringLiteral("nan");
+    return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
+}
+
+}  // namespace
+
 QString fixed(double value, int decimals) {
-    if (!std::isfinite(value)) return QStringLiteral("0.") + QString(decimals, '0');
+    if (!std::isfinite(value)) return not_finite(value);
     char buf[400];
     auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
     QString text = QString::fromLatin1(buf, int(res.ptr - buf));
@@ -34,7 +44,7 @@ double round_to(double value, int decimals) {
 }
 
 QString plain_decimal(double value) {
-    if (!std::isfinite(value)) return QStringLiteral("0.0");
+    if (!std::isfinite(value)) return not_finite(value);
     if (value == 0.0) return std::signbit(value) ? QStringLiteral("-0.0") : QStringLiteral("0.0");
     // The shortest round-trip digits, then laid out fixed for exponents -4..15 and scientific otherwise.
     char buf[64];
@@ -68,7 +78,7 @@ QString plain_decimal(double value) {
 }
 
 QString general_text(double value, int significant) {
-    if (!std::isfinite(value)) return QStringLiteral("0");
+    if (!std::isfinite(value)) return not_finite(value);
     char buf[64];
     auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, significant);
     QString text = QString::fromLatin1(buf, int(res.ptr - buf));

@@ -2,6 +2,7 @@
 
 #include "core/access/guard.h"
 #include "core/catalog/workbook.h"
+#include "core/common/bounds.h"
 #include "core/common/clock.h"
 #include "core/common/india_states.h"
 #include "core/common/money.h"
@@ -313,6 +314,7 @@ InvoiceRun import_invoices(const Records& records, qint64 company_id, const std:
 
                 std::vector<InvoiceItem> items;
                 std::vector<sales::LineMoney> money;
+                bounds::Check check(QStringLiteral("sheet row"));
                 for (size_t k = 0; k < lines.size(); ++k) {
                     const Record& r = lines[k];
                     const Product& p = prepared->products[k];
@@ -330,6 +332,7 @@ InvoiceRun import_invoices(const Records& records, qint64 company_id, const std:
                     const double d = number_of(r["discount_pct"], 0.0, QStringLiteral("Discount %"));
                     const double sp = number_of(r["scheme_disc_pct"], 0.0, QStringLiteral("Scheme Disc %"));
                     const double sf = number_of(r["scheme_flat_amt"], 0.0, QStringLiteral("Scheme Flat"));
+                    check.line(qty, rate, d, sp, sf, r.row).percent(QStringLiteral("Tax %"), tax, r.row);
                     // The same arithmetic as an invoice typed on the form.
                     const sales::LineMoney m = sales::line_money(sales::LineNumbers{qty, rate, d, sp, sf}, tax, !inter);
                     InvoiceItem it;
@@ -365,6 +368,13 @@ InvoiceRun import_invoices(const Records& records, qint64 company_id, const std:
                 inv.customer_id = *prepared->party.id;
                 inv.invoice_date = parse_date(head["date"], now);
                 inv.due_date = parse_date(head["due_date"], inv.invoice_date);
+                if (auto why = check.date(QStringLiteral("Date"), inv.invoice_date)
+                                   .date(QStringLiteral("Due Date"), inv.due_date)
+                                   .footer(footer.manual_discount, footer.previous_balance, footer.additional_charges,
+                                           footer.paid_amount)
+                                   .document(t.subtotal + t.tax, t.total)
+                                   .refusal())
+                    throw RowRefused(*why);
                 inv.manual_discount = footer.manual_discount;
                 inv.previous_balance = footer.previous_balance;
                 inv.additional_charges = footer.additional_charges;

@@ -2,6 +2,7 @@
 
 #include "core/access/guard.h"
 #include "core/catalog/workbook.h"
+#include "core/common/bounds.h"
 #include "core/common/clock.h"
 
 namespace orva::imports {
@@ -93,6 +94,8 @@ void fill_party(P& p, const Record& rec, bool matched) {
     if (!matched) p.opening_balance = number_of(rec["opening_balance"], 0.0, QStringLiteral("Opening Balance"));
     else if (rec.has("opening_balance") && !is_empty(rec["opening_balance"]))
         p.opening_balance = number_of(rec["opening_balance"], 0.0, QStringLiteral("Opening Balance"));
+    if (auto why = bounds::Check().balance(QStringLiteral("Opening Balance"), p.opening_balance).refusal())
+        throw RowRefused(*why);
 }
 
 template <class P>

@@ -2,6 +2,7 @@
 
 #include "core/access/guard.h"
 #include "core/catalog/workbook.h"
+#include "core/common/bounds.h"
 #include "core/common/clock.h"
 
 namespace orva::imports {
@@ -111,6 +112,13 @@ RunResult import_products(const Records& records, qint64 company_id, const std::
                 const double sale = value("base_rate", p.sale_rate, "Sale Rate");
                 const double purchase = value("purchase_rate", p.purchase_rate, "Purchase Rate");
                 const double mrp = value("mrp", p.mrp, "MRP");
+                if (auto why = bounds::Check()
+                                   .percent(QStringLiteral("Tax Percentage"), t)
+                                   .amount(QStringLiteral("Sale Rate"), sale)
+                                   .amount(QStringLiteral("Purchase Rate"), purchase)
+                                   .amount(QStringLiteral("MRP"), mrp)
+                                   .refusal())
+                    throw RowRefused(*why);
                 p.name = trimmed_text(rec["name"]);
                 if (!found) {
                     p.code = trimmed_text(rec["code"]);
@@ -139,6 +147,11 @@ RunResult import_products(const Records& records, qint64 company_id, const std::
                 double conversion = number_of(rec["conversion_rate"], 1.0, QStringLiteral("Conversion Rate"));
                 if (conversion == 0.0) conversion = 1.0;
                 const double alt_rate = number_of(rec["alternate_retail_rate"], 0.0, QStringLiteral("Alternate Sale Rate"));
+                if (auto why = bounds::Check()
+                                   .quantity(QStringLiteral("Conversion Rate"), conversion)
+                                   .amount(QStringLiteral("Alternate Sale Rate"), alt_rate)
+                                   .refusal())
+                    throw RowRefused(*why);
                 auto mu = first<ProductMultiUnit>(s, QStringLiteral("product_id = ? AND unit_id = ?"),
                                                   {*p.id, *masters->further_unit});
                 ProductMultiUnit m = mu.value_or(ProductMultiUnit{});

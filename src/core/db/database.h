@@ -20,16 +20,18 @@ struct sqlite3_stmt;
 
 namespace orva::database {
 
-// A failed statement; what() holds the driver's text and the statement, reason() the driver's text
-// alone (for a console line that must not print whole statements).
+// A failed statement. what() and reason() hold the driver's text alone, so that no console line
+// or message ever carries a statement; sql() keeps the statement for a debugger or a test.
 class DbError : public std::runtime_error {
 public:
     explicit DbError(const std::string& reason, const std::string& sql = {})
-        : std::runtime_error(sql.empty() ? reason : reason + " in: " + sql), reason_(reason) {}
+        : std::runtime_error(reason), reason_(reason), sql_(sql) {}
     const std::string& reason() const { return reason_; }
+    const std::string& sql() const { return sql_; }
 
 private:
     std::string reason_;
+    std::string sql_;
 };
 
 // ---- location

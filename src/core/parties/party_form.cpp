@@ -6,6 +6,7 @@
 #include "core/access/user_permission.h"
 #include "core/cloud/firebase_service.h"
 #include "core/common/audit.h"
+#include "core/common/bounds.h"
 #include "core/common/clock.h"
 #include "core/common/india_states.h"
 #include "core/common/money.h"
@@ -116,6 +117,7 @@ Checked check_input(const PartyInput& in, Side usual, const QString& name_requir
         return c;
     }
     c.balance = *balance;
+    c.error = bounds::Check().balance(QStringLiteral("Opening balance"), c.balance).refusal().value_or(QString());
     return c;
 }
 

@@ -4,6 +4,7 @@
 #include "core/access/user_permission.h"
 #include "core/cloud/firebase_service.h"
 #include "core/common/audit.h"
+#include "core/common/bounds.h"
 #include "core/common/money.h"
 #include "core/db/database.h"
 
@@ -106,6 +107,7 @@ SaveOutcome save_scheme(qint64 company_id, const SchemeInput& input, const std::
     if (input.discount_value > (flat ? 99999.0 : 100.0) || !(input.min_invoice_value >= 0.0) ||
         input.min_invoice_value > 9999999.0)
         return {QStringLiteral("The discount or minimum value is out of range.")};
+    if (auto why = bounds::Check().date(QStringLiteral("Expiry Date"), input.expiry_date).refusal()) return {*why};
     if (auto a = access::guard("save_scheme", user, company_id, "schemes", access::create_or_edit(bool(input.id)),
                                QStringLiteral("save schemes"));
         !a)

@@ -3,6 +3,7 @@
 #include "core/access/guard.h"
 #include "core/access/user_permission.h"
 #include "core/common/audit.h"
+#include "core/common/bounds.h"
 #include "core/common/clock.h"
 #include "core/common/money.h"
 #include "core/db/database.h"
@@ -41,6 +42,10 @@ ConversionResult convert_po_to_pi(qint64 po_id, qint64 company_id, const std::op
         const auto lines = database::select<PurchaseOrderItem>(s, QStringLiteral("po_id = ?"), {po_id});
         if (lines.empty()) {
             r.error = QStringLiteral("Purchase Order has no line items — cannot convert.");
+            return r;
+        }
+        if (auto why = bounds::refused_stored(*order, order->po_date, lines)) {
+            r.error = *why;
             return r;
         }
         const auto prefixes = database::first<PrefixSettings>(s, QStringLiteral("company_id = ?"), {company_id});

@@ -3,6 +3,7 @@
 #include "core/access/guard.h"
 #include "core/access/user_permission.h"
 #include "core/common/audit.h"
+#include "core/common/bounds.h"
 #include "core/common/clock.h"
 #include "core/common/money.h"
 #include "core/common/numbering.h"
@@ -63,6 +64,25 @@ SaveOutcome refused(const QString& title, const QString& message) {
     out.title = title;
     out.message = message;
     return out;
+}
+
+// Why a purchase whose lines' numbers can be stored still cannot: a batch's MRP or dates, a footer
+// amount, a header date or its totals out of bounds.
+std::optional<QString> refused_bounds(const PurchaseDraft& draft, const FooterAmounts& f, const sales::DocumentTotals& t) {
+    bounds::Check check;
+    for (size_t i = 0; i < draft.lines.size(); ++i) {
+        const PurchaseLineDraft& line = draft.lines[i];
+        const int row = int(i) + 1;
+        check.amount(QStringLiteral("MRP"), sales::typed_number(line.mrp).value_or(0.0), row)
+            .date(QStringLiteral("Mfg Date"), line.mfg_date, row)
+            .date(QStringLiteral("Expiry Date"), line.expiry_date, row);
+    }
+    return check.date(QStringLiteral("Date"), draft.document_date)
+        .date(QStringLiteral("Due Date"), draft.due_date)
+        .footer(f.manual_discount, f.previous_balance, f.additional_charges, f.paid_amount)
+        .amount(QStringLiteral("TCS Amount"), f.tcs_amount)
+        .document(t.subtotal + t.tax, t.total)
+        .refusal();
 }
 
 template <class K>
@@ -132,6 +152,7 @@ SaveOutcome save_document(const char* operation, const PurchaseDraft& draft, con
         for (const PurchaseLineDraft& line : draft.lines)
             money.push_back(sales::line_money(line.texts, products.value(*line.product_id).tax_percentage, intra));
         const sales::DocumentTotals totals = document_totals(money, *footer);
+        if (auto why = refused_bounds(draft, *footer, totals)) return refused(VALIDATION, *why);
 
         Header doc = editing ? *stored : Header{};
         QString number = draft.number.trimmed();

@@ -5,6 +5,7 @@
 #include "core/catalog/products.h"
 #include "core/cloud/firebase_service.h"
 #include "core/cloud/remote_values.h"
+#include "core/common/bounds.h"
 #include "core/common/clock.h"
 #include "core/common/money.h"
 #include "core/data/product_import.h"
@@ -218,6 +219,29 @@ std::optional<QString> read_line(const QVariant& raw, int row, LineIn& out) {
 
 bool same_gstin(const QString& a, const QString& b) { return a.trimmed().toUpper() == b.trimmed().toUpper(); }
 
+// The figures the invoice brings that this company could not have typed: out of the bounds every
+// document here keeps to.
+std::optional<QString> shared_bounds(const HeaderIn& h, const std::vector<LineIn>& lines) {
+    bounds::Check check(QStringLiteral("line"));
+    for (size_t k = 0; k < lines.size(); ++k) {
+        const LineIn& l = lines[k];
+        const PurchaseInvoiceItem& i = l.item;
+        const int row = int(k) + 1;
+        check.line(i.quantity, i.rate, i.discount_percent, i.scheme_disc_pct, i.scheme_flat_amt, row)
+            .amount(QStringLiteral("MRP"), l.mrp, row)
+            .amount(QStringLiteral("Sale Rate"), l.sale_rate, row)
+            .amount(QStringLiteral("Purchase Rate"), l.purchase_rate, row);
+        for (const MultiUnitIn& mu : l.multi_units)
+            check.quantity(QStringLiteral("Conversion Rate"), mu.conversion_rate, row)
+                .amount(QStringLiteral("Sale Rate"), mu.sale_rate, row);
+    }
+    return check.date(QStringLiteral("Invoice Date"), h.date)
+        .date(QStringLiteral("Due Date"), h.due_date)
+        .footer(h.manual_discount, h.previous_balance, h.additional_charges, 0.0)
+        .document(h.subtotal + h.tax, h.total)
+        .refusal();
+}
+
 SharedImportOutcome refused(const QString& message) {
     SharedImportOutcome out;
     out.error = message;
@@ -294,6 +318,7 @@ SharedImportOutcome import_shared_invoice(const QVariantMap& data, qint64 compan
         if (auto why = read_line(raw, ++row, line)) return refused(*why);
         lines.push_back(std::move(line));
     }
+    if (auto why = shared_bounds(h, lines)) return refused(*why);
     const auto supplier_id = remote::whole_number(data.value(QStringLiteral("supplier_id")));
     if (!supplier_id) return refused(QStringLiteral("No supplier was chosen."));
 

@@ -3,6 +3,7 @@
 #include "core/access/guard.h"
 #include "core/access/user_permission.h"
 #include "core/common/audit.h"
+#include "core/common/bounds.h"
 #include "core/common/clock.h"
 #include "core/common/money.h"
 #include "core/db/database.h"
@@ -94,6 +95,7 @@ ConversionResult convert_so_to_invoice(qint64 so_id, qint64 company_id, const st
             return refusal(QStringLiteral("%1 has already been converted to an Invoice.").arg(order->so_number));
         const auto lines = database::select<SalesOrderItem>(s, QStringLiteral("so_id = ?"), {so_id}, QStringLiteral("id ASC"));
         if (lines.empty()) return refusal(QStringLiteral("Sales Order has no line items — cannot convert."));
+        if (auto why = bounds::refused_stored(*order, order->so_date, lines)) return refusal(*why);
 
         const auto settings = database::first<InvoiceSettings>(s, QStringLiteral("company_id = ?"), {company_id});
         const bool warehouses_on = settings && settings->warehouse_enabled;

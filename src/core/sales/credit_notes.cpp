@@ -3,6 +3,7 @@
 #include "core/access/guard.h"
 #include "core/access/user_permission.h"
 #include "core/common/audit.h"
+#include "core/common/bounds.h"
 #include "core/common/clock.h"
 #include "core/common/india_states.h"
 #include "core/common/money.h"
@@ -205,6 +206,16 @@ SaveResult save_amount_note(const AmountNoteInput& in, const std::optional<User>
         const bool intra = is_intra_state(party_state_code(s, in.party_type, *in.party_id, company), company_state_code(s, company));
         const std::optional<double> tcs_pct = customer ? tcs_percentage_in(s, company) : std::nullopt;
         const AmountFigures f = amount_figures(amount, in.gst_percentage, intra, tcs_pct, customer ? 0.0 : typed_tcs);
+        if (auto why = bounds::Check()
+                           .date(QStringLiteral("Date"), in.date)
+                           .percent(QStringLiteral("GST Rate"), in.gst_percentage)
+                           .amount(QStringLiteral("Amount"), amount)
+                           .amount(QStringLiteral("TCS Amount"), typed_tcs)
+                           .total(QStringLiteral("Net Amount"), f.net)
+                           .refusal()) {
+            r.error = *why;
+            return r;
+        }
 
         CreditNote note;
         if (in.cn_id) {
@@ -330,6 +341,12 @@ SaveResult save_products_note(const ProductsNoteInput& in, const std::optional<U
 
         const std::optional<double> tcs_pct = customer ? tcs_percentage_in(s, company) : std::nullopt;
         const ProductsTotals t = products_totals(money, tcs_pct, customer ? 0.0 : typed_tcs);
+        if (auto why = bounds::Check()
+                           .date(QStringLiteral("Date"), in.date)
+                           .amount(QStringLiteral("TCS Amount"), typed_tcs)
+                           .document(t.subtotal + t.tax, t.net)
+                           .refusal())
+            return refused(validation, *why);
 
         CreditNote note;
         if (editing) {

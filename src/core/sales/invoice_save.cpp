@@ -163,6 +163,7 @@ SaveOutcome save_invoice(const InvoiceDraft& draft, const std::optional<User>& u
         if (!footer) return refused(VALIDATION, QStringLiteral("Totals inputs must be numeric."));
         const DocumentTotals totals = document_totals(money, *footer, settings && settings->tcs_enabled,
                                                       settings ? settings->tcs_percentage : 0.0);
+        if (auto why = refused_document(*footer, totals, draft.invoice_date, draft.due_date)) return refused(VALIDATION, *why);
 
         Invoice inv = editing ? *stored : Invoice{};
         if (!editing) {

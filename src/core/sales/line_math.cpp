@@ -1,9 +1,11 @@
 #include "core/sales/line_math.h"
 
+#include "core/common/bounds.h"
 #include "core/common/india_states.h"
 #include "core/common/money.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace orva::sales {
 namespace {
@@ -91,13 +93,12 @@ bool is_intra_state(const std::optional<QString>& party_state_code, const QStrin
 }
 
 std::optional<QString> refused_line_input(const LineTexts& texts, int row_number) {
-    const auto q = typed_number(texts.qty);
-    if (!q || *q <= 0.0) return QStringLiteral("Quantity must be greater than zero on row %1.").arg(row_number);
-    const auto r = typed_number(texts.rate);
-    if (!r || *r < 0.0) return QStringLiteral("Rate must be a number of 0 or more on row %1.").arg(row_number);
-    const auto d = typed_number(texts.disc);
-    if (!d || *d < 0.0) return QStringLiteral("Discount must be a number of 0 or more on row %1.").arg(row_number);
-    return std::nullopt;
+    // A text that is not a number checks as NaN, which every bound refuses.
+    const auto num = [](const QString& t) { return typed_number(t).value_or(std::nan("")); };
+    return bounds::Check()
+        .line(num(texts.qty), num(texts.rate), num(texts.disc), num(texts.scheme_pct),
+              num(texts.scheme_flat), row_number)
+        .refusal();
 }
 
 std::optional<FooterAmounts> footer_amounts(const FooterTexts& t) {
@@ -121,6 +122,16 @@ DocumentTotals document_totals(const std::vector<LineMoney>& lines, const Footer
     t.tcs_amount = tcs_enabled ? taxed * (tcs_percentage / 100.0) : 0.0;
     t.total = taxed + t.tcs_amount + footer.previous_balance + footer.additional_charges;
     return t;
+}
+
+std::optional<QString> refused_document(const FooterAmounts& f, const DocumentTotals& t, const QDate& date,
+                                        const QDate& due_date) {
+    return bounds::Check()
+        .date(QStringLiteral("Date"), date)
+        .date(QStringLiteral("Due Date"), due_date)
+        .footer(f.manual_discount, f.previous_balance, f.additional_charges, f.paid_amount)
+        .document(t.subtotal + t.tax, t.total)
+        .refusal();
 }
 
 QString summary_line(const DocumentTotals& t, const FooterAmounts& footer, bool intra_state, bool tcs_enabled,

@@ -2,6 +2,7 @@
 // rate, discounts, schemes, tax split), the intra-state rule, the document totals with TCS and their
 // two summary texts, the number proposal and the value that schemes are matched against.
 #pragma once
+#include <QDate>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -64,7 +65,8 @@ QString gst_badge(bool has_product, double tax_pct, bool intra_state);
 // Intra-state unless both state codes are known and differ; no party counts as intra-state.
 bool is_intra_state(const std::optional<QString>& party_state_code, const QString& company_state_name);
 
-// Why a line cannot be saved ("Quantity must be greater than zero on row 3."); nullopt when it can.
+// Why a line cannot be saved ("Quantity must be greater than zero on row 3.", a number out of bounds);
+// nullopt when it can.
 std::optional<QString> refused_line_input(const LineTexts& texts, int row_number);
 
 // The four amounts under the lines, as typed.
@@ -97,6 +99,11 @@ struct DocumentTotals {
 // sums, TCS and total are not rounded again. The paid amount does not enter the total.
 DocumentTotals document_totals(const std::vector<LineMoney>& lines, const FooterAmounts& footer, bool tcs_enabled,
                                double tcs_percentage);
+
+// Why a document whose lines can be stored still cannot: a footer amount or a date out of bounds, or
+// totals past the bound of a document; nullopt when it can.
+std::optional<QString> refused_document(const FooterAmounts& footer, const DocumentTotals& totals, const QDate& date,
+                                        const QDate& due_date);
 
 // "Subtotal: ₹180.00   Discount: -₹0.00   CGST: ₹16.20  SGST: ₹16.20   Balance+Charges: ₹0.00".
 QString summary_line(const DocumentTotals& totals, const FooterAmounts& footer, bool intra_state, bool tcs_enabled,

@@ -87,6 +87,9 @@ SalesOrderOutcome save_sales_order(const SalesOrderDraft& draft, const std::opti
         const DocumentTotals totals = taken_over ? taken_over->totals
                                                  : document_totals(money, *footer, settings && settings->tcs_enabled,
                                                                    settings ? settings->tcs_percentage : 0.0);
+        if (auto why = refused_document(*footer, totals, taken_over ? taken_over->so_date.date() : draft.so_date,
+                                        taken_over ? taken_over->due_date.date() : draft.due_date))
+            return refused(VALIDATION, *why);
 
         std::optional<SalesOrder> stored;
         if (editing) {

@@ -6,6 +6,7 @@
 #include "core/common/money.h"
 #include "core/sales/credit_notes.h"
 #include "views/accounts/voucher_form_parts.h"
+#include "views/widgets/clickable_date_edit.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -73,6 +74,7 @@ PaymentFormView::PaymentFormView(QWidget* parent) : QWidget(parent) {
     voucher_no_input->setReadOnly(true);
     voucher_no_input->setStyleSheet(QStringLiteral("background: #f0f0f0;"));
     date_input = new QDateEdit(details);
+    bound_dates(date_input);
     date_input->setCalendarPopup(true);
     date_input->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
     date_input->setDate(clock::today());

@@ -2,6 +2,7 @@
 // card with the voucher number and date.
 #pragma once
 #include "core/common/clock.h"
+#include "views/widgets/clickable_date_edit.h"
 #include "views/widgets/form_parts.h"
 #include "views/widgets/master_list_page.h"
 #include "views/widgets/mui_combo_box.h"
@@ -58,6 +59,7 @@ inline NumberAndDate add_number_and_date(QVBoxLayout* page, QWidget* content, co
     out.number->setReadOnly(true);
     out.number->setFocusPolicy(Qt::NoFocus);
     out.date = new QDateEdit(card);
+    bound_dates(out.date);
     out.date->setCalendarPopup(true);
     out.date->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
     out.date->setDate(clock::today());

@@ -5,6 +5,7 @@
 #include "core/common/clock.h"
 #include "views/shell/dialogs.h"
 #include "views/shell/icons.h"
+#include "views/widgets/clickable_date_edit.h"
 #include "views/widgets/master_list_page.h"
 
 #include <QComboBox>
@@ -51,9 +52,11 @@ AuditLogView::AuditLogView(QWidget* parent) : QWidget(parent) {
     const QDate today = clock::today();
     bar->addWidget(new QLabel(QStringLiteral("From:"), this));
     from_date = new QDateEdit(today.addDays(-7), this);
+    bound_dates(from_date);
     bar->addWidget(from_date);
     bar->addWidget(new QLabel(QStringLiteral("To:"), this));
     to_date = new QDateEdit(today, this);
+    bound_dates(to_date);
     bar->addWidget(to_date);
     for (QDateEdit* d : {from_date, to_date}) {
         d->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));

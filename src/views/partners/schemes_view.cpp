@@ -6,6 +6,7 @@
 #include "views/partners/partner_download_dialog.h"
 #include "views/shell/dialogs.h"
 #include "views/shell/icons.h"
+#include "views/widgets/clickable_date_edit.h"
 #include "views/widgets/paged_list_page.h"
 
 #include <QButtonGroup>
@@ -127,6 +128,7 @@ SchemeDialog::SchemeDialog(std::optional<qint64> scheme_id, qint64 company_id, Q
     no_expiry_check = new QCheckBox(QStringLiteral("No Expiry Date"), this);
     no_expiry_check->setChecked(true);
     expiry_input = new QDateEdit(clock::today().addDays(30), this);
+    bound_dates(expiry_input);
     expiry_input->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
     expiry_input->setCalendarPopup(true);
     expiry_input->setEnabled(false);

@@ -2,6 +2,7 @@
 
 #include "core/common/clock.h"
 #include "core/common/money.h"
+#include "views/widgets/clickable_date_edit.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -13,6 +14,7 @@ namespace {
 
 QDateEdit* batch_date(QWidget* parent) {
     auto* edit = new QDateEdit(clock::today(), parent);
+    bound_dates(edit);
     edit->setCalendarPopup(true);
     edit->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
     edit->setFixedWidth(115);

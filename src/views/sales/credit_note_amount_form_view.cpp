@@ -4,6 +4,7 @@
 #include "core/common/money.h"
 #include "core/sales/credit_notes.h"
 #include "views/sales/note_form_parts.h"
+#include "views/widgets/clickable_date_edit.h"
 #include "views/widgets/form_parts.h"
 #include "views/widgets/master_list_page.h"
 #include "views/widgets/mui_combo_box.h"
@@ -57,6 +58,7 @@ CreditNoteAmountFormView::CreditNoteAmountFormView(QWidget* parent) : QWidget(pa
     voucher_no_input->setReadOnly(true);
     voucher_no_input->setFocusPolicy(Qt::NoFocus);
     date_input = new QDateEdit(first);
+    bound_dates(date_input);
     date_input->setCalendarPopup(true);
     date_input->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
     date_input->setDate(clock::today());

@@ -7,6 +7,7 @@
 #include "views/sales/invoice_item_row_widget.h"
 #include "views/sales/note_form_parts.h"
 #include "views/shell/dialogs.h"
+#include "views/widgets/clickable_date_edit.h"
 #include "views/widgets/form_parts.h"
 #include "views/widgets/master_list_page.h"
 #include "views/widgets/mui_combo_box.h"
@@ -45,6 +46,7 @@ CreditNoteProductsFormView::CreditNoteProductsFormView(QWidget* parent) : Docume
     party_combo = new MUIComboBox(header_card);
     party_combo->setMinimumWidth(220);
     date_input = new QDateEdit(header_card);
+    bound_dates(date_input);
     date_input->setCalendarPopup(true);
     date_input->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
     date_input->setFixedWidth(130);

@@ -1,12 +1,19 @@
 #include "views/widgets/clickable_date_edit.h"
 
+#include "core/common/bounds.h"
+
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 
 namespace orva::views {
 
-ClickableDateEdit::ClickableDateEdit(QWidget* parent) : QDateEdit(parent) { setCalendarPopup(true); }
+void bound_dates(QDateEdit* edit) { edit->setDateRange(bounds::first_date(), bounds::last_date()); }
+
+ClickableDateEdit::ClickableDateEdit(QWidget* parent) : QDateEdit(parent) {
+    setCalendarPopup(true);
+    bound_dates(this);
+}
 
 void ClickableDateEdit::open_calendar() {
     setFocus(Qt::MouseFocusReason);

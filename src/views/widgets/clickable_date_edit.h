@@ -4,6 +4,9 @@
 
 namespace orva::views {
 
+// Holds the field to the years a stored date may lie in, so that it cannot produce another.
+void bound_dates(QDateEdit* edit);
+
 class ClickableDateEdit : public QDateEdit {
     Q_OBJECT
 public:

@@ -5,6 +5,7 @@
 #include "core/common/money.h"
 #include "core/sales/schemes.h"
 #include "views/shell/dialogs.h"
+#include "views/widgets/clickable_date_edit.h"
 #include "views/widgets/mui_combo_box.h"
 
 #include <QApplication>
@@ -289,6 +290,7 @@ void DocumentFormBase::add_header_field(int column, const QString& caption, QWid
 
 QDateEdit* DocumentFormBase::header_date_field() {
     auto* edit = new QDateEdit(header_card);
+    bound_dates(edit);
     edit->setCalendarPopup(true);
     edit->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
     edit->setFixedWidth(130);

@@ -152,7 +152,7 @@ TEST_F(InvoiceImport, GroupingDatesAndDefaults) {
     add_party("Bina", "07");
     const auto records = read(HEAD + QStringList{"Scheme Flat"},
                               {{"3/11/21", "garbled", "A1", "Asha", "89012345678", QVariant(), QVariant(), QVariant(), "18%"},
-                               {"", "", "B1", "Bina", "8901234567", "MTR", 0.0, 100.0, 0.0},
+                               {"", "", "B1", "Bina", "8901234567", "MTR", 2.0, 100.0, 0.0},
                                {QVariant(), QVariant(), "A1", "Bina", "8901234567", QVariant(), 1.0, 100.0, 18.0, 500.0},
                                {QDateTime(QDate(2021, 5, 1), QTime(14, 30)), QVariant(), "C1", "Asha", "8901234567", QVariant(), 1.0, 10.0},
                                {"2021/11/03", QVariant(), "D1", "Asha", "8901234567", QVariant(), 1.0, 10.0}});
@@ -172,7 +172,7 @@ TEST_F(InvoiceImport, GroupingDatesAndDefaults) {
     EXPECT_EQ(a1_lines[0].unit_id, pcs);
     EXPECT_DOUBLE_EQ(a1_lines[1].taxable_amount, 0.0);  // a flat amount above the value
     EXPECT_DOUBLE_EQ(a1_lines[1].cgst_amount, 0.0);
-    EXPECT_DOUBLE_EQ(lines(*numbered("B1")->id)[0].quantity, 0.0);
+    EXPECT_DOUBLE_EQ(lines(*numbered("B1")->id)[0].quantity, 2.0);
     // Blank and unreadable dates are the local now, not UTC's.
     EXPECT_EQ(numbered("B1")->invoice_date, QDateTime(QDate(2026, 12, 26), QTime(1, 15)));
     EXPECT_EQ(numbered("D1")->invoice_date, QDateTime(QDate(2026, 12, 26), QTime(1, 15)));
@@ -203,6 +203,9 @@ TEST_F(InvoiceImport, RefusedInvoicesSayWhyAndStoreNothing) {
         {{"01/12/2026", QVariant(), "X2", "Asha", "000"}, "Product '000' does not exist."},
         {{"01/12/2026", QVariant(), "X3", "Asha", "89087654321", "MTR"}, "unit 'MTR' is not a unit of product '89087654321'"},
         {{"01/12/2026", QVariant(), "X4", "Asha", "8901234567", QVariant(), "2 kg"}, "Qty '2 kg' is not a number."},
+        // A typed 0 sells nothing: the whole invoice is refused by the row that holds it.
+        {{"01/12/2026", QVariant(), "X5", "Asha", "8901234567", QVariant(), 0.0, 100.0},
+         "Invoice X5: Quantity must be greater than zero on sheet row 2."},
         {{"01/12/2026", QVariant(), "M1", "Asha", "8901234567"}, "made in the program, not imported"},
         {{"01/12/2026", QVariant(), "E1", "Asha", "8901234567"}, "e-invoice or e-way bill details"},
     };

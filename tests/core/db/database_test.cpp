@@ -167,6 +167,24 @@ TEST_F(DbTest, SessionRollsBackUnlessCommittedAndNestsAsSavepoints) {
     EXPECT_EQ(first<Category>(s)->name, "Kept");
 }
 
+// A failed statement's message is the driver's reason alone: console lines and refusals built from
+// it never carry the statement; the statement stays on the error for whoever asks for it.
+TEST_F(DbTest, AFailedStatementsMessageHoldsNoStatementText) {
+    for (const QString sql : {QStringLiteral("INSERT INTO category (name) VALUES (NULL)"),
+                              QStringLiteral("SELECT secret_column FROM category")}) {
+        Session s;
+        try {
+            s.exec(sql);
+            ADD_FAILURE() << "no error for " << sql.toStdString();
+        } catch (const DbError& e) {
+            EXPECT_FALSE(std::string(e.what()).empty());
+            EXPECT_EQ(std::string(e.what()).find(sql.left(12).toStdString()), std::string::npos) << e.what();
+            EXPECT_EQ(e.reason(), std::string(e.what()));
+            EXPECT_EQ(e.sql(), sql.toStdString());
+        }
+    }
+}
+
 TEST_F(DbTest, RecordsRoundTripEveryValueForm) {
     Session s;
     Scheme sc;

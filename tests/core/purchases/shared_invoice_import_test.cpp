@@ -356,6 +356,13 @@ TEST_F(SharedInvoiceImport, RefusalsLeaveTheFileAsItWas) {
         {"unknown tax type", with_header("tax_type", "VAT"), owner, "The shared invoice names an unknown tax type \"VAT\"."},
         {"quantity not a number", with_line(0, "quantity", "two"), owner, "Line 1: quantity is not a number."},
         {"quantity zero", with_line(1, "quantity", 0.0), owner, "Line 2: quantity must be greater than zero."},
+        {"quantity past the bound", with_line(1, "quantity", 1e10), owner,
+         "Quantity must be at most 1,000,000,000 on line 2."},
+        {"rate past the bound", with_line(0, "rate", 1e13), owner, "Rate must be at most 1,000,000,000,000 on line 1."},
+        {"total past the bound", with_header("total", 1e14), owner,
+         "The total must lie between -₹10,000,000,000,000 and ₹10,000,000,000,000."},
+        {"dated in year 1", with_header("invoice_date", "0001-01-01 00:00:00"), owner,
+         "Invoice Date must lie in the years 1900 to 9999."},
         {"no unit at all",
          [&] {
              QVariantMap d = with_line(1, "unit", "");

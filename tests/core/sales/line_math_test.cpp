@@ -95,9 +95,13 @@ TEST(LineMath, RefusedLineInputNamesTheRow) {
         {{"1", "ten", "0"}, "Rate must be a number of 0 or more on row 3."},
         {{"1", "10", "-1"}, "Discount must be a number of 0 or more on row 3."},
         {{"1", "10", "%"}, "Discount must be a number of 0 or more on row 3."},
+        // A row shows zero figures for a discount above 100 %, but the save refuses it.
+        {{"1", "10", "150"}, "Discount must be at most 100 on row 3."},
+        {{"1e10", "10", "0"}, "Quantity must be at most 1,000,000,000 on row 3."},
+        {{"1", "10", "0", "0", "-5"}, "Scheme Flat must be a number of 0 or more on row 3."},
     };
     for (const auto& [texts, message] : cases) EXPECT_EQ(refused_line_input(texts, 3), QString(message)) << message;
-    EXPECT_EQ(refused_line_input({"0.5", "0", "150"}, 1), std::nullopt);
+    EXPECT_EQ(refused_line_input({"0.5", "0", "100"}, 1), std::nullopt);
 }
 
 TEST(DocumentTotals, TcsTotalsAndTheSummaryTexts) {

@@ -9,6 +9,10 @@
 
 namespace orva::testing {
 
+// How long a test waits for a read on a worker: far beyond what it takes, so a loaded machine that
+// is slow to schedule the worker still passes; only a read that never comes fails.
+inline constexpr int kReadWaitMs = 30000;
+
 // Pages show their results when they arrive, for as long as this lives.
 struct AsyncReads {
     AsyncReads() : was_(views::PageWorker::wait_for_results()) { views::PageWorker::set_wait_for_results(false); }

@@ -68,7 +68,7 @@ TEST_F(PaymentList, FiltersSearchAndTotals) {
     // The search runs once typing pauses, and folds case beyond ASCII.
     page->search_input->setText(QStringLiteral("\u00fcNAL"));
     EXPECT_EQ(numbers().size(), 2);
-    QTRY_COMPARE_WITH_TIMEOUT(numbers(), QStringList{"PAY00001"}, 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return numbers() == QStringList{"PAY00001"}; }, 30000)) << numbers().join(' ').toStdString();
     page->party_filter->setCurrentText(acc::CUSTOMER);
     EXPECT_TRUE(numbers().isEmpty());
 }
@@ -76,15 +76,19 @@ TEST_F(PaymentList, FiltersSearchAndTotals) {
 TEST_F(PaymentList, DeleteReopensTheInvoiceAndFollowsTheRights) {
     ASSERT_TRUE(acc::open_invoices(acc::CUSTOMER, customer, company).empty());
     page->search_input->setText("RCP");
-    QTRY_COMPARE_WITH_TIMEOUT(page->table->rowCount(), 1, 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->table->rowCount() == 1; }, 30000));
     dialogs::Recorder answers;
     page->row_button(0, "delete_btn")->click();
     ASSERT_EQ(answers.texts(),
               QStringList{"Delete voucher 'RCP00001'? All linked invoice entries will also be removed."});
     EXPECT_EQ(acc::open_invoices(acc::CUSTOMER, customer, company).size(), 1u);
-    Session s;
-    EXPECT_EQ(database::count<PaymentInvoiceLink>(s), 0);
-    EXPECT_EQ(database::count<AuditLog>(s, "action = 'Delete' AND module = 'Payments'"), 1);
+    {
+        // Closed before the next page reads: its read runs on a worker and would wait for this
+        // session's lock while the test waits for the read.
+        Session s;
+        EXPECT_EQ(database::count<PaymentInvoiceLink>(s), 0);
+        EXPECT_EQ(database::count<AuditLog>(s, "action = 'Delete' AND module = 'Payments'"), 1);
+    }
 
     // Before any sign-in nothing may be done.
     PaymentsView signed_out;

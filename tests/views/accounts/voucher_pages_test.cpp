@@ -123,7 +123,7 @@ TEST_F(VoucherPages, ExpenseFormShowsHalvesThatAddUpAndListsTheVoucher) {
     EXPECT_EQ(list.table->item(0, list.data_col(6))->text(), QStringLiteral("\u20b91,180.00"));
     EXPECT_EQ(list.totals_label->text(), QStringLiteral("1 record(s)   Total Expenses: \u20b91,180.00"));
     list.search_input->setText("nothing like it");
-    QTRY_COMPARE_WITH_TIMEOUT(list.table->rowCount(), 0, 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.table->rowCount() == 0; }, 30000)) << list.table->rowCount();
 
     // Opened again: the stored figures come back.
     form.load_expense(acc::list_expenses(company, {}).rows[0].id, company);

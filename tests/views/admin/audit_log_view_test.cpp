@@ -62,7 +62,7 @@ TEST_F(AuditLogPageTest, PagesSearchesWhenTypingPausesAndExportsTheSelection) {
     QTest::keyClicks(page.search_input, "LOGIN");
     EXPECT_EQ(page.table->rowCount(), 30);  // not yet: the search waits for a pause
     EXPECT_TRUE(page.search_timer->isActive());
-    QTRY_COMPARE_WITH_TIMEOUT(page.table->rowCount(), 13, 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.table->rowCount() == 13; }, 30000)) << page.table->rowCount();
     EXPECT_EQ(page.page_label->text(), "Page 1 of 1  (13 entries)");
 
     page.set_user(company.owner);

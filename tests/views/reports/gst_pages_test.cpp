@@ -211,8 +211,8 @@ TEST_F(GstPages, TheReturnsPageShowsTheModeChosenLastAndKeepsItsRowsWhenARereadF
     // GSTR-1 is asked for, then GSTR-3B before it is shown: only GSTR-3B reaches the table.
     QTest::mouseClick(page.refresh_button(), Qt::LeftButton);
     page.mode_combo->setCurrentIndex(int(gst::ReturnMode::Gstr3b));
-    ASSERT_TRUE(settled.wait());
-    if (dropped.isEmpty()) ASSERT_TRUE(dropped.wait());
+    ASSERT_TRUE(settled.wait(kReadWaitMs));
+    if (dropped.isEmpty()) ASSERT_TRUE(dropped.wait(kReadWaitMs));
     EXPECT_EQ(settled.count(), 1);
     const auto want = gst::compute_return(q.cid, gst::ReturnMode::Gstr3b, FROM, TO);
     ASSERT_EQ(row_count(page.view()), int(want.rows.size()));
@@ -228,7 +228,7 @@ TEST_F(GstPages, TheReturnsPageShowsTheModeChosenLastAndKeepsItsRowsWhenARereadF
     }
     dialogs::Recorder rec;
     QTest::mouseClick(page.refresh_button(), Qt::LeftButton);
-    ASSERT_TRUE(settled.wait());
+    ASSERT_TRUE(settled.wait(kReadWaitMs));
     EXPECT_FALSE(settled.last().at(0).toBool());
     ASSERT_EQ(rec.shown.size(), 1u);
     EXPECT_EQ(rec.shown[0].title, "Database Error");

@@ -3,6 +3,7 @@
 // list with its sources, rights and deletes; the conversion from the workspace; the print as PDF
 // with its parts of 25 lines and its escaped texts.
 #include "core/common/clock.h"
+#include "core/common/money.h"
 #include "core/db/database.h"
 #include "core/sales/sales_order_print.h"
 #include "core/sales/sales_order_save.h"
@@ -244,6 +245,7 @@ TEST_F(SalesOrderPages, TheFormRefusesLinesItCannotStore) {
     };
     const Case cases[] = {{"0", false, "Quantity must be greater than zero on row 1."},
                           {"-1", false, "Quantity must be greater than zero on row 1."},
+                          {"1e10", false, "Quantity must be at most 1,000,000,000 on row 1."},
                           {"2", true, "Product not selected on row 2."}};
     for (const Case& c : cases) {
         retype(form->row_at(0)->qty_input, c.qty);
@@ -255,6 +257,26 @@ TEST_F(SalesOrderPages, TheFormRefusesLinesItCannotStore) {
         EXPECT_EQ(rec.shown[0].text, c.message);
     }
     EXPECT_TRUE(orders().empty());
+}
+
+// An order an earlier version stored with a negative rate and an infinite total opens as stored, and
+// saving it again asks for the field out of bounds; the date field offers no year outside the bounds.
+TEST_F(SalesOrderPages, AnOrderStoredOutOfBoundsShowsAsStoredAndAsksForTheField) {
+    const qint64 id = stored_order();
+    exec_sql("UPDATE salesorderitem SET rate = -5 WHERE so_id = ?", {id});
+    exec_sql("UPDATE salesorder SET total = 9e999 WHERE id = ?", {id});
+    auto form = form_page();
+    EXPECT_EQ(form->date_input->minimumDate(), QDate(1900, 1, 1));
+    EXPECT_EQ(form->date_input->maximumDate(), QDate(9999, 12, 31));
+    form->load_so(id, company);
+    EXPECT_EQ(form->row_at(0)->rate_input->text(), "-5.0");
+    dialogs::Recorder rec;
+    QTest::mouseClick(form->save_btn, Qt::LeftButton);
+    ASSERT_EQ(rec.shown.size(), 1u);
+    EXPECT_EQ(rec.shown[0].text, "Rate must be a number of 0 or more on row 1.");
+    Session s(Session::Access::Read);
+    EXPECT_TRUE(std::isinf(database::get<SalesOrder>(s, id)->total));
+    EXPECT_EQ(money_text(database::get<SalesOrder>(s, id)->total), QStringLiteral("₹inf"));
 }
 
 TEST_F(SalesOrderPages, AConvertedOrderFromTheSalesmanAppOpensAsStoredAndStaysConverted) {

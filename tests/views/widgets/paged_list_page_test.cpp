@@ -180,12 +180,12 @@ TEST_F(PagedList, OnlyTheLastReadAskedForIsShownAndAFailedReadIsReported) {
     EXPECT_EQ(p->table->rowCount(), 15);  // the page stays as it was meanwhile, and usable
     p->gate.reset();
     p->search_input->setText("Name 0");
-    ASSERT_TRUE(settled.wait());
+    ASSERT_TRUE(settled.wait(orva::testing::kReadWaitMs));
     EXPECT_EQ(p->table->rowCount(), 9);  // Name 01 .. Name 09
     EXPECT_FALSE(p->busy_label->isVisible());
     // The first read ends late: it is dropped and the page keeps the second.
     gate.open_one();
-    ASSERT_TRUE(dropped.wait());
+    ASSERT_TRUE(dropped.wait(orva::testing::kReadWaitMs));
     EXPECT_EQ(p->table->rowCount(), 9);
     EXPECT_EQ(settled.count(), 1);
 
@@ -195,7 +195,7 @@ TEST_F(PagedList, OnlyTheLastReadAskedForIsShownAndAFailedReadIsReported) {
     p->set_user(std::nullopt);
     EXPECT_FALSE(p->busy_label->isVisible());
     gate.open_one();
-    ASSERT_TRUE(dropped.wait());
+    ASSERT_TRUE(dropped.wait(orva::testing::kReadWaitMs));
     EXPECT_EQ(p->table->rowCount(), 9);
     p->gate.reset();
 
@@ -207,7 +207,7 @@ TEST_F(PagedList, OnlyTheLastReadAskedForIsShownAndAFailedReadIsReported) {
     }
     dialogs::Recorder rec;
     p->search_input->setText("Name");
-    ASSERT_TRUE(settled.wait());
+    ASSERT_TRUE(settled.wait(orva::testing::kReadWaitMs));
     EXPECT_FALSE(settled.last().at(0).toBool());
     ASSERT_EQ(rec.shown.size(), 1u);
     EXPECT_EQ(rec.shown[0].title, "Database Error");

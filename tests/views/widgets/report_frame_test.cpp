@@ -71,11 +71,11 @@ TEST_F(ReportFrameReads, OnlyTheLastReadAskedForIsShown) {
     page.gate.reset();
     page.company_id = other.company_id;
     QTest::mouseClick(page.refresh_button(), Qt::LeftButton);
-    ASSERT_TRUE(settled.wait());
+    ASSERT_TRUE(settled.wait(orva::testing::kReadWaitMs));
     EXPECT_EQ(page.status()->text(), "0");
     EXPECT_FALSE(page.busy_label()->isVisible());
     gate.open_one();
-    ASSERT_TRUE(dropped.wait());
+    ASSERT_TRUE(dropped.wait(orva::testing::kReadWaitMs));
     EXPECT_EQ(page.status()->text(), "0");  // the first company's 3 never shows
     EXPECT_EQ(settled.count(), 1);
 }
@@ -92,7 +92,7 @@ TEST_F(ReportFrameReads, AReadEndingAfterTheUserLeftIsNotShown) {
     page.set_user(other.owner);  // another user signs in on this window
     EXPECT_FALSE(page.worker()->busy());
     gate.open_one();
-    ASSERT_TRUE(dropped.wait());
+    ASSERT_TRUE(dropped.wait(orva::testing::kReadWaitMs));
     EXPECT_EQ(page.status()->text(), "");
     EXPECT_EQ(settled.count(), 0);
 }
@@ -104,7 +104,7 @@ TEST_F(ReportFrameReads, AFailedReadIsReportedAndThePageKeepsWhatItShowed) {
     orva::testing::AsyncReads async;
     QSignalSpy settled(page.worker(), &PageWorker::settled);
     QTest::mouseClick(page.refresh_button(), Qt::LeftButton);
-    ASSERT_TRUE(settled.wait());
+    ASSERT_TRUE(settled.wait(orva::testing::kReadWaitMs));
     EXPECT_EQ(page.status()->text(), "3");
     {
         Session s;
@@ -113,7 +113,7 @@ TEST_F(ReportFrameReads, AFailedReadIsReportedAndThePageKeepsWhatItShowed) {
     }
     dialogs::Recorder rec;
     QTest::mouseClick(page.refresh_button(), Qt::LeftButton);
-    ASSERT_TRUE(settled.wait());
+    ASSERT_TRUE(settled.wait(orva::testing::kReadWaitMs));
     EXPECT_FALSE(settled.last().at(0).toBool());
     ASSERT_EQ(rec.shown.size(), 1u);
     EXPECT_EQ(rec.shown[0].title, "Database Error");
