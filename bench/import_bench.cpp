@@ -42,8 +42,21 @@ qint64 fresh_company(const QString& path) {
     c.name = QStringLiteral("Bench Traders");
     c.state = QStringLiteral("Delhi");
     const qint64 id = database::insert(s, c);
+    // The imports are written under an acting user of the company.
+    User owner;
+    owner.username = QStringLiteral("bench");
+    owner.email = QStringLiteral("bench@example.com");
+    owner.full_name = QStringLiteral("Bench Owner");
+    owner.hashed_password = QStringLiteral("-");
+    owner.company_id = id;
+    database::insert(s, owner);
     s.commit();
     return id;
+}
+
+std::optional<User> owner_of(qint64 company) {
+    Session s;
+    return database::first<User>(s, QStringLiteral("company_id = ? AND is_owner = 1"), {company}, QStringLiteral("id"));
 }
 
 void add_masters(qint64 company) {
@@ -89,7 +102,7 @@ Figures customers(const QTemporaryDir& dir) {
     qint64 company = fresh_company(db);
     auto t0 = std::chrono::steady_clock::now();
     const auto read = imports::read_records(book, imports::customer_layout());
-    const auto result = imports::import_customers(*read.records, company);
+    const auto result = imports::import_customers(*read.records, company, owner_of(company));
     const double import_ms = ms_since(t0);
     if (result.successes != CUSTOMERS) std::fprintf(stderr, "customers: %d stored\n", result.successes);
 
@@ -131,7 +144,7 @@ Figures invoices(const QTemporaryDir& dir) {
     add_masters(company);
     auto t0 = std::chrono::steady_clock::now();
     const auto read = imports::read_records(book, imports::invoice_layout());
-    const auto run = imports::import_invoices(*read.records, company);
+    const auto run = imports::import_invoices(*read.records, company, owner_of(company));
     const double import_ms = ms_since(t0);
     if (run.result.successes != INVOICES) std::fprintf(stderr, "invoices: %d stored\n", run.result.successes);
 
@@ -214,7 +227,7 @@ int import_child(const QString& book, const QString& db, qint64 company) {
         std::fprintf(stderr, "child: %s\n", qPrintable(read.error));
         return 2;
     }
-    const auto run = imports::import_invoices(*read.records, company);
+    const auto run = imports::import_invoices(*read.records, company, owner_of(company));
     std::printf("child: %zu lines read, %d invoices stored, %d failed\n", read.records->size(), run.result.successes,
                 run.result.failures);
     std::fflush(stdout);

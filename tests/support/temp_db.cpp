@@ -21,4 +21,25 @@ SeededCompany seed_company(const QString& username, const QString& company_name)
     return {*user->company_id, *user};
 }
 
+User add_owner(qint64 company_id, const QString& username) {
+    Session s;
+    User u;
+    u.username = username;
+    u.email = username + QStringLiteral("@example.com");
+    u.full_name = username;
+    u.hashed_password = QStringLiteral("-");
+    u.company_id = company_id;
+    u.is_owner = true;
+    database::insert(s, u);
+    s.commit();
+    return u;
+}
+
+std::optional<User> owner_of(qint64 company_id) {
+
+    Session s;
+    return database::first<User>(s, QStringLiteral("company_id = ? AND is_owner = 1"), {company_id}, QStringLiteral("id"));
+}
+
+
 }  // namespace orva::testing

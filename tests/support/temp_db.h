@@ -32,5 +32,12 @@ struct SeededCompany {
 };
 SeededCompany seed_company(const QString& username = QStringLiteral("owner"),
                            const QString& company_name = QStringLiteral("Test Traders"));
+// The first owner of the company as the file holds him (nothing for a company without one): the acting
+// user of tests that write through the core.
+std::optional<User> owner_of(qint64 company_id);
+// Adds an owner account to a company made without sign-up (the fixtures that insert a company row).
+User add_owner(qint64 company_id, const QString& username = QStringLiteral("owner"));
+
+
 
 }  // namespace orva::testing

@@ -1,5 +1,6 @@
 #include "core/accounts/cash_banks.h"
 
+#include "core/access/guard.h"
 #include "core/access/user_permission.h"
 #include "core/accounts/voucher_common.h"
 #include "core/common/audit.h"
@@ -56,8 +57,10 @@ SaveResult save_account(const AccountInput& in, const std::optional<User>& user)
         r.error = QStringLiteral("Account name is required.");
         return r;
     }
-    if (!UserPermission::can(user, QStringLiteral("cash_bank"), in.account_id ? QStringLiteral("edit") : QStringLiteral("create"))) {
-        r.error = QStringLiteral("You do not have permission to change accounts.");
+    if (auto a = access::guard("save_account", user, in.company_id, "cash_bank", access::create_or_edit(bool(in.account_id)),
+                               QStringLiteral("change accounts"));
+        !a) {
+        r.error = a.error;
         return r;
     }
     try {
@@ -108,11 +111,12 @@ qint64 account_usage(qint64 account_id, qint64 company_id) {
 
 DeleteResult delete_account(qint64 account_id, qint64 company_id, const std::optional<User>& user) {
     DeleteResult r;
-    if (!UserPermission::can(user, QStringLiteral("cash_bank"), QStringLiteral("delete"))) {
+    if (auto a = access::guard("delete_account", user, company_id, "cash_bank", "delete", QStringLiteral("delete accounts")); !a) {
         r.title = QStringLiteral("Delete Denied");
-        r.error = QStringLiteral("You do not have permission to delete accounts.");
+        r.error = a.error;
         return r;
     }
+
     Session s;
     const auto a = database::get_in_company<CashBank>(s, account_id, company_id);
     if (!a) return r;  // gone already: nothing to do

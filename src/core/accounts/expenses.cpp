@@ -1,5 +1,6 @@
 #include "core/accounts/expenses.h"
 
+#include "core/access/guard.h"
 #include "core/access/user_permission.h"
 #include "core/accounts/voucher_common.h"
 #include "core/common/audit.h"
@@ -70,8 +71,10 @@ SaveResult save_head(const HeadInput& in, const std::optional<User>& user) {
         r.error = QStringLiteral("Expense Name is required.");
         return r;
     }
-    if (!UserPermission::can(user, QStringLiteral("expense_master"), in.head_id ? QStringLiteral("edit") : QStringLiteral("create"))) {
-        r.error = QStringLiteral("You do not have permission to change expense heads.");
+    if (auto a = access::guard("save_head", user, in.company_id, "expense_master", access::create_or_edit(bool(in.head_id)),
+                               QStringLiteral("change expense heads"));
+        !a) {
+        r.error = a.error;
         return r;
     }
     try {
@@ -112,9 +115,10 @@ qint64 head_usage(qint64 head_id, qint64 company_id) {
 
 DeleteResult delete_head(qint64 head_id, qint64 company_id, const std::optional<User>& user) {
     DeleteResult r;
-    if (!UserPermission::can(user, QStringLiteral("expense_master"), QStringLiteral("delete"))) {
+    if (auto a = access::guard("delete_head", user, company_id, "expense_master", "delete", QStringLiteral("delete expense heads"));
+        !a) {
         r.title = QStringLiteral("Delete Denied");
-        r.error = QStringLiteral("You do not have permission to delete expense heads.");
+        r.error = a.error;
         return r;
     }
     Session s;
@@ -171,9 +175,9 @@ SaveResult save_expense(const ExpenseInput& in, const std::optional<User>& user)
         r.error = QStringLiteral("Amount must be greater than zero.");
         return r;
     }
-    if (!UserPermission::can(user, QStringLiteral("expenses"), in.expense_id ? QStringLiteral("edit") : QStringLiteral("create"))) {
-        r.error = in.expense_id ? QStringLiteral("You do not have permission to edit expenses.")
-                                : QStringLiteral("You do not have permission to create expenses.");
+    const char* right = access::create_or_edit(bool(in.expense_id));
+    if (auto a = access::guard("save_expense", user, in.company_id, "expenses", right, QStringLiteral("%1 expenses").arg(right)); !a) {
+        r.error = a.error;
         return r;
     }
     try {
@@ -246,8 +250,13 @@ std::optional<Expense> read_expense(qint64 expense_id, qint64 company_id) {
     return database::get_in_company<Expense>(s, expense_id, company_id);
 }
 
-int delete_expenses(const std::vector<qint64>& ids, qint64 company_id, const std::optional<User>& user) {
+int delete_expenses(const std::vector<qint64>& ids, qint64 company_id, const std::optional<User>& user, QString* refusal) {
+    if (auto a = access::guard("delete_expenses", user, company_id, "expenses", "delete", QStringLiteral("delete expenses")); !a) {
+        if (refusal) *refusal = a.error;
+        return 0;
+    }
     Session s;
+
     int deleted = 0;
     for (qint64 id : ids) {
         const auto e = database::get_in_company<Expense>(s, id, company_id);

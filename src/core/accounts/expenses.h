@@ -64,7 +64,8 @@ struct ExpenseInput {
 };
 SaveResult save_expense(const ExpenseInput& in, const std::optional<User>& user);
 std::optional<Expense> read_expense(qint64 expense_id, qint64 company_id);
-int delete_expenses(const std::vector<qint64>& ids, qint64 company_id, const std::optional<User>& user);
+int delete_expenses(const std::vector<qint64>& ids, qint64 company_id, const std::optional<User>& user,
+                    QString* refusal = nullptr);
 
 struct ExpenseRow {
     qint64 id = 0;

@@ -1,5 +1,6 @@
 #include "core/accounts/settlement.h"
 
+#include "core/access/guard.h"
 #include "core/access/user_permission.h"
 #include "core/common/audit.h"
 #include "core/common/bounds.h"
@@ -208,9 +209,9 @@ SaveResult save_payment(const PaymentInput& in, const std::optional<User>& user)
         r.error = QStringLiteral("Amount cannot be negative.");
         return r;
     }
-    if (!UserPermission::can(user, QStringLiteral("payments"), in.payment_id ? QStringLiteral("edit") : QStringLiteral("create"))) {
-        r.error = in.payment_id ? QStringLiteral("You do not have permission to edit vouchers.")
-                                : QStringLiteral("You do not have permission to create vouchers.");
+    const char* right = access::create_or_edit(bool(in.payment_id));
+    if (auto a = access::guard("save_payment", user, in.company_id, "payments", right, QStringLiteral("%1 vouchers").arg(right)); !a) {
+        r.error = a.error;
         return r;
     }
     try {
@@ -330,8 +331,13 @@ std::vector<PaymentInvoiceLink> payment_links(qint64 payment_id, qint64 company_
         {payment_id, company_id});
 }
 
-int delete_payments(const std::vector<qint64>& ids, qint64 company_id, const std::optional<User>& user) {
+int delete_payments(const std::vector<qint64>& ids, qint64 company_id, const std::optional<User>& user, QString* refusal) {
+    if (auto a = access::guard("delete_payments", user, company_id, "payments", "delete", QStringLiteral("delete payments")); !a) {
+        if (refusal) *refusal = a.error;
+        return 0;
+    }
     Session s;
+
     int deleted = 0;
     for (qint64 id : ids) {
         const auto p = database::get_in_company<Payment>(s, id, company_id);

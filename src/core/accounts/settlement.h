@@ -126,7 +126,8 @@ std::vector<PaymentInvoiceLink> payment_links(qint64 payment_id, qint64 company_
 
 // Deletes the company's vouchers among `ids` with their links and an audit entry each, in one
 // transaction; returns how many were deleted. Throws database::DbError; then nothing is changed.
-int delete_payments(const std::vector<qint64>& ids, qint64 company_id, const std::optional<User>& user);
+int delete_payments(const std::vector<qint64>& ids, qint64 company_id, const std::optional<User>& user,
+                    QString* refusal = nullptr);
 
 // The payments list: the company's vouchers, newest voucher date first, then newest id.
 struct PaymentRow {

@@ -1,5 +1,6 @@
 #include "core/accounts/transfers.h"
 
+#include "core/access/guard.h"
 #include "core/access/user_permission.h"
 #include "core/accounts/voucher_common.h"
 #include "core/common/audit.h"
@@ -51,9 +52,10 @@ SaveResult save_transfer(const TransferInput& in, const std::optional<User>& use
         r.error = QStringLiteral("Amount must be greater than zero.");
         return r;
     }
-    if (!UserPermission::can(user, QStringLiteral("fund_transfers"), in.ft_id ? QStringLiteral("edit") : QStringLiteral("create"))) {
-        r.error = in.ft_id ? QStringLiteral("You do not have permission to edit transfers.")
-                           : QStringLiteral("You do not have permission to create transfers.");
+    const char* right = access::create_or_edit(bool(in.ft_id));
+    if (auto a = access::guard("save_transfer", user, in.company_id, "fund_transfers", right, QStringLiteral("%1 transfers").arg(right));
+        !a) {
+        r.error = a.error;
         return r;
     }
     try {
@@ -113,8 +115,13 @@ std::optional<FundTransfer> read_transfer(qint64 ft_id, qint64 company_id) {
     return database::get_in_company<FundTransfer>(s, ft_id, company_id);
 }
 
-int delete_transfers(const std::vector<qint64>& ids, qint64 company_id, const std::optional<User>& user) {
+int delete_transfers(const std::vector<qint64>& ids, qint64 company_id, const std::optional<User>& user, QString* refusal) {
+    if (auto a = access::guard("delete_transfers", user, company_id, "fund_transfers", "delete", QStringLiteral("delete transfers")); !a) {
+        if (refusal) *refusal = a.error;
+        return 0;
+    }
     Session s;
+
     int deleted = 0;
     for (qint64 id : ids) {
         const auto t = database::get_in_company<FundTransfer>(s, id, company_id);

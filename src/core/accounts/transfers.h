@@ -25,7 +25,8 @@ struct TransferInput {
 // Checks and stores the transfer with its audit entry in one transaction; "fund_transfers" rights.
 SaveResult save_transfer(const TransferInput& in, const std::optional<User>& user);
 std::optional<FundTransfer> read_transfer(qint64 ft_id, qint64 company_id);
-int delete_transfers(const std::vector<qint64>& ids, qint64 company_id, const std::optional<User>& user);
+int delete_transfers(const std::vector<qint64>& ids, qint64 company_id, const std::optional<User>& user,
+                     QString* refusal = nullptr);
 
 struct TransferRow {
     qint64 id = 0;

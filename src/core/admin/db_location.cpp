@@ -45,6 +45,11 @@ bool copy_database_to(const QString& target, QString* error) {
             return false;
         }
         Closer dest;
+        // Owner-only before the first page lands in it, as the live file is.
+        if (!database::create_owner_only_file(part)) {
+            *error = QStringLiteral("The copy cannot be created.");
+            return false;
+        }
         if (sqlite3_open_v2(QFile::encodeName(part).constData(), &dest.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                             nullptr) != SQLITE_OK) {
             *error = QString::fromUtf8(dest.db ? sqlite3_errmsg(dest.db) : "cannot create the file");

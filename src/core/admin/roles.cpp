@@ -1,5 +1,6 @@
 #include "core/admin/roles.h"
 
+#include "core/access/guard.h"
 #include "core/access/user_permission.h"
 #include "core/db/database.h"
 
@@ -99,10 +100,10 @@ QString grant_refusal(int module, int action) {
 
 QString check_role_change(qint64 actor_id, qint64 company_id, std::optional<qint64> role_id, const Grid& grid) {
     Session s;
-    const auto actor = fresh(s, actor_id);
-    if (!actor || actor->company_id != company_id) return QString::fromLatin1(NOT_SIGNED_IN);
-    if (!holds(*actor, QStringLiteral("roles"), role_id ? QStringLiteral("edit") : QStringLiteral("create")))
-        return QString::fromLatin1(NO_RIGHT);
+    const auto acting = access::guard("save_role", actor_id, company_id, "roles", access::create_or_edit(bool(role_id)),
+                                      QStringLiteral("make this change"));
+    if (!acting) return acting.error;
+    const auto& actor = acting.user;
     Grid before = empty_grid();
     if (role_id) {
         if (!database::get_in_company<Role>(s, *role_id, company_id)) return QString::fromLatin1(ROLE_GONE);
@@ -158,9 +159,10 @@ Outcome save_role(qint64 actor_id, qint64 company_id, std::optional<qint64> role
 
 Outcome delete_role(qint64 actor_id, qint64 company_id, qint64 role_id) {
     Session s;
-    const auto actor = fresh(s, actor_id);
-    if (!actor || actor->company_id != company_id) return {false, QString::fromLatin1(NOT_SIGNED_IN), {}};
-    if (!holds(*actor, QStringLiteral("roles"), QStringLiteral("delete"))) return {false, QString::fromLatin1(NO_RIGHT), {}};
+    const auto acting = access::guard("delete_role", actor_id, company_id, "roles", "delete", QStringLiteral("make this change"));
+    if (!acting) return {false, acting.error, {}};
+    const auto& actor = acting.user;
+
     if (!actor->is_owner && actor->role_id == role_id)
         return {false, QStringLiteral("You cannot delete your own role."), {}};
     if (database::get_in_company<Role>(s, role_id, company_id)) {

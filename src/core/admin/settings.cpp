@@ -1,5 +1,6 @@
 #include "core/admin/settings.h"
 
+#include "core/access/guard.h"
 #include "core/access/user_permission.h"
 #include "core/common/bounds.h"
 #include "core/common/money.h"
@@ -7,6 +8,7 @@
 
 #include <QBuffer>
 #include <QFileInfo>
+#include <cstdio>
 
 namespace orva::settings {
 
@@ -17,13 +19,10 @@ QString trimmed_or_none(const QString& text) {
 }
 }  // namespace
 
-QString check_edit(const std::optional<User>& actor, bool logo_changed) {
-    if (!actor) return QStringLiteral("Please sign in again to change the settings.");
-    if (!UserPermission::can(actor, QStringLiteral("settings"), QStringLiteral("edit")))
-        return QStringLiteral("You do not have permission to change the settings.");
-    if (logo_changed && !UserPermission::can(actor, QStringLiteral("settings"), QStringLiteral("upload")))
-        return QStringLiteral("You do not have permission to change the logo.");
-    return {};
+QString check_edit(const char* operation, const std::optional<User>& actor, qint64 company_id, bool logo_changed) {
+    auto a = access::guard(operation, actor, company_id, "settings", "edit", QStringLiteral("change the settings"));
+    if (a && logo_changed) a = access::guard(operation, actor, company_id, "settings", "upload", QStringLiteral("change the logo"));
+    return a.error;
 }
 
 // ---- company info and logo
@@ -71,7 +70,8 @@ std::optional<Company> read_company(qint64 company_id) {
 Outcome save_company_info(const std::optional<User>& actor, qint64 company_id, const Company& typed, bool logo_changed) {
     const QString name = typed.name.trimmed();
     if (name.isEmpty()) return {false, QStringLiteral("Company Name is required.")};
-    if (const QString refusal = check_edit(actor, logo_changed); !refusal.isEmpty()) return {false, refusal};
+    if (const QString refusal = check_edit("save_company_info", actor, company_id, logo_changed); !refusal.isEmpty())
+        return {false, refusal};
     Session s;
     auto company = database::get<Company>(s, company_id);
     if (!company) return {false, QStringLiteral("Company not found.")};
@@ -111,7 +111,8 @@ QString settings_bounds(const InvoiceSettings& before, const InvoiceSettings& af
 
 Outcome update_invoice_settings(const std::optional<User>& actor, qint64 company_id,
                                 const std::function<void(InvoiceSettings&)>& write) {
-    if (const QString refusal = check_edit(actor); !refusal.isEmpty()) return {false, refusal};
+    if (const QString refusal = check_edit("update_invoice_settings", actor, company_id); !refusal.isEmpty())
+        return {false, refusal};
     Session s;
     InvoiceSettings rec;
     if (auto stored = database::first<InvoiceSettings>(s, QStringLiteral("company_id = ?"), {company_id})) rec = *stored;
@@ -200,7 +201,7 @@ qint64 highest_issued(qint64 company_id, const QString& table, const QString& co
 
 Outcome save_prefixes(const std::optional<User>& actor, qint64 company_id, const QStringList& typed, const Counters& c) {
     if (const QString fault = prefix_fault(typed); !fault.isEmpty()) return {false, fault};
-    if (const QString refusal = check_edit(actor); !refusal.isEmpty()) return {false, refusal};
+    if (const QString refusal = check_edit("save_prefixes", actor, company_id); !refusal.isEmpty()) return {false, refusal};
     Session s;
     PrefixSettings prefixes;
     if (auto stored = database::first<PrefixSettings>(s, QStringLiteral("company_id = ?"), {company_id})) prefixes = *stored;
@@ -257,8 +258,15 @@ std::optional<firebase::CompanyProfile> registration_profile(qint64 company_id, 
     return firebase::company_profile(*company, user_email);
 }
 
-bool store_registration(qint64 company_id, const QString& registration_id, const QString& company_code) {
+bool store_registration(const std::optional<User>& actor, qint64 company_id, const QString& registration_id,
+                        const QString& company_code) {
+    if (auto a = access::guard("store_registration", actor, company_id, "settings", "upload", QStringLiteral("change the settings"));
+        !a) {
+        std::fprintf(stderr, "Registration not stored: %s\n", qPrintable(a.error));
+        return false;
+    }
     Session s;
+
     auto company = database::get<Company>(s, company_id);
     if (!company) return false;
     company->registration_id = registration_id;

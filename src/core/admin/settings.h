@@ -20,8 +20,9 @@ struct Outcome {
     QString error;  // the refusal shown to the user
 };
 
-// The actor may change the settings: "edit" on settings (and "upload" for the logo). Empty when allowed.
-QString check_edit(const std::optional<User>& actor, bool logo_changed = false);
+// The actor, read again from the file, may change the company's settings through `operation`: "edit"
+// on settings (and "upload" for the logo). Empty when allowed, else the refusal.
+QString check_edit(const char* operation, const std::optional<User>& actor, qint64 company_id, bool logo_changed = false);
 
 // ---- company info and logo
 
@@ -93,7 +94,9 @@ Outcome save_prefixes(const std::optional<User>& actor, qint64 company_id, const
 // The profile the company sends to the directory, from the stored record; nothing when the company is
 // missing or has no name.
 std::optional<firebase::CompanyProfile> registration_profile(qint64 company_id, const QString& user_email = {});
-// Stores the registration on the company; false when the company is gone.
-bool store_registration(qint64 company_id, const QString& registration_id, const QString& company_code);
+// Stores the registration on the company; false when the company is gone or the actor may not.
+bool store_registration(const std::optional<User>& actor, qint64 company_id, const QString& registration_id,
+                        const QString& company_code);
+
 
 }  // namespace orva::settings

@@ -2,6 +2,7 @@
 
 #include "core/access/auth.h"
 #include "core/access/profile.h"
+#include "core/access/guard.h"
 #include "core/access/user_permission.h"
 #include "core/admin/roles.h"
 #include "core/db/database.h"
@@ -87,10 +88,10 @@ Outcome save_user(qint64 actor_id, qint64 company_id, std::optional<qint64> user
         return {false, QString::fromLatin1(SHORT_PASSWORD), {}, {}};
 
     Session s;
-    const auto actor = database::get<User>(s, actor_id);
-    if (!actor || actor->company_id != company_id) return {false, QString::fromLatin1(NOT_SIGNED_IN), {}, {}};
-    if (!UserPermission::can(&*actor, QStringLiteral("users"), user_id ? QStringLiteral("edit") : QStringLiteral("create")))
-        return {false, QString::fromLatin1(NO_RIGHT), {}, {}};
+    const auto acting = access::guard("save_user", actor_id, company_id, "users", access::create_or_edit(bool(user_id)),
+                                      QStringLiteral("make this change"));
+    if (!acting) return {false, acting.error, {}, {}};
+    const auto& actor = acting.user;
 
     User user;
     if (user_id) {
@@ -142,10 +143,9 @@ Outcome save_user(qint64 actor_id, qint64 company_id, std::optional<qint64> user
 
 DeleteOutcome delete_user(qint64 actor_id, qint64 company_id, qint64 user_id) {
     Session s;
-    const auto actor = database::get<User>(s, actor_id);
-    if (!actor || actor->company_id != company_id) return {false, QString::fromLatin1(NOT_SIGNED_IN), {}};
-    if (!UserPermission::can(&*actor, QStringLiteral("users"), QStringLiteral("delete")))
-        return {false, QString::fromLatin1(NO_RIGHT), {}};
+    const auto acting = access::guard("delete_user", actor_id, company_id, "users", "delete", QStringLiteral("make this change"));
+    if (!acting) return {false, acting.error, {}};
+    const auto& actor = acting.user;
     const auto user = database::get_in_company<User>(s, user_id, company_id);
     if (!user) return {true, {}, {}};
     if (user->is_owner) return {false, QStringLiteral("An owner's account cannot be deleted."), {}};
@@ -194,8 +194,11 @@ QString run_upload(const UploadJob& job, const std::function<void(const QString&
     return profile.uid;
 }
 
-bool store_firebase_uid(qint64 company_id, qint64 user_id, const QString& uid) {
+bool store_firebase_uid(qint64 actor_id, qint64 company_id, qint64 user_id, const QString& uid) {
+    if (!access::guard("store_firebase_uid", actor_id, company_id, "users", "upload", QStringLiteral("make this change")))
+        return false;
     Session s;
+
     auto user = database::get_in_company<User>(s, user_id, company_id);
     if (!user) return false;
     user->firebase_uid = uid;

@@ -75,8 +75,9 @@ std::optional<UploadJob> upload_job(qint64 company_id, qint64 user_id, const QSt
 // Returns the account identifier; throws firebase::FirebaseError.
 QString run_upload(const UploadJob& job, const std::function<void(const QString&)>& account_created);
 
-// Stores the cloud account identifier on the user of the company; false when the user is gone.
-bool store_firebase_uid(qint64 company_id, qint64 user_id, const QString& uid);
+// Stores the cloud account identifier on the user of the company; false when the user is gone or the
+// actor (read again from the file) lacks "upload" on users.
+bool store_firebase_uid(qint64 actor_id, qint64 company_id, qint64 user_id, const QString& uid);
 
 // True when a salesman order names a salesman who is still a salesman of the company: by the account
 // identifier the order carries ("salesman_uid"), else by its e-mail ("salesman_email").

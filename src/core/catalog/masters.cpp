@@ -1,5 +1,6 @@
 #include "core/catalog/masters.h"
 
+#include "core/access/guard.h"
 #include "core/db/database.h"
 #include "core/db/doc_kinds.h"
 #include "core/common/money.h"
@@ -125,7 +126,27 @@ QString kind_word(NameKind kind) {
     return QStringLiteral("category");
 }
 
+// The module key of the kind and its word in a refusal.
+const char* kind_module(NameKind kind) {
+    switch (kind) {
+    case NameKind::Unit: return "units";
+    case NameKind::ProductCompany: return "companies";
+    case NameKind::Category: break;
+    }
+    return "categories";
+}
+QString kind_plural(NameKind kind) {
+    switch (kind) {
+    case NameKind::Unit: return QStringLiteral("units");
+    case NameKind::ProductCompany: return QStringLiteral("product companies");
+    case NameKind::Category: break;
+    }
+    return QStringLiteral("categories");
+}
+
 }  // namespace
+
+DeleteOutcome denied(const QString& why) { return {DeleteStatus::Denied, {}, why}; }
 
 QString Usage::describe() const {
     if (parts.empty()) return QStringLiteral("no records");
@@ -162,10 +183,16 @@ std::optional<QString> read_name(NameKind kind, qint64 id, qint64 company_id) {
     });
 }
 
-SaveOutcome save_name(NameKind kind, std::optional<qint64> id, qint64 company_id, const QString& typed) {
+SaveOutcome save_name(NameKind kind, std::optional<qint64> id, qint64 company_id, const QString& typed,
+                      const std::optional<User>& user) {
     const QString name = stored_name(kind, typed);
     if (name.isEmpty()) return {false, NAME_REQUIRED, id};
     if (database::holds_nul(name)) return {false, NAME_HAS_NUL, id};
+    const char* right = access::create_or_edit(bool(id));
+    if (auto a = access::guard("save_name", user, company_id, kind_module(kind), right,
+                               QStringLiteral("%1 %2").arg(right, kind_plural(kind)));
+        !a)
+        return {false, a.error, id};
     return with_kind(kind, [&](auto tag) -> SaveOutcome {
         using R = decltype(tag);
         Session s;
@@ -189,7 +216,11 @@ Usage name_usage(NameKind kind, qint64 id, qint64 company_id) {
     return count_references(s, name_refs(kind), id, company_id);
 }
 
-DeleteOutcome delete_name(NameKind kind, qint64 id, qint64 company_id) {
+DeleteOutcome delete_name(NameKind kind, qint64 id, qint64 company_id, const std::optional<User>& user) {
+    if (auto a = access::guard("delete_name", user, company_id, kind_module(kind), "delete",
+                               QStringLiteral("delete ") + kind_plural(kind));
+        !a)
+        return denied(a.error);
     return with_kind(kind, [&](auto tag) -> DeleteOutcome {
         using R = decltype(tag);
         Session s;
@@ -243,11 +274,16 @@ std::optional<TaxRate> read_tax_rate(qint64 id, qint64 company_id) {
     return database::get_in_company<TaxRate>(s, id, company_id);
 }
 
-SaveOutcome save_tax_rate(std::optional<qint64> id, qint64 company_id, const QString& typed_name, double percentage) {
+SaveOutcome save_tax_rate(std::optional<qint64> id, qint64 company_id, const QString& typed_name, double percentage,
+                          const std::optional<User>& user) {
     const QString name = typed_name.trimmed();
     if (name.isEmpty()) return {false, NAME_REQUIRED, id};
     if (database::holds_nul(name)) return {false, NAME_HAS_NUL, id};
     if (!valid_tax_percentage(percentage)) return {false, TAX_PERCENTAGE_RANGE, id};
+    const char* right = access::create_or_edit(bool(id));
+    if (auto a = access::guard("save_tax_rate", user, company_id, "tax_master", right, QStringLiteral("%1 tax rates").arg(right));
+        !a)
+        return {false, a.error, id};
     Session s;
     // Exact comparison: = on text in SQLite is case-sensitive.
     auto same = database::first<TaxRate>(s, QStringLiteral("company_id = ? AND name = ?"), {company_id, name});
@@ -279,7 +315,9 @@ qint64 products_with_tax_percentage(qint64 company_id, double percentage) {
     return products_with_percentage(s, company_id, percentage);
 }
 
-DeleteOutcome delete_tax_rate(qint64 id, qint64 company_id) {
+DeleteOutcome delete_tax_rate(qint64 id, qint64 company_id, const std::optional<User>& user) {
+    if (auto a = access::guard("delete_tax_rate", user, company_id, "tax_master", "delete", QStringLiteral("delete tax rates")); !a)
+        return denied(a.error);
     Session s;
     auto rate = database::get_in_company<TaxRate>(s, id, company_id);
     if (!rate) return {DeleteStatus::Gone, {}, {}};
@@ -356,10 +394,15 @@ qint64 default_warehouse_count(qint64 company_id) {
     return defaults_of(s, company_id);
 }
 
-SaveOutcome save_warehouse(std::optional<qint64> id, qint64 company_id, const WarehouseFields& fields) {
+SaveOutcome save_warehouse(std::optional<qint64> id, qint64 company_id, const WarehouseFields& fields,
+                           const std::optional<User>& user) {
     const QString name = fields.name.trimmed();
     if (name.isEmpty()) return {false, NAME_REQUIRED, id};
     if (database::holds_nul(name)) return {false, NAME_HAS_NUL, id};
+    const char* right = access::create_or_edit(bool(id));
+    if (auto a = access::guard("save_warehouse", user, company_id, "warehouses", right, QStringLiteral("%1 warehouses").arg(right));
+        !a)
+        return {false, a.error, id};
     Session s;
     Warehouse rec;
     if (id) {
@@ -397,8 +440,11 @@ DeleteOutcome check_warehouse_delete(qint64 id, qint64 company_id) {
     return warehouse_delete_check(s, id, company_id);
 }
 
-DeleteOutcome delete_warehouse(qint64 id, qint64 company_id) {
+DeleteOutcome delete_warehouse(qint64 id, qint64 company_id, const std::optional<User>& user) {
+    if (auto a = access::guard("delete_warehouse", user, company_id, "warehouses", "delete", QStringLiteral("delete warehouses")); !a)
+        return denied(a.error);
     Session s;
+
     DeleteOutcome check = warehouse_delete_check(s, id, company_id);
     if (check.status != DeleteStatus::Allowed) return check;
     database::remove<Warehouse>(s, id);

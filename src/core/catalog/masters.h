@@ -40,6 +40,7 @@ enum class DeleteStatus {
     Gone,       // the record no longer exists; nothing was done
     InUse,      // refused: other records still use it
     IsDefault,  // refused: the company's default warehouse
+    Denied,     // refused: the acting user may not delete it here
 };
 
 struct DeleteOutcome {
@@ -47,8 +48,12 @@ struct DeleteOutcome {
     Usage usage;
     // The text of the "Cannot Delete" warning for a refusal; empty otherwise.
     QString message;
-    bool refused() const { return status == DeleteStatus::InUse || status == DeleteStatus::IsDefault; }
+    bool refused() const {
+        return status == DeleteStatus::InUse || status == DeleteStatus::IsDefault || status == DeleteStatus::Denied;
+    }
 };
+// A delete the acting user may not make, with the refusal as its message.
+DeleteOutcome denied(const QString& why);
 
 inline const QString NAME_REQUIRED = QStringLiteral("Name is required.");
 inline const QString NAME_HAS_NUL = QStringLiteral("The name holds a character that cannot be stored.");
@@ -78,11 +83,13 @@ std::vector<NamedRow> list_names(NameKind kind, qint64 company_id, const QString
 std::optional<QString> read_name(NameKind kind, qint64 id, qint64 company_id);
 
 // Adds (no id) or renames a record. Names need not be unique. A rename of a record that has gone
-// saves nothing and says so.
-SaveOutcome save_name(NameKind kind, std::optional<qint64> id, qint64 company_id, const QString& typed);
+// saves nothing and says so. Every write here is made for `user`, whose right on the kind's module is
+// checked ("create" or "edit", "delete").
+SaveOutcome save_name(NameKind kind, std::optional<qint64> id, qint64 company_id, const QString& typed,
+                      const std::optional<User>& user);
 
 // Deletes the record unless products, schemes or document lines of the company still use it.
-DeleteOutcome delete_name(NameKind kind, qint64 id, qint64 company_id);
+DeleteOutcome delete_name(NameKind kind, qint64 id, qint64 company_id, const std::optional<User>& user);
 
 // The records of the company that use the record.
 Usage name_usage(NameKind kind, qint64 id, qint64 company_id);
@@ -103,13 +110,14 @@ std::optional<TaxRate> read_tax_rate(qint64 id, qint64 company_id);
 
 // Adds or edits a rate. Refused when the trimmed name is empty or another rate of the company has
 // exactly this name. Products keep the percentage they stored.
-SaveOutcome save_tax_rate(std::optional<qint64> id, qint64 company_id, const QString& typed_name, double percentage);
+SaveOutcome save_tax_rate(std::optional<qint64> id, qint64 company_id, const QString& typed_name, double percentage,
+                          const std::optional<User>& user);
 
 // Products of the company that carry this percentage (exact equality), which is what a document takes.
 qint64 products_with_tax_percentage(qint64 company_id, double percentage);
 
 // Deletes the rate unless a product of the company carries its stored percentage.
-DeleteOutcome delete_tax_rate(qint64 id, qint64 company_id);
+DeleteOutcome delete_tax_rate(qint64 id, qint64 company_id, const std::optional<User>& user);
 
 // ---- warehouses
 
@@ -135,13 +143,15 @@ qint64 default_warehouse_count(qint64 company_id);
 // Adds or edits a warehouse in one transaction. Ticking the default clears it on every other warehouse
 // of the company; the only default cannot be unticked; a company left without any default gets the
 // saved warehouse as its default. Address, phone and e-mail are stored trimmed, null when empty.
-SaveOutcome save_warehouse(std::optional<qint64> id, qint64 company_id, const WarehouseFields& fields);
+SaveOutcome save_warehouse(std::optional<qint64> id, qint64 company_id, const WarehouseFields& fields,
+                           const std::optional<User>& user);
 
 // Whether the warehouse may be deleted, before the user is asked: refused for the default and while
 // products or document lines of the company name it.
 DeleteOutcome check_warehouse_delete(qint64 id, qint64 company_id);
 // Checks again and deletes.
-DeleteOutcome delete_warehouse(qint64 id, qint64 company_id);
+DeleteOutcome delete_warehouse(qint64 id, qint64 company_id, const std::optional<User>& user);
+
 
 Usage warehouse_usage(qint64 id, qint64 company_id);
 

@@ -1,5 +1,6 @@
 #include "core/catalog/product_upload.h"
 
+#include "core/access/guard.h"
 #include "core/db/database.h"
 
 #include <QDebug>
@@ -10,6 +11,12 @@ namespace orva::products {
 
 UploadOutcome send_upload(const UploadSnapshot& snapshot, bool with_masters) {
     UploadOutcome out;
+    if (auto a = access::guard("send_upload", snapshot.user, snapshot.company_id, "products", "upload",
+                               QStringLiteral("upload products"));
+        !a) {
+        out.error = a.error;
+        return out;
+    }
     try {
         QStringList master_errors;
         if (with_masters) {
@@ -22,7 +29,8 @@ UploadOutcome send_upload(const UploadSnapshot& snapshot, bool with_masters) {
         const auto p = firebase::upload_products_to_firebase(snapshot.products, snapshot.company_code);
         out.products = p.uploaded;
         out.errors = p.errors + master_errors;
-        if (!p.uploaded_ids.isEmpty()) out.marked = mark_uploaded(p.uploaded_ids, snapshot.versions, snapshot.company_id);
+        if (!p.uploaded_ids.isEmpty()) out.marked = mark_uploaded(p.uploaded_ids, snapshot.versions, snapshot.company_id, snapshot.user);
+
     } catch (const firebase::FirebaseError& e) {
         out.error = e.message();
     } catch (const database::DbError& e) {

@@ -1,5 +1,6 @@
 #include "core/catalog/products.h"
 
+#include "core/access/guard.h"
 #include "core/common/audit.h"
 #include "core/common/bounds.h"
 #include "core/common/clock.h"
@@ -201,6 +202,9 @@ SaveResult save_product(const ProductInput& in, Id product_id, qint64 company_id
         return refuse(QStringLiteral("Opening Stock Qty must be a number."));
     if (!masters::valid_tax_percentage(in.tax_pct)) return refuse(masters::TAX_PERCENTAGE_RANGE);
     if (auto why = product_bounds(in, sale, purchase, mrp, product_id ? 0.0 : opening)) return refuse(*why);
+    const char* right = access::create_or_edit(bool(product_id));
+    if (auto a = access::guard("save_product", user, company_id, "products", right, QStringLiteral("%1 products").arg(right)); !a)
+        return refuse(a.error);
 
     Session s;
     // Every master the product names is the company's own; another company's reads as missing.
@@ -365,8 +369,12 @@ qint64 count_document_lines(qint64 product_id) {
     return n;
 }
 
-DeleteResult delete_products(const QList<qint64>& ids, qint64 company_id) {
+DeleteResult delete_products(const QList<qint64>& ids, qint64 company_id, const std::optional<User>& user) {
     DeleteResult out;
+    if (auto a = access::guard("delete_products", user, company_id, "products", "delete", QStringLiteral("delete products")); !a) {
+        out.error = a.error;
+        return out;
+    }
     Session s;
     for (qint64 id : ids) {
         auto p = database::get_in_company<Product>(s, id, company_id);
@@ -532,7 +540,9 @@ UploadSnapshot upload_snapshot(qint64 company_id, std::optional<qint64> only_pro
     return out;
 }
 
-int mark_uploaded(const QList<qint64>& ids, const QList<std::pair<qint64, QVariant>>& versions, qint64 company_id) {
+int mark_uploaded(const QList<qint64>& ids, const QList<std::pair<qint64, QVariant>>& versions, qint64 company_id,
+                  const std::optional<User>& user) {
+    if (!access::guard("mark_uploaded", user, company_id, "products", "upload", QStringLiteral("upload products"))) return 0;
     QHash<qint64, QVariant> by_id;
     for (const auto& [id, v] : versions) by_id.insert(id, v);
     Session s;

@@ -117,12 +117,15 @@ QString gst_text(double pct);
 
 struct DeleteResult {
     int deleted = 0;
+    QString error;  // the refusal of the whole delete (nothing deleted)
+
     // One line per product that was kept because document lines name it.
     QStringList refused;
 };
 // Deletes the company's products among `ids` with their further units, in one transaction. A product
 // that document lines still name is kept and reported.
-DeleteResult delete_products(const QList<qint64>& ids, qint64 company_id);
+DeleteResult delete_products(const QList<qint64>& ids, qint64 company_id, const std::optional<User>& user);
+
 // Document lines of every kind that name the product.
 qint64 count_document_lines(qint64 product_id);
 
@@ -147,6 +150,7 @@ struct UploadSnapshot {
     QVariantList products;   // the product maps of the cloud client
     // The stored update time of each product as read, so a product changed meanwhile stays marked.
     QList<std::pair<qint64, QVariant>> versions;
+    std::optional<User> user;  // who uploads: his "upload" right is checked before anything is sent
 };
 
 // Snapshot of the company's products not yet uploaded (or of one product), with the masters.
@@ -155,7 +159,9 @@ UploadSnapshot upload_snapshot(qint64 company_id, std::optional<qint64> only_pro
 QVariantMap product_map(const Product& p, const QHash<qint64, QString>& categories, const QHash<qint64, QString>& units,
                         const QHash<qint64, QString>& companies, const std::vector<ProductMultiUnit>& further,
                         const QVariant& stored_updated_at);
-// Marks uploaded those of `ids` whose update time is still the one in `versions`; returns how many.
-int mark_uploaded(const QList<qint64>& ids, const QList<std::pair<qint64, QVariant>>& versions, qint64 company_id);
+// Marks uploaded those of `ids` whose update time is still the one in `versions`; returns how many
+// (none when `user` may not upload products of the company).
+int mark_uploaded(const QList<qint64>& ids, const QList<std::pair<qint64, QVariant>>& versions, qint64 company_id,
+                  const std::optional<User>& user);
 
 }  // namespace orva::products

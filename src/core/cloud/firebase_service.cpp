@@ -742,10 +742,11 @@ const char* const kInvoiceAmounts[] = {"subtotal", "manual_discount", "additiona
                                        "sgst",     "igst",            "total",              "paid_amount",
                                        "previous_balance"};
 
+}  // namespace
+
 QString invoice_doc_id(const QString& company_code, const QString& invoice_number) {
     return clean_doc_id(company_code.trimmed() + QLatin1Char('_') + invoice_number.trimmed());
 }
-}  // namespace
 
 QString upload_invoice_to_firebase(const QVariantMap& invoice, const QVariantList& items, const QString& company_code,
                                    const QString& customer_name, const QString& company_name) {

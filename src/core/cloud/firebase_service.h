@@ -76,6 +76,8 @@ QString datetime_text(const QDateTime& dt);
 QString iso_of_stored_time(const QVariant& raw);
 // Joins nothing; turns "/" into "-" and " " into "_".
 QString clean_doc_id(QString id);
+// The id of the shared document of a seller's invoice: the seller's company code and the number.
+QString invoice_doc_id(const QString& company_code, const QString& invoice_number);
 // Standard JSON text of a list or map; date-times among the values are written as their text.
 QString to_json_text(const QVariant& value);
 

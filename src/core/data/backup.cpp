@@ -11,6 +11,8 @@
 namespace orva::backup {
 
 QString snapshot_database(const QString& source, const QString& target) {
+    // The snapshot holds the whole file: owner-only from the start (VACUUM INTO fills an empty file).
+    if (!database::create_owner_only_file(target)) return QStringLiteral("cannot create the snapshot file");
     sqlite3* db = nullptr;
     const QByteArray path = source.toUtf8();
     if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {

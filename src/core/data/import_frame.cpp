@@ -315,4 +315,11 @@ RunResult run_units(int count, const std::function<Step(int index)>& unit_at, co
     return out;
 }
 
+RunResult refused_run(int count, const QString& why) {
+    RunResult r;
+    r.failures = count;
+    r.reasons << why;
+    return r;
+}
+
 }  // namespace orva::imports

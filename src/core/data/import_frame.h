@@ -196,4 +196,8 @@ struct Step {
 // is rolled back whole, the masters made for it too, and its reason kept; the run goes on.
 RunResult run_units(int count, const std::function<Step(int index)>& unit_at, const Progress& progress = {});
 
+// A run the acting user may not make: nothing written, every record failed, the refusal its one reason.
+RunResult refused_run(int count, const QString& why);
+
+
 }  // namespace orva::imports

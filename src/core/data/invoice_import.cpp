@@ -1,5 +1,6 @@
 #include "core/data/invoice_import.h"
 
+#include "core/access/guard.h"
 #include "core/catalog/workbook.h"
 #include "core/common/bounds.h"
 #include "core/common/clock.h"
@@ -213,7 +214,10 @@ Preview preview_invoices(qint64 company_id, const Records& records) {
     return out;
 }
 
-InvoiceRun import_invoices(const Records& records, qint64 company_id, const Progress& progress) {
+InvoiceRun import_invoices(const Records& records, qint64 company_id, const std::optional<User>& user,
+                           const Progress& progress) {
+    if (auto a = access::guard("import_invoices", user, company_id, "invoices", "import", QStringLiteral("import invoices")); !a)
+        return {refused_run(int(records.size()), a.error), {}};
     // Invoices in the order their numbers first appear, each with its records in file order: the
     // records' indices sorted by invoice, so that a million lines cost a few bytes each.
     std::vector<quint32> group_of(records.size());

@@ -34,7 +34,9 @@ struct InvoiceRun {
     QStringList skipped_numbers;  // invoices refused for what they hold, in file order
 };
 // One step per invoice: written whole (header and every line) or not at all.
-InvoiceRun import_invoices(const Records& records, qint64 company_id, const Progress& progress = {});
+// Nothing is written when `user` may not import invoices into the company (so for every import here).
+InvoiceRun import_invoices(const Records& records, qint64 company_id, const std::optional<User>& user,
+                           const Progress& progress = {});
 
 bool write_invoice_sample(const QString& path, QString* error = nullptr);
 

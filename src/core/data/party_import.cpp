@@ -1,5 +1,6 @@
 #include "core/data/party_import.h"
 
+#include "core/access/guard.h"
 #include "core/catalog/workbook.h"
 #include "core/common/bounds.h"
 #include "core/common/clock.h"
@@ -137,7 +138,10 @@ std::vector<bool> preview_suppliers(qint64 company_id, const Records& records) {
     return preview<Supplier>(company_id, records);
 }
 
-RunResult import_customers(const Records& records, qint64 company_id, const Progress& progress) {
+RunResult import_customers(const Records& records, qint64 company_id, const std::optional<User>& user,
+                           const Progress& progress) {
+    if (auto a = access::guard("import_customers", user, company_id, "customers", "import", QStringLiteral("import customers")); !a)
+        return refused_run(int(records.size()), a.error);
     PartyStatements<Customer> statements;
     // Customer types by name, as earlier records of the run stored them.
     QHash<QString, qint64> types;
@@ -181,7 +185,10 @@ RunResult import_customers(const Records& records, qint64 company_id, const Prog
         progress);
 }
 
-RunResult import_suppliers(const Records& records, qint64 company_id, const Progress& progress) {
+RunResult import_suppliers(const Records& records, qint64 company_id, const std::optional<User>& user,
+                           const Progress& progress) {
+    if (auto a = access::guard("import_suppliers", user, company_id, "suppliers", "import", QStringLiteral("import suppliers")); !a)
+        return refused_run(int(records.size()), a.error);
     PartyStatements<Supplier> statements;
     return run_units(
         int(records.size()),

@@ -20,8 +20,10 @@ std::vector<bool> preview_suppliers(qint64 company_id, const Records& records);
 
 // Writes every record, matched again against what the earlier records left; a record and the customer
 // type made for it are written together or not at all.
-RunResult import_customers(const Records& records, qint64 company_id, const Progress& progress = {});
-RunResult import_suppliers(const Records& records, qint64 company_id, const Progress& progress = {});
+RunResult import_customers(const Records& records, qint64 company_id, const std::optional<User>& user,
+                           const Progress& progress = {});
+RunResult import_suppliers(const Records& records, qint64 company_id, const std::optional<User>& user,
+                           const Progress& progress = {});
 
 // The sample workbooks; false with *error when the file cannot be written.
 bool write_customer_sample(const QString& path, QString* error = nullptr);

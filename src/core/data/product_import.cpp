@@ -1,5 +1,6 @@
 #include "core/data/product_import.h"
 
+#include "core/access/guard.h"
 #include "core/catalog/workbook.h"
 #include "core/common/bounds.h"
 #include "core/common/clock.h"
@@ -83,7 +84,10 @@ std::vector<bool> preview_products(qint64 company_id, const Records& records) {
     return out;
 }
 
-RunResult import_products(const Records& records, qint64 company_id, const Progress& progress) {
+RunResult import_products(const Records& records, qint64 company_id, const std::optional<User>& user,
+                          const Progress& progress) {
+    if (auto a = access::guard("import_products", user, company_id, "products", "import", QStringLiteral("import products")); !a)
+        return refused_run(int(records.size()), a.error);
     return run_units(
         int(records.size()),
         [&](int i) {

@@ -14,7 +14,8 @@ std::optional<Product> find_existing_product(Session& s, qint64 company_id, cons
 std::vector<bool> preview_products(qint64 company_id, const Records& records);
 
 // A row's product, its further unit and the masters made for it are written together or not at all.
-RunResult import_products(const Records& records, qint64 company_id, const Progress& progress = {});
+RunResult import_products(const Records& records, qint64 company_id, const std::optional<User>& user,
+                          const Progress& progress = {});
 
 bool write_product_sample(const QString& path, QString* error = nullptr);
 

@@ -127,6 +127,7 @@ Outcome replace_database(const QString& downloaded, const QString& db_file,
                 if (!QFile::copy(db_file, part)) {
                     copy_error = QStringLiteral("cannot copy the database file");
                 } else {
+                    database::restrict_to_owner(part);
                     QFile copied(part);
                     if (copied.open(QIODevice::ReadWrite)) {
                         copied.setFileTime(QFileInfo(db_file).lastModified(), QFileDevice::FileModificationTime);

@@ -23,6 +23,12 @@
 #include <unordered_map>
 #include <sqlite3.h>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace orva::database {
 namespace {
 
@@ -779,8 +785,28 @@ const std::vector<UpgradeColumn>& upgrade_columns() {
         {"invoice", "source", "TEXT", "'Manual'"},
         // The salesman app's document id of an order taken over from it, so it is taken only once.
         {"salesorder", "cloud_order_id", "TEXT", "NULL"},
+        // The shared document a purchase invoice was imported from, so that it is imported only once.
+        {"purchaseinvoice", "shared_doc_id", "TEXT", "NULL"},
     };
     return cols;
+}
+
+bool create_owner_only_file(const QString& path) {
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+#else
+    QFile f(path);
+    if (f.exists() || !f.open(QIODevice::WriteOnly)) return false;
+    f.close();
+    return restrict_to_owner(path);
+#endif
+}
+
+bool restrict_to_owner(const QString& path) {
+    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 QString create_table_sql(const db::TableSchema& table) {
@@ -832,6 +858,7 @@ const std::vector<std::pair<QString, QString>>& access_indexes() {
         {"paymentinvoicelink", "invoice_type, invoice_id"},
         {"audit_log", "company_id, timestamp"},
         {"salesorder", "company_id, cloud_order_id"},
+        {"purchaseinvoice", "company_id, shared_doc_id"},
     };
     return idx;
 }

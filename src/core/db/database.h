@@ -360,6 +360,13 @@ private:
     QString text_;
 };
 
+// Creates `path` as a new empty file that only its owner may read and write, whatever the umask; false
+// when it exists already or cannot be made. Every file that will hold a copy of the database (it holds
+// the password hashes) starts so, before anything is written into it.
+bool create_owner_only_file(const QString& path);
+// Makes an existing file readable and writable by its owner alone.
+bool restrict_to_owner(const QString& path);
+
 // Creates the tables of a new file and upgrades an older one in place, then marks it. Throws
 // FileRefused, before anything is written, for a file that is a folder, not a database, damaged,
 // read-only, held by another program past the busy time-out, or another application's file.

@@ -420,7 +420,8 @@ ORVA_RECORD(PurchaseOrder, ORVA_F_PurchaseOrder)
     F(pi_date, QDateTime, REQ, NOW_UTC, NO_FK)               \
     F(due_date, QDateTime, REQ, NOW_UTC, NO_FK)              \
     ORVA_DOC_AMOUNTS(F)                                      \
-    F(created_at, QDateTime, REQ, NOW_LOCAL, NO_FK)
+    F(created_at, QDateTime, REQ, NOW_LOCAL, NO_FK)          \
+    F(shared_doc_id, QString, NONE, NUL, NO_FK)
 ORVA_RECORD(PurchaseInvoice, ORVA_F_PurchaseInvoice)
 
 // Line columns shared by the document lines, from product_id to warehouse_id.

@@ -1,5 +1,6 @@
 #include "core/parties/customer_types.h"
 
+#include "core/access/guard.h"
 #include "core/common/audit.h"
 #include "core/parties/names.h"
 #include "core/db/database.h"
@@ -24,9 +25,14 @@ std::optional<CustomerType> read_type(qint64 id, qint64 company_id) {
     return database::get_in_company<CustomerType>(s, id, company_id);
 }
 
-SaveOutcome save_type(std::optional<qint64> id, qint64 company_id, const QString& typed) {
+SaveOutcome save_type(std::optional<qint64> id, qint64 company_id, const QString& typed, const std::optional<User>& user) {
     const QString name = typed.trimmed();
     if (name.isEmpty()) return {false, masters::NAME_REQUIRED, id};
+    const char* right = access::create_or_edit(bool(id));
+    if (auto a = access::guard("save_type", user, company_id, "customer_types", right,
+                               QStringLiteral("%1 customer types").arg(right));
+        !a)
+        return {false, a.error, id};
     Session s;
     // = on text is case-sensitive in SQLite: "retail" is another name than "Retail".
     auto same = database::first<CustomerType>(s, QStringLiteral("company_id = ? AND name = ?"), {company_id, name});
@@ -51,7 +57,11 @@ SaveOutcome save_type(std::optional<qint64> id, qint64 company_id, const QString
 }
 
 DeleteOutcome delete_type(qint64 id, qint64 company_id, const std::optional<User>& user) {
+    if (auto a = access::guard("delete_type", user, company_id, "customer_types", "delete", QStringLiteral("delete customer types"));
+        !a)
+        return masters::denied(a.error);
     Session s;
+
     auto type = database::get_in_company<CustomerType>(s, id, company_id);
     if (!type) return {DeleteStatus::Gone, {}, {}};
     const qint64 n =

@@ -19,7 +19,8 @@ std::optional<CustomerType> read_type(qint64 id, qint64 company_id);
 
 // Adds (no id) or renames a type. The trimmed name is required and unique within the company by
 // exact comparison. A rename of a type that has gone saves nothing and says so.
-masters::SaveOutcome save_type(std::optional<qint64> id, qint64 company_id, const QString& typed);
+masters::SaveOutcome save_type(std::optional<qint64> id, qint64 company_id, const QString& typed,
+                               const std::optional<User>& user);
 
 // Deletes the type unless a customer of the company carries its name; the refusal's message is the
 // text of the "Cannot Delete" warning.

@@ -1,5 +1,6 @@
 #include "core/parties/customer_upload.h"
 
+#include "core/access/guard.h"
 #include "core/db/database.h"
 
 #include <QHash>
@@ -75,23 +76,30 @@ qint64 pending_customer_count(qint64 company_id) {
     return database::count<Customer>(s, QStringLiteral("company_id = ? AND orva_uploaded = 0"), {company_id});
 }
 
-bool mark_customer_uploaded(qint64 customer_id, const QVariant& version) {
+bool mark_customer_uploaded(qint64 customer_id, const QVariant& version, qint64 company_id, const std::optional<User>& user) {
+    if (!access::guard("mark_customer_uploaded", user, company_id, "customers", "upload", QStringLiteral("upload customers")))
+        return false;
     Session s;
-    QSqlQuery q = s.exec(QStringLiteral("UPDATE customer SET orva_uploaded = 1 WHERE id = ? AND updated_at IS ?"),
-                         {customer_id, version});
+    QSqlQuery q = s.exec(
+        QStringLiteral("UPDATE customer SET orva_uploaded = 1 WHERE id = ? AND company_id = ? AND updated_at IS ?"),
+        {customer_id, company_id, version});
     const bool marked = q.numRowsAffected() > 0;
     s.commit();
     return marked;
 }
 
 std::pair<int, QString> upload_pending_customers(qint64 company_id, const QString& company_code,
-                                                 const QString& company_name) {
+                                                 const QString& company_name, const std::optional<User>& user) {
+    if (auto a = access::guard("upload_pending_customers", user, company_id, "customers", "upload",
+                               QStringLiteral("upload customers"));
+        !a)
+        return {0, a.error};
     try {
         const auto pending = customers_to_upload(company_id, {company_code, company_name});
         int count = 0;
         for (const PendingCustomer& p : pending) {
             firebase::upload_customer_to_firestore(p.record);
-            mark_customer_uploaded(p.record.customer_id, p.version);
+            mark_customer_uploaded(p.record.customer_id, p.version, company_id, user);
             ++count;
         }
         return {count, QString()};
@@ -103,11 +111,14 @@ std::pair<int, QString> upload_pending_customers(qint64 company_id, const QStrin
 }
 
 CustomerOrvaUploadWorker::CustomerOrvaUploadWorker(qint64 company_id, const QString& company_code,
-                                                   const QString& company_name, QObject* parent)
-    : QThread(parent), company_id_(company_id), company_code_(company_code), company_name_(company_name) {}
+                                                   const QString& company_name, const std::optional<User>& user,
+                                                   QObject* parent)
+    : QThread(parent), company_id_(company_id), company_code_(company_code), company_name_(company_name), user_(user) {}
+
 
 void CustomerOrvaUploadWorker::run() {
-    const auto [count, error] = upload_pending_customers(company_id_, company_code_, company_name_);
+    const auto [count, error] = upload_pending_customers(company_id_, company_code_, company_name_, user_);
+
     emit result_ready(count, error);
 }
 

@@ -30,18 +30,19 @@ qint64 pending_customer_count(qint64 company_id);
 
 // Marks the customer uploaded when its update time is still the one sent (an empty one matches an
 // empty one), so a save made while it was on its way keeps it pending. True when marked.
-bool mark_customer_uploaded(qint64 customer_id, const QVariant& version);
+// Nothing is marked when `user` may not upload the company's customers.
+bool mark_customer_uploaded(qint64 customer_id, const QVariant& version, qint64 company_id, const std::optional<User>& user);
 
 // The bulk upload: reads the pending customers, sends and marks them one by one. Returns the count,
 // or 0 with the failure's message; customers marked before a failure stay marked.
 std::pair<int, QString> upload_pending_customers(qint64 company_id, const QString& company_code,
-                                                 const QString& company_name);
+                                                 const QString& company_name, const std::optional<User>& user);
 
 class CustomerOrvaUploadWorker : public QThread {
     Q_OBJECT
 public:
     CustomerOrvaUploadWorker(qint64 company_id, const QString& company_code, const QString& company_name,
-                             QObject* parent = nullptr);
+                             const std::optional<User>& user, QObject* parent = nullptr);
 
 signals:
     // Emitted once at the end of run: the count, or 0 and the failure's message.
@@ -54,6 +55,8 @@ private:
     qint64 company_id_;
     QString company_code_;
     QString company_name_;
+    std::optional<User> user_;
 };
+
 
 }  // namespace orva::parties

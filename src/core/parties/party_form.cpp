@@ -2,6 +2,7 @@
 
 #include "core/parties/names.h"
 
+#include "core/access/guard.h"
 #include "core/access/user_permission.h"
 #include "core/cloud/firebase_service.h"
 #include "core/common/audit.h"
@@ -120,10 +121,10 @@ Checked check_input(const PartyInput& in, Side usual, const QString& name_requir
     return c;
 }
 
-QString right_refusal(const std::optional<User>& user, const QString& module, bool is_new) {
-    const QString action = is_new ? QStringLiteral("create") : QStringLiteral("edit");
-    if (UserPermission::can(user, module, action)) return {};
-    return QStringLiteral("You do not have permission to %1 %2.").arg(action, module);
+QString right_refusal(const char* operation, const std::optional<User>& user, qint64 company_id, const char* module,
+                      bool is_new) {
+    const char* right = access::create_or_edit(!is_new);
+    return access::guard(operation, user, company_id, module, right, QStringLiteral("%1 %2").arg(right, module)).error;
 }
 
 }  // namespace
@@ -203,10 +204,12 @@ std::optional<Supplier> read_supplier(qint64 id, qint64 company_id) {
 SaveResult save_customer(const CustomerInput& in, Id customer_id, qint64 company_id, const std::optional<User>& user) {
     const Checked c = check_input(in, Side::Dr, QStringLiteral("Customer Name is required."));
     if (!c.error.isEmpty()) return {false, c.error, customer_id};
-    if (QString refusal = right_refusal(user, QStringLiteral("customers"), !customer_id); !refusal.isEmpty())
+    if (QString refusal = right_refusal("save_customer", user, company_id, "customers", !customer_id); !refusal.isEmpty())
         return {false, refusal, customer_id};
 
     Session s;
+    if (in.customer_type_id && !database::get_in_company<CustomerType>(s, *in.customer_type_id, company_id))
+        return {false, QStringLiteral("Customer type was not found."), customer_id};
     Customer rec;
     if (customer_id) {
         auto found = database::get_in_company<Customer>(s, *customer_id, company_id);
@@ -236,7 +239,8 @@ SaveResult save_customer(const CustomerInput& in, Id customer_id, qint64 company
 SaveResult save_supplier(const PartyInput& in, Id supplier_id, qint64 company_id, const std::optional<User>& user) {
     const Checked c = check_input(in, Side::Cr, QStringLiteral("Supplier Name is required."));
     if (!c.error.isEmpty()) return {false, c.error, supplier_id};
-    if (QString refusal = right_refusal(user, QStringLiteral("suppliers"), !supplier_id); !refusal.isEmpty())
+    if (QString refusal = right_refusal("save_supplier", user, company_id, "suppliers", !supplier_id); !refusal.isEmpty())
+
         return {false, refusal, supplier_id};
 
     Session s;

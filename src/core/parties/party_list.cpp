@@ -1,4 +1,5 @@
 #include "core/parties/party_list.h"
+#include "core/access/guard.h"
 
 #include "core/common/audit.h"
 #include "core/db/database.h"
@@ -126,7 +127,14 @@ DeleteOutcome check_party_delete(PartyKind kind, qint64 id, qint64 company_id) {
 
 DeleteResult delete_parties(PartyKind kind, const QList<qint64>& ids, qint64 company_id, const std::optional<User>& user) {
     DeleteResult out;
+    const char* key = kind == PartyKind::Customer ? "customers" : "suppliers";
+    if (auto a = access::guard("delete_parties", user, company_id, key, "delete", QStringLiteral("delete %1").arg(key)); !a) {
+
+        out.error = a.error;
+        return out;
+    }
     Session s;
+
     QString word = word_of(kind);
     const QString module = kind == PartyKind::Customer ? QStringLiteral("Customers") : QStringLiteral("Suppliers");
     for (qint64 id : ids) {

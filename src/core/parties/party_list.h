@@ -35,6 +35,8 @@ masters::DeleteOutcome check_party_delete(PartyKind kind, qint64 id, qint64 comp
 
 struct DeleteResult {
     int deleted = 0;
+    QString error;        // the refusal of the whole delete (nothing deleted)
+
     QStringList refused;  // one line per party kept because records still use it
 };
 // Deletes the company's parties among `ids` in one transaction with an audit entry each under

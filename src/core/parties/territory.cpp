@@ -2,6 +2,7 @@
 
 #include "core/parties/names.h"
 
+#include "core/access/guard.h"
 #include "core/common/audit.h"
 #include "core/db/database.h"
 
@@ -164,12 +165,18 @@ AreaZone zone_of_area(qint64 area_id, qint64 company_id) {
     return {zone->id, zone->name};
 }
 
-SaveOutcome save_entry(Level level, std::optional<qint64> id, qint64 company_id, const QString& typed_name, Id parent) {
+SaveOutcome save_entry(Level level, std::optional<qint64> id, qint64 company_id, const QString& typed_name, Id parent,
+                       const std::optional<User>& user) {
     const QString name = typed_name.trimmed();
     if (name.isEmpty()) {
         const QString* required[] = {&ZONE_NAME_REQUIRED, &AREA_NAME_REQUIRED, &BEAT_NAME_REQUIRED};
         return {false, *required[int(level)], id};
     }
+    const char* right = access::create_or_edit(bool(id));
+    if (auto a = access::guard("save_entry", user, company_id, "beat_route", right,
+                               QStringLiteral("%1 %2").arg(right, module_of(level).toLower()));
+        !a)
+        return {false, a.error, id};
     Session s;
     // The parent must be a record of this company: a stale or foreign choice is asked again.
     if (level == Level::Area && !(parent && database::get_in_company<Zone>(s, *parent, company_id)))
@@ -214,7 +221,12 @@ DeleteOutcome check_delete(Level level, qint64 id, qint64 company_id) {
 }
 
 DeleteOutcome delete_entry(Level level, qint64 id, qint64 company_id, const std::optional<User>& user) {
+    if (auto a = access::guard("delete_entry", user, company_id, "beat_route", "delete",
+                               QStringLiteral("delete ") + module_of(level).toLower());
+        !a)
+        return masters::denied(a.error);
     Session s;
+
     DeleteOutcome check = check_in(s, level, id, company_id);
     if (check.status != DeleteStatus::Allowed) return check;
     const QString name = with_level(level, [&](auto tag) {

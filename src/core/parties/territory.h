@@ -49,7 +49,8 @@ inline const QString SELECT_AREA = QStringLiteral("Please select an area.");
 // Adds (no id) or edits a record. `parent` is the zone of an area or the area of a beat (ignored for
 // zones); a beat takes its area's zone as it stands at the save.
 masters::SaveOutcome save_entry(Level level, std::optional<qint64> id, qint64 company_id, const QString& typed_name,
-                                Id parent);
+                                Id parent, const std::optional<User>& user);
+
 
 // The records that still use the record: a zone's areas and beats, an area's beats, a beat's
 // customers and users (assigned by its first beat or in their list of beats).

@@ -1,5 +1,6 @@
 #include "core/partners/partner_download.h"
 
+#include "core/access/guard.h"
 #include "core/cloud/firebase_service.h"
 #include "core/db/database.h"
 
@@ -184,7 +185,14 @@ bool ProductDownloadResult::stored_anything() const {
 }
 
 ProductDownloadResult download_partner_products(const QString& partner_code, qint64 company_id,
-                                                const DownloadProgress& progress) {
+                                                const std::optional<User>& user, const DownloadProgress& progress) {
+    if (auto a = access::guard("download_partner_products", user, company_id, "products", "download",
+                               QStringLiteral("download products"));
+        !a) {
+        ProductDownloadResult refused;
+        refused.errors << a.error;
+        return refused;
+    }
     BusyGuard busy(company_id);
     auto report = [&](int position, const QString& message) {
         if (progress) progress(position, message);
@@ -346,8 +354,16 @@ ProductDownloadResult download_partner_products(const QString& partner_code, qin
 }
 
 SchemeDownloadResult download_partner_schemes(const QString& partner_code, qint64 company_id,
-                                              const DownloadProgress& progress) {
+                                              const std::optional<User>& user, const DownloadProgress& progress) {
+    if (auto a = access::guard("download_partner_schemes", user, company_id, "schemes", "download",
+                               QStringLiteral("download schemes"));
+        !a) {
+        SchemeDownloadResult refused;
+        refused.errors << a.error;
+        return refused;
+    }
     BusyGuard busy(company_id);
+
     if (progress) progress(0, QStringLiteral("Downloading schemes from cloud…"));
     const QList<QVariantMap> entries = firebase::fetch_schemes_from_firebase(partner_code);
     SchemeDownloadResult r;

@@ -3,6 +3,8 @@
 // entry that fails part-way leaves the company as it was before that entry. Runs on a worker thread
 // (its own database connection); progress goes out through the callback.
 #pragma once
+#include "core/db/models.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -44,14 +46,17 @@ struct SchemeDownloadResult {
 // Fetches the partner's masters and products for the code and stores them in the company. Throws
 // firebase::FirebaseError when a fetch fails (nothing is written then) and database::DbError when a
 // commit fails; a second download into the same company while one runs is refused (DownloadBusy).
+// Nothing is fetched or stored when `user` may not download products into the company (the refusal
+// is the only error then); likewise for schemes.
 ProductDownloadResult download_partner_products(const QString& partner_code, qint64 company_id,
-                                                const DownloadProgress& progress = {});
+                                                const std::optional<User>& user, const DownloadProgress& progress = {});
 
 // Fetches the partner's schemes for the code and stores them in the company. New schemes are stored
 // inactive; an updated scheme keeps its flag only while its terms stay the same and the partner's is
 // active. A scheme limited to products of which the company has none is skipped and reported.
 SchemeDownloadResult download_partner_schemes(const QString& partner_code, qint64 company_id,
-                                              const DownloadProgress& progress = {});
+                                              const std::optional<User>& user, const DownloadProgress& progress = {});
+
 
 class DownloadBusy : public std::runtime_error {
 public:

@@ -1,5 +1,6 @@
 #include "core/partners/salesman_orders.h"
 
+#include "core/access/guard.h"
 #include "core/access/user_permission.h"
 #include "core/catalog/products.h"
 #include "core/cloud/firebase_service.h"
@@ -87,10 +88,13 @@ std::optional<QDateTime> local_order_time(const QString& iso) {
 
 OrderImport import_order_to_db(const QVariantMap& order, qint64 company_id, const std::optional<User>& user) {
     OrderImport out;
-    if (!UserPermission::can(user, QStringLiteral("sales_orders"), QStringLiteral("create"))) {
-        out.error = QStringLiteral("You do not have permission to create sales orders.");
+    if (auto a = access::guard("import_order_to_db", user, company_id, "sales_orders", "create",
+                               QStringLiteral("create sales orders"));
+        !a) {
+        out.error = a.error;
         return out;
     }
+
     const QString doc_id = order.value(QStringLiteral("id")).toString();
     try {
         const QString place = QStringLiteral("The order");

@@ -1,5 +1,6 @@
 #include "core/partners/scheme_master.h"
 
+#include "core/access/guard.h"
 #include "core/access/user_permission.h"
 #include "core/cloud/firebase_service.h"
 #include "core/common/audit.h"
@@ -107,8 +108,10 @@ SaveOutcome save_scheme(qint64 company_id, const SchemeInput& input, const std::
         input.min_invoice_value > 9999999.0)
         return {QStringLiteral("The discount or minimum value is out of range.")};
     if (auto why = bounds::Check().date(QStringLiteral("Expiry Date"), input.expiry_date).refusal()) return {*why};
-    if (!UserPermission::can(user, MODULE_KEY, input.id ? QStringLiteral("edit") : QStringLiteral("create")))
-        return {QStringLiteral("You do not have permission to save schemes.")};
+    if (auto a = access::guard("save_scheme", user, company_id, "schemes", access::create_or_edit(bool(input.id)),
+                               QStringLiteral("save schemes"));
+        !a)
+        return {a.error};
 
     Session s;
     const auto clash = database::first<Scheme>(s, QStringLiteral("company_id = ? AND name = ?"), {company_id, name});
@@ -155,8 +158,13 @@ SaveOutcome save_scheme(qint64 company_id, const SchemeInput& input, const std::
     return {{}, *sc.id};
 }
 
-bool delete_scheme(qint64 company_id, qint64 scheme_id, const std::optional<User>& user) {
+bool delete_scheme(qint64 company_id, qint64 scheme_id, const std::optional<User>& user, QString* refusal) {
+    if (auto a = access::guard("delete_scheme", user, company_id, "schemes", "delete", QStringLiteral("delete schemes")); !a) {
+        if (refusal) *refusal = a.error;
+        return false;
+    }
     Session s;
+
     const auto sc = database::get_in_company<Scheme>(s, scheme_id, company_id);
     if (!sc) return false;
     database::remove_where<SchemeProduct>(s, QStringLiteral("scheme_id = ?"), {scheme_id});

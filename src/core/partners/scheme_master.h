@@ -76,7 +76,7 @@ struct SaveOutcome {
 SaveOutcome save_scheme(qint64 company_id, const SchemeInput& input, const std::optional<User>& user);
 
 // Deletes the scheme and its links with an audit entry; false when it was not there (or not the company's).
-bool delete_scheme(qint64 company_id, qint64 scheme_id, const std::optional<User>& user);
+bool delete_scheme(qint64 company_id, qint64 scheme_id, const std::optional<User>& user, QString* refusal = nullptr);
 
 // ---- upload
 

@@ -1,5 +1,6 @@
 #include "core/purchases/convert_po_to_pi.h"
 
+#include "core/access/guard.h"
 #include "core/access/user_permission.h"
 #include "core/common/audit.h"
 #include "core/common/bounds.h"
@@ -19,10 +20,14 @@ bool can_convert_po(const std::optional<User>& user) {
 
 ConversionResult convert_po_to_pi(qint64 po_id, qint64 company_id, const std::optional<User>& user) {
     ConversionResult r;
-    if (!can_convert_po(user)) {
-        r.error = QStringLiteral("You do not have permission to convert purchase orders.");
+    const QString what = QStringLiteral("convert purchase orders");
+    auto a = access::guard("convert_po_to_pi", user, company_id, "purchase_orders", "edit", what);
+    if (a) a = access::guard("convert_po_to_pi", user, company_id, "purchase_invoices", "create", what);
+    if (!a) {
+        r.error = a.error;
         return r;
     }
+
     try {
         Session s;
         const auto order = database::get_in_company<PurchaseOrder>(s, po_id, company_id);

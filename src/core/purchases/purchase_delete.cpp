@@ -1,5 +1,6 @@
 #include "core/purchases/purchase_delete.h"
 
+#include "core/access/guard.h"
 #include "core/common/audit.h"
 #include "core/common/money.h"
 #include "core/db/database.h"
@@ -28,8 +29,14 @@ QStringList oversold_batches(Session& s, const QList<QPair<qint64, QString>>& ba
 
 PurchaseDeleteOutcome delete_purchase_invoices(const QList<qint64>& ids, qint64 company_id,
                                                const std::optional<User>& user, bool oversold_confirmed) {
-    Session s;
     PurchaseDeleteOutcome out;
+    if (auto a = access::guard("delete_purchase_invoices", user, company_id, "purchase_invoices", "delete",
+                               QStringLiteral("delete purchase invoices"));
+        !a) {
+        out.refusal = a.error;
+        return out;
+    }
+    Session s;
     QStringList details;
     QList<QPair<qint64, QString>> batches;
     for (qint64 id : ids) {
@@ -81,7 +88,13 @@ PurchaseDeleteOutcome delete_purchase_invoices(const QList<qint64>& ids, qint64 
     return out;
 }
 
-int delete_purchase_orders(const QList<qint64>& ids, qint64 company_id, const std::optional<User>& user) {
+int delete_purchase_orders(const QList<qint64>& ids, qint64 company_id, const std::optional<User>& user, QString* refusal) {
+    if (auto a = access::guard("delete_purchase_orders", user, company_id, "purchase_orders", "delete",
+                               QStringLiteral("delete purchase orders"));
+        !a) {
+        if (refusal) *refusal = a.error;
+        return 0;
+    }
     Session s;
     int deleted = 0;
     QStringList details;

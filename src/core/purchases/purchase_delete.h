@@ -25,12 +25,15 @@ struct PurchaseDeleteOutcome {
 // skipped). Each batch their lines received is judged on what the delete would leave, all its
 // receipts less all its sales; `oversold_confirmed` lets the delete leave such a batch below zero
 // where negative stock billing is allowed (the user answered `question`). Throws database::DbError;
-// on a throw, a refusal or a question nothing is changed.
+// on a throw, a refusal or a question nothing is changed. A user who may not delete them deletes none
+// and gets the sentence as the refusal.
 PurchaseDeleteOutcome delete_purchase_invoices(const QList<qint64>& ids, qint64 company_id,
                                                const std::optional<User>& user, bool oversold_confirmed = false);
 
 // Deletes the company's purchase orders among `ids` with their lines; an invoice converted from one
 // keeps its lines and loses only the link. Throws database::DbError; then nothing is changed.
-int delete_purchase_orders(const QList<qint64>& ids, qint64 company_id, const std::optional<User>& user);
+int delete_purchase_orders(const QList<qint64>& ids, qint64 company_id, const std::optional<User>& user,
+                           QString* refusal = nullptr);
+
 
 }  // namespace orva::purchases

@@ -1,5 +1,6 @@
 #include "core/purchases/purchase_save.h"
 
+#include "core/access/guard.h"
 #include "core/access/user_permission.h"
 #include "core/common/audit.h"
 #include "core/common/bounds.h"
@@ -8,6 +9,7 @@
 #include "core/common/numbering.h"
 #include "core/db/database.h"
 #include "core/db/doc_kinds.h"
+#include "core/sales/line_checks.h"
 #include "core/stock/batchsystem.h"
 
 #include <QSet>
@@ -26,7 +28,7 @@ struct InvoiceKind {
     static constexpr bool receives_goods = true;
     static doc_kinds::Kind kind() { return doc_kinds::Kind::PurchaseInvoice; }
     static constexpr numbering::Series series{"purchaseinvoice", "pi_number"};
-    static QString right_module() { return QStringLiteral("purchase_invoices"); }
+    static const char* right_module() { return "purchase_invoices"; }
     static QString audit_module() { return QStringLiteral("Purchase Invoices"); }
     static QString noun() { return QStringLiteral("Purchase Invoice"); }
     static QString plural() { return QStringLiteral("purchase invoices"); }
@@ -45,7 +47,7 @@ struct OrderKind {
     static constexpr bool receives_goods = false;
     static doc_kinds::Kind kind() { return doc_kinds::Kind::PurchaseOrder; }
     static constexpr numbering::Series series{"purchaseorder", "po_number"};
-    static QString right_module() { return QStringLiteral("purchase_orders"); }
+    static const char* right_module() { return "purchase_orders"; }
     static QString audit_module() { return QStringLiteral("Purchase Orders"); }
     static QString noun() { return QStringLiteral("Purchase Order"); }
     static QString plural() { return QStringLiteral("purchase orders"); }
@@ -91,15 +93,16 @@ QString proposed_number(Session& s, qint64 company_id) {
 }
 
 template <class K>
-SaveOutcome save_document(const PurchaseDraft& draft, const std::optional<User>& user) {
+SaveOutcome save_document(const char* operation, const PurchaseDraft& draft, const std::optional<User>& user) {
     using Header = typename K::Header;
     using Item = typename K::Item;
     const bool editing = draft.document_id.has_value();
     const qint64 company_id = draft.company_id;
-    if (!UserPermission::can(user, K::right_module(), editing ? QStringLiteral("edit") : QStringLiteral("create")))
-        return refused(QStringLiteral("Access Denied"), QStringLiteral("You do not have permission to %1 %2.")
-                                                            .arg(editing ? QStringLiteral("edit") : QStringLiteral("create"),
-                                                                 K::plural()));
+    const char* right = access::create_or_edit(editing);
+    if (auto a = access::guard(operation, user, company_id, K::right_module(), right,
+                               QStringLiteral("%1 %2").arg(right, K::plural()));
+        !a)
+        return refused(QStringLiteral("Access Denied"), a.error);
     const doc_kinds::DocKind& kind = doc_kinds::of(K::kind());
     const QString of_parent = kind.parent + QStringLiteral(" = ?");
     try {
@@ -109,22 +112,12 @@ SaveOutcome save_document(const PurchaseDraft& draft, const std::optional<User>&
         if (!supplier) return refused(VALIDATION, QStringLiteral("Supplier is required."));
         if (draft.lines.empty()) return refused(VALIDATION, QStringLiteral("At least one product item is required."));
 
-        QHash<qint64, Product> products;
-        QList<qint64> product_ids;
-        for (size_t i = 0; i < draft.lines.size(); ++i) {
-            const PurchaseLineDraft& line = draft.lines[i];
-            const int row = int(i) + 1;
-            if (line.product_id && !products.contains(*line.product_id)) {
-                if (auto p = database::get_in_company<Product>(s, *line.product_id, company_id)) {
-                    products.insert(*line.product_id, *p);
-                    product_ids << *line.product_id;
-                }
-            }
-            if (!line.product_id || !products.contains(*line.product_id))
-                return refused(VALIDATION, QStringLiteral("Product not selected on row %1.").arg(row));
-            if (!line.unit_id) return refused(VALIDATION, QStringLiteral("Unit not selected on row %1.").arg(row));
-            if (auto why = sales::refused_line_input(line.texts, row)) return refused(VALIDATION, *why);
-        }
+        sales::LineProducts checked;
+        if (auto why = sales::check_lines(s, company_id, draft.lines, [](const PurchaseLineDraft& l) { return l.texts; }, checked))
+            return refused(VALIDATION, *why);
+        QHash<qint64, Product>& products = checked.by_id;
+        const QList<qint64>& product_ids = checked.ids;
+
         const auto footer = footer_amounts(draft.footer);
         if (!footer) return refused(VALIDATION, QStringLiteral("Totals inputs must be numeric."));
 
@@ -279,11 +272,12 @@ QString proposed_order_number(qint64 company_id) {
 }
 
 SaveOutcome save_purchase_invoice(const PurchaseDraft& draft, const std::optional<User>& user) {
-    return save_document<InvoiceKind>(draft, user);
+    return save_document<InvoiceKind>("save_purchase_invoice", draft, user);
 }
 
 SaveOutcome save_purchase_order(const PurchaseDraft& draft, const std::optional<User>& user) {
-    return save_document<OrderKind>(draft, user);
+    return save_document<OrderKind>("save_purchase_order", draft, user);
+
 }
 
 bool supplier_number_taken(Session& s, qint64 company_id, qint64 supplier_id, const QString& number) {

@@ -1,7 +1,9 @@
 #include "core/purchases/shared_invoice_import.h"
 
+#include "core/access/guard.h"
 #include "core/access/user_permission.h"
 #include "core/catalog/products.h"
+#include "core/cloud/firebase_service.h"
 #include "core/cloud/remote_values.h"
 #include "core/common/bounds.h"
 #include "core/common/clock.h"
@@ -274,10 +276,32 @@ QDateTime _parse_date(const QString& text) {
     return clock::now_local();
 }
 
+// Whether the shared document was imported into the company already, through whichever supplier
+// record: by the id kept on the purchase invoice, or, for invoices imported before that id was kept,
+// by the id rebuilt from their supplier's partner code and their number.
+static bool shared_document_taken(Session& s, qint64 company_id, const QString& doc_id) {
+    if (!s.scalar(QStringLiteral("SELECT 1 FROM purchaseinvoice WHERE company_id = ? AND shared_doc_id = ? LIMIT 1"),
+                  {company_id, doc_id})
+             .isNull())
+        return true;
+    QSqlQuery q = s.exec(QStringLiteral("SELECT p.pi_number, s.orva_code FROM purchaseinvoice p "
+                                        "JOIN supplier s ON s.id = p.supplier_id AND s.company_id = p.company_id "
+                                        "WHERE p.company_id = ? AND p.shared_doc_id IS NULL AND trim(s.orva_code) <> ''"),
+                         {company_id});
+    while (q.next())
+        if (firebase::invoice_doc_id(q.value(1).toString(), q.value(0).toString()) == doc_id) return true;
+    return false;
+}
+
 SharedImportOutcome import_shared_invoice(const QVariantMap& data, qint64 company_id, const std::optional<User>& user,
                                           const ConfirmAddressee& confirm) {
-    if (!UserPermission::can(user, QStringLiteral("purchase_invoices"), QStringLiteral("create")))
-        return refused(QStringLiteral("You do not have permission to create purchase invoices."));
+    auto a = access::guard("import_shared_invoice", user, company_id, "purchase_invoices", "create",
+                           QStringLiteral("create purchase invoices"));
+    if (a)
+        a = access::guard("import_shared_invoice", user, company_id, "purchase_invoices", "download",
+                          QStringLiteral("download shared invoices"));
+    if (!a) return refused(a.error);
+
 
     // Every value is read and checked before anything is looked up or written.
     HeaderIn h;
@@ -301,6 +325,8 @@ SharedImportOutcome import_shared_invoice(const QVariantMap& data, qint64 compan
     try {
         // Sender, addressee and number, read before the user may be asked (no write lock is held
         // while a question is open).
+        // The shared document's own id, formed as the seller's upload forms it.
+        const QString doc_id = firebase::invoice_doc_id(h.company_code, h.number);
         std::optional<Supplier> supplier;
         {
             Session s(Session::Access::Read);
@@ -318,7 +344,7 @@ SharedImportOutcome import_shared_invoice(const QVariantMap& data, qint64 compan
                 return refused(QStringLiteral("This invoice was made out to another company (code %1).").arg(h.customer_code));
             if (!h.customer_gstin.isEmpty() && !same_gstin(h.customer_gstin, own_gstin))
                 return refused(QStringLiteral("This invoice was made out to another company (GSTIN %1).").arg(h.customer_gstin));
-            if (supplier_number_taken(s, company_id, *supplier_id, h.number))
+            if (supplier_number_taken(s, company_id, *supplier_id, h.number) || shared_document_taken(s, company_id, doc_id))
                 return refused(QStringLiteral("Invoice %1 of %2 has already been imported.").arg(h.number, supplier->name));
         }
         if (h.customer_code.isEmpty() && h.customer_gstin.isEmpty()) {
@@ -331,7 +357,7 @@ SharedImportOutcome import_shared_invoice(const QVariantMap& data, qint64 compan
 
         SharedImportOutcome out;
         Session s;
-        if (supplier_number_taken(s, company_id, *supplier_id, h.number))
+        if (supplier_number_taken(s, company_id, *supplier_id, h.number) || shared_document_taken(s, company_id, doc_id))
             return refused(QStringLiteral("Invoice %1 of %2 has already been imported.").arg(h.number, supplier->name));
         const bool may_create_products = UserPermission::can(user, QStringLiteral("products"), QStringLiteral("create"));
         const bool may_create_schemes = UserPermission::can(user, QStringLiteral("schemes"), QStringLiteral("create"));
@@ -437,6 +463,7 @@ SharedImportOutcome import_shared_invoice(const QVariantMap& data, qint64 compan
 
         PurchaseInvoice pi;
         pi.pi_number = h.number;
+        pi.shared_doc_id = doc_id;
         pi.supplier_id = *supplier_id;
         pi.pi_date = h.date;
         pi.due_date = h.due_date;

@@ -1,5 +1,6 @@
 #include "core/reports/daybook.h"
 
+#include "core/access/guard.h"
 #include "core/common/audit.h"
 #include "core/common/money.h"
 #include "core/db/database.h"
@@ -255,13 +256,16 @@ DeleteResult delete_record(const QString& type, qint64 id, qint64 company_id, co
                            bool oversold_confirmed) {
     const Source* src = source_of(type);
     if (!src) return {false, QStringLiteral("This kind of record cannot be deleted here.")};
-    if (src->kind == Kind::SalesInvoice) return {sales::delete_invoices({id}, company_id, user) > 0, {}};
+    if (auto a = access::guard("delete_record", user, company_id, "daybook", "delete", QStringLiteral("delete vouchers")); !a)
+        return {false, a.error};
+    QString why;
+    if (src->kind == Kind::SalesInvoice) return {sales::delete_invoices({id}, company_id, user, &why) > 0, why};
     // Documents that move stock, batches or links go through their own deletes.
     if (src->kind == Kind::PurchaseInvoice) {
         const auto out = purchases::delete_purchase_invoices({id}, company_id, user, oversold_confirmed);
         return {out.deleted > 0, out.refusal, out.question};
     }
-    if (src->kind == Kind::PurchaseOrder) return {purchases::delete_purchase_orders({id}, company_id, user) > 0, {}};
+    if (src->kind == Kind::PurchaseOrder) return {purchases::delete_purchase_orders({id}, company_id, user, &why) > 0, why};
 
     const doc_kinds::DocKind& k = doc_kinds::of(src->kind);
     QString number;

@@ -1,5 +1,6 @@
 #include "core/sales/compliance_details.h"
 
+#include "core/access/guard.h"
 #include "core/db/database.h"
 
 #include <QRegularExpression>
@@ -41,8 +42,10 @@ QString soft_check_question(ComplianceKind kind, const QString& first) {
 }
 
 bool save_compliance(ComplianceKind kind, qint64 invoice_id, qint64 company_id, const QString& first,
-                     const QString& second, const std::optional<QDate>& date) {
+                     const QString& second, const std::optional<QDate>& date, const std::optional<User>& user) {
+    if (!access::guard("save_compliance", user, company_id, "invoices", "edit", QStringLiteral("edit invoices"))) return false;
     Session s;
+
     if (!database::get_in_company<Invoice>(s, invoice_id, company_id)) return false;
     auto text_or_null = [](const QString& t) { return t.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(t); };
     const QVariant when = date ? QVariant(db::datetime_to_text(QDateTime(*date, QTime(12, 0))))

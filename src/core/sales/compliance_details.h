@@ -1,6 +1,8 @@
 // The GST compliance references kept on a saved sales invoice: the e-invoice IRN, acknowledgement
 // number and date, and the e-way bill number, vehicle and date. Typed by the user; nothing is fetched.
 #pragma once
+#include "core/db/models.h"
+
 #include <QDate>
 #include <QString>
 #include <optional>
@@ -28,9 +30,10 @@ QString stored_second(ComplianceKind kind, const QString& typed);
 QString soft_check_question(ComplianceKind kind, const QString& first);
 
 // Writes the three fields of the kind together (empty texts as null, the day at 12:00:00, null
-// without a day) in one transaction. False when the company has no such invoice: nothing is written.
-// Throws database::DbError.
+// without a day) in one transaction. False when the company has no such invoice or `user` may not
+// edit invoices: nothing is written. Throws database::DbError.
 bool save_compliance(ComplianceKind kind, qint64 invoice_id, qint64 company_id, const QString& first,
-                     const QString& second, const std::optional<QDate>& date);
+                     const QString& second, const std::optional<QDate>& date, const std::optional<User>& user);
+
 
 }  // namespace orva::sales

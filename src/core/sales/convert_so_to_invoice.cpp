@@ -1,5 +1,6 @@
 #include "core/sales/convert_so_to_invoice.h"
 
+#include "core/access/guard.h"
 #include "core/access/user_permission.h"
 #include "core/common/audit.h"
 #include "core/common/bounds.h"
@@ -81,7 +82,11 @@ const numbering::Series INVOICES{"invoice", "invoice_number"};
 }  // namespace
 
 ConversionResult convert_so_to_invoice(qint64 so_id, qint64 company_id, const std::optional<User>& user) {
-    if (!can_convert_so(user)) return refusal(QStringLiteral("You do not have permission to convert sales orders."));
+    const QString what = QStringLiteral("convert sales orders");
+    auto a = access::guard("convert_so_to_invoice", user, company_id, "sales_orders", "edit", what);
+    if (a) a = access::guard("convert_so_to_invoice", user, company_id, "invoices", "create", what);
+    if (!a) return refusal(a.error);
+
     try {
         Session s;
         const auto order = database::get_in_company<SalesOrder>(s, so_id, company_id);

@@ -1,5 +1,6 @@
 #include "core/sales/credit_note_list.h"
 
+#include "core/access/guard.h"
 #include "core/access/user_permission.h"
 #include "core/common/audit.h"
 #include "core/common/money.h"
@@ -60,8 +61,12 @@ QString footer_text(const ListTotals& totals) {
     return QStringLiteral("%1 record(s)   Total Net: \u20b9%2").arg(totals.count).arg(grouped(totals.net));
 }
 
-int delete_notes(const QList<qint64>& ids, qint64 company_id, const std::optional<User>& user) {
-    if (!UserPermission::can(user, QStringLiteral("credit_notes"), QStringLiteral("delete"))) return 0;
+int delete_notes(const QList<qint64>& ids, qint64 company_id, const std::optional<User>& user, QString* refusal) {
+    if (auto a = access::guard("delete_notes", user, company_id, "credit_notes", "delete", QStringLiteral("delete notes")); !a) {
+        if (refusal) *refusal = a.error;
+        return 0;
+    }
+
     Session s;
     int deleted = 0;
     QStringList details;

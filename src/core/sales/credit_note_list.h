@@ -48,6 +48,6 @@ QString footer_text(const ListTotals& totals);
 // under `user`, all in one transaction. Needs the user's "delete" right on "credit_notes" (without it
 // nothing is changed); notes of other companies and missing ones are skipped. Returns how many were
 // deleted. Throws database::DbError; then nothing is changed.
-int delete_notes(const QList<qint64>& ids, qint64 company_id, const std::optional<User>& user);
+int delete_notes(const QList<qint64>& ids, qint64 company_id, const std::optional<User>& user, QString* refusal = nullptr);
 
 }  // namespace orva::credit_notes

@@ -1,5 +1,6 @@
 #include "core/sales/credit_notes.h"
 
+#include "core/access/guard.h"
 #include "core/access/user_permission.h"
 #include "core/common/audit.h"
 #include "core/common/bounds.h"
@@ -186,9 +187,10 @@ SaveResult save_amount_note(const AmountNoteInput& in, const std::optional<User>
         r.error = QStringLiteral("Invalid TCS amount.");
         return r;
     }
-    if (!UserPermission::can(user, QStringLiteral("credit_notes"), in.cn_id ? QStringLiteral("edit") : QStringLiteral("create"))) {
-        r.error = in.cn_id ? QStringLiteral("You do not have permission to edit notes.")
-                           : QStringLiteral("You do not have permission to create notes.");
+    const char* right = access::create_or_edit(bool(in.cn_id));
+    if (auto a = access::guard("save_amount_note", user, in.company_id, "credit_notes", right, QStringLiteral("%1 notes").arg(right));
+        !a) {
+        r.error = a.error;
         return r;
     }
     try {
@@ -316,9 +318,11 @@ SaveResult save_products_note(const ProductsNoteInput& in, const std::optional<U
     double typed_tcs = 0;
     if (!customer && !read_money(in.tcs_text, &typed_tcs)) return refused(validation, QStringLiteral("Invalid TCS amount."));
     const bool editing = in.cn_id.has_value();
-    if (!UserPermission::can(user, QStringLiteral("credit_notes"), editing ? QStringLiteral("edit") : QStringLiteral("create")))
-        return refused(QStringLiteral("Access Denied"), editing ? QStringLiteral("You do not have permission to edit notes.")
-                                                                : QStringLiteral("You do not have permission to create notes."));
+    const char* right = access::create_or_edit(editing);
+    if (auto a = access::guard("save_products_note", user, in.company_id, "credit_notes", right, QStringLiteral("%1 notes").arg(right));
+        !a)
+        return refused(QStringLiteral("Access Denied"), a.error);
+
     try {
         Session s;
         const qint64 company = in.company_id;
@@ -331,17 +335,10 @@ SaveResult save_products_note(const ProductsNoteInput& in, const std::optional<U
         sales::LineProducts products;
         if (auto why = sales::check_lines(s, company, in.lines, [](const NoteLineDraft& l) { return l.texts; }, products))
             return refused(validation, *why);
-        QSet<qint64> units;
         std::vector<sales::LineMoney> money;
-        for (size_t i = 0; i < in.lines.size(); ++i) {
-            const NoteLineDraft& line = in.lines[i];
-            if (!units.contains(*line.unit_id)) {
-                if (!database::get_in_company<Unit>(s, *line.unit_id, company))
-                    return refused(validation, QStringLiteral("Unit not selected on row %1.").arg(int(i) + 1));
-                units.insert(*line.unit_id);
-            }
+        for (const NoteLineDraft& line : in.lines)
             money.push_back(sales::line_money(line.texts, products.by_id.value(*line.product_id).tax_percentage, intra));
-        }
+
         const std::optional<double> tcs_pct = customer ? tcs_percentage_in(s, company) : std::nullopt;
         const ProductsTotals t = products_totals(money, tcs_pct, customer ? 0.0 : typed_tcs);
         if (auto why = bounds::Check()

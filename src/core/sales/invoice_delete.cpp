@@ -1,5 +1,6 @@
 #include "core/sales/invoice_delete.h"
 
+#include "core/access/guard.h"
 #include "core/common/audit.h"
 #include "core/common/money.h"
 #include "core/db/database.h"
@@ -7,8 +8,13 @@
 
 namespace orva::sales {
 
-int delete_invoices(const QList<qint64>& ids, qint64 company_id, const std::optional<User>& user) {
+int delete_invoices(const QList<qint64>& ids, qint64 company_id, const std::optional<User>& user, QString* refusal) {
+    if (auto a = access::guard("delete_invoices", user, company_id, "invoices", "delete", QStringLiteral("delete invoices")); !a) {
+        if (refusal) *refusal = a.error;
+        return 0;
+    }
     Session s;
+
     int deleted = 0;
     QStringList details;
     for (qint64 id : ids) {

@@ -11,7 +11,10 @@
 namespace orva::sales {
 
 // Deletes the company's invoices among `ids` (ids of other companies and missing ones are skipped)
-// and returns how many were deleted. Throws database::DbError; then nothing is changed.
-int delete_invoices(const QList<qint64>& ids, qint64 company_id, const std::optional<User>& user);
+// and returns how many were deleted. Throws database::DbError; then nothing is changed. A user who may
+// not delete invoices deletes none, and `refusal` gets the sentence.
+int delete_invoices(const QList<qint64>& ids, qint64 company_id, const std::optional<User>& user,
+                    QString* refusal = nullptr);
+
 
 }  // namespace orva::sales

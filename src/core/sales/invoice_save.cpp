@@ -1,5 +1,6 @@
 #include "core/sales/invoice_save.h"
 
+#include "core/access/guard.h"
 #include "core/access/user_permission.h"
 #include "core/common/audit.h"
 #include "core/common/clock.h"
@@ -70,9 +71,10 @@ QDateTime dated_now(const QDate& day) {
 SaveOutcome save_invoice(const InvoiceDraft& draft, const std::optional<User>& user) {
     const bool editing = draft.invoice_id.has_value();
     const qint64 company_id = draft.company_id;
-    if (!UserPermission::can(user, QStringLiteral("invoices"), editing ? QStringLiteral("edit") : QStringLiteral("create")))
-        return refused(QStringLiteral("Access Denied"), editing ? QStringLiteral("You do not have permission to edit invoices.")
-                                                                : QStringLiteral("You do not have permission to create invoices."));
+    const char* right = access::create_or_edit(editing);
+    if (auto a = access::guard("save_invoice", user, company_id, "invoices", right, QStringLiteral("%1 invoices").arg(right)); !a)
+        return refused(QStringLiteral("Access Denied"), a.error);
+
     try {
         Session s;
         const auto customer = draft.customer_id ? database::get_in_company<Customer>(s, *draft.customer_id, company_id)

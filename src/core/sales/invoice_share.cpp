@@ -1,6 +1,7 @@
 #include "core/sales/invoice_share.h"
 
 #include "core/cloud/firebase_service.h"
+#include "core/access/guard.h"
 #include "core/db/database.h"
 
 namespace orva::sales {
@@ -142,8 +143,13 @@ std::optional<SharePayload> share_payload(qint64 invoice_id, qint64 company_id) 
     return out;
 }
 
-ShareOutcome share_invoice(qint64 invoice_id, qint64 company_id) {
+ShareOutcome share_invoice(qint64 invoice_id, qint64 company_id, const std::optional<User>& user) {
     ShareOutcome out;
+    if (auto a = access::guard("share_invoice", user, company_id, "invoices", "upload", QStringLiteral("upload invoices")); !a) {
+        out.error = a.error;
+        return out;
+    }
+
     const auto payload = share_payload(invoice_id, company_id);
     if (!payload) {
         out.status = ShareOutcome::Status::NotFound;

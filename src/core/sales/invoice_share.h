@@ -2,6 +2,7 @@
 // item record per line with enough of the product master for the buyer to create it, and the upload.
 // Nothing is written to the local file.
 #pragma once
+#include "core/db/models.h"
 #include "core/sales/json_text.h"
 
 #include <QString>
@@ -36,7 +37,9 @@ struct ShareOutcome {
     QString error;  // the cloud client's message for the user, on Failed
 };
 
-// Reads the invoice, refuses a company without a cloud code (nothing is sent), and uploads.
-ShareOutcome share_invoice(qint64 invoice_id, qint64 company_id);
+// Reads the invoice, refuses a company without a cloud code (nothing is sent), and uploads. A user
+// without "upload" on invoices of the company is refused (Failed, with the sentence).
+ShareOutcome share_invoice(qint64 invoice_id, qint64 company_id, const std::optional<User>& user);
+
 
 }  // namespace orva::sales

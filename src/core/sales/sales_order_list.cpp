@@ -2,6 +2,7 @@
 
 #include "core/common/audit.h"
 #include "core/common/money.h"
+#include "core/access/guard.h"
 #include "core/db/database.h"
 #include "core/sales/invoice_list.h"
 
@@ -52,8 +53,15 @@ std::optional<StoredSalesOrder> load_stored_sales_order(qint64 so_id, qint64 com
     return out;
 }
 
-int delete_sales_orders(const QList<qint64>& ids, qint64 company_id, const std::optional<User>& user) {
+int delete_sales_orders(const QList<qint64>& ids, qint64 company_id, const std::optional<User>& user, QString* refusal) {
+    if (auto a = access::guard("delete_sales_orders", user, company_id, "sales_orders", "delete",
+                               QStringLiteral("delete sales orders"));
+        !a) {
+        if (refusal) *refusal = a.error;
+        return 0;
+    }
     Session s;
+
     int deleted = 0;
     QStringList details;
     for (qint64 id : ids) {

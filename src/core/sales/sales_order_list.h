@@ -39,6 +39,7 @@ std::optional<StoredSalesOrder> load_stored_sales_order(qint64 so_id, qint64 com
 // Deletes the company's orders among `ids` with their lines (ids of other companies and missing ones
 // are skipped), writing a "Delete" entry for each under the acting user, and returns how many were
 // deleted. An invoice converted from an order stays. Throws database::DbError; then nothing is changed.
-int delete_sales_orders(const QList<qint64>& ids, qint64 company_id, const std::optional<User>& user);
+int delete_sales_orders(const QList<qint64>& ids, qint64 company_id, const std::optional<User>& user,
+                        QString* refusal = nullptr);
 
 }  // namespace orva::sales

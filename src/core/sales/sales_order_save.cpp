@@ -1,5 +1,6 @@
 #include "core/sales/sales_order_save.h"
 
+#include "core/access/guard.h"
 #include "core/access/user_permission.h"
 #include "core/common/audit.h"
 #include "core/common/clock.h"
@@ -54,10 +55,12 @@ QString propose_sales_order_number(qint64 company_id) {
 SalesOrderOutcome save_sales_order(const SalesOrderDraft& draft, const std::optional<User>& user) {
     const bool editing = draft.so_id.has_value();
     const qint64 company_id = draft.company_id;
-    const QString action = editing ? QStringLiteral("edit") : QStringLiteral("create");
-    if (!UserPermission::can(user, QStringLiteral("sales_orders"), action))
-        return refused(QStringLiteral("Access Denied"),
-                       QStringLiteral("You do not have permission to %1 sales orders.").arg(action));
+    const char* right = access::create_or_edit(editing);
+    if (auto a = access::guard("save_sales_order", user, company_id, "sales_orders", right,
+                               QStringLiteral("%1 sales orders").arg(right));
+        !a)
+        return refused(QStringLiteral("Access Denied"), a.error);
+
     const std::optional<TakenOverOrder> taken_over = editing ? std::nullopt : draft.taken_over;
     const QString of_parent = doc_kinds::of(doc_kinds::Kind::SalesOrder).parent + QStringLiteral(" = ?");
     try {

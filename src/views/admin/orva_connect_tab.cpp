@@ -161,7 +161,7 @@ void OrvaConnectTab::on_registered(qint64 company, bool ok, const QVariant& resu
     const QString code = pair.value(1);
     bool stored = false;
     // The registration belongs to the company the call was made for.
-    if (!guarded([&] { stored = settings::store_registration(company, registration, code); }) || !stored) {
+    if (!guarded([&] { stored = settings::store_registration(current_user, company, registration, code); }) || !stored) {
         register_btn->setText(registration_line->text().isEmpty() ? REGISTER : REREGISTER);
         apply_permissions();
         return;

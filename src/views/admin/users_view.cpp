@@ -393,9 +393,11 @@ void UsersView::_do_upload(qint64 user_id, const QString& password) {
     const bool password_changed = job->password_changed;
     auto* worker = new FirebaseUploadWorker(*job, this);
     connect(worker, &FirebaseUploadWorker::account_created, this,
-            [this, company, user_id](const QString& uid) { run_guarded(this, [&] { users::store_firebase_uid(company, user_id, uid); }); });
-    connect(worker, &FirebaseUploadWorker::success, this, [this, worker, company, user_id, password_changed](const QString& uid) {
-        run_guarded(this, [&] { users::store_firebase_uid(company, user_id, uid); });
+            [this, actor = actor_id(), company, user_id](const QString& uid) {
+                run_guarded(this, [&] { users::store_firebase_uid(actor, company, user_id, uid); });
+            });
+    connect(worker, &FirebaseUploadWorker::success, this, [this, worker, actor = actor_id(), company, user_id, password_changed](const QString& uid) {
+        run_guarded(this, [&] { users::store_firebase_uid(actor, company, user_id, uid); });
         QString text = QStringLiteral("Successfully created in Orva Network.");
         if (password_changed)
             text += QStringLiteral("\n\nThe password of the cloud account was not changed: the salesman still signs in to "

@@ -2,11 +2,12 @@
 
 namespace orva::views {
 
-CategoryDialog::CategoryDialog(std::optional<qint64> record_id, qint64 company_id, QWidget* parent)
+CategoryDialog::CategoryDialog(std::optional<qint64> record_id, qint64 company_id, QWidget* parent,
+                                const std::optional<User>& user)
     : NameMasterDialog(
           masters::NameKind::Category,
           {QStringLiteral("Add Category"), QStringLiteral("Edit Category"), QStringLiteral("Category Name *")},
-          record_id, company_id, parent) {}
+          record_id, company_id, parent, user) {}
 
 CategoriesView::CategoriesView(QWidget* parent)
     : NameMasterView(
@@ -19,6 +20,6 @@ CategoriesView::CategoriesView(QWidget* parent)
 
 void CategoriesView::load_categories(std::optional<qint64> company_id) { load(company_id); }
 
-QDialog* CategoriesView::make_dialog(std::optional<qint64> id) { return new CategoryDialog(id, page_company(), this); }
+QDialog* CategoriesView::make_dialog(std::optional<qint64> id) { return new CategoryDialog(id, page_company(), this, current_user); }
 
 }  // namespace orva::views

@@ -7,7 +7,8 @@ namespace orva::views {
 class CategoryDialog : public NameMasterDialog {
     Q_OBJECT
 public:
-    CategoryDialog(std::optional<qint64> record_id, qint64 company_id, QWidget* parent = nullptr);
+    CategoryDialog(std::optional<qint64> record_id, qint64 company_id, QWidget* parent = nullptr,
+                   const std::optional<User>& user = std::nullopt);
 };
 
 class CategoriesView : public NameMasterView {

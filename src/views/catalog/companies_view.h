@@ -7,7 +7,8 @@ namespace orva::views {
 class CompanyDialog : public NameMasterDialog {
     Q_OBJECT
 public:
-    CompanyDialog(std::optional<qint64> record_id, qint64 company_id, QWidget* parent = nullptr);
+    CompanyDialog(std::optional<qint64> record_id, qint64 company_id, QWidget* parent = nullptr,
+                  const std::optional<User>& user = std::nullopt);
 };
 
 class CompaniesView : public NameMasterView {

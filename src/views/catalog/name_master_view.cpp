@@ -10,8 +10,8 @@
 namespace orva::views {
 
 NameMasterDialog::NameMasterDialog(masters::NameKind kind, const Texts& texts, std::optional<qint64> record_id,
-                                   qint64 company_id, QWidget* parent)
-    : QDialog(parent), kind_(kind), record_id_(record_id), company_id_(company_id) {
+                                   qint64 company_id, QWidget* parent, const std::optional<User>& user)
+    : QDialog(parent), kind_(kind), record_id_(record_id), company_id_(company_id), user_(user) {
     setWindowTitle(record_id ? texts.edit_title : texts.add_title);
     QVBoxLayout* layout = dialog_layout(this, QSize(320, 140));
     layout->addWidget(form_label(texts.field_label, this));
@@ -32,7 +32,7 @@ NameMasterDialog::NameMasterDialog(masters::NameKind kind, const Texts& texts, s
 
 void NameMasterDialog::save() {
     save_and_close(this, error_label,
-                   [this] { return masters::save_name(kind_, record_id_, company_id_, name_input->text()); });
+                   [this] { return masters::save_name(kind_, record_id_, company_id_, name_input->text(), user_); });
 }
 
 NameMasterView::NameMasterView(masters::NameKind kind, Setup setup, QWidget* parent)
@@ -45,7 +45,7 @@ std::vector<MasterListPage::Row> NameMasterView::fetch_rows(qint64 company_id, c
 }
 
 bool NameMasterView::delete_record(qint64 id) {
-    const masters::DeleteOutcome outcome = masters::delete_name(kind_, id, page_company());
+    const masters::DeleteOutcome outcome = masters::delete_name(kind_, id, page_company(), current_user);
     if (outcome.refused()) dialogs::warning(this, QStringLiteral("Cannot Delete"), outcome.message);
     return outcome.status == masters::DeleteStatus::Deleted;
 }

@@ -26,7 +26,7 @@ public:
 
 protected:
     NameMasterDialog(masters::NameKind kind, const Texts& texts, std::optional<qint64> record_id, qint64 company_id,
-                     QWidget* parent);
+                     QWidget* parent, const std::optional<User>& user);
 
 private:
     void save();
@@ -34,6 +34,7 @@ private:
     masters::NameKind kind_;
     std::optional<qint64> record_id_;
     qint64 company_id_;
+    std::optional<User> user_;
 };
 
 class NameMasterView : public MasterListPage {

@@ -379,12 +379,13 @@ void ProductsView::delete_product(qint64 product_id) {
         return;
     products::DeleteResult r;
     try {
-        r = products::delete_products({product_id}, company_id);
+        r = products::delete_products({product_id}, company_id, current_user);
     } catch (const database::DbError& e) {
         database_failed("Deleting the product failed:", e);
         return;
     }
-    if (!r.refused.isEmpty()) dialogs::warning(this, QStringLiteral("Cannot Delete"), r.refused.join('\n'));
+    if (!r.error.isEmpty()) dialogs::warning(this, QStringLiteral("Cannot Delete"), r.error);
+    else if (!r.refused.isEmpty()) dialogs::warning(this, QStringLiteral("Cannot Delete"), r.refused.join('\n'));
     load_products();
 }
 
@@ -400,12 +401,14 @@ void ProductsView::delete_selected() {
         return;
     products::DeleteResult r;
     try {
-        r = products::delete_products(ids, company_id);
+        r = products::delete_products(ids, company_id, current_user);
     } catch (const database::DbError& e) {
         database_failed("Deleting the products failed:", e);
         return;
     }
-    if (!r.refused.isEmpty())
+    if (!r.error.isEmpty())
+        dialogs::warning(this, QStringLiteral("Cannot Delete"), r.error);
+    else if (!r.refused.isEmpty())
         dialogs::warning(this, QStringLiteral("Cannot Delete"),
                          QStringLiteral("%1 product(s) were kept:\n%2").arg(r.refused.size()).arg(r.refused.join('\n')));
     load_products();
@@ -431,6 +434,7 @@ void ProductsView::upload_products_to_cloud() {
     products::UploadSnapshot snap;
     try {
         snap = products::upload_snapshot(company_id);
+        snap.user = current_user;
     } catch (const database::DbError& e) {
         database_failed("Reading the products to upload failed:", e);
         return;
@@ -493,6 +497,7 @@ void ProductsView::upload_single_product(qint64 product_id) {
     products::UploadSnapshot snap;
     try {
         snap = products::upload_snapshot(company_id, product_id);
+        snap.user = current_user;
     } catch (const database::DbError& e) {
         database_failed("Reading the product to upload failed:", e);
         return;

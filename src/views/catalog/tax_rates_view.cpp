@@ -11,8 +11,8 @@
 
 namespace orva::views {
 
-TaxRateDialog::TaxRateDialog(std::optional<qint64> rate_id, QWidget* parent, qint64 company_id)
-    : QDialog(parent), rate_id_(rate_id), company_id_(company_id) {
+TaxRateDialog::TaxRateDialog(std::optional<qint64> rate_id, QWidget* parent, qint64 company_id, const std::optional<User>& user)
+    : QDialog(parent), rate_id_(rate_id), company_id_(company_id), user_(user) {
     setWindowTitle(rate_id ? QStringLiteral("Edit Tax Rate") : QStringLiteral("Add Tax Rate"));
     QVBoxLayout* layout = dialog_layout(this, QSize(340, 175));
     layout->addWidget(form_label(QStringLiteral("Tax Name *"), this));
@@ -52,7 +52,7 @@ void TaxRateDialog::rename_for_percentage(double percentage) {
 
 void TaxRateDialog::save() {
     save_and_close(this, error_label, [this] {
-        return masters::save_tax_rate(rate_id_, company_id_, name_input->text(), percentage_input->value());
+        return masters::save_tax_rate(rate_id_, company_id_, name_input->text(), percentage_input->value(), user_);
     });
 }
 
@@ -74,10 +74,10 @@ std::vector<MasterListPage::Row> TaxRatesView::fetch_rows(qint64 company_id, con
     return rows;
 }
 
-QDialog* TaxRatesView::make_dialog(std::optional<qint64> id) { return new TaxRateDialog(id, this, page_company()); }
+QDialog* TaxRatesView::make_dialog(std::optional<qint64> id) { return new TaxRateDialog(id, this, page_company(), current_user); }
 
 bool TaxRatesView::delete_record(qint64 id) {
-    const masters::DeleteOutcome outcome = masters::delete_tax_rate(id, page_company());
+    const masters::DeleteOutcome outcome = masters::delete_tax_rate(id, page_company(), current_user);
     if (outcome.refused()) {
         dialogs::warning(this, QStringLiteral("Cannot Delete"), outcome.message);
         return false;

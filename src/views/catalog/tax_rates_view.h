@@ -13,7 +13,7 @@ namespace orva::views {
 class TaxRateDialog : public QDialog {
     Q_OBJECT
 public:
-    TaxRateDialog(std::optional<qint64> rate_id, QWidget* parent, qint64 company_id);
+    TaxRateDialog(std::optional<qint64> rate_id, QWidget* parent, qint64 company_id, const std::optional<User>& user = std::nullopt);
 
     QLineEdit* name_input = nullptr;
     QDoubleSpinBox* percentage_input = nullptr;
@@ -27,6 +27,7 @@ private:
 
     std::optional<qint64> rate_id_;
     qint64 company_id_;
+    std::optional<User> user_;
 };
 
 class TaxRatesView : public MasterListPage {

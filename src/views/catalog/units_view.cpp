@@ -2,10 +2,11 @@
 
 namespace orva::views {
 
-UnitDialog::UnitDialog(std::optional<qint64> record_id, qint64 company_id, QWidget* parent)
+UnitDialog::UnitDialog(std::optional<qint64> record_id, qint64 company_id, QWidget* parent,
+                        const std::optional<User>& user)
     : NameMasterDialog(masters::NameKind::Unit,
                        {QStringLiteral("Add Unit"), QStringLiteral("Edit Unit"), QStringLiteral("Unit Name *")},
-                       record_id, company_id, parent) {}
+                       record_id, company_id, parent, user) {}
 
 UnitsView::UnitsView(QWidget* parent)
     : NameMasterView(masters::NameKind::Unit,
@@ -17,6 +18,6 @@ UnitsView::UnitsView(QWidget* parent)
 
 void UnitsView::load_units(std::optional<qint64> company_id) { load(company_id); }
 
-QDialog* UnitsView::make_dialog(std::optional<qint64> id) { return new UnitDialog(id, page_company(), this); }
+QDialog* UnitsView::make_dialog(std::optional<qint64> id) { return new UnitDialog(id, page_company(), this, current_user); }
 
 }  // namespace orva::views

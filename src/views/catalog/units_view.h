@@ -7,7 +7,8 @@ namespace orva::views {
 class UnitDialog : public NameMasterDialog {
     Q_OBJECT
 public:
-    UnitDialog(std::optional<qint64> record_id, qint64 company_id, QWidget* parent = nullptr);
+    UnitDialog(std::optional<qint64> record_id, qint64 company_id, QWidget* parent = nullptr,
+               const std::optional<User>& user = std::nullopt);
 };
 
 class UnitsView : public NameMasterView {

@@ -11,8 +11,9 @@
 
 namespace orva::views {
 
-WarehouseDialog::WarehouseDialog(std::optional<qint64> warehouse_id, qint64 company_id, QWidget* parent)
-    : QDialog(parent), warehouse_id_(warehouse_id), company_id_(company_id) {
+WarehouseDialog::WarehouseDialog(std::optional<qint64> warehouse_id, qint64 company_id, QWidget* parent,
+                                 const std::optional<User>& user)
+    : QDialog(parent), warehouse_id_(warehouse_id), company_id_(company_id), user_(user) {
     setWindowTitle(warehouse_id ? QStringLiteral("Edit Warehouse") : QStringLiteral("Add Warehouse"));
     QVBoxLayout* layout = dialog_layout(this, QSize(380, 420));
     auto field = [&](const QString& label) {
@@ -63,7 +64,7 @@ void WarehouseDialog::save() {
     fields.email = email_input->text();
     fields.is_active = active_check->isChecked();
     fields.is_default = default_check->isChecked();
-    save_and_close(this, error_label, [&] { return masters::save_warehouse(warehouse_id_, company_id_, fields); });
+    save_and_close(this, error_label, [&] { return masters::save_warehouse(warehouse_id_, company_id_, fields, user_); });
 }
 
 namespace {
@@ -104,7 +105,7 @@ std::vector<MasterListPage::Row> WarehousesView::fetch_rows(qint64 company_id, c
     return rows;
 }
 
-QDialog* WarehousesView::make_dialog(std::optional<qint64> id) { return new WarehouseDialog(id, page_company(), this); }
+QDialog* WarehousesView::make_dialog(std::optional<qint64> id) { return new WarehouseDialog(id, page_company(), this, current_user); }
 
 bool WarehousesView::delete_record(qint64 id) {
     const QString title = QStringLiteral("Cannot Delete");
@@ -117,7 +118,7 @@ bool WarehousesView::delete_record(qint64 id) {
                            QStringLiteral("Are you sure you want to delete this warehouse?")))
         return false;
     // Checked again in the deleting transaction: the list may be older than the data.
-    masters::DeleteOutcome outcome = masters::delete_warehouse(id, page_company());
+    masters::DeleteOutcome outcome = masters::delete_warehouse(id, page_company(), current_user);
     if (outcome.refused()) {
         dialogs::warning(this, title, outcome.message);
         return false;

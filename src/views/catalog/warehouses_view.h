@@ -13,7 +13,8 @@ namespace orva::views {
 class WarehouseDialog : public QDialog {
     Q_OBJECT
 public:
-    WarehouseDialog(std::optional<qint64> warehouse_id, qint64 company_id, QWidget* parent = nullptr);
+    WarehouseDialog(std::optional<qint64> warehouse_id, qint64 company_id, QWidget* parent = nullptr,
+                    const std::optional<User>& user = std::nullopt);
 
     QLineEdit* name_input = nullptr;
     QLineEdit* address_input = nullptr;
@@ -30,6 +31,7 @@ private:
 
     std::optional<qint64> warehouse_id_;
     qint64 company_id_;
+    std::optional<User> user_;
 };
 
 class WarehousesView : public MasterListPage {

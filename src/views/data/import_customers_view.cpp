@@ -72,8 +72,8 @@ QStringList ImportCustomersView::preview_keys() const {
 }
 std::vector<bool> ImportCustomersView::matches() const { return imports::preview_customers(company_id, *parsed_data); }
 std::function<QString(const imports::Progress&)> ImportCustomersView::make_run() {
-    return [records = parsed_data, company = company_id](const imports::Progress& p) {
-        return party_result(imports::import_customers(*records, company, p), QStringLiteral("customers"));
+    return [records = parsed_data, company = company_id, user = current_user](const imports::Progress& p) {
+        return party_result(imports::import_customers(*records, company, user, p), QStringLiteral("customers"));
     };
 }
 bool ImportCustomersView::write_sample(const QString& path, QString* error) { return imports::write_customer_sample(path, error); }

@@ -88,8 +88,8 @@ void ImportInvoicesView::populate_preview() {
 }
 
 std::function<QString(const imports::Progress&)> ImportInvoicesView::make_run() {
-    return [records = parsed_data, company = company_id](const imports::Progress& p) {
-        const auto run = imports::import_invoices(*records, company, p);
+    return [records = parsed_data, company = company_id, user = current_user](const imports::Progress& p) {
+        const auto run = imports::import_invoices(*records, company, user, p);
         const auto& r = run.result;
         QString text = QStringLiteral("Successfully imported %1 invoices.").arg(r.successes);
         if (r.refused > 0)

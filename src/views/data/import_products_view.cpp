@@ -62,8 +62,8 @@ void ImportProductsView::populate_preview() {
 }
 
 std::function<QString(const imports::Progress&)> ImportProductsView::make_run() {
-    return [records = parsed_data, company = company_id](const imports::Progress& p) {
-        const auto r = imports::import_products(*records, company, p);
+    return [records = parsed_data, company = company_id, user = current_user](const imports::Progress& p) {
+        const auto r = imports::import_products(*records, company, user, p);
         return QStringLiteral("Successfully imported %1 products.\nFailed to import %2 products.").arg(r.successes).arg(r.failures) +
                reason_lines(r.reasons);
     };

@@ -14,8 +14,8 @@ const imports::Layout& ImportSuppliersView::layout() const { return imports::sup
 QStringList ImportSuppliersView::preview_keys() const { return party_keys() + QStringList{"opening_balance"}; }
 std::vector<bool> ImportSuppliersView::matches() const { return imports::preview_suppliers(company_id, *parsed_data); }
 std::function<QString(const imports::Progress&)> ImportSuppliersView::make_run() {
-    return [records = parsed_data, company = company_id](const imports::Progress& p) {
-        return party_result(imports::import_suppliers(*records, company, p), QStringLiteral("suppliers"));
+    return [records = parsed_data, company = company_id, user = current_user](const imports::Progress& p) {
+        return party_result(imports::import_suppliers(*records, company, user, p), QStringLiteral("suppliers"));
     };
 }
 bool ImportSuppliersView::write_sample(const QString& path, QString* error) { return imports::write_supplier_sample(path, error); }

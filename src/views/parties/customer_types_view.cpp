@@ -10,8 +10,9 @@
 
 namespace orva::views {
 
-CustomerTypeDialog::CustomerTypeDialog(std::optional<qint64> type_id, QWidget* parent, qint64 company_id)
-    : QDialog(parent), type_id_(type_id), company_id_(company_id) {
+CustomerTypeDialog::CustomerTypeDialog(std::optional<qint64> type_id, QWidget* parent, qint64 company_id,
+                                       const std::optional<User>& user)
+    : QDialog(parent), type_id_(type_id), company_id_(company_id), user_(user) {
     setWindowTitle(type_id ? QStringLiteral("Edit Customer Type") : QStringLiteral("Add Customer Type"));
     QVBoxLayout* layout = dialog_layout(this, QSize(320, 140));
     layout->addWidget(form_label(QStringLiteral("Customer Type Name *"), this));
@@ -33,7 +34,7 @@ void CustomerTypeDialog::load_data(qint64 company_id) {
 }
 
 void CustomerTypeDialog::save_data() {
-    save_and_close(this, error_label, [&] { return customer_types::save_type(type_id_, company_id_, name_input->text()); });
+    save_and_close(this, error_label, [&] { return customer_types::save_type(type_id_, company_id_, name_input->text(), user_); });
 }
 
 CustomerTypesView::CustomerTypesView(QWidget* parent)
@@ -50,7 +51,7 @@ std::vector<MasterListPage::Row> CustomerTypesView::fetch_rows(qint64 company_id
     return rows;
 }
 
-QDialog* CustomerTypesView::make_dialog(std::optional<qint64> id) { return new CustomerTypeDialog(id, this, page_company()); }
+QDialog* CustomerTypesView::make_dialog(std::optional<qint64> id) { return new CustomerTypeDialog(id, this, page_company(), current_user); }
 
 bool CustomerTypesView::delete_record(qint64 id) {
     // No question: a type is removed at once unless customers carry it.

@@ -12,7 +12,8 @@ namespace orva::views {
 class CustomerTypeDialog : public QDialog {
     Q_OBJECT
 public:
-    CustomerTypeDialog(std::optional<qint64> type_id = std::nullopt, QWidget* parent = nullptr, qint64 company_id = 1);
+    CustomerTypeDialog(std::optional<qint64> type_id = std::nullopt, QWidget* parent = nullptr, qint64 company_id = 1,
+                       const std::optional<User>& user = std::nullopt);
     void load_data(qint64 company_id);
     void save_data();
 
@@ -24,6 +25,7 @@ public:
 private:
     std::optional<qint64> type_id_;
     qint64 company_id_;
+    std::optional<User> user_;
 };
 
 class CustomerTypesView : public MasterListPage {

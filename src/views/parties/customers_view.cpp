@@ -135,7 +135,7 @@ void CustomersView::_upload_to_orva() {
     upload_btn->setText(QStringLiteral(" Uploading..."));
     upload_angle = 0;
     upload_timer->start();
-    upload_worker = new parties::CustomerOrvaUploadWorker(company_id, company.code, company.name, this);
+    upload_worker = new parties::CustomerOrvaUploadWorker(company_id, company.code, company.name, current_user, this);
     connect(upload_worker, &parties::CustomerOrvaUploadWorker::result_ready, this, &CustomersView::_on_upload_finished,
             Qt::QueuedConnection);
     upload_worker->start();
@@ -182,7 +182,7 @@ void CustomersView::upload_single_customer(qint64 customer_id) {
         const auto found = parties::customers_to_upload(company_id, company, customer_id);
         if (found.empty()) return;  // deleted meanwhile
         firebase::upload_customer_to_firestore(found.front().record);
-        parties::mark_customer_uploaded(customer_id, found.front().version);
+        parties::mark_customer_uploaded(customer_id, found.front().version, company_id, current_user);
         dialogs::information(this, QStringLiteral("Upload Successful"),
                              QStringLiteral("Customer '%1' uploaded successfully to Orva Force!").arg(found.front().record.name));
     } catch (const firebase::FirebaseError& e) {

@@ -36,7 +36,9 @@ PagedListPage::Rows rows_of(PartyKind kind, qint64 company, const QString& searc
 
 bool delete_and_report(PagedListPage* page, PartyKind kind, const QList<qint64>& ids) {
     const parties::DeleteResult r = parties::delete_parties(kind, ids, page->company_id, page->current_user);
+    if (!r.error.isEmpty()) dialogs::warning(page, QStringLiteral("Cannot Delete"), r.error);
     if (!r.refused.isEmpty()) {
+
         const QString word = kind == PartyKind::Customer ? QStringLiteral("customer") : QStringLiteral("supplier");
         const QString text = ids.size() == 1 ? r.refused.join('\n')
                                              : QStringLiteral("%1 %2(s) were kept:\n%3").arg(r.refused.size()).arg(word, r.refused.join('\n'));

@@ -78,8 +78,9 @@ QString or_dash(const QString& text) { return text.isEmpty() ? QStringLiteral("â
 
 // ---- dialog
 
-TerritoryDialog::TerritoryDialog(Level level, std::optional<qint64> id, qint64 company_id, QWidget* parent)
-    : QDialog(parent), level_(level), id_(id), company_id_(company_id) {
+TerritoryDialog::TerritoryDialog(Level level, std::optional<qint64> id, qint64 company_id, QWidget* parent,
+                                 const std::optional<User>& user)
+    : QDialog(parent), level_(level), id_(id), company_id_(company_id), user_(user) {
     const LevelTexts& t = texts_of(level);
     setWindowTitle(QString::fromUtf8(id ? t.edit_dialog : t.add_dialog));
     QVBoxLayout* layout = dialog_layout(this, t.dialog_size);
@@ -155,7 +156,7 @@ void TerritoryDialog::_on_area_changed() {
 
 void TerritoryDialog::save_data() {
     save_and_close(this, error_label,
-                   [&] { return territory::save_entry(level_, id_, company_id_, name_input->text(), chosen_parent()); });
+                   [&] { return territory::save_entry(level_, id_, company_id_, name_input->text(), chosen_parent(), user_); });
 }
 
 // ---- page
@@ -192,11 +193,11 @@ std::vector<MasterListPage::Row> TerritoryPage::fetch_rows(qint64 company_id, co
 
 QDialog* TerritoryPage::make_dialog(std::optional<qint64> id) {
     switch (level_) {
-    case Level::Area: return new AreaDialog(id, page_company(), this);
-    case Level::Beat: return new BeatDialog(id, page_company(), this);
+    case Level::Area: return new AreaDialog(id, page_company(), this, current_user);
+    case Level::Beat: return new BeatDialog(id, page_company(), this, current_user);
     case Level::Zone: break;
     }
-    return new ZoneDialog(id, page_company(), this);
+    return new ZoneDialog(id, page_company(), this, current_user);
 }
 
 bool TerritoryPage::delete_record(qint64 id) {

@@ -26,7 +26,8 @@ public:
     Id chosen_parent() const;
 
 protected:
-    TerritoryDialog(territory::Level level, std::optional<qint64> id, qint64 company_id, QWidget* parent);
+    TerritoryDialog(territory::Level level, std::optional<qint64> id, qint64 company_id, QWidget* parent,
+                    const std::optional<User>& user);
 
 private:
     void load_data();
@@ -35,27 +36,31 @@ private:
     territory::Level level_;
     std::optional<qint64> id_;
     qint64 company_id_;
+    std::optional<User> user_;
 };
 
 class ZoneDialog : public TerritoryDialog {
     Q_OBJECT
 public:
-    ZoneDialog(std::optional<qint64> zone_id = std::nullopt, qint64 company_id = 1, QWidget* parent = nullptr)
-        : TerritoryDialog(territory::Level::Zone, zone_id, company_id, parent) {}
+    ZoneDialog(std::optional<qint64> zone_id = std::nullopt, qint64 company_id = 1, QWidget* parent = nullptr,
+               const std::optional<User>& user = std::nullopt)
+        : TerritoryDialog(territory::Level::Zone, zone_id, company_id, parent, user) {}
 };
 
 class AreaDialog : public TerritoryDialog {
     Q_OBJECT
 public:
-    AreaDialog(std::optional<qint64> area_id = std::nullopt, qint64 company_id = 1, QWidget* parent = nullptr)
-        : TerritoryDialog(territory::Level::Area, area_id, company_id, parent) {}
+    AreaDialog(std::optional<qint64> area_id = std::nullopt, qint64 company_id = 1, QWidget* parent = nullptr,
+               const std::optional<User>& user = std::nullopt)
+        : TerritoryDialog(territory::Level::Area, area_id, company_id, parent, user) {}
 };
 
 class BeatDialog : public TerritoryDialog {
     Q_OBJECT
 public:
-    BeatDialog(std::optional<qint64> beat_id = std::nullopt, qint64 company_id = 1, QWidget* parent = nullptr)
-        : TerritoryDialog(territory::Level::Beat, beat_id, company_id, parent) {}
+    BeatDialog(std::optional<qint64> beat_id = std::nullopt, qint64 company_id = 1, QWidget* parent = nullptr,
+               const std::optional<User>& user = std::nullopt)
+        : TerritoryDialog(territory::Level::Beat, beat_id, company_id, parent, user) {}
 };
 
 class TerritoryPage : public MasterListPage {

@@ -189,7 +189,9 @@ void PartnerDownloadDialog::start_download() {
     const qint64 company = company_id;
     auto download = texts_.download;
     worker_ = new _DownloadWorker(
-        [download, code, company](const partners::DownloadProgress& progress) { return download(code, company, progress); },
+        [download, code, company, user = current_user](const partners::DownloadProgress& progress) {
+            return download(code, company, user, progress);
+        },
         this);
     connect(worker_, &_DownloadWorker::progress, this, [this](int position, int, const QString& message) {
         progress_bar->setValue(position);
@@ -222,8 +224,9 @@ void PartnerDownloadDialog::release_when_done() { release_ = true; }
 
 namespace {
 
-_DownloadWorker::Outcome products_outcome(const QString& code, qint64 company, const partners::DownloadProgress& p) {
-    const partners::ProductDownloadResult r = partners::download_partner_products(code, company, p);
+_DownloadWorker::Outcome products_outcome(const QString& code, qint64 company, const std::optional<User>& user,
+                                          const partners::DownloadProgress& p) {
+    const partners::ProductDownloadResult r = partners::download_partner_products(code, company, user, p);
     const QString summary = partners::product_summary(r);
     if (!summary.isEmpty()) return {summary, true};
     if (!r.errors.isEmpty())
@@ -232,8 +235,9 @@ _DownloadWorker::Outcome products_outcome(const QString& code, qint64 company, c
             false};
 }
 
-_DownloadWorker::Outcome schemes_outcome(const QString& code, qint64 company, const partners::DownloadProgress& p) {
-    const partners::SchemeDownloadResult r = partners::download_partner_schemes(code, company, p);
+_DownloadWorker::Outcome schemes_outcome(const QString& code, qint64 company, const std::optional<User>& user,
+                                         const partners::DownloadProgress& p) {
+    const partners::SchemeDownloadResult r = partners::download_partner_schemes(code, company, user, p);
     const QString summary = partners::scheme_summary(r);
     if (!summary.isEmpty()) return {summary, true};
     if (!r.errors.isEmpty())

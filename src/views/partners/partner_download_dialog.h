@@ -83,7 +83,7 @@ protected:
         QString module_key;    // whose "download" right the dialog needs
         QString refusal;       // the status without that right
         // Runs on the worker: the download into the company, its status text and whether it stored.
-        std::function<_DownloadWorker::Outcome(const QString& code, qint64 company_id,
+        std::function<_DownloadWorker::Outcome(const QString& code, qint64 company_id, const std::optional<User>& user,
                                                const partners::DownloadProgress&)>
             download;
     };

@@ -114,7 +114,7 @@ void ComplianceDialog::save() {
     const std::optional<QDate> date = date_check->isChecked() ? std::optional<QDate>(date_edit->date()) : std::nullopt;
     bool stored = false;
     try {
-        stored = sales::save_compliance(kind_, invoice_id_, company_id_, first, second_input->text(), date);
+        stored = sales::save_compliance(kind_, invoice_id_, company_id_, first, second_input->text(), date, user);
     } catch (const std::exception& e) {
         qWarning() << texts_.failure_lead << e.what();
         dialogs::critical(this, QStringLiteral("Error"),

@@ -34,8 +34,11 @@ public:
     ClickableDateEdit* date_edit = nullptr;
     QPushButton* cancel_btn = nullptr;
     QPushButton* save_btn = nullptr;
+    // Who saves: the invoice list hands over the signed-in user before the dialog is shown.
+    std::optional<User> user;
 
 protected:
+
     struct Texts {
         QString window_title, heading, first_label, first_placeholder, second_label, second_placeholder, date_check,
             failure_lead;

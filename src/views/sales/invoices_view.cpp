@@ -109,12 +109,14 @@ void InvoicesView::delete_invoice(qint64 invoice_id) {
 
 void InvoicesView::open_einvoice(qint64 invoice_id) {
     EInvoiceDialog dialog(invoice_id, company_id, this);
+    dialog.user = current_user;
     if (!dialog.loaded()) return;
     if (dialogs::exec(&dialog) == QDialog::Accepted) load_invoices();
 }
 
 void InvoicesView::open_eway_bill(qint64 invoice_id) {
     EWayBillDialog dialog(invoice_id, company_id, this);
+    dialog.user = current_user;
     if (!dialog.loaded()) return;
     if (dialogs::exec(&dialog) == QDialog::Accepted) load_invoices();
 }
@@ -124,7 +126,7 @@ void InvoicesView::upload_invoice(qint64 invoice_id) {
     {
         WaitCursor wait;
         try {
-            out = sales::share_invoice(invoice_id, company_id);
+            out = sales::share_invoice(invoice_id, company_id, current_user);
         } catch (const std::exception& e) {
             database_failed("Reading the invoice to share failed:", e);
             return;

@@ -35,6 +35,8 @@ public:
                const QString& note, QWidget* parent = nullptr);
 
     qint64 company_id = 1;
+    // The signed-in user, handed over by the workspace: the import is written under his rights.
+    std::optional<User> current_user;
     // Shared with the preview and the run, never copied.
     imports::SharedRecords parsed_data = std::make_shared<imports::Records>();
 

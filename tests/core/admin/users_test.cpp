@@ -188,7 +188,7 @@ TEST_F(SalesmanCloudTest, AFailedProfileWriteKeepsTheAccountAndIsRetriedAlone) {
     QString kept;
     EXPECT_THROW(users::run_upload(*job, [&](const QString& uid) {
                      kept = uid;
-                     users::store_firebase_uid(company.company_id, ravi, uid);
+                     users::store_firebase_uid(*company.owner.id, company.company_id, ravi, uid);
                  }),
                  firebase::FirebaseError);
     ASSERT_EQ(fake.accounts().size(), 1);
@@ -214,7 +214,7 @@ TEST_F(SalesmanCloudTest, AFailedProfileWriteKeepsTheAccountAndIsRetriedAlone) {
 TEST_F(SalesmanCloudTest, ADeletedSalesmanIsDisabledInTheCloudAndHisOrdersAreRefused) {
     const qint64 ravi = add_salesman();
     const QString uid = users::run_upload(*users::upload_job(company.company_id, ravi, "secret12"), {});
-    users::store_firebase_uid(company.company_id, ravi, uid);
+    users::store_firebase_uid(*company.owner.id, company.company_id, ravi, uid);
     const QVariantMap by_mail{{"salesman_email", "RAVI@acme.in"}};
     const QVariantMap by_uid{{"salesman_uid", uid}, {"salesman_email", "someone@else.in"}};
     EXPECT_TRUE(users::salesman_order_allowed(company.company_id, by_mail));

@@ -138,7 +138,7 @@ TEST_F(CompanyScope, WritesNamingAnotherCompanysRecordsChangeNothing) {
         s.exec("UPDATE product SET updated_at = NULL WHERE id = ?", {theirs});
         s.commit();
     }
-    EXPECT_EQ(products::mark_uploaded({theirs}, {{theirs, QVariant()}}, a.company_id), 0);
+    EXPECT_EQ(products::mark_uploaded({theirs}, {{theirs, QVariant()}}, a.company_id, a.owner), 0);
     const auto r = profile::save_profile(*b.owner.id, a.owner.company_id, "Intruder", "x@example.com", {}, {}, {});
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.message, "User not found.");
@@ -151,13 +151,13 @@ TEST_F(CompanyScope, TaxPercentagesOutsideZeroToHundredAreRefusedByTheCore) {
     const double bad[] = {-0.01, 100.01, std::numeric_limits<double>::infinity(), std::nan("")};
     for (double pct : bad) {
         SCOPED_TRACE(pct);
-        EXPECT_EQ(masters::save_tax_rate(std::nullopt, a.company_id, "Odd", pct).error, masters::TAX_PERCENTAGE_RANGE);
+        EXPECT_EQ(masters::save_tax_rate(std::nullopt, a.company_id, "Odd", pct, a.owner).error, masters::TAX_PERCENTAGE_RANGE);
         auto in = input(ma);
         in.tax_pct = pct;
         EXPECT_EQ(products::save_product(in, std::nullopt, a.company_id, a.owner).message, masters::TAX_PERCENTAGE_RANGE);
     }
-    EXPECT_TRUE(masters::save_tax_rate(std::nullopt, a.company_id, "Top", 100).saved);
-    EXPECT_TRUE(masters::save_tax_rate(std::nullopt, a.company_id, "Nil", 0).saved);
+    EXPECT_TRUE(masters::save_tax_rate(std::nullopt, a.company_id, "Top", 100, a.owner).saved);
+    EXPECT_TRUE(masters::save_tax_rate(std::nullopt, a.company_id, "Nil", 0, a.owner).saved);
     EXPECT_EQ(products_count(), 0);
 }
 
@@ -168,8 +168,8 @@ TEST_F(CompanyScope, ANulInASearchFindsNothingAndInANameIsRefused) {
     EXPECT_EQ(products::list_page(a.company_id, nul, 1, 15).total, 0);
     EXPECT_TRUE(masters::list_names(masters::NameKind::Category, a.company_id, nul).empty());
     EXPECT_FALSE(masters::list_names(masters::NameKind::Category, a.company_id, "Cat").empty());
-    EXPECT_EQ(masters::save_name(masters::NameKind::Category, std::nullopt, a.company_id, nul).error, masters::NAME_HAS_NUL);
-    EXPECT_EQ(masters::save_tax_rate(std::nullopt, a.company_id, nul, 5).error, masters::NAME_HAS_NUL);
+    EXPECT_EQ(masters::save_name(masters::NameKind::Category, std::nullopt, a.company_id, nul, a.owner).error, masters::NAME_HAS_NUL);
+    EXPECT_EQ(masters::save_tax_rate(std::nullopt, a.company_id, nul, 5, a.owner).error, masters::NAME_HAS_NUL);
     auto in = input(ma);
     in.code = "T2";
     in.name = nul;

@@ -76,19 +76,19 @@ TEST_F(DbTest, NameSaveRefusesBlankAllowsTwinsAndRenamesWithinTheCompany) {
     auto a = seed_company(QStringLiteral("asha"), QStringLiteral("Asha Stores"));
     auto b = seed_company(QStringLiteral("binu"), QStringLiteral("Binu Traders"));
 
-    EXPECT_EQ(save_name(NameKind::Category, std::nullopt, a.company_id, QStringLiteral("   ")).error, NAME_REQUIRED);
-    auto first = save_name(NameKind::Category, std::nullopt, a.company_id, QStringLiteral(" Soaps "));
-    auto twin = save_name(NameKind::Category, std::nullopt, a.company_id, QStringLiteral("Soaps"));
+    EXPECT_EQ(save_name(NameKind::Category, std::nullopt, a.company_id, QStringLiteral("   "), a.owner).error, NAME_REQUIRED);
+    auto first = save_name(NameKind::Category, std::nullopt, a.company_id, QStringLiteral(" Soaps "), a.owner);
+    auto twin = save_name(NameKind::Category, std::nullopt, a.company_id, QStringLiteral("Soaps"), a.owner);
     ASSERT_TRUE(first.saved && twin.saved);
     EXPECT_NE(*first.id, *twin.id);
     EXPECT_EQ(names(list_names(NameKind::Category, a.company_id)), QStringList({"Soaps", "Soaps"}));
 
-    EXPECT_TRUE(save_name(NameKind::Category, first.id, a.company_id, QStringLiteral("Detergents")).saved);
+    EXPECT_TRUE(save_name(NameKind::Category, first.id, a.company_id, QStringLiteral("Detergents"), a.owner).saved);
     EXPECT_EQ(read_name(NameKind::Category, *first.id, a.company_id), QStringLiteral("Detergents"));
 
     // Another company neither reads nor renames the record: to it the record does not exist.
     EXPECT_FALSE(read_name(NameKind::Category, *first.id, b.company_id));
-    auto foreign = save_name(NameKind::Category, first.id, b.company_id, QStringLiteral("Stolen"));
+    auto foreign = save_name(NameKind::Category, first.id, b.company_id, QStringLiteral("Stolen"), b.owner);
     EXPECT_FALSE(foreign.saved);
     EXPECT_EQ(foreign.error, RECORD_GONE);
     EXPECT_EQ(read_name(NameKind::Category, *first.id, a.company_id), QStringLiteral("Detergents"));
@@ -162,7 +162,7 @@ TEST_F(DbTest, NameRecordsInUseCannotBeDeletedAndTheCountIsTold) {
          "This product company is used by 1 product.\nUpdate those records before deleting it."},
     };
     for (const auto& c : cases) {
-        auto outcome = delete_name(c.kind, c.id, a.company_id);
+        auto outcome = delete_name(c.kind, c.id, a.company_id, a.owner);
         EXPECT_EQ(outcome.status, DeleteStatus::InUse);
         EXPECT_EQ(outcome.usage.total(), c.total);
         EXPECT_EQ(outcome.message, c.message);
@@ -175,10 +175,10 @@ TEST_F(DbTest, NameRecordsInUseCannotBeDeletedAndTheCountIsTold) {
         s.exec(QStringLiteral("UPDATE product SET product_company_id = NULL"));
         s.commit();
     }
-    EXPECT_EQ(delete_name(NameKind::ProductCompany, maker, a.company_id).status, DeleteStatus::Deleted);
-    EXPECT_EQ(delete_name(NameKind::ProductCompany, maker, a.company_id).status, DeleteStatus::Gone);
+    EXPECT_EQ(delete_name(NameKind::ProductCompany, maker, a.company_id, a.owner).status, DeleteStatus::Deleted);
+    EXPECT_EQ(delete_name(NameKind::ProductCompany, maker, a.company_id, a.owner).status, DeleteStatus::Gone);
     // Another company cannot delete the record.
-    EXPECT_EQ(delete_name(NameKind::Category, cat, other.company_id).status, DeleteStatus::Gone);
+    EXPECT_EQ(delete_name(NameKind::Category, cat, other.company_id, other.owner).status, DeleteStatus::Gone);
 }
 
 // ---- tax rates
@@ -211,24 +211,24 @@ TEST_F(DbTest, TaxRateNamesAreUniqueExactlyWithinACompany) {
     auto a = seed_company();
     auto b = seed_company(QStringLiteral("other"), QStringLiteral("Other Co"));
     const QString dup = QStringLiteral("A tax rate with this name already exists.");
-    EXPECT_EQ(save_tax_rate(std::nullopt, a.company_id, QStringLiteral("GST 18%"), 18.0).error, dup);
-    EXPECT_EQ(save_tax_rate(std::nullopt, a.company_id, QStringLiteral(" GST 18% "), 18.0).error, dup);
-    EXPECT_TRUE(save_tax_rate(std::nullopt, a.company_id, QStringLiteral("gst 18%"), 18.0).saved);
-    EXPECT_TRUE(save_tax_rate(std::nullopt, a.company_id, QStringLiteral("IGST 18%"), 18.0).saved);
-    EXPECT_TRUE(save_tax_rate(std::nullopt, b.company_id, QStringLiteral("IGST 18%"), 18.0).saved);
-    EXPECT_EQ(save_tax_rate(std::nullopt, a.company_id, QString(), 18.0).error, NAME_REQUIRED);
+    EXPECT_EQ(save_tax_rate(std::nullopt, a.company_id, QStringLiteral("GST 18%"), 18.0, a.owner).error, dup);
+    EXPECT_EQ(save_tax_rate(std::nullopt, a.company_id, QStringLiteral(" GST 18% "), 18.0, a.owner).error, dup);
+    EXPECT_TRUE(save_tax_rate(std::nullopt, a.company_id, QStringLiteral("gst 18%"), 18.0, a.owner).saved);
+    EXPECT_TRUE(save_tax_rate(std::nullopt, a.company_id, QStringLiteral("IGST 18%"), 18.0, a.owner).saved);
+    EXPECT_TRUE(save_tax_rate(std::nullopt, b.company_id, QStringLiteral("IGST 18%"), 18.0, b.owner).saved);
+    EXPECT_EQ(save_tax_rate(std::nullopt, a.company_id, QString(), 18.0, a.owner).error, NAME_REQUIRED);
 
     auto rates = list_tax_rates(a.company_id, QStringLiteral("GST 5"));
     ASSERT_EQ(rates.size(), 1u);
     // Saving a rate under its own name is no clash; renaming onto another's name is.
-    EXPECT_TRUE(save_tax_rate(rates[0].id, a.company_id, QStringLiteral("GST 5%"), 5.0).saved);
-    EXPECT_EQ(save_tax_rate(rates[0].id, a.company_id, QStringLiteral("GST 3%"), 5.0).error, dup);
+    EXPECT_TRUE(save_tax_rate(rates[0].id, a.company_id, QStringLiteral("GST 5%"), 5.0, a.owner).saved);
+    EXPECT_EQ(save_tax_rate(rates[0].id, a.company_id, QStringLiteral("GST 3%"), 5.0, a.owner).error, dup);
 }
 
 TEST_F(DbTest, TaxRatesListByPercentageWhateverTheNames) {
     auto a = seed_company();
-    save_tax_rate(std::nullopt, a.company_id, QStringLiteral("Aaa quarter"), 0.25);
-    save_tax_rate(std::nullopt, a.company_id, QStringLiteral("Zzz five"), 5.0);
+    save_tax_rate(std::nullopt, a.company_id, QStringLiteral("Aaa quarter"), 0.25, a.owner);
+    save_tax_rate(std::nullopt, a.company_id, QStringLiteral("Zzz five"), 5.0, a.owner);
     QStringList shown;
     for (const auto& r : list_tax_rates(a.company_id)) shown << r.name + '=' + percentage_text(r.percentage);
     EXPECT_EQ(shown, QStringList({"GST 0%=0%", "Aaa quarter=0.25%", "GST 3%=3%", "GST 5%=5%", "Zzz five=5%",
@@ -240,7 +240,7 @@ TEST_F(DbTest, TaxRateDeleteIsRefusedWhileProductsCarryItsPercentage) {
     auto rate_named = [&](const char* name) { return *list_tax_rates(a.company_id, QString::fromLatin1(name))[0].id; };
     const qint64 gst18 = rate_named("GST 18%");
     const qint64 gst0 = rate_named("GST 0%");
-    const qint64 other18 = *save_tax_rate(std::nullopt, a.company_id, QStringLiteral("IGST 18%"), 18.0).id;
+    const qint64 other18 = *save_tax_rate(std::nullopt, a.company_id, QStringLiteral("IGST 18%"), 18.0, a.owner).id;
     // Three products saved with the other 18% slab, and one with no slab at all (it stores 0).
     for (int i = 0; i < 3; ++i)
         add_product(a.company_id, [&](Product& p) {
@@ -249,19 +249,19 @@ TEST_F(DbTest, TaxRateDeleteIsRefusedWhileProductsCarryItsPercentage) {
         });
     add_product(a.company_id);
 
-    auto refused = delete_tax_rate(gst18, a.company_id);
+    auto refused = delete_tax_rate(gst18, a.company_id, a.owner);
     EXPECT_EQ(refused.status, DeleteStatus::InUse);
     EXPECT_EQ(refused.message,
               "Tax rate 18.0% is used by one or more products. 3 products carry this percentage.\n"
               "Update those products before deleting this rate.");
-    EXPECT_EQ(delete_tax_rate(gst0, a.company_id).message,
+    EXPECT_EQ(delete_tax_rate(gst0, a.company_id, a.owner).message,
               "Tax rate 0.0% is used by one or more products. 1 product carries this percentage.\n"
               "Update those products before deleting this rate.");
 
     // Moved to 12%, which no product carries, the slab can go although products still carry 18%.
-    ASSERT_TRUE(save_tax_rate(gst18, a.company_id, QStringLiteral("GST 12.00"), 12.0).saved);
-    EXPECT_EQ(delete_tax_rate(gst18, a.company_id).status, DeleteStatus::Deleted);
-    EXPECT_EQ(delete_tax_rate(gst18, a.company_id).status, DeleteStatus::Gone);
+    ASSERT_TRUE(save_tax_rate(gst18, a.company_id, QStringLiteral("GST 12.00"), 12.0, a.owner).saved);
+    EXPECT_EQ(delete_tax_rate(gst18, a.company_id, a.owner).status, DeleteStatus::Deleted);
+    EXPECT_EQ(delete_tax_rate(gst18, a.company_id, a.owner).status, DeleteStatus::Gone);
     EXPECT_EQ(products_with_tax_percentage(a.company_id, 18.0), 3);
 }
 
@@ -292,26 +292,26 @@ TEST_F(DbTest, WarehouseDefaultMovesAndIsNeverLost) {
     ASSERT_GT(main_wh, 0);
 
     // A new warehouse without the tick leaves the default where it is.
-    const qint64 north = *save_warehouse(std::nullopt, a.company_id, fields("North")).id;
+    const qint64 north = *save_warehouse(std::nullopt, a.company_id, fields("North"), a.owner).id;
     EXPECT_EQ(default_of(a.company_id), main_wh);
     EXPECT_EQ(default_warehouse_count(a.company_id), 1);
 
     // Ticking it on another makes that the only default; the other company keeps its own.
     const qint64 b_default = default_of(b.company_id);
-    ASSERT_TRUE(save_warehouse(north, a.company_id, fields("North", true)).saved);
+    ASSERT_TRUE(save_warehouse(north, a.company_id, fields("North", true), a.owner).saved);
     EXPECT_EQ(default_of(a.company_id), north);
     EXPECT_EQ(default_warehouse_count(a.company_id), 1);
     EXPECT_EQ(default_of(b.company_id), b_default);
 
     // The only default cannot be unticked; the record stays as it was.
-    auto refused = save_warehouse(north, a.company_id, fields("North renamed", false));
+    auto refused = save_warehouse(north, a.company_id, fields("North renamed", false), a.owner);
     EXPECT_FALSE(refused.saved);
     EXPECT_EQ(refused.error, DEFAULT_REQUIRED);
     EXPECT_EQ(read_warehouse(north, a.company_id)->name, QStringLiteral("North"));
     EXPECT_TRUE(read_warehouse(north, a.company_id)->is_default);
 
     // The default may be inactive and is listed with both tags.
-    ASSERT_TRUE(save_warehouse(north, a.company_id, fields("North", true, false)).saved);
+    ASSERT_TRUE(save_warehouse(north, a.company_id, fields("North", true, false), a.owner).saved);
     EXPECT_EQ(warehouse_name_cell(*read_warehouse(north, a.company_id)), QStringLiteral("North (Default, Inactive)"));
     EXPECT_EQ(warehouse_name_cell(*read_warehouse(main_wh, a.company_id)), QStringLiteral("Main Warehouse"));
     EXPECT_EQ(default_warehouse_count(a.company_id), 1);
@@ -320,8 +320,8 @@ TEST_F(DbTest, WarehouseDefaultMovesAndIsNeverLost) {
 TEST_F(DbTest, WarehouseDefaultsRepairFromOlderData) {
     auto a = seed_company();
     const qint64 main_wh = default_of(a.company_id);
-    const qint64 second = *save_warehouse(std::nullopt, a.company_id, fields("Second")).id;
-    const qint64 third = *save_warehouse(std::nullopt, a.company_id, fields("Third")).id;
+    const qint64 second = *save_warehouse(std::nullopt, a.company_id, fields("Second"), a.owner).id;
+    const qint64 third = *save_warehouse(std::nullopt, a.company_id, fields("Third"), a.owner).id;
     {
         Session s;
         s.exec(QStringLiteral("UPDATE warehouse SET is_default = 1 WHERE id = ?"), {second});
@@ -329,7 +329,7 @@ TEST_F(DbTest, WarehouseDefaultsRepairFromOlderData) {
     }
     ASSERT_EQ(default_warehouse_count(a.company_id), 2);
     // With two defaults stored, unticking one is accepted because another stays.
-    EXPECT_TRUE(save_warehouse(second, a.company_id, fields("Second", false)).saved);
+    EXPECT_TRUE(save_warehouse(second, a.company_id, fields("Second", false), a.owner).saved);
     EXPECT_EQ(default_warehouse_count(a.company_id), 1);
     {
         Session s;
@@ -337,7 +337,7 @@ TEST_F(DbTest, WarehouseDefaultsRepairFromOlderData) {
         s.commit();
     }
     // Ticking the default on any warehouse brings the company back to one.
-    EXPECT_TRUE(save_warehouse(third, a.company_id, fields("Third", true)).saved);
+    EXPECT_TRUE(save_warehouse(third, a.company_id, fields("Third", true), a.owner).saved);
     EXPECT_EQ(default_warehouse_count(a.company_id), 1);
     EXPECT_EQ(default_of(a.company_id), third);
     {
@@ -346,7 +346,7 @@ TEST_F(DbTest, WarehouseDefaultsRepairFromOlderData) {
         s.commit();
     }
     // A company left with no default at all gets the next saved warehouse as its default.
-    EXPECT_TRUE(save_warehouse(main_wh, a.company_id, fields("Main Warehouse")).saved);
+    EXPECT_TRUE(save_warehouse(main_wh, a.company_id, fields("Main Warehouse"), a.owner).saved);
     EXPECT_EQ(default_of(a.company_id), main_wh);
     EXPECT_EQ(default_warehouse_count(a.company_id), 1);
 }
@@ -356,7 +356,7 @@ TEST_F(DbTest, WarehouseBlankFieldsAreStoredAsNull) {
     WarehouseFields f = fields("  Depot  ");
     f.address = QStringLiteral("   ");
     f.phone = QStringLiteral(" 98450 12345 ");
-    auto saved = save_warehouse(std::nullopt, a.company_id, f);
+    auto saved = save_warehouse(std::nullopt, a.company_id, f, a.owner);
     ASSERT_TRUE(saved.saved);
     Session s;
     auto q = s.exec(QStringLiteral("SELECT name, address IS NULL, phone, email IS NULL FROM warehouse WHERE id = ?"),
@@ -366,14 +366,14 @@ TEST_F(DbTest, WarehouseBlankFieldsAreStoredAsNull) {
     EXPECT_TRUE(q.value(1).toBool());
     EXPECT_EQ(q.value(2).toString(), "98450 12345");
     EXPECT_TRUE(q.value(3).toBool());
-    EXPECT_EQ(save_warehouse(std::nullopt, a.company_id, fields(" ")).error, NAME_REQUIRED);
+    EXPECT_EQ(save_warehouse(std::nullopt, a.company_id, fields(" "), a.owner).error, NAME_REQUIRED);
 }
 
 TEST_F(DbTest, WarehouseDeleteRefusesTheDefaultAndWarehousesInUse) {
     auto a = seed_company();
     const qint64 main_wh = default_of(a.company_id);
-    const qint64 used = *save_warehouse(std::nullopt, a.company_id, fields("Used")).id;
-    const qint64 idle = *save_warehouse(std::nullopt, a.company_id, fields("Idle")).id;
+    const qint64 used = *save_warehouse(std::nullopt, a.company_id, fields("Used"), a.owner).id;
+    const qint64 idle = *save_warehouse(std::nullopt, a.company_id, fields("Idle"), a.owner).id;
     const qint64 p = add_product(a.company_id, [&](Product& pr) { pr.warehouse_id = used; });
     add_purchase_line(a.company_id, [&](PurchaseInvoiceItem& l) {
         l.product_id = p;
@@ -389,9 +389,9 @@ TEST_F(DbTest, WarehouseDeleteRefusesTheDefaultAndWarehousesInUse) {
     EXPECT_EQ(def.message,
               "This is the company's default warehouse and cannot be deleted. Set a different "
               "warehouse as default first.");
-    EXPECT_EQ(delete_warehouse(main_wh, a.company_id).status, DeleteStatus::IsDefault);
+    EXPECT_EQ(delete_warehouse(main_wh, a.company_id, a.owner).status, DeleteStatus::IsDefault);
 
-    auto in_use = delete_warehouse(used, a.company_id);
+    auto in_use = delete_warehouse(used, a.company_id, a.owner);
     EXPECT_EQ(in_use.status, DeleteStatus::InUse);
     EXPECT_EQ(in_use.message,
               "This warehouse is used by 3 records (1 product, 2 purchase invoice lines).\n"
@@ -399,10 +399,10 @@ TEST_F(DbTest, WarehouseDeleteRefusesTheDefaultAndWarehousesInUse) {
     EXPECT_TRUE(read_warehouse(used, a.company_id));
 
     EXPECT_EQ(check_warehouse_delete(idle, a.company_id).status, DeleteStatus::Allowed);
-    EXPECT_EQ(delete_warehouse(idle, a.company_id).status, DeleteStatus::Deleted);
-    EXPECT_EQ(delete_warehouse(idle, a.company_id).status, DeleteStatus::Gone);
+    EXPECT_EQ(delete_warehouse(idle, a.company_id, a.owner).status, DeleteStatus::Deleted);
+    EXPECT_EQ(delete_warehouse(idle, a.company_id, a.owner).status, DeleteStatus::Gone);
     // Saving the deleted one writes nothing and says nothing; the dialog just stays open.
-    auto gone = save_warehouse(idle, a.company_id, fields("Idle", true));
+    auto gone = save_warehouse(idle, a.company_id, fields("Idle", true), a.owner);
     EXPECT_FALSE(gone.saved);
     EXPECT_TRUE(gone.error.isEmpty());
     EXPECT_EQ(default_of(a.company_id), main_wh);

@@ -67,7 +67,7 @@ TEST_F(DbTest, AProductOfAnotherCompanyIsNotFound) {
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.message, "Product not found.");
     EXPECT_FALSE(products::stored_product(*saved.product_id, b.company_id));
-    EXPECT_TRUE(products::delete_products({*saved.product_id}, b.company_id).deleted == 0);
+    EXPECT_TRUE(products::delete_products({*saved.product_id}, b.company_id, b.owner).deleted == 0);
     Session s;
     EXPECT_EQ(database::get<Product>(s, *saved.product_id)->name, "Tea");
 }
@@ -134,7 +134,7 @@ TEST_F(DbTest, TheUploadSnapshotAndTheMarkThatSparesChangedProducts) {
     clock::set_fixed_now(QDateTime(QDate(2026, 5, 1), QTime(8, 5)));
     ASSERT_TRUE(products::save_product(input("Salt", "S1", first_unit(c.company_id)), salt_id, c.company_id, c.owner).ok);
     clock::set_fixed_now(QDateTime());
-    EXPECT_EQ(products::mark_uploaded({tea_id, salt_id, 424242}, snap.versions, snap.company_id), 1);
+    EXPECT_EQ(products::mark_uploaded({tea_id, salt_id, 424242}, snap.versions, snap.company_id, c.owner), 1);
     Session s;
     EXPECT_TRUE(database::get<Product>(s, tea_id)->orva_uploaded);
     EXPECT_FALSE(database::get<Product>(s, salt_id)->orva_uploaded);
@@ -158,7 +158,7 @@ TEST_F(DbTest, AKeptProductIsNamedAsStoredEvenWithPercentSigns) {
         database::insert(s, line);
         s.commit();
     }
-    const auto r = products::delete_products({*saved.product_id}, c.company_id);
+    const auto r = products::delete_products({*saved.product_id}, c.company_id, c.owner);
     EXPECT_EQ(r.deleted, 0);
     ASSERT_EQ(r.refused.size(), 1);
     EXPECT_EQ(r.refused[0], "Product 'Cashback 5%2 pack %1' is used by 1 document line(s) and cannot be deleted.");

@@ -286,7 +286,7 @@ protected:
         const auto run = imports::import_invoices(
             sheet({"Date", "Invoice No.", "Party Name", "Item Code", "Qty", "Rate"},
                   {{date, "X1", "Local Stores", "123456789", qty, rate}}, imports::invoice_layout()),
-            company);
+            company, orva::testing::owner_of(company));
         return run.result.successes == 1 ? QString() : run.result.reasons.join('\n');
     }
 
@@ -452,14 +452,14 @@ TEST_F(BoundsWrites, EveryWriteRefusesWhatIsOutOfBoundsAndWritesNothing) {
         {"imported product rate -1",
          [&] {
              const auto r = imports::import_products(
-                 sheet({"Name", "Code", "Sale Rate"}, {{"Oil", "OIL1", -1.0}}, imports::product_layout()), company);
+                 sheet({"Name", "Code", "Sale Rate"}, {{"Oil", "OIL1", -1.0}}, imports::product_layout()), company, orva::testing::owner_of(company));
              return r.successes == 1 ? QString() : r.reasons.join('\n');
          },
          "Row 2: Sale Rate must be a number of 0 or more."},
         {"imported opening balance 1e13",
          [&] {
              const auto r = imports::import_customers(
-                 sheet({"Name", "Opening Balance"}, {{"Far Stores", 1e13}}, imports::customer_layout()), company);
+                 sheet({"Name", "Opening Balance"}, {{"Far Stores", 1e13}}, imports::customer_layout()), company, orva::testing::owner_of(company));
              return r.successes == 1 ? QString() : r.reasons.join('\n');
          },
          "Row 2: Opening Balance must lie between -1,000,000,000,000 and 1,000,000,000,000."},

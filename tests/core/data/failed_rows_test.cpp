@@ -48,14 +48,14 @@ TEST_F(FailedRows, NoMasterOfAFailedRowStays) {
          [&] {
              return imports::import_customers(
                  read(imports::customer_layout(), {"Name", "Customer Type", "Opening Balance"}, {{"Asha", "Stockist", "1,000"}}),
-                 company);
+                 company, orva::testing::owner_of(company));
          },
          [&] { return named<CustomerType>("Stockist"); },
          [&] { return named<Customer>("Asha"); }},
         {"supplier",
          [&] {
              return imports::import_suppliers(
-                 read(imports::supplier_layout(), {"Name", "Opening Balance"}, {{"Mehta", "abc"}}), company);
+                 read(imports::supplier_layout(), {"Name", "Opening Balance"}, {{"Mehta", "abc"}}), company, orva::testing::owner_of(company));
          },
          [] { return 0; },
          [&] { return named<Supplier>("Mehta"); }},
@@ -64,7 +64,7 @@ TEST_F(FailedRows, NoMasterOfAFailedRowStays) {
              return imports::import_products(read(imports::product_layout(),
                                                   {"Name", "Code", "Category", "Base Unit", "Company", "Alt Unit", "Sale Rate"},
                                                   {{"Soap", "S1", "Bath", "BAR", "Clean Co", "CRATE", "abc"}}),
-                                             company);
+                                             company, orva::testing::owner_of(company));
          },
          [&] {
              return named<Category>("Bath") + named<orva::Unit>("BAR") + named<ProductCompany>("Clean Co") +
@@ -84,7 +84,7 @@ TEST_F(FailedRows, NoMasterOfAFailedRowStays) {
              });
              return imports::import_invoices(read(imports::invoice_layout(), {"Invoice No.", "Party Name", "Item Code", "Unit", "Qty"},
                                                   {{"7", "Ravi", "R1", "KGS", "two"}}),
-                                             company)
+                                             company, orva::testing::owner_of(company))
                  .result;
          },
          [&] { return named<orva::Unit>("KGS"); },
@@ -107,7 +107,7 @@ TEST_F(FailedRows, ALaterRowMakesTheMasterAgain) {
     // The first row fails after naming a new type; the second names it too and is stored with it.
     const auto r = imports::import_customers(read(imports::customer_layout(), {"Name", "Customer Type", "Opening Balance"},
                                                   {{"Asha", "Stockist", "1,000"}, {"Bela", "Stockist", 50.0}}),
-                                             company);
+                                             company, orva::testing::owner_of(company));
     EXPECT_EQ(r.successes, 1);
     EXPECT_EQ(r.failures, 1);
     Session s;
@@ -120,7 +120,7 @@ TEST_F(FailedRows, ALaterRowMakesTheMasterAgain) {
     // Products: the master made by a stored row stays for a failing row after it.
     const auto p = imports::import_products(read(imports::product_layout(), {"Name", "Code", "Category", "Sale Rate"},
                                                  {{"Soap", "S1", "Bath", 10.0}, {"Gel", "G1", "Bath", "ten"}, {"Oil", "O1", "Hair", "x"}}),
-                                            company);
+                                            company, orva::testing::owner_of(company));
     EXPECT_EQ(p.successes, 1);
     EXPECT_EQ(named<Category>("Bath"), 1);
     EXPECT_EQ(named<Category>("Hair"), 0);
@@ -138,12 +138,12 @@ TEST_F(FailedRows, TheSamplesInTurnLandEveryRow) {
     const QString path = db.dir() + "/sample.xlsx";
     ASSERT_TRUE(imports::write_customer_sample(path));
     auto read = imports::read_records(path, imports::customer_layout());
-    const auto c = imports::import_customers(*read.records, company);
+    const auto c = imports::import_customers(*read.records, company, orva::testing::owner_of(company));
     EXPECT_EQ(c.failures, 0) << c.reasons.join("\n").toStdString();
     EXPECT_EQ(c.successes, int(read.records->size()));
     ASSERT_TRUE(imports::write_product_sample(path));
     read = imports::read_records(path, imports::product_layout());
-    const auto p = imports::import_products(*read.records, company);
+    const auto p = imports::import_products(*read.records, company, orva::testing::owner_of(company));
     EXPECT_EQ(p.failures, 0) << p.reasons.join("\n").toStdString();
     EXPECT_EQ(p.successes, int(read.records->size()));
     ASSERT_TRUE(imports::write_invoice_sample(path));
@@ -152,7 +152,7 @@ TEST_F(FailedRows, TheSamplesInTurnLandEveryRow) {
     const auto pv = imports::preview_invoices(company, *read.records);
     EXPECT_EQ(pv.skips, 0);
     EXPECT_EQ(pv.creates, 2);
-    const auto i = imports::import_invoices(*read.records, company);
+    const auto i = imports::import_invoices(*read.records, company, orva::testing::owner_of(company));
     EXPECT_EQ(i.result.successes, 2) << i.result.reasons.join("\n").toStdString();
     EXPECT_EQ(i.result.failures, 0);
     Session s;

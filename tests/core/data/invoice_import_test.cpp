@@ -120,7 +120,7 @@ TEST_F(InvoiceImport, TheSampleWithinAndAcrossStates) {
         EXPECT_EQ(pv.creates, 2);
         EXPECT_EQ(pv.rows[0].action, "CREATE");
         EXPECT_EQ(pv.rows[0].due_date, QDate(2021, 11, 10));
-        const auto run = imports::import_invoices(records, company);
+        const auto run = imports::import_invoices(records, company, orva::testing::owner_of(company));
         EXPECT_EQ(run.result.successes, 2) << run.result.reasons.join("\n").toStdString();
         const auto inv = numbered("95");
         ASSERT_TRUE(inv);
@@ -158,7 +158,7 @@ TEST_F(InvoiceImport, GroupingDatesAndDefaults) {
                                {"2021/11/03", QVariant(), "D1", "Asha", "8901234567", QVariant(), 1.0, 10.0}});
     const auto pv = imports::preview_invoices(company, records);
     EXPECT_EQ(pv.creates, 4);
-    const auto run = imports::import_invoices(records, company);
+    const auto run = imports::import_invoices(records, company, orva::testing::owner_of(company));
     EXPECT_EQ(run.result.successes, 4);
     const auto a1 = numbered("A1");
     EXPECT_EQ(a1->customer_id, asha);
@@ -211,7 +211,7 @@ TEST_F(InvoiceImport, RefusedInvoicesSayWhyAndStoreNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reason);
-        const auto run = imports::import_invoices(read(HEAD, {c.row}), company);
+        const auto run = imports::import_invoices(read(HEAD, {c.row}), company, orva::testing::owner_of(company));
         EXPECT_EQ(run.result.successes, 0);
         ASSERT_EQ(run.result.reasons.size(), 1);
         EXPECT_TRUE(run.result.reasons[0].contains(QLatin1String(c.reason))) << run.result.reasons[0].toStdString();
@@ -221,7 +221,7 @@ TEST_F(InvoiceImport, RefusedInvoicesSayWhyAndStoreNothing) {
     EXPECT_DOUBLE_EQ(database::get<Invoice>(s, made)->total, 99);
     EXPECT_EQ(database::get<Invoice>(s, e_invoiced)->eway_bill_no, "EWB123");
     // A unit the product sells in is taken: the tea's box.
-    const auto ok = imports::import_invoices(read(HEAD, {{"01/12/2026", QVariant(), "T1", "Asha", "89087654321", "BOX", 2.0, 50.0}}), company);
+    const auto ok = imports::import_invoices(read(HEAD, {{"01/12/2026", QVariant(), "T1", "Asha", "89087654321", "BOX", 2.0, 50.0}}), company, orva::testing::owner_of(company));
     EXPECT_EQ(ok.result.successes, 1);
     EXPECT_EQ(lines(*numbered("T1")->id)[0].unit_id, box);
 }
@@ -230,7 +230,7 @@ TEST_F(InvoiceImport, ASecondImportReplacesItsOwnInvoiceWithoutTcs) {
     add_party("Asha", "07");
     const auto records = read(HEAD, {{"01/12/2026", QVariant(), "R1", "Asha", "8901234567", QVariant(), 2.0, 100.0},
                                      {"01/12/2026", QVariant(), "R1", "Asha", "89012345678", QVariant(), 1.0, 50.0}});
-    EXPECT_EQ(imports::import_invoices(records, company).result.successes, 1);
+    EXPECT_EQ(imports::import_invoices(records, company, orva::testing::owner_of(company)).result.successes, 1);
     {
         Session s;
         auto inv = numbered("R1");
@@ -239,7 +239,7 @@ TEST_F(InvoiceImport, ASecondImportReplacesItsOwnInvoiceWithoutTcs) {
         s.commit();
     }
     EXPECT_EQ(imports::preview_invoices(company, records).updates, 1);
-    EXPECT_EQ(imports::import_invoices(records, company).result.successes, 1);
+    EXPECT_EQ(imports::import_invoices(records, company, orva::testing::owner_of(company)).result.successes, 1);
     Session s;
     EXPECT_EQ(database::count<Invoice>(s, "invoice_number = 'R1'"), 1);
     const auto inv = numbered("R1");

@@ -46,7 +46,7 @@ TEST_F(PartyImport, AliasHeadersPreviewAndStoredFields) {
     EXPECT_FALSE(records[0].has("email"));  // "e-mail" is not an alias here
     EXPECT_EQ(imports::preview_customers(company, records), (std::vector<bool>{false, false, false}));
 
-    const auto result = imports::import_customers(records, company);
+    const auto result = imports::import_customers(records, company, orva::testing::owner_of(company));
     EXPECT_EQ(result.successes, 3);
     EXPECT_EQ(result.failures, 0);
     const auto stored = customers();
@@ -90,7 +90,7 @@ TEST_F(PartyImport, UpdatesKeepOrClearByTheCell) {
                               {{double(*old.id), "Old", QVariant(), "  ", "111", 0.0},
                                {double(*other.id), "New one", "n@x.in", "Agra", "222"}});
     EXPECT_EQ(imports::preview_customers(company, records), (std::vector<bool>{true, false}));
-    EXPECT_EQ(imports::import_customers(records, company).successes, 2);
+    EXPECT_EQ(imports::import_customers(records, company, orva::testing::owner_of(company)).successes, 2);
     Session s;
     const auto kept = database::get<Customer>(s, *old.id);
     EXPECT_EQ(kept->email, "old@x.in");   // empty cell keeps
@@ -118,7 +118,7 @@ TEST_F(PartyImport, RefusedRowsSayWhyAndLeaveNothing) {
         QVariantList row = c.row;
         row << "Stockist";
         const auto records = read({"Name", "State", "State Code", "Opening Balance", "Type"}, {row});
-        const auto result = imports::import_customers(records, company);
+        const auto result = imports::import_customers(records, company, orva::testing::owner_of(company));
         EXPECT_EQ(result.successes, 0);
         EXPECT_EQ(result.failures, 1);
         ASSERT_EQ(result.reasons.size(), 1);
@@ -144,7 +144,7 @@ TEST_F(PartyImport, SuppliersIgnoreTheTypeAndKeepTheirCode) {
                               false);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_FALSE(records[0].has("customer_type"));
-    EXPECT_EQ(imports::import_suppliers(records, company).successes, 2);
+    EXPECT_EQ(imports::import_suppliers(records, company, orva::testing::owner_of(company)).successes, 2);
     Session s;
     const auto m = database::get<Supplier>(s, *old.id);
     EXPECT_EQ(m->name, "Mehta & Sons");
@@ -160,9 +160,9 @@ TEST_F(PartyImport, SamplesImportAsTheyAre) {
     auto read = imports::read_records(path, imports::customer_layout());
     // The example customer and the two parties the invoice sample bills.
     ASSERT_EQ(read.records->size(), 3u);
-    EXPECT_EQ(imports::import_customers(*read.records, company).successes, 3);
+    EXPECT_EQ(imports::import_customers(*read.records, company, orva::testing::owner_of(company)).successes, 3);
     EXPECT_EQ(customers().front().state_code, "07");
     ASSERT_TRUE(imports::write_supplier_sample(path));
     read = imports::read_records(path, imports::supplier_layout());
-    EXPECT_EQ(imports::import_suppliers(*read.records, company).successes, 1);
+    EXPECT_EQ(imports::import_suppliers(*read.records, company, orva::testing::owner_of(company)).successes, 1);
 }

@@ -39,7 +39,7 @@ TEST_F(ProductImport, TheSampleImportsItsProducts) {
     // The example product and the three the invoice sample sells; the note row has no code.
     ASSERT_EQ(read.records->size(), 4u);
     EXPECT_EQ(imports::preview_products(company, *read.records), (std::vector<bool>{false, false, false, false}));
-    const auto r = imports::import_products(*read.records, company);
+    const auto r = imports::import_products(*read.records, company, orva::testing::owner_of(company));
     EXPECT_EQ(r.successes, 4);
     const auto p = by_code("PRD001");
     ASSERT_TRUE(p);
@@ -80,9 +80,9 @@ TEST_F(ProductImport, EmptyCellsKeepAndZerosSet) {
             p.mrp = 150;
         });
         const QString code = QStringLiteral("C-%1").arg(c.column);
-        EXPECT_EQ(imports::import_products(read({"Name", "Code", c.column}, {{"Soap", code, QVariant()}}), company).successes, 1);
+        EXPECT_EQ(imports::import_products(read({"Name", "Code", c.column}, {{"Soap", code, QVariant()}}), company, orva::testing::owner_of(company)).successes, 1);
         EXPECT_NE((*by_code(code)).*c.field, 0.0);  // empty: kept
-        EXPECT_EQ(imports::import_products(read({"Name", "Code", c.column}, {{"Soap", code, 0.0}}), company).successes, 1);
+        EXPECT_EQ(imports::import_products(read({"Name", "Code", c.column}, {{"Soap", code, 0.0}}), company, orva::testing::owner_of(company)).successes, 1);
         const auto p = by_code(code);
         EXPECT_EQ((*p).*c.field, 0.0);  // zero: set
         EXPECT_EQ(*p->id, id);
@@ -102,7 +102,7 @@ TEST_F(ProductImport, MatchingAndFurtherUnits) {
                                {QVariant(), "New", "N1", QVariant(), "CASE", 12.0, 120.0},
                                {double(foreign), "Mine", "Z9"}});
     EXPECT_EQ(imports::preview_products(company, records), (std::vector<bool>{true, false, false, false, false}));
-    const auto r = imports::import_products(records, company);
+    const auto r = imports::import_products(records, company, orva::testing::owner_of(company));
     EXPECT_EQ(r.successes, 5);
     Session s;
     const auto renamed = database::get<Product>(s, first_id);
@@ -125,7 +125,7 @@ TEST_F(ProductImport, AFailedRowStoresNeitherItsProductNorItsMasters) {
     const auto records = read({"Name", "Code", "Category", "Alternate Unit", "Conversion Rate", "Sale Rate"},
                               {{"Oil", "OIL1", "Edible", "TIN", "twelve", 100.0},
                                {"Ghee", "GHE1", "Dairy", QVariant(), QVariant(), "1,000"}});
-    const auto r = imports::import_products(records, company);
+    const auto r = imports::import_products(records, company, orva::testing::owner_of(company));
     EXPECT_EQ(r.successes, 0);
     EXPECT_EQ(r.failures, 2);
     ASSERT_EQ(r.reasons.size(), 2);

@@ -84,7 +84,7 @@ const char* const EXPECTED_TABLES[] = {
     "productmultiunit: id,product_id,unit_id,conversion_rate,sale_rate,sale_rate_ex_gst,company_id",
     "purchaseinvoice: id,pi_number,supplier_id,po_id,pi_date,due_date,manual_discount,previous_balance,"
     "additional_charges,paid_amount,subtotal,tax,cgst,sgst,igst,tax_type,tcs_amount,total,status,"
-    "company_id,created_at",
+    "company_id,created_at,shared_doc_id",
     "purchaseinvoiceitem: id,pi_id,product_id,unit_id,quantity,rate,discount_percent,scheme_disc_pct,"
     "scheme_flat_amt,taxable_amount,tax_rate,cgst_rate,cgst_amount,sgst_rate,sgst_amount,igst_rate,"
     "igst_amount,total,warehouse_id,batch_number,mrp",
@@ -533,7 +533,8 @@ TEST_F(DbTest, ADeletedRecordsIdIsNeverGivenAgain) {
 // Writers wait for each other within the busy time-out: two threads, each on its own connection,
 // read and then write at the same time, and no save fails.
 TEST_F(DbTest, ConcurrentWritersAllSucceed) {
-    const qint64 company = orva::testing::seed_company().company_id;
+    const auto seeded = orva::testing::seed_company();
+    const qint64 company = seeded.company_id;
     qint64 unit = 0;
     {
         Session s;
@@ -552,7 +553,7 @@ TEST_F(DbTest, ConcurrentWritersAllSucceed) {
             in.code = QStringLiteral("C%1-%2").arg(which).arg(i);
             in.base_unit_id = unit;
             in.sale_rate_text = "10";
-            const auto r = products::save_product(in, std::nullopt, company, std::nullopt);
+            const auto r = products::save_product(in, std::nullopt, company, seeded.owner);
             if (!r.ok) ++failed;
         }
     };

@@ -178,7 +178,7 @@ TEST_F(PartySave, RefusalsStoreNothing) {
         {"amount", bad_amount, std::nullopt, first.owner, BALANCE_NOT_A_NUMBER},
         {"state", bad_state, std::nullopt, first.owner, STATE_MISMATCH},
         {"no create right", input("A"), std::nullopt, clerk, "You do not have permission to create customers."},
-        {"no user", input("A"), std::nullopt, std::nullopt, "You do not have permission to create customers."},
+        {"no user", input("A"), std::nullopt, std::nullopt, "Please sign in again to make this change."},
         {"another company's customer", input("A"), other, first.owner, CUSTOMER_NOT_FOUND},
     };
     for (const Case& c : cases) {

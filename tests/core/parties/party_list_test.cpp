@@ -77,7 +77,7 @@ TEST_F(PartyDelete, UsedPartiesAreKeptWithTheCountAndFreeOnesGo) {
     EXPECT_EQ(check_party_delete(PartyKind::Customer, theirs, company).status, masters::DeleteStatus::Gone);
     EXPECT_EQ(party_usage(PartyKind::Supplier, free1, company).total(), 1);
 
-    const DeleteResult r = delete_parties(PartyKind::Customer, {used, free1, theirs, 999}, company, std::nullopt);
+    const DeleteResult r = delete_parties(PartyKind::Customer, {used, free1, theirs, 999}, company, orva::testing::owner_of(company));
     EXPECT_EQ(r.deleted, 1);
     EXPECT_EQ(r.refused, (QStringList{"Customer 'Used' is used by 3 records (2 sales invoices, 1 payment) and cannot be deleted."}));
     Session s;
@@ -108,7 +108,7 @@ TEST_F(PartyDelete, SuppliersAreUsedByPurchasesNotesAndPayments) {
         n.party_name = "Mill";
         n.company_id = company;
     });
-    const DeleteResult r = delete_parties(PartyKind::Supplier, {mill}, company, std::nullopt);
+    const DeleteResult r = delete_parties(PartyKind::Supplier, {mill}, company, orva::testing::owner_of(company));
     EXPECT_EQ(r.deleted, 0);
     EXPECT_EQ(r.refused,
               (QStringList{"Supplier 'Mill' is used by 2 records (1 purchase invoice, 1 credit or debit note) and cannot be deleted."}));
@@ -165,7 +165,7 @@ TEST_F(CustomerUploadTest, RecordCarriesTheBeatsOwnZoneAndTheStoredTime) {
     EXPECT_EQ(pending[1].record.updated_at, "");
 
     fix_clock(QDateTime(QDate(2026, 2, 1), QTime(10, 0, 0)));
-    const auto [count, error] = upload_pending_customers(company, "7654321", "Test Traders");
+    const auto [count, error] = upload_pending_customers(company, "7654321", "Test Traders", orva::testing::owner_of(company));
     EXPECT_EQ(count, 2);
     EXPECT_EQ(error, "");
     const auto doc = fake.values("customers", QStringLiteral("7654321_cust_%1").arg(a));
@@ -183,7 +183,7 @@ TEST_F(CustomerUploadTest, AFailurePartWayKeepsTheEarlierMarksAndReportsNoCount)
     const qint64 a = add_customer(company, "A"), b = add_customer(company, "B"), c = add_customer(company, "C");
     fake.fail(orva::testing::FakeFirestore::Failure::Http500,
               orva::testing::FakeFirestore::only("PATCH", QStringLiteral("_cust_%1").arg(b)));
-    const auto [count, error] = upload_pending_customers(company, "7654321", "Test Traders");
+    const auto [count, error] = upload_pending_customers(company, "7654321", "Test Traders", orva::testing::owner_of(company));
     EXPECT_EQ(count, 0);
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(uploaded(a));
@@ -201,6 +201,6 @@ TEST_F(CustomerUploadTest, ACustomerSavedWhileOnItsWayStaysPending) {
         s.exec("UPDATE customer SET updated_at = '2030-01-01 00:00:00.000001', orva_uploaded = 0 WHERE id = ?", {a});
         s.commit();
     }
-    EXPECT_FALSE(mark_customer_uploaded(a, pending[0].version));
+    EXPECT_FALSE(mark_customer_uploaded(a, pending[0].version, company, orva::testing::owner_of(company)));
     EXPECT_FALSE(uploaded(a));
 }

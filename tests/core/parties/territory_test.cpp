@@ -27,7 +27,7 @@ protected:
         other = seed_company("owner2", "Other").company_id;
     }
     qint64 save(Level level, const QString& name, Id parent = std::nullopt, qint64 in = 0) {
-        const auto r = save_entry(level, std::nullopt, in ? in : company, name, parent);
+        const auto r = save_entry(level, std::nullopt, in ? in : company, name, parent, orva::testing::owner_of(in ? in : company));
         EXPECT_TRUE(r.saved) << r.error.toStdString();
         return r.id.value_or(0);
     }
@@ -66,13 +66,13 @@ TEST_F(Territory, ReferencesShowTheirNamesAndAMissingOneShowsNone) {
     EXPECT_EQ(areas[1].zone, "");
 
     // The beat copied the area's zone at its save; moving the area later leaves the beat's zone.
-    ASSERT_TRUE(save_entry(Level::Area, central, company, "Central", south).saved);
+    ASSERT_TRUE(save_entry(Level::Area, central, company, "Central", south, orva::testing::owner_of(company)).saved);
     auto beat = list_level(Level::Beat, company).at(0);
     EXPECT_EQ(beat.id, monday);
     EXPECT_EQ(beat.area, "Central");
     EXPECT_EQ(beat.zone, "North");
     // Saved again, it takes the area's zone as it now stands.
-    ASSERT_TRUE(save_entry(Level::Beat, monday, company, "Monday", central).saved);
+    ASSERT_TRUE(save_entry(Level::Beat, monday, company, "Monday", central, orva::testing::owner_of(company)).saved);
     EXPECT_EQ(list_level(Level::Beat, company).at(0).zone, "South");
     EXPECT_EQ(zone_of_area(central, company).zone_name, "South");
     // An area without a zone gives its beats none.
@@ -103,8 +103,8 @@ TEST_F(Territory, SavesCheckNameAndParentInTheCompany) {
         {Level::Area, "A", 4242, SELECT_ZONE},  // a zone deleted meanwhile
         {Level::Beat, "B", std::nullopt, SELECT_AREA},
     };
-    for (const Case& c : cases) EXPECT_EQ(save_entry(c.level, std::nullopt, company, c.name, c.parent).error, c.error);
-    EXPECT_EQ(save_entry(Level::Zone, foreign_zone, company, "Mine", std::nullopt).error, masters::RECORD_GONE);
+    for (const Case& c : cases) EXPECT_EQ(save_entry(c.level, std::nullopt, company, c.name, c.parent, orva::testing::owner_of(company)).error, c.error);
+    EXPECT_EQ(save_entry(Level::Zone, foreign_zone, company, "Mine", std::nullopt, orva::testing::owner_of(company)).error, masters::RECORD_GONE);
     // Duplicate names are accepted.
     save(Level::Zone, "North");
     EXPECT_EQ(names(Level::Zone), (QStringList{"North", "North"}));
@@ -142,7 +142,7 @@ TEST_F(Territory, DeletesAreRefusedWhileUsedAndCountTheUsers) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(check_delete(c.level, c.id, company).message, c.message);
-        const auto d = delete_entry(c.level, c.id, company, std::nullopt);
+        const auto d = delete_entry(c.level, c.id, company, orva::testing::owner_of(company));
         EXPECT_EQ(d.status, DeleteStatus::InUse);
         EXPECT_TRUE(read_entry(c.level, c.id, company));
     }
@@ -153,11 +153,11 @@ TEST_F(Territory, DeletesAreRefusedWhileUsedAndCountTheUsers) {
         s.exec("DELETE FROM user WHERE username = 'sales'");
         s.commit();
     }
-    EXPECT_EQ(delete_entry(Level::Beat, beat, company, std::nullopt).status, DeleteStatus::Deleted);
-    EXPECT_EQ(delete_entry(Level::Beat, spare, company, std::nullopt).status, DeleteStatus::Deleted);
-    EXPECT_EQ(delete_entry(Level::Area, area, company, std::nullopt).status, DeleteStatus::Deleted);
-    EXPECT_EQ(delete_entry(Level::Zone, north, other, std::nullopt).status, DeleteStatus::Gone);
-    EXPECT_EQ(delete_entry(Level::Zone, north, company, std::nullopt).status, DeleteStatus::Deleted);
+    EXPECT_EQ(delete_entry(Level::Beat, beat, company, orva::testing::owner_of(company)).status, DeleteStatus::Deleted);
+    EXPECT_EQ(delete_entry(Level::Beat, spare, company, orva::testing::owner_of(company)).status, DeleteStatus::Deleted);
+    EXPECT_EQ(delete_entry(Level::Area, area, company, orva::testing::owner_of(company)).status, DeleteStatus::Deleted);
+    EXPECT_EQ(delete_entry(Level::Zone, north, other, orva::testing::owner_of(other)).status, DeleteStatus::Gone);
+    EXPECT_EQ(delete_entry(Level::Zone, north, company, orva::testing::owner_of(company)).status, DeleteStatus::Deleted);
     Session s;
     const auto zone_entry = database::first<AuditLog>(s, "module = 'Zones'", {});
     ASSERT_TRUE(zone_entry);
@@ -167,13 +167,13 @@ TEST_F(Territory, DeletesAreRefusedWhileUsedAndCountTheUsers) {
 
 TEST_F(Territory, CustomerTypesAreUniqueByExactNameAndKeepTheirDeleteRule) {
     using namespace orva::customer_types;
-    EXPECT_EQ(save_type(std::nullopt, company, "Retail").error, DUPLICATE_NAME);
-    EXPECT_EQ(save_type(std::nullopt, company, "  Retail ").error, DUPLICATE_NAME);
-    EXPECT_EQ(save_type(std::nullopt, company, "  ").error, masters::NAME_REQUIRED);
-    const auto lower = save_type(std::nullopt, company, "retail");
+    EXPECT_EQ(save_type(std::nullopt, company, "Retail", orva::testing::owner_of(company)).error, DUPLICATE_NAME);
+    EXPECT_EQ(save_type(std::nullopt, company, "  Retail ", orva::testing::owner_of(company)).error, DUPLICATE_NAME);
+    EXPECT_EQ(save_type(std::nullopt, company, "  ", orva::testing::owner_of(company)).error, masters::NAME_REQUIRED);
+    const auto lower = save_type(std::nullopt, company, "retail", orva::testing::owner_of(company));
     ASSERT_TRUE(lower.saved);
-    EXPECT_TRUE(save_type(lower.id, company, "retail").saved);  // its own unchanged name
-    EXPECT_TRUE(save_type(std::nullopt, other, "Local").saved);
+    EXPECT_TRUE(save_type(lower.id, company, "retail", orva::testing::owner_of(company)).saved);  // its own unchanged name
+    EXPECT_TRUE(save_type(std::nullopt, other, "Local", orva::testing::owner_of(other)).saved);
     QStringList found;
     for (const auto& t : list_types(company, "RET")) found << t.name;
     EXPECT_EQ(found, (QStringList{"Retail", "retail"}));
@@ -185,14 +185,14 @@ TEST_F(Territory, CustomerTypesAreUniqueByExactNameAndKeepTheirDeleteRule) {
         c.customer_type = "Retail";
         c.company_id = company;
     });
-    const auto refused = delete_type(retail, company, std::nullopt);
+    const auto refused = delete_type(retail, company, orva::testing::owner_of(company));
     EXPECT_EQ(refused.status, DeleteStatus::InUse);
     EXPECT_EQ(refused.message, "\"Retail\" is used by one or more customers.\nReassign them before deleting this type.");
     // Renamed, the type no longer carries the name the customer was saved with.
-    ASSERT_TRUE(save_type(retail, company, "Retailers").saved);
-    EXPECT_EQ(delete_type(retail, company, std::nullopt).status, DeleteStatus::Deleted);
-    EXPECT_EQ(delete_type(retail, company, std::nullopt).status, DeleteStatus::Gone);
-    EXPECT_EQ(save_type(retail, company, "Back").error, masters::RECORD_GONE);
+    ASSERT_TRUE(save_type(retail, company, "Retailers", orva::testing::owner_of(company)).saved);
+    EXPECT_EQ(delete_type(retail, company, orva::testing::owner_of(company)).status, DeleteStatus::Deleted);
+    EXPECT_EQ(delete_type(retail, company, orva::testing::owner_of(company)).status, DeleteStatus::Gone);
+    EXPECT_EQ(save_type(retail, company, "Back", orva::testing::owner_of(company)).error, masters::RECORD_GONE);
 }
 
 TEST_F(Territory, ANewRecordNeverTakesAnIdentifierOthersStillHold) {
@@ -206,18 +206,18 @@ TEST_F(Territory, ANewRecordNeverTakesAnIdentifierOthersStillHold) {
         u.company_id = company;
         u.zone_ids = QStringLiteral("[%1]").arg(last_zone);
     });
-    ASSERT_EQ(delete_entry(Level::Zone, last_zone, company, std::nullopt).status, DeleteStatus::Deleted);
+    ASSERT_EQ(delete_entry(Level::Zone, last_zone, company, orva::testing::owner_of(company)).status, DeleteStatus::Deleted);
     const qint64 next_zone = save(Level::Zone, "East");
     EXPECT_GT(next_zone, last_zone);
 
     // A renamed type that customers and schemes still name by identifier.
     using namespace orva::customer_types;
-    const qint64 type = *save_type(std::nullopt, company, "Institutional").id;
+    const qint64 type = *save_type(std::nullopt, company, "Institutional", orva::testing::owner_of(company)).id;
     add_record<Scheme>([&](Scheme& sc) {
         sc.name = "Festive";
         sc.customer_type_id = type;
         sc.company_id = company;
     });
-    ASSERT_EQ(delete_type(type, company, std::nullopt).status, DeleteStatus::Deleted);
-    EXPECT_GT(*save_type(std::nullopt, company, "Hotels").id, type);
+    ASSERT_EQ(delete_type(type, company, orva::testing::owner_of(company)).status, DeleteStatus::Deleted);
+    EXPECT_GT(*save_type(std::nullopt, company, "Hotels", orva::testing::owner_of(company)).id, type);
 }

@@ -105,7 +105,7 @@ TEST_F(PartnerDownload, ProductsAndMastersLandFieldByFieldAndASecondDownloadDupl
     seed_catalogue();
 
     QList<int> positions;
-    const auto r = partners::download_partner_products(PARTNER, company, [&](int at, const QString&) { positions << at; });
+    const auto r = partners::download_partner_products(PARTNER, company, orva::testing::owner_of(company), [&](int at, const QString&) { positions << at; });
     EXPECT_EQ(r.categories_added, 1);
     EXPECT_EQ(r.units_added, 1);  // Jar; BOX is there
     EXPECT_EQ(r.companies_added, 1);
@@ -163,7 +163,7 @@ TEST_F(PartnerDownload, ProductsAndMastersLandFieldByFieldAndASecondDownloadDupl
               "  🏢 1 product company(ies) added\n  💰 1 tax rate(s) added");
 
     const size_t products = all<Product>().size(), categories = all<Category>().size(), units = all<Unit>().size();
-    const auto again = partners::download_partner_products(PARTNER, company);
+    const auto again = partners::download_partner_products(PARTNER, company, orva::testing::owner_of(company));
     EXPECT_EQ(again.products_added, 0);
     EXPECT_EQ(again.products_updated, 2);
     EXPECT_EQ(again.categories_added + again.units_added + again.companies_added + again.tax_rates_added, 0);
@@ -190,7 +190,7 @@ TEST_F(PartnerDownload, AProductFailingPartWayLeavesItAsBeforeAndTheOthersAreSto
     fake.seed_partner_product(PARTNER, {{"name", "Tea"}, {"code", "T1"}, {"sale_rate", 50.0}});
     fail_inserts("productmultiunit", "NEW.conversion_rate = 7");
 
-    const auto r = partners::download_partner_products(PARTNER, company);
+    const auto r = partners::download_partner_products(PARTNER, company, orva::testing::owner_of(company));
     EXPECT_EQ(r.products_added, 1);
     EXPECT_EQ(r.products_updated, 0);
     ASSERT_EQ(r.errors.size(), 2);
@@ -228,7 +228,7 @@ TEST_F(PartnerDownload, RemoteValuesOutOfRangeAreRefusedEntryByEntry) {
         for (auto it = c.extra.begin(); it != c.extra.end(); ++it) fields.insert(it.key(), it.value());
         fake.seed_partner_product(PARTNER, fields);
     }
-    const auto r = partners::download_partner_products(PARTNER, company);
+    const auto r = partners::download_partner_products(PARTNER, company, orva::testing::owner_of(company));
     EXPECT_FALSE(r.stored_anything());
     EXPECT_TRUE(partners::product_summary(r).isEmpty());
     ASSERT_EQ(r.errors.size(), qsizetype(cases.size()));
@@ -240,23 +240,23 @@ TEST_F(PartnerDownload, RemoteValuesOutOfRangeAreRefusedEntryByEntry) {
 TEST_F(PartnerDownload, ASecondDownloadIntoTheCompanyWaitsForTheFirst) {
     seed_catalogue();
     bool refused = false;
-    partners::download_partner_products(PARTNER, company, [&](int at, const QString&) {
+    partners::download_partner_products(PARTNER, company, orva::testing::owner_of(company), [&](int at, const QString&) {
         if (at != 5) return;
         try {
-            partners::download_partner_schemes(PARTNER, company);
+            partners::download_partner_schemes(PARTNER, company, orva::testing::owner_of(company));
         } catch (const partners::DownloadBusy&) {
             refused = true;
         }
     });
     EXPECT_TRUE(refused);
     // Once the first has ended, the next one runs.
-    EXPECT_NO_THROW(partners::download_partner_schemes(PARTNER, company));
+    EXPECT_NO_THROW(partners::download_partner_schemes(PARTNER, company, orva::testing::owner_of(company)));
 }
 
 TEST_F(PartnerDownload, AFailedFetchWritesNothing) {
     seed_catalogue();
     fake.fail(FakeFirestore::Failure::Http500, FakeFirestore::only("POST", ":runQuery"));
-    const QString error = orva::testing::cloud_error([&] { partners::download_partner_products(PARTNER, company); });
+    const QString error = orva::testing::cloud_error([&] { partners::download_partner_products(PARTNER, company, orva::testing::owner_of(company)); });
     EXPECT_TRUE(error.startsWith("Firebase query error (500)")) << error.toStdString();
     EXPECT_TRUE(all<Category>().empty());
     EXPECT_TRUE(all<Product>().empty());
@@ -300,7 +300,7 @@ TEST_F(SchemeDownload, SchemesLandInactiveWithTheirExpiryAndUnmatchedOnesAreSkip
     fake.seed_partner_scheme(PARTNER, {{"name", "Odd"}, {"discount_type", "bogus"}, {"discount_value", 2.0}});
     fake.seed_partner_scheme(PARTNER, {{"name", "   "}, {"discount_value", 2.0}});
 
-    const auto r = partners::download_partner_schemes(PARTNER, company);
+    const auto r = partners::download_partner_schemes(PARTNER, company, orva::testing::owner_of(company));
     EXPECT_EQ(r.schemes_added, 2);
     EXPECT_EQ(r.schemes_updated, 1);
     EXPECT_EQ(r.links_created, 2);
@@ -338,7 +338,7 @@ TEST_F(SchemeDownload, SchemesLandInactiveWithTheirExpiryAndUnmatchedOnesAreSkip
         s.commit();
     }
     const size_t schemes = all<Scheme>().size();
-    const auto again = partners::download_partner_schemes(PARTNER, company);
+    const auto again = partners::download_partner_schemes(PARTNER, company, orva::testing::owner_of(company));
     EXPECT_EQ(again.schemes_added, 0);
     EXPECT_EQ(again.schemes_updated, 3);
     EXPECT_EQ(all<Scheme>().size(), schemes);
@@ -362,7 +362,7 @@ TEST_F(SchemeDownload, ASchemeFailingPartWayLeavesItAsBeforeAndCreatesNoCategory
                                        {"product_codes", QVariantList{"P1"}}});
     fail_inserts("schemeproduct", QStringLiteral("NEW.product_id = %1").arg(p2));
 
-    const auto r = partners::download_partner_schemes(PARTNER, company);
+    const auto r = partners::download_partner_schemes(PARTNER, company, orva::testing::owner_of(company));
     EXPECT_EQ(r.schemes_added, 1);
     EXPECT_EQ(r.schemes_updated, 0);
     ASSERT_EQ(r.errors.size(), 1);
@@ -383,7 +383,7 @@ TEST_F(SchemeDownload, AnExpiredSchemeIsNotApplied) {
     fix_clock(QDateTime(QDate(2027, 3, 10), QTime(11, 0)));
     fake.seed_partner_scheme(PARTNER, {{"name", "Old"}, {"discount_value", 5.0}, {"expiry_date", "2027-03-09"}});
     fake.seed_partner_scheme(PARTNER, {{"name", "Today"}, {"discount_value", 5.0}, {"expiry_date", "2027-03-10"}});
-    partners::download_partner_schemes(PARTNER, company);
+    partners::download_partner_schemes(PARTNER, company, orva::testing::owner_of(company));
     {
         Session s;
         s.exec("UPDATE scheme SET is_active = 1 WHERE company_id = ?", {company});

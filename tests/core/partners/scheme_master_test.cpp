@@ -6,6 +6,7 @@
 #include "core/partners/scheme_master.h"
 #include "fakes/fake_firestore.h"
 #include "support/records.h"
+#include "support/role_users.h"
 #include "support/temp_db.h"
 
 #include <gtest/gtest.h>
@@ -64,9 +65,8 @@ TEST_F(SchemeMaster, SaveRefusesWhatTheDialogRefuses) {
     }
     // Names differing in case are different names; a user without "create" stores nothing.
     EXPECT_TRUE(save("diwali", 5).error.isEmpty());
-    User clerk = seller.owner;
-    clerk.is_owner = false;
-    clerk.role_id = std::nullopt;
+    const User clerk = orva::testing::add_role_user(seller.company_id, "clerk", {{"schemes", {"view"}}});
+
     partners::SchemeInput in;
     in.name = "Clerk's";
     in.discount_value = 1;
@@ -92,7 +92,7 @@ TEST_F(SchemeMaster, UploadCarriesTheExpiryAndAPartnerStoresIt) {
     ASSERT_TRUE(always.has_value());
     EXPECT_FALSE(always->contains("expiry_date"));
 
-    const auto r = partners::download_partner_schemes("1234567", buyer.company_id);
+    const auto r = partners::download_partner_schemes("1234567", buyer.company_id, buyer.owner);
     EXPECT_EQ(r.schemes_added, 2);
     Session s(Session::Access::Read);
     const auto stored = database::first<Scheme>(s, "company_id = ? AND name = 'Diwali'", {buyer.company_id});

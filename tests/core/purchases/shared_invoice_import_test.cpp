@@ -151,7 +151,7 @@ protected:
             l.tax_rate = 5;
             l.total = 261.25;
         });
-        const auto shared = sales::share_invoice(inv, c);
+        const auto shared = sales::share_invoice(inv, c, orva::testing::owner_of(c));
         ASSERT_EQ(shared.status, sales::ShareOutcome::Status::Shared) << shared.error.toStdString();
     }
 
@@ -280,13 +280,47 @@ TEST_F(SharedInvoiceImport, ASecondImportIsRefusedAndChangesNothing) {
     EXPECT_EQ(snapshot(), before);
 }
 
+// Two supplier records with the seller's partner code: the document is imported through the first and
+// refused through the second, also when the first import was made before the document's id was kept.
+TEST_F(SharedInvoiceImport, TheSameDocumentIsImportedOnceWhateverSupplierRecordIsChosen) {
+    const qint64 twin = *add_record<Supplier>([&](Supplier& x) {
+                            x.name = "Seller Twin";
+                            x.orva_code = "1234567";
+                            x.company_id = buyer;
+                        }).id;
+    const auto first = import(fetched(), owner);
+    ASSERT_TRUE(first.ok);
+    EXPECT_EQ(scalar("SELECT shared_doc_id FROM purchaseinvoice WHERE id = ?", {first.invoice_id}).toString(),
+              "1234567_INV-0042");
+    for (const bool older : {false, true}) {
+        if (older) exec("UPDATE purchaseinvoice SET shared_doc_id = NULL");
+        const QString kept = snapshot();
+        const auto again = import(fetched(twin), owner);
+        EXPECT_FALSE(again.ok) << older;
+        EXPECT_EQ(again.error, "Invoice INV/0042 of Seller Twin has already been imported.") << older;
+        EXPECT_EQ(snapshot(), kept) << older;
+    }
+    EXPECT_EQ(scalar("SELECT count(*) FROM purchaseinvoice").toInt(), 1);
+}
+
+// A file made before the document's id was kept gets the column in place and imports as before.
+TEST_F(SharedInvoiceImport, AnOlderFileWithoutTheColumnStillImports) {
+    exec("DROP INDEX IF EXISTS ax_purchaseinvoice_company_id_shared_doc_id");
+    exec("ALTER TABLE purchaseinvoice DROP COLUMN shared_doc_id");
+    database::create_db_and_tables();
+    const auto out = import(fetched(), owner);
+    ASSERT_TRUE(out.ok) << out.error.toStdString();
+    EXPECT_EQ(scalar("SELECT shared_doc_id FROM purchaseinvoice WHERE id = ?", {out.invoice_id}).toString(),
+              "1234567_INV-0042");
+}
+
 TEST_F(SharedInvoiceImport, RefusalsLeaveTheFileAsItWas) {
     const qint64 other_supplier = *add_record<Supplier>([&](Supplier& x) {
                                       x.name = "Other Co";
                                       x.orva_code = "5555555";
                                       x.company_id = buyer;
                                   }).id;
-    const auto clerk = add_role_user(buyer, "clerk", {{"purchase_invoices", {"create"}}});
+    const auto clerk = add_role_user(buyer, "clerk", {{"purchase_invoices", {"create", "download"}}});
     const auto viewer = add_role_user(buyer, "viewer", {{"purchase_invoices", {"view"}}});
     auto with_header = [&](const QString& key, const QVariant& value) {
         QVariantMap d = fetched();
@@ -346,7 +380,7 @@ TEST_F(SharedInvoiceImport, RefusalsLeaveTheFileAsItWas) {
         {"no right on purchase invoices", fetched(), viewer, "You do not have permission to create purchase invoices."},
         {"no right to create the product", fetched(), clerk,
          "Line 1 needs a new product, and you do not have permission to create products."},
-        {"no user", fetched(), std::nullopt, "You do not have permission to create purchase invoices."},
+        {"no user", fetched(), std::nullopt, "Please sign in again to make this change."},
     };
     const QString before = snapshot();
     for (const Case& c : cases) {

@@ -315,6 +315,8 @@ TEST(DaybookDirections, OnlyMoneyThatMovedIsInflowOrOutflow) {
 
 TEST_F(BooksTest, DaybookDeletesThroughEachKindWithinTheCompany) {
     const Payment& receipt = y.payments[1];
+    const User mine = orva::testing::add_owner(y.cid, "mine");
+    const User theirs = orva::testing::add_owner(y.other_cid, "theirs");
     {
         Session s;
         PaymentInvoiceLink link;
@@ -327,12 +329,12 @@ TEST_F(BooksTest, DaybookDeletesThroughEachKindWithinTheCompany) {
         s.commit();
     }
     // Another company's user cannot reach this company's records.
-    EXPECT_FALSE(daybook::delete_record(QStringLiteral("Receipt"), *receipt.id, y.other_cid, std::nullopt).deleted);
+    EXPECT_FALSE(daybook::delete_record(QStringLiteral("Receipt"), *receipt.id, y.other_cid, theirs).deleted);
     // The type must match the record: a receipt is no payment.
-    EXPECT_FALSE(daybook::delete_record(QStringLiteral("Payment"), *receipt.id, y.cid, std::nullopt).deleted);
-    EXPECT_TRUE(daybook::delete_record(QStringLiteral("Receipt"), *receipt.id, y.cid, std::nullopt).deleted);
-    EXPECT_TRUE(daybook::delete_record(QStringLiteral("Sales Invoice"), *y.invoices[1].id, y.cid, std::nullopt).deleted);
-    EXPECT_TRUE(daybook::delete_record(QStringLiteral("Sales Order"), *y.orders[0].id, y.cid, std::nullopt).deleted);
+    EXPECT_FALSE(daybook::delete_record(QStringLiteral("Payment"), *receipt.id, y.cid, mine).deleted);
+    EXPECT_TRUE(daybook::delete_record(QStringLiteral("Receipt"), *receipt.id, y.cid, mine).deleted);
+    EXPECT_TRUE(daybook::delete_record(QStringLiteral("Sales Invoice"), *y.invoices[1].id, y.cid, mine).deleted);
+    EXPECT_TRUE(daybook::delete_record(QStringLiteral("Sales Order"), *y.orders[0].id, y.cid, mine).deleted);
     // Purchase documents go through the purchases' own delete: an invoice's order is open again.
     {
         Session s;
@@ -340,9 +342,9 @@ TEST_F(BooksTest, DaybookDeletesThroughEachKindWithinTheCompany) {
         s.exec("UPDATE purchaseinvoice SET po_id = ? WHERE id = ?", {*y.purchase_orders[1].id, *y.purchases[0].id});
         s.commit();
     }
-    EXPECT_FALSE(daybook::delete_record(QStringLiteral("Purchase Invoice"), *y.purchases[0].id, y.other_cid, std::nullopt).deleted);
-    EXPECT_TRUE(daybook::delete_record(QStringLiteral("Purchase Invoice"), *y.purchases[0].id, y.cid, std::nullopt).deleted);
-    EXPECT_TRUE(daybook::delete_record(QStringLiteral("Purchase Order"), *y.purchase_orders[0].id, y.cid, std::nullopt).deleted);
+    EXPECT_FALSE(daybook::delete_record(QStringLiteral("Purchase Invoice"), *y.purchases[0].id, y.other_cid, theirs).deleted);
+    EXPECT_TRUE(daybook::delete_record(QStringLiteral("Purchase Invoice"), *y.purchases[0].id, y.cid, mine).deleted);
+    EXPECT_TRUE(daybook::delete_record(QStringLiteral("Purchase Order"), *y.purchase_orders[0].id, y.cid, mine).deleted);
     Session s;
     EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM paymentinvoicelink WHERE payment_id = ?", {*receipt.id}).toInt(), 0);
     EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM invoiceitem WHERE invoice_id = ?", {*y.invoices[1].id}).toInt(), 0);

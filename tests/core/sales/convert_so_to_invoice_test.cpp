@@ -285,7 +285,7 @@ TEST_F(Conversion, RefusalsChangeNothing) {
         {nothing, owner, "Quantity must be greater than zero on row 2."},
         {negative, owner, "Quantity must be greater than zero on row 1."},
         {so, clerk, "You do not have permission to convert sales orders."},
-        {so, std::nullopt, "You do not have permission to convert sales orders."},
+        {so, std::nullopt, "Please sign in again to make this change."},
     };
     for (const Case& c : cases) {
         const ConversionResult r = convert_so_to_invoice(c.so_id, company, c.user);

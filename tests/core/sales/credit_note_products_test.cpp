@@ -253,7 +253,7 @@ TEST_F(ProductsNote, RefusalsChangeNothing) {
          },
          "Validation", "Invalid TCS amount.", owner},
         {[](auto&) {}, "Access Denied", "You do not have permission to create notes.", clerk},
-        {[](auto&) {}, "Access Denied", "You do not have permission to create notes.", std::nullopt},
+        {[](auto&) {}, "Access Denied", "Please sign in again to make this change.", std::nullopt},
     };
     for (const Case& c : cases) {
         auto in = note();

@@ -2,6 +2,7 @@
 #include "core/common/clock.h"
 #include "core/db/database.h"
 #include "core/sales/credit_notes.h"
+#include "support/role_users.h"
 #include "support/temp_db.h"
 
 #include <gtest/gtest.h>
@@ -176,9 +177,7 @@ TEST_F(DbTest, RefusedNotesStoreNothing) {
     const qint64 cust = add_customer(a.company_id, "Asha Stores", "");
     const qint64 foreign = add_customer(b.company_id, "Foreign Stores", "");
     const qint64 supplier = add_supplier(a.company_id, "Chetan Supplies");
-    User clerk = a.owner;
-    clerk.is_owner = false;
-    clerk.role_id = std::nullopt;
+    const User clerk = orva::testing::add_role_user(a.company_id, "clerk", {{"credit_notes", {"view"}}});
 
     struct Case {
         cn::AmountNoteInput in;

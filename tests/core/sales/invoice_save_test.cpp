@@ -8,6 +8,7 @@
 #include "core/stock/batchsystem.h"
 #include "support/batch_stock.h"
 #include "support/records.h"
+#include "support/role_users.h"
 #include "support/temp_db.h"
 
 #include <gtest/gtest.h>
@@ -173,7 +174,14 @@ TEST_F(InvoiceSave, LinesGoToTheirWarehouseWhenWarehousesAreOnAndToTheDefaultOth
         std::optional<qint64> chosen;
         qint64 stored;
     };
-    const Case cases[] = {{true, north, north}, {true, std::nullopt, main}, {true, theirs, main}, {false, north, main}};
+    const Case cases[] = {{true, north, north}, {true, std::nullopt, main}, {false, north, main}};
+    // Another company's warehouse is no warehouse: the row is refused, whatever the setting.
+    for (const bool on : {true, false}) {
+        set(on ? "warehouse_enabled = 1" : "warehouse_enabled = 0");
+        InvoiceDraft d = draft({line("1")});
+        d.lines[0].warehouse_id = theirs;
+        EXPECT_EQ(save(d).message, "Warehouse not found on row 1.");
+    }
     for (const Case& c : cases) {
         set(c.on ? "warehouse_enabled = 1" : "warehouse_enabled = 0");
         InvoiceDraft d = draft({line("1")});
@@ -238,14 +246,7 @@ TEST_F(InvoiceSave, RefusalsWriteNothing) {
 }
 
 TEST_F(InvoiceSave, RightsAreCheckedAtSave) {
-    Role clerk = add_record<Role>([&](Role& r) {
-        r.name = "Clerk";
-        r.company_id = company;
-        r.can_create = true;
-    });
-    User user = owner;
-    user.is_owner = false;
-    user.role_id = clerk.id;
+    const User user = orva::testing::add_role_user(company, "clerk", {{"invoices", {"create"}}});
     SaveOutcome out = save_invoice(draft({line("1")}), user);
     ASSERT_TRUE(out.ok);
     InvoiceDraft edit = draft({line("2")});
@@ -254,7 +255,7 @@ TEST_F(InvoiceSave, RightsAreCheckedAtSave) {
     EXPECT_FALSE(out.ok);
     EXPECT_EQ(out.title, "Access Denied");
     EXPECT_EQ(out.message, "You do not have permission to edit invoices.");
-    EXPECT_EQ(save_invoice(draft({line("1")}), std::nullopt).message, "You do not have permission to create invoices.");
+    EXPECT_EQ(save_invoice(draft({line("1")}), std::nullopt).message, "Please sign in again to make this change.");
     EXPECT_EQ(lines_of(edit.invoice_id.value())[0].quantity, 1.0);
 }
 

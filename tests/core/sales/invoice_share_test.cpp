@@ -150,7 +150,7 @@ const char* const kItemsJson =
 
 TEST_F(InvoiceShare, TheStoredDocumentFieldByField) {
     const qint64 id = stored_invoice("INV/00 12");
-    const auto out = sales::share_invoice(id, company);
+    const auto out = sales::share_invoice(id, company, orva::testing::owner_of(company));
     ASSERT_EQ(out.status, Status::Shared) << out.error.toStdString();
     EXPECT_EQ(out.doc_id, "1234567_INV-00_12");
     EXPECT_EQ(out.invoice_number, "INV/00 12");
@@ -182,7 +182,7 @@ TEST_F(InvoiceShare, TheStoredDocumentFieldByField) {
 
     // A second upload of the same number gives one document with the later stamps.
     fix_clock(kNow.addSecs(3600));
-    ASSERT_EQ(sales::share_invoice(id, company).status, Status::Shared);
+    ASSERT_EQ(sales::share_invoice(id, company, orva::testing::owner_of(company)).status, Status::Shared);
     EXPECT_EQ(fake.count("shared_invoices"), 1);
     EXPECT_EQ(fake.values("shared_invoices", "1234567_INV-00_12")->value("expires_at").toString(),
               firebase::utc_stamp(clock::now_utc().addDays(3)));
@@ -192,12 +192,12 @@ TEST_F(InvoiceShare, TheStoredDocumentFieldByField) {
 TEST_F(InvoiceShare, RefusalsAndFailures) {
     const qint64 id = add_invoice(company, "INV-0001", 0);
     const auto other = seed_company("other", "Other Traders");
-    EXPECT_EQ(sales::share_invoice(id, other.company_id).status, Status::NotFound);
-    EXPECT_EQ(sales::share_invoice(12345, company).status, Status::NotFound);
+    EXPECT_EQ(sales::share_invoice(id, other.company_id, other.owner).status, Status::NotFound);
+    EXPECT_EQ(sales::share_invoice(12345, company, orva::testing::owner_of(company)).status, Status::NotFound);
     EXPECT_TRUE(fake.requests().isEmpty());
 
     fake.fail(FakeFirestore::Failure::Http500);
-    const auto failed = sales::share_invoice(id, company);
+    const auto failed = sales::share_invoice(id, company, orva::testing::owner_of(company));
     EXPECT_EQ(failed.status, Status::Failed);
     EXPECT_TRUE(failed.error.startsWith("Firebase write error (500): ")) << failed.error.toStdString();
 
@@ -205,6 +205,6 @@ TEST_F(InvoiceShare, RefusalsAndFailures) {
     s.exec("UPDATE company SET company_code = NULL WHERE id = ?", {company});
     s.commit();
     fake.clear_requests();
-    EXPECT_EQ(sales::share_invoice(id, company).status, Status::NotRegistered);
+    EXPECT_EQ(sales::share_invoice(id, company, orva::testing::owner_of(company)).status, Status::NotRegistered);
     EXPECT_TRUE(fake.requests().isEmpty());
 }

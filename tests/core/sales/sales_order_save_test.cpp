@@ -186,8 +186,7 @@ TEST_F(SalesOrderSave, RightsAreCheckedAtSave) {
     const SalesOrderOutcome denied = save_sales_order(edit, clerk);
     EXPECT_EQ(denied.title, "Access Denied");
     EXPECT_EQ(denied.message, "You do not have permission to edit sales orders.");
-    EXPECT_EQ(save_sales_order(draft({line("1")}), std::nullopt).message,
-              "You do not have permission to create sales orders.");
+    EXPECT_EQ(save_sales_order(draft({line("1")}), std::nullopt).message, "Please sign in again to make this change.");
     EXPECT_EQ(lines_of(out.so_id)[0].quantity, 1.0);
 }
 
@@ -278,8 +277,11 @@ TEST_F(SalesOrderSave, AnEditReplacesTheLinesKeepsTheOriginAndAConvertedOrderSta
     gone.company_id = other;  // an order of another company is no order
     gone.customer_id = customer("Theirs", "27", other);
     gone.lines[0].product_id = orva::testing::add_product(other);
-    gone.lines[0].unit_id = pcs;
-    EXPECT_EQ(save_sales_order(gone, owner).message, "Sales Order not found.");
+    gone.lines[0].unit_id = *orva::testing::add_record<Unit>([&](Unit& u) {
+                                 u.name = "PCS";
+                                 u.company_id = other;
+                             }).id;
+    EXPECT_EQ(save_sales_order(gone, orva::testing::owner_of(other)).message, "Sales Order not found.");
 }
 
 TEST_F(SalesOrderSave, AnOrderTakenOverFromTheSalesmanAppIsStoredAsItStands) {

@@ -289,8 +289,8 @@ TYPED_TEST(NameMasterPage, ButtonsFollowTheUsersRights) {
 TEST_F(DbTest, NameSearchTakesWildcardsLiterallyAndStaysInTheCompany) {
     auto a = seed_company();
     auto b = seed_company(QStringLiteral("other"), QStringLiteral("Other Co"));
-    for (const char* n : {"Bath_Soap", "BathXSoap"}) masters::save_name(masters::NameKind::Category, std::nullopt, a.company_id, n);
-    masters::save_name(masters::NameKind::Category, std::nullopt, b.company_id, QStringLiteral("Bath_Soap elsewhere"));
+    for (const char* n : {"Bath_Soap", "BathXSoap"}) masters::save_name(masters::NameKind::Category, std::nullopt, a.company_id, n, a.owner);
+    masters::save_name(masters::NameKind::Category, std::nullopt, b.company_id, QStringLiteral("Bath_Soap elsewhere"), b.owner);
     CategoriesView page;
     page.load_categories(a.company_id);
     QTest::keyClicks(page.search_input, QStringLiteral("h_s"));
@@ -392,7 +392,7 @@ TEST_F(DbTest, FixedSizeDialogsMakeRoomForTheirErrorLine) {
 TEST_F(DbTest, TaxRateEditRebuildsGstNamesAndDeleteIsRefusedWhileProductsCarryIt) {
     auto owner = seed_company();
     const qint64 cid = owner.company_id;
-    const qint64 odd = *masters::save_tax_rate(std::nullopt, cid, QStringLiteral("GST odd"), 7.5).id;
+    const qint64 odd = *masters::save_tax_rate(std::nullopt, cid, QStringLiteral("GST odd"), 7.5, orva::testing::owner_of(cid)).id;
     TaxRatesView page;
     page.set_user(owner.owner);
     page.load_rates(cid);
@@ -520,8 +520,8 @@ TEST_F(DbTest, WarehousePageKeepsExactlyOneDefault) {
 TEST_F(DbTest, WarehouseDeleteRefusesTheDefaultAndAsksForTheRest) {
     auto owner = seed_company();
     const qint64 cid = owner.company_id;
-    const qint64 spare = *masters::save_warehouse(std::nullopt, cid, {QStringLiteral("Spare")}).id;
-    const qint64 used = *masters::save_warehouse(std::nullopt, cid, {QStringLiteral("Used")}).id;
+    const qint64 spare = *masters::save_warehouse(std::nullopt, cid, {QStringLiteral("Spare")}, orva::testing::owner_of(cid)).id;
+    const qint64 used = *masters::save_warehouse(std::nullopt, cid, {QStringLiteral("Used")}, orva::testing::owner_of(cid)).id;
     add_product(cid, [&](Product& p) { p.warehouse_id = used; });
     WarehousesView page;
     page.set_user(owner.owner);

@@ -350,6 +350,7 @@ TEST_F(ProductForm, CodesAreUniquePerCompanyAndExactly) {
 
     auto other = orva::testing::seed_company("second", "Second Traders");
     form->load_product(std::nullopt, other.company_id);
+    form->current_user = other.owner;  // the other company's own user saves there
     name_it("Elsewhere");
     retype(form->code_input, "A1");
     click_save();

@@ -62,6 +62,7 @@ TEST_F(ImportPages, CustomersPreviewThenImport) {
                             {{"Known Again", "555", "Delhi", 7.0, 10.0}, {"Fresh", "666", "Delhi", "27", 0.0}, {"Third", "777"}}));
     ImportCustomersView page;
     page.load(company);
+    page.current_user = orva::testing::owner_of(company);
     page.show();
     pick(page, path);
     EXPECT_TRUE(page.drop_zone->isHidden());
@@ -103,6 +104,7 @@ TEST_F(ImportPages, UnreadableFilesAndEmptySheetsStoreNothing) {
     ASSERT_TRUE(write_sheet(empty, {"Name", "Phone"}, {{QVariant(), "1"}}));
     ImportSuppliersView page;
     page.load(company);
+    page.current_user = orva::testing::owner_of(company);
     pick(page, broken);
     ASSERT_EQ(rec.shown.size(), 1u);
     EXPECT_EQ(rec.shown[0].title, "Import Error");
@@ -138,6 +140,7 @@ TEST_F(ImportPages, TheDropZoneTakesOneWorkbook) {
 TEST_F(ImportPages, TheThreeSamplesInTurnLandEveryRow) {
     ImportCustomersView customers;
     customers.load(company);
+    customers.current_user = orva::testing::owner_of(company);
     rec.save_path = db.dir() + "/customers_sample.xlsx";
     QTest::mouseClick(customers.sample_btn, Qt::LeftButton);
     pick(customers, rec.save_path);
@@ -147,6 +150,7 @@ TEST_F(ImportPages, TheThreeSamplesInTurnLandEveryRow) {
 
     ImportProductsView products;
     products.clear_preview(company);
+    products.current_user = orva::testing::owner_of(company);
     rec.save_path = db.dir() + "/products_sample.xlsx";
     QTest::mouseClick(products.sample_btn, Qt::LeftButton);
     EXPECT_EQ(rec.save_suggested, "products_sample.xlsx");
@@ -158,6 +162,7 @@ TEST_F(ImportPages, TheThreeSamplesInTurnLandEveryRow) {
 
     ImportInvoicesView invoices;
     invoices.clear_preview(company);
+    invoices.current_user = orva::testing::owner_of(company);
     rec.save_path = db.dir() + "/invoices_sample.xlsx";
     QTest::mouseClick(invoices.sample_btn, Qt::LeftButton);
     pick(invoices, rec.save_path);

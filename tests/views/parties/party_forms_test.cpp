@@ -205,7 +205,7 @@ TEST_F(PartyForms, SupplierDefaultsToCreditAndWritesNoAudit) {
     // Without the edit right the save is refused.
     supplier_form.current_user = std::nullopt;
     QTest::mouseClick(supplier_form.save_btn, Qt::LeftButton);
-    EXPECT_EQ(supplier_form.error_label->text(), "You do not have permission to edit suppliers.");
+    EXPECT_EQ(supplier_form.error_label->text(), "Please sign in again to make this change.");
 }
 
 TEST_F(PartyForms, PartnerLookupAnswersWithThePagesTexts) {

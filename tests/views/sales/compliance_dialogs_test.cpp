@@ -60,6 +60,7 @@ TEST_F(ComplianceDialogs, TheIrnIsAskedAboutUnlessItHasSixtyFourCharacters) {
             dialogs::Recorder rec;
             rec.answer_yes = yes;
             EInvoiceDialog d(invoice, seeded.company_id);
+            d.user = seeded.owner;
             ASSERT_TRUE(d.loaded());
             d.first_input->setText(QString(c.length, 'a') + "  ");
             QTest::mouseClick(d.save_btn, Qt::LeftButton);
@@ -87,6 +88,7 @@ TEST_F(ComplianceDialogs, TheEwayBillNumberVehicleAndDate) {
         dialogs::Recorder rec;
         rec.answer_yes = false;
         EWayBillDialog d(invoice, seeded.company_id);
+        d.user = seeded.owner;
         d.first_input->setText(c.number);
         d.second_input->setText("  ka 01 ab 1234  ");
         d.date_check->setChecked(true);
@@ -109,6 +111,7 @@ TEST_F(ComplianceDialogs, TheEwayBillNumberVehicleAndDate) {
 
     // Reopened: the stored values and day; unchecking the date and saving clears it.
     EWayBillDialog again(invoice, seeded.company_id);
+    again.user = seeded.owner;
     EXPECT_EQ(again.invoice_label->text(), "Invoice: INV-0042");
     EXPECT_EQ(again.customer_label->text(), "Customer: Asha Stores");
     EXPECT_EQ(again.second_input->text(), "KA 01 AB 1234");
@@ -134,6 +137,7 @@ TEST_F(ComplianceDialogs, AMissingInvoiceIsSaidAndNothingIsStored) {
     }
     dialogs::Recorder rec;
     EInvoiceDialog d(invoice, seeded.company_id);
+    d.user = seeded.owner;
     ASSERT_TRUE(d.loaded());
     d.first_input->setText(QString(64, 'f'));
     {
@@ -151,6 +155,7 @@ TEST_F(ComplianceDialogs, AMissingInvoiceIsSaidAndNothingIsStored) {
 
 TEST_F(ComplianceDialogs, TheDateFieldOpensItsCalendarOnlyWhileEnabled) {
     EInvoiceDialog d(invoice, seeded.company_id);
+    d.user = seeded.owner;
     d.show();
     EXPECT_FALSE(d.date_check->isChecked());
     EXPECT_FALSE(d.date_edit->isEnabled());

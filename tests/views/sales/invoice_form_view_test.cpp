@@ -535,7 +535,7 @@ TEST_F(InvoiceForm, AProductImportedOrChangedShowsInThePickerAtTheNextOpening) {
     // Imported from the sample workbook between two openings.
     const QString path = db.dir() + "/sample.xlsx";
     ASSERT_TRUE(imports::write_product_sample(path));
-    ASSERT_EQ(imports::import_products(*imports::read_records(path, imports::product_layout()).records, company).successes, 4);
+    ASSERT_EQ(imports::import_products(*imports::read_records(path, imports::product_layout()).records, company, orva::testing::owner_of(company)).successes, 4);
     form->load_invoice(std::nullopt, company);
     const QStringList sample_names = {"Sample Product", "Cotton Cloth", "Steel Bottle", "Tea Pack"};
     EXPECT_EQ(names(), QStringList{"Soap"} + sample_names);
