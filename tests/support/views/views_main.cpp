@@ -4,6 +4,7 @@
 #include "views/widgets/page_worker.h"
 
 #include <QApplication>
+#include <QThreadPool>
 #include <QTemporaryDir>
 #include <ctime>
 #include <gtest/gtest.h>
@@ -23,5 +24,11 @@ int main(int argc, char** argv) {
     // the tests of stale and failed reads turn this off and wait for the page's signals.
     orva::views::PageWorker::set_wait_for_results(true);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    // Before the application goes: pages a test handed to deleteLater() are deleted (each waits for
+    // its own reads), and every read still on a worker ends and its thread quits, closing that
+    // thread's database connection while the SQL driver is still loaded.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QThreadPool::globalInstance()->waitForDone();
+    return status;
 }
