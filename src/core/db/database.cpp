@@ -48,6 +48,9 @@ struct SqlHash {
     size_t operator()(const QString& sql) const noexcept { return qHash(sql); }
 };
 
+// Set once the application object has let the SQL driver go.
+std::atomic<bool> g_sql_unloaded{false};
+
 struct ThreadConnection {
     QString name;
     int generation = -1;
@@ -77,7 +80,17 @@ struct ThreadConnection {
         QSqlDatabase::removeDatabase(name);
         name.clear();
     }
-    ~ThreadConnection() { close(); }
+    // A thread that ends after the application object has gone (while the process exits) must not
+    // reach into the SQL module, whose connection registry may already be destroyed: what it holds
+    // is left to the process's end.
+    ~ThreadConnection() {
+        if (g_sql_unloaded.load()) {
+            for (auto& kept : statements) (void)kept.second.release();
+            for (auto& kept : writes) (void)kept.second.release();
+            return;
+        }
+        close();
+    }
 };
 thread_local ThreadConnection t_conn;
 
@@ -143,6 +156,7 @@ QSqlDatabase thread_connection() {
             qAddPostRoutine([] {
                 post_routine = false;
                 t_conn.close();
+                g_sql_unloaded = true;
             });
         }
     }
