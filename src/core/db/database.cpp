@@ -80,11 +80,11 @@ struct ThreadConnection {
         QSqlDatabase::removeDatabase(name);
         name.clear();
     }
-    // A thread that ends after the application object has gone (while the process exits) must not
-    // reach into the SQL module, whose connection registry may already be destroyed: what it holds
+    // A thread that ends while the application object goes or after it (the process exiting) must
+    // not reach into the SQL module, whose connection registry may already be destroyed: what it holds
     // is left to the process's end.
     ~ThreadConnection() {
-        if (g_sql_unloaded.load()) {
+        if (g_sql_unloaded.load() || QCoreApplication::closingDown()) {
             for (auto& kept : statements) (void)kept.second.release();
             for (auto& kept : writes) (void)kept.second.release();
             return;
@@ -688,6 +688,8 @@ void Session::rollback() {
         run_savepoint_statement(QStringLiteral("RELEASE sp%1").arg(depth_), nullptr);
     }
 }
+
+void leave_connections_to_exit() { g_sql_unloaded = true; }
 
 Session get_session() { return Session(); }
 
