@@ -15,6 +15,7 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <thread>
 #include <cstdio>
 #include <memory>
 #include <chrono>
@@ -48,8 +49,17 @@ struct SqlHash {
     size_t operator()(const QString& sql) const noexcept { return qHash(sql); }
 };
 
-// Set once the application object has let the SQL driver go.
+// Set once the program is letting the SQL driver go; closes_running counts the threads closing their
+// connection at that moment, which the exit waits for.
 std::atomic<bool> g_sql_unloaded{false};
+std::atomic<int> g_closes_running{0};
+
+// From here on a thread that ends leaves its connection to the exit; returns once the threads already
+// closing theirs are done, so no close runs while the SQL module is torn down.
+void stop_thread_closes() {
+    g_sql_unloaded = true;
+    while (g_closes_running.load() > 0) std::this_thread::yield();
+}
 
 struct ThreadConnection {
     QString name;
@@ -80,16 +90,17 @@ struct ThreadConnection {
         QSqlDatabase::removeDatabase(name);
         name.clear();
     }
-    // A thread that ends while the application object goes or after it (the process exiting) must
-    // not reach into the SQL module, whose connection registry may already be destroyed: what it holds
-    // is left to the process's end.
+    // A thread that ends while the program exits must not reach into the SQL module, whose connection
+    // registry may already be destroyed: what it holds is left to the process's end.
     ~ThreadConnection() {
-        if (g_sql_unloaded.load() || QCoreApplication::closingDown()) {
+        ++g_closes_running;
+        if (g_sql_unloaded.load()) {
             for (auto& kept : statements) (void)kept.second.release();
             for (auto& kept : writes) (void)kept.second.release();
-            return;
+        } else {
+            close();
         }
-        close();
+        --g_closes_running;
     }
 };
 thread_local ThreadConnection t_conn;
@@ -156,7 +167,7 @@ QSqlDatabase thread_connection() {
             qAddPostRoutine([] {
                 post_routine = false;
                 t_conn.close();
-                g_sql_unloaded = true;
+                stop_thread_closes();
             });
         }
     }
@@ -689,7 +700,7 @@ void Session::rollback() {
     }
 }
 
-void leave_connections_to_exit() { g_sql_unloaded = true; }
+void leave_connections_to_exit() { stop_thread_closes(); }
 
 Session get_session() { return Session(); }
 
