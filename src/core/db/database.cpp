@@ -700,8 +700,6 @@ void Session::rollback() {
     }
 }
 
-void leave_connections_to_exit() { stop_thread_closes(); }
-
 Session get_session() { return Session(); }
 
 sqlite3* sqlite_handle(const QSqlDatabase& db) {

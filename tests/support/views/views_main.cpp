@@ -9,11 +9,6 @@
 #include <ctime>
 #include <gtest/gtest.h>
 
-namespace orva::database {
-// From the database layer: threads that end from here on leave their connection to the exit.
-void leave_connections_to_exit();
-}
-
 int main(int argc, char** argv) {
     // Local times are those of an Indian shop, whatever the machine's zone.
     if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", "Asia/Kolkata");
@@ -35,6 +30,5 @@ int main(int argc, char** argv) {
     // thread's database connection while the SQL driver is still loaded.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QThreadPool::globalInstance()->waitForDone();
-    orva::database::leave_connections_to_exit();
     return status;
 }
