@@ -25,6 +25,7 @@ constexpr int OTHER_COMPANY = 100000;
 
 void generate(const QString& path) {
     QFile::remove(path);
+    database::remove_side_files(path);
     database::use_database_file(path);
     database::create_db_and_tables();
     std::mt19937 rng(20261226);

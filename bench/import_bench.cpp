@@ -35,6 +35,7 @@ double ms_since(std::chrono::steady_clock::time_point t0) {
 
 qint64 fresh_company(const QString& path) {
     QFile::remove(path);
+    database::remove_side_files(path);
     database::use_database_file(path);
     database::create_db_and_tables();
     Session s;

@@ -142,7 +142,7 @@ Outcome replace_database(const QString& downloaded, const QString& db_file,
                 }
             }
             // Journals left beside the old file would be played into the new one.
-            for (const char* suffix : {"-journal", "-wal", "-shm"}) remove_quietly(db_file + QLatin1String(suffix));
+            database::remove_side_files(db_file);
             fs::rename(fs::path(downloaded.toStdString()), target, ec);
             if (ec) failure = QString::fromStdString(ec.message());
         });
