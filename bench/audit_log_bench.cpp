@@ -3,6 +3,7 @@
 // hand against SQLite directly. The generated file is kept in the temporary folder and reused.
 #include "core/admin/audit_log.h"
 #include "core/db/database.h"
+#include "core/db/file_log.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,6 +2,7 @@
 // name and renamed when complete, so an interrupted run never leaves a half-made file behind.
 #pragma once
 #include "core/db/database.h"
+#include "core/db/file_log.h"
 
 #include <QDir>
 #include <QElapsedTimer>

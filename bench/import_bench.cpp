@@ -7,6 +7,7 @@
 #include "core/data/invoice_import.h"
 #include "core/data/party_import.h"
 #include "core/db/database.h"
+#include "core/db/file_log.h"
 #include "core/sales/line_math.h"
 #include "support/import_fixture.h"
 

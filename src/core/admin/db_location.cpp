@@ -1,6 +1,7 @@
 #include "core/admin/db_location.h"
 
 #include "core/db/database.h"
+#include "core/db/file_log.h"
 
 #include <QDir>
 #include <QFile>

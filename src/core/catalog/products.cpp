@@ -387,6 +387,8 @@ DeleteResult delete_products(const QList<qint64>& ids, qint64 company_id, const 
         }
         database::remove_where<ProductMultiUnit>(s, QStringLiteral("product_id = ?"), {id});
         database::remove<Product>(s, id);
+        log_action(user, QStringLiteral("Delete"), QStringLiteral("Products"), QStringLiteral("Product '%1' was deleted.").arg(p->name),
+                   company_id);
         ++out.deleted;
     }
     s.commit();

@@ -3,6 +3,7 @@
 #include "core/access/auth.h"
 #include "core/cloud/gdrive.h"
 #include "core/db/database.h"
+#include "core/db/file_log.h"
 
 #include <QDir>
 #include <QFile>

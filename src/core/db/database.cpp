@@ -1,4 +1,5 @@
 #include "core/db/database.h"
+#include "core/db/file_log.h"
 
 #include "core/db/doc_kinds.h"
 #include "core/common/numbering.h"
@@ -380,6 +381,8 @@ void use_database_file(const QString& path) {
     g_generation.fetch_add(1);
 }
 
+// The file is folded whole before `replace` runs: a copy or a swap of the file then carries every
+// committed change, and a refusal to fold (another program reading) runs nothing.
 void with_connections_closed(const std::function<void()>& replace) {
     {
         std::lock_guard lock(g_gate_mutex);

@@ -68,21 +68,8 @@ int file_generation();
 
 // Runs `replace` while no transaction is open on any thread and none may begin, with every
 // connection released: this thread's is closed now, the others' are reopened on their next use.
-// The file's write-ahead log is folded into it first, so the file alone holds every committed change.
-// Throws DbError, running nothing, while a transaction is open (a worker writing, say) or while
-// another program keeps the log from being folded in.
+// Throws DbError, running nothing, while a transaction is open (a worker writing, say).
 void with_connections_closed(const std::function<void()>& replace);
-
-// The file is kept with a write-ahead log: a save commits while a long read is open on another
-// connection, and a read never waits for a save. Committed changes may sit in "<file>-wal" until
-// they are folded into the file. Folds the log of the file at `path` into the file, so that the file
-// alone holds every committed change (before it is copied or renamed as a file); false when another
-// connection's read or write kept it from finishing within the busy time-out.
-bool fold_write_ahead_log(const QString& path);
-// Removes the files a database file may have beside it (its rollback journal, its write-ahead log
-// and the log's index), so that they are not played into another file put at `path`. Only for a
-// file no connection uses.
-void remove_side_files(const QString& path);
 
 // ---- sessions
 
