@@ -1,7 +1,7 @@
 // A save made while a long report reads on a worker, on the busy year: adding a unit on this thread
 // while the year's HSN summary is computed over and over on another, beside the same save with the
-// file to itself. Readers and the writer work side by side, so the save should take about as long
-// either way and never come near the busy time-out.
+// file to itself, and beside the same report with the file on a rollback journal (where a commit waits
+// for the reader). With the write-ahead log the save never comes near the busy time-out.
 #include "busy_year.h"
 #include "timing.h"
 
@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <sqlite3.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -43,6 +44,46 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+double longest(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
+
+constexpr int SAVES = 30;
+
+// SAVES unit saves on this thread, spread a little apart, while another thread computes the year's
+// HSN summary again and again; the names start at `first`.
+std::vector<double> saves_beside_report(qint64 company, const std::optional<User>& owner, int first) {
+    std::atomic<bool> stop{false};
+    std::atomic<int> reports{0};
+    QElapsedTimer report_time;
+    report_time.start();
+    std::thread reader([&] {
+        while (!stop) {
+            gst::compute_summary(company, gst::SummaryMode::Hsn, bench::FIRST_DAY, bench::LAST_DAY);
+            ++reports;
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the report's read is open
+    std::vector<double> beside;
+    while (int(beside.size()) < SAVES) {
+        beside.push_back(timed_unit_save(company, owner, first + int(beside.size())));
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+    stop = true;
+    reader.join();
+    std::fprintf(stderr, "%d year HSN summaries read meanwhile, %.0f ms each\n", reports.load(),
+                 report_time.elapsed() / double(std::max(1, reports.load())));
+    return beside;
+}
+
+// Puts the file back on a rollback journal, as builds before the write-ahead log kept it.
+void use_rollback_journal(const QString& path) {
+    database::use_database_file(QString());
+    sqlite3* raw = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &raw);
+    sqlite3_exec(raw, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+    database::use_database_file(path);  // opened without the schema step, which would take the log again
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,34 +101,16 @@ int main(int argc, char** argv) {
     }
     const qint64 company = *owner->company_id;
 
-    constexpr int SAVES = 30;
     std::vector<double> alone;
     for (int i = 0; i < SAVES; ++i) alone.push_back(timed_unit_save(company, owner, i));
-
-    std::atomic<bool> stop{false};
-    std::atomic<int> reports{0};
-    QElapsedTimer report_time;
-    report_time.start();
-    std::thread reader([&] {
-        while (!stop) {
-            gst::compute_summary(company, gst::SummaryMode::Hsn, bench::FIRST_DAY, bench::LAST_DAY);
-            ++reports;
-        }
-    });
-    std::vector<double> beside;
-    // Saves spread over the reports' reads, each a little after the one before.
-    while (int(beside.size()) < SAVES) {
-        beside.push_back(timed_unit_save(company, owner, SAVES + int(beside.size())));
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    }
-    stop = true;
-    reader.join();
-    const double per_report = report_time.elapsed() / double(std::max(1, reports.load()));
-    std::fprintf(stderr, "%d year HSN summaries read meanwhile, %.0f ms each\n", reports.load(), per_report);
+    const std::vector<double> beside = saves_beside_report(company, owner, SAVES);
+    use_rollback_journal(work);
+    const std::vector<double> journal = saves_beside_report(company, owner, 2 * SAVES);
 
     bench::line("unit save beside a year HSN summary (median)", median(beside), "unit save alone (median)", median(alone));
-    bench::line("unit save beside a year HSN summary (longest)", *std::max_element(beside.begin(), beside.end()),
-                "the busy time-out", 5000.0);
+    bench::line("unit save beside a year HSN summary (longest)", longest(beside),
+                "the same beside it with a rollback journal (longest)", longest(journal));
+    bench::line("unit save beside a year HSN summary (longest)", longest(beside), "the busy time-out", 5000.0);
     database::use_database_file(QString());
     QFile::remove(work);
     database::remove_side_files(work);
