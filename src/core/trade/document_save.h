@@ -219,9 +219,6 @@ Verdict check_bounds(const Run& run);
 Verdict issue_number(Run& run, const QString& prefix, const QString& stored_number);
 // The company's prefix of the kind's series; `without_row` where it keeps no prefix row.
 QString series_prefix(const Run& run, const QString& without_row);
-// What every header of a trade document takes from the draft and the totals.
-template <class H>
-void fill_amounts(const Run& run, H& doc);
 // Where a line is stored: the row's warehouse of the company while warehouses are on, or the default.
 struct Warehouses {
     bool on = false;
@@ -260,6 +257,7 @@ Verdict open_stored(Run& run, std::optional<typename K::Header>& stored) {
     return std::nullopt;
 }
 
+// What every header of a trade document takes from the footer and the totals.
 template <class H>
 void fill_amounts(const Run& run, H& doc) {
     doc.manual_discount = run.footer.manual_discount;
@@ -301,11 +299,11 @@ void write_header(K& kind, Run& run, typename K::Header& doc) {
     run.id = *doc.id;
 }
 
+// The draft's lines under the header just written, through the caller's insert (a run of imports
+// keeps one for all its documents) and the warehouses it read.
 template <class K>
-void write_lines(K&, Run& run) {
+void write_lines(K&, Run& run, database::BulkInsert<typename K::Item>& add_line, const Warehouses& warehouses) {
     using Item = typename K::Item;
-    const Warehouses warehouses = read_warehouses(run);
-    database::BulkInsert<Item> add_line(run.s);
     for (size_t i = 0; i < run.draft.lines.size(); ++i) {
         const Line& line = run.draft.lines[i];
         Item item;
@@ -329,6 +327,12 @@ void write_lines(K&, Run& run) {
         add_line.add(item);
         move_stock(run, i, batch, item.warehouse_id, mrp);
     }
+}
+
+template <class K>
+void write_lines(K& kind, Run& run) {
+    database::BulkInsert<typename K::Item> add_line(run.s);
+    write_lines(kind, run, add_line, read_warehouses(run));
 }
 
 // ---- the pipeline
@@ -372,7 +376,8 @@ Verdict number_document(K& kind, Run& run, const std::optional<typename K::Heade
     }
 }
 
-// Every step of a save in order, inside the caller's transaction; the header is `doc` after it.
+// Every step of a save in order, inside the caller's transaction, the rights aside (the caller has
+// asked the guard); the header is `doc` after it.
 template <class K>
 Verdict run_steps(K& kind, Run& run, typename K::Header& doc) {
     read_settings(run);
@@ -390,14 +395,19 @@ Verdict run_steps(K& kind, Run& run, typename K::Header& doc) {
     return std::nullopt;
 }
 
-// Saves the draft as the kind: the rights, then every step in one transaction that is written
-// whole or not at all. Opened inside another session, the save joins it as a savepoint.
+// Saves the draft as the kind: the rights (the kind's own `rights(draft, user)` where it has one),
+// then every step in one transaction that is written whole or not at all. Opened inside another
+// session, the save joins it as a savepoint.
 template <class K>
 Saved save(K& kind, const Draft& draft, const std::optional<User>& user) {
     const KindRules& rules = kind.rules();
     if constexpr (requires { kind.before_rights(draft); })
         if (auto v = kind.before_rights(draft)) return refused(*v);
-    if (auto v = check_rights(rules, draft, user)) return refused(*v);
+    if constexpr (requires { kind.rights(draft, user); }) {
+        if (auto v = kind.rights(draft, user)) return refused(*v);
+    } else if (auto v = check_rights(rules, draft, user)) {
+        return refused(*v);
+    }
     try {
         Session s;
         Run run(s, rules, draft, user);
