@@ -16,14 +16,27 @@ namespace orva::views {
 
 namespace {
 
+PagedListPage::Column column(const char* title, QHeaderView::ResizeMode mode = QHeaderView::Stretch,
+                             Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
+    PagedListPage::Column c;
+    c.title = QString::fromUtf8(title);
+    c.mode = mode;
+    c.align = align;
+    return c;
+}
+
 // The data columns; the warehouse column shows while the company keeps warehouses.
 std::vector<PagedListPage::Column> product_columns(bool warehouses) {
-    using Column = PagedListPage::Column;
-    auto centred = [](const char* title) { return Column{QString::fromLatin1(title), QHeaderView::Stretch, 0, Qt::AlignCenter}; };
-    std::vector<Column> cols{{QStringLiteral("Name"), QHeaderView::ResizeToContents}, {QStringLiteral("Code")},
-                             {QStringLiteral("Category")}, {QStringLiteral("Base Unit")}, {QStringLiteral("Company")},
-                             {QStringLiteral("Rate")}, {QStringLiteral("MRP")}, centred("HSN Code"), centred("GST %")};
-    if (warehouses) cols.push_back({QStringLiteral("Warehouse")});
+    std::vector<PagedListPage::Column> cols{column("Name", QHeaderView::ResizeToContents),
+                                            column("Code"),
+                                            column("Category"),
+                                            column("Base Unit"),
+                                            column("Company"),
+                                            column("Rate"),
+                                            column("MRP"),
+                                            column("HSN Code", QHeaderView::Stretch, Qt::AlignCenter),
+                                            column("GST %", QHeaderView::Stretch, Qt::AlignCenter)};
+    if (warehouses) cols.push_back(column("Warehouse"));
     return cols;
 }
 

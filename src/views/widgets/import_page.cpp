@@ -30,7 +30,7 @@ ImportPage::ImportPage(const Texts& texts, const QStringList& columns, int row_h
     title->setObjectName(QStringLiteral("page_title"));
     title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
     lay->addWidget(title);
-    build_sample_bar(lay);
+    lay->addLayout(build_sample_bar());
     drop_zone = new DropZone(this);
     lay->addWidget(drop_zone);
     lay->addWidget(build_controls(badge_list, note));
@@ -57,7 +57,7 @@ ImportPage::~ImportPage() {
     reader_->waitForFinished();
 }
 
-void ImportPage::build_sample_bar(QLayout* lay) {
+QLayout* ImportPage::build_sample_bar() {
     auto* sample_bar = new QHBoxLayout;
     sample_btn = new QPushButton(fa_icon(QStringLiteral("fa5s.download")), QStringLiteral("Download Sample File"), this);
     sample_btn->setObjectName(QStringLiteral("secondary_btn"));
@@ -65,7 +65,7 @@ void ImportPage::build_sample_bar(QLayout* lay) {
     tip->setWordWrap(true);
     sample_bar->addWidget(sample_btn);
     sample_bar->addWidget(tip, 1);
-    static_cast<QVBoxLayout*>(lay)->addLayout(sample_bar);
+    return sample_bar;
 }
 
 // The buttons, the info line, the badges and the progress bar shown with the preview.

@@ -87,7 +87,7 @@ protected:
     bool stopping() const { return stop_->load(); }
 
 private:
-    void build_sample_bar(QLayout* lay);
+    QLayout* build_sample_bar();
     QWidget* build_controls(const std::vector<Badge>& badge_list, const QString& note);
     void build_table(const QStringList& columns, int row_height);
     void connect_controls();

@@ -74,7 +74,7 @@ public:
         QString totals;  // the page's totals text, for its totals line or footer
         // The data columns, when the read decides them (a column that a setting shows); else the
         // columns stay as they are.
-        std::optional<std::vector<Column>> columns;
+        std::optional<std::vector<Column>> columns = std::nullopt;
     };
     // The read of one page, run on a worker: it holds plain values only and opens its own session.
     using RowsJob = std::function<Rows()>;
