@@ -8,6 +8,7 @@
 #include "core/common/money.h"
 #include "core/data/product_import.h"
 #include "core/sales/line_math.h"
+#include "core/trade/document_save.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -269,7 +270,6 @@ struct Matched {
 
 // One invoice's lines worked out, and the check of their figures so far.
 struct PricedLines {
-    std::vector<InvoiceItem> items;
     std::vector<sales::LineMoney> money;
     bounds::Check check{QStringLiteral("sheet row")};
 };
@@ -292,27 +292,55 @@ sales::FooterAmounts footer_of(const Record& head) {
     return footer;
 }
 
-void take_totals(Invoice& inv, const sales::FooterAmounts& footer, const sales::DocumentTotals& t, bool inter) {
-    inv.manual_discount = footer.manual_discount;
-    inv.previous_balance = footer.previous_balance;
-    inv.additional_charges = footer.additional_charges;
-    inv.paid_amount = footer.paid_amount;
-    inv.subtotal = t.subtotal;
-    inv.cgst = t.cgst;
-    inv.sgst = t.sgst;
-    inv.igst = t.igst;
-    inv.tax = t.tax;
-    inv.tax_type = inter ? QStringLiteral("IGST") : QStringLiteral("CGST_SGST");
-    inv.total = t.total;
-    inv.tcs_amount = t.tcs_amount;
+// The sheet's invoices in the trade documents' save path: the sales invoice's tables and steps, the
+// number as the sheet gives it, and no counter, stock, warehouse or audit entry.
+struct SheetInvoiceKind {
+    using Header = Invoice;
+    using Item = InvoiceItem;
+    static constexpr trade::Fields<Header, Item> fields{&Header::invoice_number, &Header::invoice_date,
+                                                        &Header::customer_id, &Item::invoice_id};
+    static const trade::KindRules& rules() {
+        static const trade::KindRules r(doc_kinds::Kind::SalesInvoice, "import_invoices", "invoices",
+                                        QStringLiteral("invoices"), QStringLiteral("Invoice"), QStringLiteral("Invoices"),
+                                        QStringLiteral("Customer is required."), QStringLiteral("Invoice not found."),
+                                        QStringLiteral("invoice"), numbering::Series{"invoice", "invoice_number"});
+        return r;
+    }
+
+    const Record* head = nullptr;  // the invoice being written: its first record
+    QDateTime date, due_date;
+
+    void fill_header(const trade::Run& run, Invoice& inv) const {
+        inv.customer_id = run.party_id;
+        inv.invoice_date = date;
+        inv.due_date = due_date;
+        trade::fill_amounts(run, inv);
+        const QString status = trimmed_text((*head)["status"]);
+        inv.status = is_blank((*head)["status"]) || status.isEmpty() ? QStringLiteral("Created") : status;
+        inv.source = IMPORTED_SOURCE;
+    }
+};
+
+// The draft the steps bound and write: the customer, the dates and each line's worked-out figures.
+trade::Draft draft_of(qint64 company_id, const Matched& matched, const PricedLines& priced, const SheetInvoiceKind& kind) {
+    trade::Draft d = trade::draft_for(std::nullopt, company_id, matched.party.id, kind.date.date(), QString());
+    d.due_date = kind.due_date.date();
+    d.lines_without_warehouse = true;
+    d.lines.resize(priced.money.size());
+    for (size_t k = 0; k < priced.money.size(); ++k) {
+        d.lines[k].product_id = matched.products[k].id;
+        d.lines[k].unit_id = matched.units[k];
+        d.lines[k].given = priced.money[k];
+    }
+    return d;
 }
 
 // One run of the import: what stays the same from invoice to invoice (the company's state, the
 // clock, the masters looked up, the statements prepared on the run's connection).
 class InvoiceImport {
 public:
-    InvoiceImport(qint64 company_id, QString home_code, QDateTime now)
-        : company_id_(company_id), home_code_(std::move(home_code)), now_(std::move(now)) {}
+    InvoiceImport(qint64 company_id, const std::optional<User>& user, QString home_code, QDateTime now)
+        : company_id_(company_id), user_(user), home_code_(std::move(home_code)), now_(std::move(now)) {}
 
     // Finds the invoice's customer and each line's product and unit; a unit the company lacks is made.
     void match(Session& s, const Group& invoice, Matched& out) {
@@ -330,23 +358,22 @@ public:
         PricedLines priced = price_lines(invoice.lines, matched, inter);
         Invoice inv = invoice_to_write(s, invoice.number);
         const sales::FooterAmounts footer = footer_of(head);
+        kind_.head = &head;
+        kind_.date = parse_date(head["date"], now_);
+        kind_.due_date = parse_date(head["due_date"], kind_.date);
+        const trade::Draft draft = draft_of(company_id_, matched, priced, kind_);
+        trade::Run run(s, kind_.rules(), draft, user_);
+        run.party_id = *matched.party.id;
+        run.intra = !inter;
+        run.money = std::move(priced.money);
+        run.footer = {footer.manual_discount, footer.previous_balance, footer.additional_charges, 0.0, footer.paid_amount};
         // The import writes no TCS.
-        const sales::DocumentTotals t = sales::document_totals(priced.money, footer, false, 0.0);
-        inv.customer_id = *matched.party.id;
-        inv.invoice_date = parse_date(head["date"], now_);
-        inv.due_date = parse_date(head["due_date"], inv.invoice_date);
-        if (auto why = priced.check.date(QStringLiteral("Date"), inv.invoice_date)
-                           .date(QStringLiteral("Due Date"), inv.due_date)
-                           .footer(footer.manual_discount, footer.previous_balance, footer.additional_charges,
-                                   footer.paid_amount)
-                           .document(t.subtotal + t.tax, t.total)
-                           .refusal())
-            throw RowRefused(*why);
-        take_totals(inv, footer, t, inter);
-        const QString status = trimmed_text(head["status"]);
-        inv.status = is_blank(head["status"]) || status.isEmpty() ? QStringLiteral("Created") : status;
-        inv.source = IMPORTED_SOURCE;
-        store(s, inv, priced.items);
+        run.totals = sales::document_totals(run.money, footer, false, 0.0);
+        if (const auto& why = priced.check.refusal()) throw RowRefused(*why);
+        if (const auto refusal = trade::check_bounds(run)) throw RowRefused(refusal->message);
+        trade::write_header(kind_, run, inv);
+        if (!add_line_) add_line_.emplace(s);
+        trade::write_lines(kind_, run, *add_line_, trade::read_warehouses(run));
     }
 
 private:
@@ -387,13 +414,7 @@ private:
             const double sp = number_of(r["scheme_disc_pct"], 0.0, QStringLiteral("Scheme Disc %"));
             const double sf = number_of(r["scheme_flat_amt"], 0.0, QStringLiteral("Scheme Flat"));
             out.check.line(qty, rate, d, sp, sf, r.row).percent(QStringLiteral("Tax %"), tax, r.row);
-            const sales::LineMoney m = sales::line_money(sales::LineNumbers{qty, rate, d, sp, sf}, tax, !inter);
-            InvoiceItem it;
-            it.product_id = *p.id;
-            it.unit_id = matched.units[k];
-            sales::store_line_money(it, m);
-            out.money.push_back(m);
-            out.items.push_back(it);
+            out.money.push_back(sales::line_money(sales::LineNumbers{qty, rate, d, sp, sf}, tax, !inter));
         }
         return out;
     }
@@ -418,21 +439,8 @@ private:
         return inv;
     }
 
-    void store(Session& s, Invoice& inv, std::vector<InvoiceItem>& items) {
-        if (inv.id) {
-            database::update(s, inv);
-        } else {
-            if (!add_invoice_) add_invoice_.emplace(s);
-            add_invoice_->add(inv);
-        }
-        if (!add_line_) add_line_.emplace(s);
-        for (auto& it : items) {
-            it.invoice_id = *inv.id;
-            add_line_->add(it);
-        }
-    }
-
     qint64 company_id_;
+    const std::optional<User>& user_;
     QString home_code_;
     QDateTime now_;
     // Products and their units do not change while the invoices are written: each is looked up once.
@@ -440,8 +448,8 @@ private:
     QHash<QString, UnitChoice> unit_cache_;
     QHash<QString, std::optional<Customer>> party_cache_;
     std::optional<database::Statement> numbered_;
-    std::optional<database::BulkInsert<Invoice>> add_invoice_;
     std::optional<database::BulkInsert<InvoiceItem>> add_line_;
+    SheetInvoiceKind kind_;
 };
 
 QString home_state_code(qint64 company_id) {
@@ -456,7 +464,7 @@ InvoiceRun import_invoices(const Records& records, qint64 company_id, const std:
     if (auto a = access::guard("import_invoices", user, company_id, "invoices", "import", QStringLiteral("import invoices")); !a)
         return {refused_run(int(records.size()), a.error), {}};
     const InvoiceGroups groups(records);
-    InvoiceImport import(company_id, home_state_code(company_id), clock::now_local());
+    InvoiceImport import(company_id, user, home_state_code(company_id), clock::now_local());
     InvoiceRun run;
     run.result = run_units(
         groups.count(),

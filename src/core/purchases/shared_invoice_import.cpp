@@ -11,6 +11,7 @@
 #include "core/data/product_import.h"
 #include "core/db/database.h"
 #include "core/purchases/purchase_save.h"
+#include "core/trade/document_save.h"
 
 #include <QSet>
 #include <cstdio>
@@ -458,30 +459,82 @@ private:
     QSet<qint64> created_schemes_;  // the only schemes this import links products to
 };
 
-// The header as shared, for the buyer's books.
-PurchaseInvoice header_of(const HeaderIn& h, const QString& doc_id, qint64 supplier_id, qint64 company_id) {
-    PurchaseInvoice pi;
-    pi.pi_number = h.number;
-    pi.shared_doc_id = doc_id;
-    pi.supplier_id = supplier_id;
-    pi.pi_date = h.date;
-    pi.due_date = h.due_date;
-    pi.subtotal = h.subtotal;
-    pi.manual_discount = h.manual_discount;
-    pi.additional_charges = h.additional_charges;
-    pi.tax = h.tax;
-    pi.cgst = h.cgst;
-    pi.sgst = h.sgst;
-    pi.igst = h.igst;
-    pi.total = h.total;
-    pi.previous_balance = h.previous_balance;
-    pi.tax_type = h.tax_type;
-    pi.paid_amount = 0.0;  // what the seller recorded as paid is the seller's matter
-    pi.tcs_amount = 0.0;
-    pi.status = QStringLiteral("Created");
-    pi.company_id = company_id;
-    pi.created_at = clock::now_local();
-    return pi;
+// The shared invoice as a purchase invoice of the trade documents' save path: the purchase invoice's
+// rules and steps, with the supplier's number, header figures and line figures standing as shared,
+// no counter, no warehouse and no batch.
+struct SharedInvoiceKind {
+    using Header = PurchaseInvoice;
+    using Item = PurchaseInvoiceItem;
+    static constexpr trade::Fields<Header, Item> fields{&Header::pi_number, &Header::pi_date, &Header::supplier_id,
+                                                        &Item::pi_id};
+    static const trade::KindRules& rules() { return purchase_invoice_rules(); }
+
+    const HeaderIn& h;
+    const QString& doc_id;
+    const QString& origin;
+
+    trade::Verdict party(trade::Run& run) { return trade::supplier_party(run); }
+    sales::DocumentTotals totals(const trade::Run&) const {
+        sales::DocumentTotals t;
+        t.subtotal = h.subtotal;
+        t.tax = h.tax;
+        t.cgst = h.cgst;
+        t.sgst = h.sgst;
+        t.igst = h.igst;
+        t.total = h.total;
+        return t;
+    }
+    trade::Verdict issue(trade::Run& run, const std::optional<Header>&) const {
+        run.number = h.number;
+        return std::nullopt;
+    }
+    void fill_header(const trade::Run& run, PurchaseInvoice& pi) const {
+        pi.pi_number = h.number;
+        pi.shared_doc_id = doc_id;
+        pi.supplier_id = run.party_id;
+        pi.pi_date = h.date;
+        pi.due_date = h.due_date;
+        pi.subtotal = h.subtotal;
+        pi.manual_discount = h.manual_discount;
+        pi.additional_charges = h.additional_charges;
+        pi.tax = h.tax;
+        pi.cgst = h.cgst;
+        pi.sgst = h.sgst;
+        pi.igst = h.igst;
+        pi.total = h.total;
+        pi.previous_balance = h.previous_balance;
+        pi.tax_type = h.tax_type;
+        pi.paid_amount = 0.0;  // what the seller recorded as paid is the seller's matter
+        pi.tcs_amount = 0.0;
+        pi.status = QStringLiteral("Created");
+        pi.company_id = run.company_id;
+        pi.created_at = clock::now_local();
+    }
+    QString audit(const trade::Run& run, const PurchaseInvoice& pi) const {
+        return QStringLiteral("%1 '%2' (Total: ₹%3) was imported from %4.")
+            .arg(run.rules.noun, pi.pi_number, fmt2(pi.total), origin);
+    }
+};
+
+// The draft the steps check: the supplier, the footer as shared and each line's figures as given.
+trade::Draft draft_of(const HeaderIn& h, const std::vector<PurchaseInvoiceItem>& items, qint64 supplier_id,
+                      qint64 company_id) {
+    trade::Draft d = trade::draft_for(std::nullopt, company_id, supplier_id, h.date.date(), QStringLiteral("Created"));
+    d.number = h.number;
+    d.due_date = h.due_date.date();
+    auto text = [](double v) { return QString::number(v, 'g', 17); };
+    d.footer.manual_discount = text(h.manual_discount);
+    d.footer.previous_balance = text(h.previous_balance);
+    d.footer.additional_charges = text(h.additional_charges);
+    d.lines_without_warehouse = true;
+    for (const PurchaseInvoiceItem& item : items) {
+        trade::Line line;
+        line.product_id = item.product_id;
+        line.unit_id = item.unit_id;
+        line.given = sales::stored_line_money(item);
+        d.lines.push_back(line);
+    }
+    return d;
 }
 
 // The write, in one transaction: the number checked again, the lines' masters and the invoice.
@@ -496,9 +549,13 @@ SharedImportOutcome write_shared(const SharedInvoice& in, const Supplier& suppli
     std::vector<PurchaseInvoiceItem> items;
     int row = 0;
     for (const LineIn& line : in.lines) items.push_back(lines.item_of(line, ++row));
-    PurchaseInvoice pi = header_of(h, doc_id, in.supplier_id, company_id);
     const QString origin = h.company_name.isEmpty() ? supplier.name : h.company_name;
-    out.invoice_id = write_ready_purchase_invoice(s, pi, items, user, origin);
+    SharedInvoiceKind kind{h, doc_id, origin};
+    const trade::Draft draft = draft_of(h, items, in.supplier_id, company_id);
+    trade::Run run(s, kind.rules(), draft, user);
+    PurchaseInvoice pi;
+    if (auto refusal = trade::run_steps(kind, run, pi)) throw Refusal{refusal->message};
+    out.invoice_id = run.id;
     s.commit();
     out.ok = true;
     out.invoice_number = h.number;
