@@ -112,19 +112,4 @@ bool supplier_number_taken(Session& s, qint64 company_id, qint64 supplier_id, co
                 .isNull();
 }
 
-qint64 write_ready_purchase_invoice(Session& s, PurchaseInvoice& header, std::vector<PurchaseInvoiceItem>& lines,
-                                    const std::optional<User>& user, const QString& origin) {
-    database::insert(s, header);
-    database::BulkInsert<PurchaseInvoiceItem> add_line(s);
-    for (PurchaseInvoiceItem& line : lines) {
-        line.pi_id = *header.id;
-        add_line.add(line);
-    }
-    log_action(user, QStringLiteral("Create"), InvoiceKind::rules().audit_module,
-               QStringLiteral("%1 '%2' (Total: ₹%3) was imported from %4.")
-                   .arg(InvoiceKind::rules().noun, header.pi_number, fmt2(header.total), origin),
-               header.company_id);
-    return *header.id;
-}
-
 }  // namespace orva::purchases

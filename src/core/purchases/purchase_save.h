@@ -61,10 +61,4 @@ bool supplier_number_taken(Session& s, qint64 company_id, qint64 supplier_id, co
 // for writes that store a purchase invoice by steps of their own.
 const trade::KindRules& purchase_invoice_rules();
 
-// Stores the header and its lines as given, nothing recomputed, with the acting user's audit entry,
-// inside the caller's transaction; the counter, batches and warehouses are left alone. The caller
-// has checked the rights and the number. Throws on a database error.
-qint64 write_ready_purchase_invoice(Session& s, PurchaseInvoice& header, std::vector<PurchaseInvoiceItem>& lines,
-                                    const std::optional<User>& user, const QString& origin);
-
 }  // namespace orva::purchases
