@@ -60,13 +60,6 @@ protected:
     DocumentLineRow* add_stored_line(const Item& line) {
         return add_stored_row(line.product_id, line.unit_id, std::nullopt, sales::stored_line_money(line));
     }
-
-    // Sets the loading flag for a scope, clearing it however the scope ends.
-    struct Loading {
-        explicit Loading(bool& flag) : flag_(flag) { flag_ = true; }
-        ~Loading() { flag_ = false; }
-        bool& flag_;
-    };
 };
 
 }  // namespace orva::views
