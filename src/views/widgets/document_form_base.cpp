@@ -163,8 +163,9 @@ void DocumentFormBase::build_line_grid() {
     lines_layout->addLayout(column_headers);
     lines_layout->addWidget(build_rows_area());
     lines_area->setWidget(lines_);
-    body_->addWidget(lines_area);
-    body_->addStretch();
+    // The lines take the height the page has left, so every row the area can hold is seen whole and
+    // the rest are reached by its own scrolling.
+    body_->addWidget(lines_area, 1);
     lines_area->viewport()->installEventFilter(this);
     lines_->installEventFilter(this);
 }
