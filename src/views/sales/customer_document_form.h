@@ -18,7 +18,8 @@ namespace orva::views {
 class CustomerDocumentForm : public DocumentFormBase {
     Q_OBJECT
 public:
-    std::vector<Customer> customers_list;
+    // The company's customers as the picker shows them, shared with the kept masters.
+    std::shared_ptr<const std::vector<Customer>> customers_list = std::make_shared<const std::vector<Customer>>();
 
     MUIComboBox* customer_combo = nullptr;
     QDateEdit* date_input = nullptr;

@@ -288,7 +288,7 @@ void DocumentFormBase::load_lookups(std::optional<qint64> company) {
     show_stock_column = st ? st->show_stock_column : false;
     batch_system_enabled = st ? st->batch_system_enabled : true;
     _schemes_enabled_cache = st ? st->schemes_enabled : false;
-    products_list = std::make_shared<const std::vector<Product>>(std::move(lookups.products));
+    products_list = lookups.products;
     _unit_cache = std::move(lookups.units);
     _mu_cache = std::move(lookups.further_units);
     _warehouse_cache = std::move(lookups.warehouses);
@@ -531,6 +531,7 @@ void DocumentFormBase::clear_rows() {
     // The rows are kept for the next document rather than built again.
     keep_spare_rows(line_rows);
     line_rows.clear();
+    rows_scroll->verticalScrollBar()->setValue(0);  // the next document opens at its first line
     _drag_row = nullptr;
     _drag_target_index = -1;
 }

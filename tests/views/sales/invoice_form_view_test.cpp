@@ -613,3 +613,24 @@ TEST_F(InvoiceForm, EveryStoredLineCanBeBroughtIntoFullViewAtTheDefaultWindowSiz
         EXPECT_EQ(shown_part(row), QRect(row->mapTo(&w, QPoint(0, 0)), row->size())) << "line " << i + 1;
     }
 }
+
+TEST_F(InvoiceForm, APickerOfARowKeptFromAnEarlierDocumentListsAProductImportedSince) {
+    form->load_invoice(stored_invoice(), company);
+    ASSERT_EQ(form->line_rows.size(), 2);
+    const QString path = db.dir() + "/sample.xlsx";
+    ASSERT_TRUE(imports::write_product_sample(path));
+    ASSERT_EQ(imports::import_products(*imports::read_records(path, imports::product_layout()).records, company, orva::testing::owner_of(company)).successes, 4);
+    // A new invoice: its one row is a row of the stored invoice, started over.
+    form->load_invoice(std::nullopt, company);
+    ASSERT_EQ(form->line_rows.size(), 1);
+    MUIComboBox* picker = row(0)->product_combo;
+    EXPECT_TRUE(picker->currentText().isEmpty());
+    EXPECT_EQ(row(0)->qty_input->text(), "1");
+    EXPECT_EQ(row(0)->batch_btn->text(), "Select Batch");
+    picker->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->model_loaded(); }, 10000));
+    EXPECT_GE(picker->findText("Tea Pack", Qt::MatchContains), 0);
+    EXPECT_GE(picker->findText("Soap", Qt::MatchContains), 0);
+    pick(picker, "tea pack", row(0)->qty_input);
+    EXPECT_TRUE(row(0)->selected_product && row(0)->selected_product->name == "Tea Pack");
+}
