@@ -173,34 +173,6 @@ std::vector<R> select(Session& s, const QString& where = {}, const QVariantList&
     return out;
 }
 
-// Rows of R matching `where` with only the named columns read; the record's other members keep their
-// defaults. Throws std::invalid_argument for a name that is not a column of R.
-template <class R>
-std::vector<R> select_columns(Session& s, const QStringList& columns, const QString& where = {},
-                              const QVariantList& params = {}, const QString& order_by = QStringLiteral("id")) {
-    const auto& t = R::table();
-    std::vector<const db::Field<R>*> fields;
-    for (const QString& name : columns) {
-        const db::Field<R>* found = nullptr;
-        for (const auto& f : t.fields)
-            if (f.column.name == name) found = &f;
-        if (!found) throw std::invalid_argument(QStringLiteral("%1 has no column %2").arg(t.name, name).toStdString());
-        fields.push_back(found);
-    }
-    QString sql = QStringLiteral("SELECT %1 FROM \"%2\"").arg(columns.join(QStringLiteral(", ")), t.name);
-    if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
-    if (!order_by.isEmpty()) sql += QStringLiteral(" ORDER BY ") + order_by;
-    QSqlQuery& q = s.run_cached(sql, params);
-    std::vector<R> out;
-    while (q.next()) {
-        R rec;
-        for (size_t i = 0; i < fields.size(); ++i) fields[i]->set(rec, q.value(int(i)));
-        out.push_back(std::move(rec));
-    }
-    q.finish();
-    return out;
-}
-
 template <class R>
 std::optional<R> first(Session& s, const QString& where = {}, const QVariantList& params = {},
                        const QString& order_by = QStringLiteral("id")) {

@@ -6,11 +6,13 @@
 #include "core/stock/batchsystem.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <tuple>
 
 namespace orva::sales {
@@ -37,6 +39,29 @@ const QStringList CUSTOMER_COLUMNS = {QStringLiteral("id"),         QStringLiter
                                       QStringLiteral("state_code"), QStringLiteral("customer_type"), QStringLiteral("customer_type_id")};
 const QStringList SUPPLIER_COLUMNS = {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("state"), QStringLiteral("state_code")};
 
+// Rows of R with only the named columns read, through the record's column table; the record's other
+// members keep their defaults.
+template <class R>
+std::vector<R> select_columns(Session& s, const QStringList& columns, const QString& where, const QVariantList& params) {
+    const auto& t = R::table();
+    std::vector<const db::Field<R>*> fields;
+    for (const QString& name : columns) {
+        const auto f = std::find_if(t.fields.begin(), t.fields.end(), [&](const auto& field) { return field.column.name == name; });
+        if (f == t.fields.end()) throw std::logic_error(QStringLiteral("%1 has no column %2").arg(t.name, name).toStdString());
+        fields.push_back(&*f);
+    }
+    QString sql = QStringLiteral("SELECT %1 FROM \"%2\" WHERE %3 ORDER BY id").arg(columns.join(QStringLiteral(", ")), t.name, where);
+    QSqlQuery& q = s.run_cached(sql, params);
+    std::vector<R> out;
+    while (q.next()) {
+        R rec;
+        for (size_t i = 0; i < fields.size(); ++i) fields[i]->set(rec, q.value(int(i)));
+        out.push_back(std::move(rec));
+    }
+    q.finish();
+    return out;
+}
+
 std::mutex g_kept_mutex;
 // By company and the parties read with the products (customers, suppliers).
 std::map<std::tuple<qint64, bool, bool>, std::shared_ptr<const KeptMasters>> g_kept;
@@ -47,9 +72,9 @@ std::shared_ptr<const KeptMasters> read_masters(Session& s, qint64 company_id, L
     out->file = file;
     out->version = version;
     const QString in_company = QStringLiteral("company_id = ?");
-    if (options.customers) out->customers = database::select_columns<Customer>(s, CUSTOMER_COLUMNS, in_company, {company_id});
-    if (options.suppliers) out->suppliers = database::select_columns<Supplier>(s, SUPPLIER_COLUMNS, in_company, {company_id});
-    out->products = database::select_columns<Product>(s, PRODUCT_COLUMNS, in_company, {company_id});
+    if (options.customers) out->customers = select_columns<Customer>(s, CUSTOMER_COLUMNS, in_company, {company_id});
+    if (options.suppliers) out->suppliers = select_columns<Supplier>(s, SUPPLIER_COLUMNS, in_company, {company_id});
+    out->products = select_columns<Product>(s, PRODUCT_COLUMNS, in_company, {company_id});
     for (Unit& u : database::select<Unit>(s)) out->units.insert(*u.id, u);
     if (!out->products.empty()) {
         QSqlQuery q = s.exec(QStringLiteral("SELECT %1 FROM productmultiunit m JOIN product p ON p.id = m.product_id "

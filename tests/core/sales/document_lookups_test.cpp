@@ -8,7 +8,6 @@
 #include "support/temp_db.h"
 
 #include <gtest/gtest.h>
-#include <stdexcept>
 
 using namespace orva;
 using orva::testing::add_record;
@@ -99,13 +98,4 @@ TEST_F(PickerLookups, TheListsAreReadOnceAndReadAgainWhenAMasterChanges) {
     const auto theirs = sales::load_document_lookups(other);
     ASSERT_EQ(theirs.products->size(), 1u);
     EXPECT_EQ(theirs.products->front().name, "Not Ours");
-}
-
-TEST_F(PickerLookups, AColumnTheRecordDoesNotHaveIsRefused) {
-    Session s(Session::Access::Read);
-    EXPECT_THROW(database::select_columns<Product>(s, {QStringLiteral("id"), QStringLiteral("colour")}), std::invalid_argument);
-    const auto names = database::select_columns<Product>(s, {QStringLiteral("name")}, QStringLiteral("company_id = ?"), {company});
-    ASSERT_EQ(names.size(), 1u);
-    EXPECT_EQ(names[0].name, "Soap");
-    EXPECT_FALSE(names[0].id.has_value());
 }

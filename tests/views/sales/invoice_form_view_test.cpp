@@ -612,6 +612,11 @@ TEST_F(InvoiceForm, EveryStoredLineCanBeBroughtIntoFullViewAtTheDefaultWindowSiz
         ASSERT_TRUE(page->row_at(i)->qty_input->hasFocus()) << i;
         EXPECT_EQ(shown_part(row), QRect(row->mapTo(&w, QPoint(0, 0)), row->size())) << "line " << i + 1;
     }
+    // Opened again from the last line, it opens at its first.
+    w.show_edit_invoice(saved.invoice_id);
+    QTest::qWait(50);
+    const QWidget* first = page->row_at(0);
+    EXPECT_EQ(shown_part(first), QRect(first->mapTo(&w, QPoint(0, 0)), first->size()));
 }
 
 TEST_F(InvoiceForm, APickerOfARowKeptFromAnEarlierDocumentListsAProductImportedSince) {
