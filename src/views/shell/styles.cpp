@@ -218,6 +218,8 @@ QCheckBox::indicator, QRadioButton::indicator {
     border-radius: 0;
 }
 QCheckBox::indicator:checked { background-color: #0057b8; border: 1px solid #0057b8; }
+QRadioButton::indicator { border-radius: 7px; }
+QRadioButton::indicator:checked { background-color: #0057b8; border: 3px solid #ffffff; outline: none; }
 
 QSplitter::handle { background-color: #c9cdd4; width: 1px; height: 1px; }
 

@@ -1,9 +1,11 @@
-// The program's look as drawn: spin boxes keep their arrows while date edits lose theirs.
+// The program's look as drawn: spin boxes keep their arrows while date edits lose theirs; a chosen
+// radio button looks chosen.
 #include "support/views/layout_check.h"
 
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QImage>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QVBoxLayout>
@@ -42,6 +44,33 @@ TEST(StyleSheetTest, SpinBoxesShowTheirArrowsAndDateEditsNone) {
         EXPECT_GT(dark_pixels(box, false), 4) << "no down arrow";
     }
     EXPECT_EQ(dark_pixels(date, true) + dark_pixels(date, false), 0);
+}
+
+// Pixels of the program's blue (#0057b8) in a widget as drawn.
+int blue_pixels(QWidget* w) {
+    const QImage image = w->grab().toImage();
+    int blue = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.blue() > 150 && c.red() < 60 && c.green() < 120) ++blue;
+        }
+    return blue;
+}
+
+TEST(StyleSheetTest, AChosenRadioButtonLooksDifferentFromOneNotChosen) {
+    QWidget window;
+    orva::testing::apply_program_style(&window);
+    auto* layout = new QVBoxLayout(&window);
+    auto* chosen = new QRadioButton(QStringLiteral("Dr"), &window);
+    auto* other = new QRadioButton(QStringLiteral("Cr"), &window);
+    layout->addWidget(chosen);
+    layout->addWidget(other);
+    chosen->setChecked(true);
+    window.show();
+    QTest::qWait(10);
+    EXPECT_GT(blue_pixels(chosen), 10);
+    EXPECT_EQ(blue_pixels(other), 0);
 }
 
 }  // namespace
