@@ -345,10 +345,6 @@ QString batch_receipt_date(const QString& lines) {
     return {};
 }
 
-// Buckets hold every key the product's purchase lines name, in the order of their first line, then
-// the keys that only sales name; empty batch numbers read as no batch. The stock starts from
-// `opening`; without `with_stock` the tables that carry no batches are not read and the stock is
-// left at `opening`.
 // "?, ?, ?" for n values.
 QString marks(size_t n) {
     QString out;
@@ -357,125 +353,127 @@ QString marks(size_t n) {
     return out;
 }
 
-// The lines of several products at once, one statement per line table, each product's lines in
-// record order as the one-product read gives them. `opening` holds the products' opening stock.
-std::unordered_map<qint64, ProductLines> read_products_lines(Session& s, const std::vector<qint64>& products,
-                                                            qint64 company_id, const ProductUnitRates& rates,
-                                                            const QHash<qint64, double>& opening, bool with_stock) {
-    struct Reading {
-        ProductLines out;
-        // A key is the warehouse id's bytes, then 'N' for no batch or 'B' and the number's UTF-8
-        // bytes: short numbers stay inside the string, so most lines cost no allocation.
-        std::unordered_map<std::string, size_t> index;
-        std::vector<UnitSums> bought, sold;        // per bucket, quantities in their own units
-        std::vector<std::vector<qint64>> receipts;  // per bucket, the headers that brought it in
-        UnitSums sums;                             // of the table being read
-    };
-    std::unordered_map<qint64, Reading> readings;
-    QVariantList params;
-    for (qint64 id : products) {
-        if (readings.count(id)) continue;
-        readings[id].out.stock = opening.value(id, 0.0);
-        params << id;
+// One product's lines as they are read: its buckets, each bucket's quantities and receipts, and the
+// sums of the line table being read.
+struct Reading {
+    ProductLines out;
+    // A key is the warehouse id's bytes, then 'N' for no batch or 'B' and the number's UTF-8
+    // bytes: short numbers stay inside the string, so most lines cost no allocation.
+    std::unordered_map<std::string, size_t> index;
+    std::vector<UnitSums> bought, sold;        // per bucket, quantities in their own units
+    std::vector<std::vector<qint64>> receipts;  // per bucket, the headers that brought it in
+    UnitSums sums;                             // of the table being read
+};
+using Readings = std::unordered_map<qint64, Reading>;
+
+// The bucket of a line's (warehouse, batch) key, added at the key's first line. `key` is the caller's
+// buffer, kept from line to line.
+size_t bucket_of(Reading& reading, std::string& key, const database::RowView& r) {
+    const bool no_warehouse = r.is_null(5), no_batch = r.is_null(4);
+    const qint64 warehouse = no_warehouse ? 0 : r.integer(5);
+    key.assign(reinterpret_cast<const char*>(&warehouse), sizeof warehouse);
+    key += no_warehouse ? '-' : '+';
+    if (no_batch) key += 'N';
+    else key.append("B").append(r.utf8(4));
+    auto it = reading.index.find(key);
+    if (it != reading.index.end()) return it->second;
+    Bucket b;
+    if (!no_batch) b.batch = r.text(4);
+    if (!no_warehouse) b.warehouse = warehouse;
+    it = reading.index.emplace(key, reading.out.buckets.size()).first;
+    reading.out.buckets.push_back(b);
+    reading.bought.emplace_back();
+    reading.sold.emplace_back();
+    reading.receipts.emplace_back();
+    return it->second;
+}
+
+// A batch line's quantity goes to its bucket; a dated receipt keeps its header for the bucket's
+// first purchase date.
+void add_to_bucket(Reading& reading, std::string& key, const database::RowView& r, bool dated) {
+    const size_t at = bucket_of(reading, key, r);
+    const qint64 unit = r.integer(1);
+    const double qty = r.real(3);
+    if (r.integer(2) > 0) {
+        add_line(reading.bought[at], unit, 1, qty);
+        if (dated) {
+            auto& headers = reading.receipts[at];
+            if (headers.empty() || headers.back() != r.integer(6)) headers.push_back(r.integer(6));
+        }
+        reading.out.buckets[at].bought = true;
+    } else {
+        add_line(reading.sold[at], unit, -1, qty);
     }
-    if (readings.empty()) return {};
-    params << company_id;
-    const QString in_list = marks(readings.size());
+}
+
+// One line table's lines of the products, in record order; with `batches` each line also goes to its
+// bucket, and receipts keep their headers where `date` names the receipt date.
+void read_table_lines(Session& s, const LineTable& t, bool batches, const QString& date, const QString& in_list,
+                      const QVariantList& params, Readings& readings) {
+    QString columns = QStringLiteral("li.product_id, li.unit_id, %1, li.quantity").arg(t.stock_sign);
+    if (batches) columns += QStringLiteral(", nullif(li.batch_number, ''), li.warehouse_id, li.%1").arg(t.parent);
+    // The receipt dates are read afterwards for the distinct headers, so the lines never visit the
+    // header rows for them.
+    const bool header_row = t.stock_sign.contains(QLatin1String("h."));
+    const bool dated = !date.isEmpty();
+    qint64 last_product = std::numeric_limits<qint64>::min();
+    Reading* reading = nullptr;
     std::string key;
-    const auto& batched = doc_kinds::batch_line_tables();
-    for (const LineTable& t : doc_kinds::stock_line_tables()) {
-        const bool batches = std::any_of(batched.begin(), batched.end(), [&](const LineTable& b) { return b.lines == t.lines; });
-        if (!batches && !with_stock) continue;
-        const QString date = batches ? batch_receipt_date(t.lines) : QString();
-        QString columns = QStringLiteral("li.product_id, li.unit_id, %1, li.quantity").arg(t.stock_sign);
-        if (batches) columns += QStringLiteral(", nullif(li.batch_number, ''), li.warehouse_id, li.%1").arg(t.parent);
-        // The receipt dates are read afterwards for the distinct headers, so the lines never visit the
-        // header rows for them.
-        const bool header_row = t.stock_sign.contains(QLatin1String("h."));
-        qint64 last_product = std::numeric_limits<qint64>::min();
-        Reading* reading = nullptr;
-        database::for_each_row(
-            s, columns,
-            QStringLiteral("FROM \"%1\" li %2 WHERE li.product_id IN (%3) AND h.company_id = ?")
-                .arg(t.lines, company_header_join(t.header, t.parent, header_row), in_list),
-            params, [&](const database::RowView& r) {
-                if (r.integer(0) != last_product) {
-                    last_product = r.integer(0);
-                    reading = &readings[last_product];
-                }
-                const qint64 unit = r.integer(1);
-                const int sign = int(r.integer(2));
-                const double qty = r.real(3);
-                add_line(reading->sums, unit, sign, qty);
-                if (!batches) return;
-                const bool no_warehouse = r.is_null(5), no_batch = r.is_null(4);
-                const qint64 warehouse = no_warehouse ? 0 : r.integer(5);
-                key.assign(reinterpret_cast<const char*>(&warehouse), sizeof warehouse);
-                key += no_warehouse ? '-' : '+';
-                if (no_batch) key += 'N';
-                else key.append("B").append(r.utf8(4));
-                auto it = reading->index.find(key);
-                if (it == reading->index.end()) {
-                    Bucket b;
-                    if (!no_batch) b.batch = r.text(4);
-                    if (!no_warehouse) b.warehouse = warehouse;
-                    it = reading->index.emplace(key, reading->out.buckets.size()).first;
-                    reading->out.buckets.push_back(b);
-                    reading->bought.emplace_back();
-                    reading->sold.emplace_back();
-                    reading->receipts.emplace_back();
-                }
-                Bucket& b = reading->out.buckets[it->second];
-                if (sign > 0) {
-                    add_line(reading->bought[it->second], unit, 1, qty);
-                    if (!date.isEmpty()) {
-                        auto& headers = reading->receipts[it->second];
-                        if (headers.empty() || headers.back() != r.integer(6)) headers.push_back(r.integer(6));
-                    }
-                    b.bought = true;
-                } else {
-                    add_line(reading->sold[it->second], unit, -1, qty);
-                }
-            });
-        for (auto& [id, reading] : readings) {
-            if (with_stock)
-                add_up(std::move(reading.sums), [&, id = id](qint64 unit) { return rates.value({id, unit}, 1.0); },
-                       reading.out.stock);
-            reading.sums.clear();
-        }
-        if (date.isEmpty()) continue;
-        // Each bucket's earliest receipt date (as stored) among the headers its lines came on.
-        std::vector<qint64> headers;
-        for (auto& [id, reading] : readings)
-            for (auto& list : reading.receipts) headers.insert(headers.end(), list.begin(), list.end());
-        std::sort(headers.begin(), headers.end());
-        headers.erase(std::unique(headers.begin(), headers.end()), headers.end());
-        QHash<qint64, QString> dates;
-        constexpr size_t CHUNK = 500;
-        for (size_t from = 0; from < headers.size(); from += CHUNK) {
-            const size_t n = std::min(CHUNK, headers.size() - from);
-            QVariantList ids;
-            for (size_t i = 0; i < n; ++i) ids << headers[from + i];
-            database::for_each_row(s, QStringLiteral("id, %1").arg(date),
-                                   QStringLiteral("FROM \"%1\" WHERE id IN (%2)").arg(t.header, marks(n)), ids,
-                                   [&](const database::RowView& r) {
-                                       if (!r.is_null(1)) dates.insert(r.integer(0), r.text(1));
-                                   });
-        }
-        for (auto& [id, reading] : readings) {
-            for (size_t i = 0; i < reading.receipts.size(); ++i) {
-                QString& first = reading.out.buckets[i].first_purchase_date;
-                for (qint64 header : reading.receipts[i]) {
-                    auto when = dates.constFind(header);
-                    if (when != dates.constEnd() && (first.isNull() || *when < first)) first = *when;
-                }
-                reading.receipts[i].clear();
+    database::for_each_row(
+        s, columns,
+        QStringLiteral("FROM \"%1\" li %2 WHERE li.product_id IN (%3) AND h.company_id = ?")
+            .arg(t.lines, company_header_join(t.header, t.parent, header_row), in_list),
+        params, [&](const database::RowView& r) {
+            if (r.integer(0) != last_product) {
+                last_product = r.integer(0);
+                reading = &readings[last_product];
             }
+            add_line(reading->sums, r.integer(1), int(r.integer(2)), r.real(3));
+            if (batches) add_to_bucket(*reading, key, r, dated);
+        });
+}
+
+// The stored receipt dates of the headers the buckets' purchases came on, by header id.
+QHash<qint64, QString> receipt_dates(Session& s, const LineTable& t, const QString& date, const Readings& readings) {
+    std::vector<qint64> headers;
+    for (auto& [id, reading] : readings)
+        for (auto& list : reading.receipts) headers.insert(headers.end(), list.begin(), list.end());
+    std::sort(headers.begin(), headers.end());
+    headers.erase(std::unique(headers.begin(), headers.end()), headers.end());
+    QHash<qint64, QString> dates;
+    constexpr size_t CHUNK = 500;
+    for (size_t from = 0; from < headers.size(); from += CHUNK) {
+        const size_t n = std::min(CHUNK, headers.size() - from);
+        QVariantList ids;
+        for (size_t i = 0; i < n; ++i) ids << headers[from + i];
+        database::for_each_row(s, QStringLiteral("id, %1").arg(date),
+                               QStringLiteral("FROM \"%1\" WHERE id IN (%2)").arg(t.header, marks(n)), ids,
+                               [&](const database::RowView& r) {
+                                   if (!r.is_null(1)) dates.insert(r.integer(0), r.text(1));
+                               });
+    }
+    return dates;
+}
+
+// Each bucket's earliest receipt date (as stored) among the headers its lines came on.
+void keep_first_purchase_dates(Readings& readings, const QHash<qint64, QString>& dates) {
+    for (auto& [id, reading] : readings) {
+        for (size_t i = 0; i < reading.receipts.size(); ++i) {
+            QString& first = reading.out.buckets[i].first_purchase_date;
+            for (qint64 header : reading.receipts[i]) {
+                auto when = dates.constFind(header);
+                if (when != dates.constEnd() && (first.isNull() || *when < first)) first = *when;
+            }
+            reading.receipts[i].clear();
         }
     }
+}
+
+// The buckets' quantities in base units: each unit's quantities are added up first and then
+// converted, in unit order.
+std::unordered_map<qint64, ProductLines> finished_lines(Readings& readings, const ProductUnitRates& rates) {
     std::unordered_map<qint64, ProductLines> out;
     for (auto& [id, reading] : readings) {
-        // Each unit's quantities are added up first and then converted, in unit order.
         auto in_base = [&, id = id](UnitSums sums) {
             double total = 0.0;
             std::sort(sums.begin(), sums.end(), [](const UnitSum& a, const UnitSum& b) { return a.unit < b.unit; });
@@ -489,6 +487,42 @@ std::unordered_map<qint64, ProductLines> read_products_lines(Session& s, const s
         out.emplace(id, std::move(reading.out));
     }
     return out;
+}
+
+// The lines of several products at once, one statement per line table, each product's lines in
+// record order as the one-product read gives them. `opening` holds the products' opening stock.
+// Buckets hold every key the product's purchase lines name, in the order of their first line, then
+// the keys that only sales name; empty batch numbers read as no batch. The stock starts from
+// `opening`; without `with_stock` the tables that carry no batches are not read and the stock is
+// left at `opening`.
+std::unordered_map<qint64, ProductLines> read_products_lines(Session& s, const std::vector<qint64>& products,
+                                                            qint64 company_id, const ProductUnitRates& rates,
+                                                            const QHash<qint64, double>& opening, bool with_stock) {
+    Readings readings;
+    QVariantList params;
+    for (qint64 id : products) {
+        if (readings.count(id)) continue;
+        readings[id].out.stock = opening.value(id, 0.0);
+        params << id;
+    }
+    if (readings.empty()) return {};
+    params << company_id;
+    const QString in_list = marks(readings.size());
+    const auto& batched = doc_kinds::batch_line_tables();
+    for (const LineTable& t : doc_kinds::stock_line_tables()) {
+        const bool batches = std::any_of(batched.begin(), batched.end(), [&](const LineTable& b) { return b.lines == t.lines; });
+        if (!batches && !with_stock) continue;
+        const QString date = batches ? batch_receipt_date(t.lines) : QString();
+        read_table_lines(s, t, batches, date, in_list, params, readings);
+        for (auto& [id, reading] : readings) {
+            if (with_stock)
+                add_up(std::move(reading.sums), [&, id = id](qint64 unit) { return rates.value({id, unit}, 1.0); },
+                       reading.out.stock);
+            reading.sums.clear();
+        }
+        if (!date.isEmpty()) keep_first_purchase_dates(readings, receipt_dates(s, t, date, readings));
+    }
+    return finished_lines(readings, rates);
 }
 
 std::vector<Bucket> read_buckets(Session& s, qint64 product_id, qint64 company_id) {
