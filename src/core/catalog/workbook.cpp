@@ -541,170 +541,148 @@ struct ScannedCell {
     size_t style = SIZE_MAX;
 };
 
-// A sheet part read tag by tag: the cell being read, and where the next cell without a reference goes.
-class SheetReader {
-public:
-    SheetReader(XmlScan& x, const QStringList& shared, size_t style_count, Sheet* sheet, const Limits& limits)
-        : x_(x), shared_(shared), style_count_(style_count), sheet_(sheet), limits_(limits) {}
+enum class CellKind { Number, Shared, Text, Inline, Bool, Error };
 
-    // Every cell to `cell` in reading order; false with *error set for a damaged part, a missing
-    // shared string or a sheet beyond the limits.
-    bool read(QString* error, const std::function<void(ScannedCell&&)>& cell) {
-        for (auto token = x_.next(); token != XmlScan::Token::Done && token != XmlScan::Token::Error; token = x_.next()) {
-            if (token == XmlScan::Token::Text) {
-                if (in_value_) value_text_ += x_.text();
-                continue;
-            }
-            const std::string_view name = x_.name();
-            if (token == XmlScan::Token::Start) {
-                start(name);
-                continue;
-            }
-            // An end tag.
-            if (name == "v" || name == "t") {
-                in_value_ = false;
-                continue;
-            }
-            if (name == "c" && !end_cell(error, cell)) return false;
-        }
-        if (!x_.error().isEmpty()) {
-            if (error) *error = x_.refused_dtd() ? NO_DTD : QStringLiteral("The sheet %1 is damaged: %2").arg(sheet_->name, x_.error());
-            return false;
-        }
-        return true;
+// A <c> tag: the cell's place (after the previous cell of the row where it names none), its style
+// and its kind, into a fresh `scanned`.
+CellKind start_cell(const XmlScan& x, int current_row, size_t style_count, int* row, int* col, int* next_col,
+                    ScannedCell* scanned) {
+    bool found = false;
+    const std::string_view ref = x.raw_attribute("r", &found);
+    if (!found || !parse_ref(ref, row, col)) {
+        *row = current_row;
+        *col = *next_col;
     }
+    *next_col = *col + 1;
+    *scanned = ScannedCell{};
+    const std::string_view st = x.raw_attribute("s");
+    const size_t style = st.empty() ? 0 : size_t(std::max(0, int_of(st)));
+    scanned->style = style < style_count ? style : style_count > 0 ? 0 : SIZE_MAX;
+    const std::string_view t = x.raw_attribute("t");
+    return t == "s" ? CellKind::Shared : t == "str" ? CellKind::Text : t == "inlineStr" ? CellKind::Inline
+           : t == "b" ? CellKind::Bool : t == "e" ? CellKind::Error : CellKind::Number;
+}
 
-private:
-    enum class Kind { Number, Shared, Text, Inline, Bool, Error };
+// A <row> tag: the row it starts (the one after `current_row` where it names none) and its height.
+int start_row(const XmlScan& x, int current_row, Sheet* sheet) {
+    bool ok = false;
+    const int r = int_of(x.raw_attribute("r"), &ok);
+    const int row = ok ? r - 1 : current_row + 1;
+    const std::string_view custom = x.raw_attribute("customHeight");
+    if (custom == "1" || custom == "true") sheet->row_heights[row] = number_of(x.raw_attribute("ht"));
+    return row;
+}
 
-    void start(std::string_view name) {
-        if (name == "v") {
-            value_text_.clear();
-            in_value_ = have_value_ = true;
-        } else if (name == "c") {
-            start_cell();
-        } else if (name == "t" && kind_ == Kind::Inline) {
-            in_value_ = have_value_ = true;
-        } else if (name == "row") {
-            start_row();
-        } else if (name == "col") {
-            const int first = int_of(x_.raw_attribute("min"));
-            const int last = int_of(x_.raw_attribute("max"));
-            const double width = number_of(x_.raw_attribute("width"));
-            for (int c = first; c <= last && c - first < 1024; ++c) sheet_->column_widths[c - 1] = width;
-        } else if (name == "pane") {
-            if (x_.raw_attribute("state") == "frozen") {
-                sheet_->frozen_rows = int(number_of(x_.raw_attribute("ySplit")));
-                sheet_->frozen_cols = int(number_of(x_.raw_attribute("xSplit")));
-            }
-        }
+// A <col> tag's width for its columns, and a frozen <pane>'s rows and columns.
+void read_sheet_layout(const XmlScan& x, std::string_view name, Sheet* sheet) {
+    if (name == "col") {
+        const int first = int_of(x.raw_attribute("min"));
+        const int last = int_of(x.raw_attribute("max"));
+        const double width = number_of(x.raw_attribute("width"));
+        for (int c = first; c <= last && c - first < 1024; ++c) sheet->column_widths[c - 1] = width;
+    } else if (name == "pane" && x.raw_attribute("state") == "frozen") {
+        sheet->frozen_rows = int(number_of(x.raw_attribute("ySplit")));
+        sheet->frozen_cols = int(number_of(x.raw_attribute("xSplit")));
     }
+}
 
-    void start_cell() {
-        bool found = false;
-        const std::string_view ref = x_.raw_attribute("r", &found);
-        if (!found || !parse_ref(ref, &row_, &col_)) {
-            row_ = current_row_;
-            col_ = next_col_;
-        }
-        next_col_ = col_ + 1;
-        scanned_ = ScannedCell{};
-        const std::string_view st = x_.raw_attribute("s");
-        const size_t style = st.empty() ? 0 : size_t(std::max(0, int_of(st)));
-        scanned_.style = style < style_count_ ? style : style_count_ > 0 ? 0 : SIZE_MAX;
-        const std::string_view t = x_.raw_attribute("t");
-        kind_ = t == "s" ? Kind::Shared : t == "str" ? Kind::Text : t == "inlineStr" ? Kind::Inline
-                : t == "b" ? Kind::Bool : t == "e" ? Kind::Error : Kind::Number;
-        value_text_.clear();
-        have_value_ = false;
-    }
-
-    void start_row() {
+// The cell's type and value from the text it holds; false for a missing shared string.
+bool take_value(CellKind kind, const QString& text, const QStringList& shared, ScannedCell* scanned) {
+    switch (kind) {
+    case CellKind::Shared: {
         bool ok = false;
-        const int r = int_of(x_.raw_attribute("r"), &ok);
-        current_row_ = ok ? r - 1 : current_row_ + 1;
-        next_col_ = 0;
-        const std::string_view custom = x_.raw_attribute("customHeight");
-        if (custom == "1" || custom == "true") sheet_->row_heights[current_row_] = number_of(x_.raw_attribute("ht"));
+        const int i = text.trimmed().toInt(&ok);
+        if (!ok || i < 0 || i >= shared.size()) return false;
+        scanned->type = Cell::Type::Text;
+        scanned->value = shared[i];
+        break;
     }
-
-    // The cell's kind and value from the text it holds; false for a missing shared string.
-    bool take_value() {
-        switch (kind_) {
-        case Kind::Shared: {
-            bool ok = false;
-            const int i = value_text_.trimmed().toInt(&ok);
-            if (!ok || i < 0 || i >= shared_.size()) return false;
-            scanned_.type = Cell::Type::Text;
-            scanned_.value = shared_[i];
-            break;
-        }
-        case Kind::Text:
-        case Kind::Inline:
-            scanned_.type = Cell::Type::Text;
-            scanned_.value = value_text_;
-            break;
-        case Kind::Bool:
-            scanned_.type = Cell::Type::Bool;
-            scanned_.value = value_text_.trimmed() == u"1";
-            break;
-        case Kind::Error:
-            scanned_.type = Cell::Type::Error;
-            scanned_.value = value_text_;
-            break;
-        case Kind::Number: {
-            bool ok = false;
-            const double v = value_text_.toDouble(&ok);
-            scanned_.type = ok ? Cell::Type::Number : Cell::Type::Text;
-            scanned_.value = ok ? QVariant(v) : QVariant(value_text_);
-            break;
-        }
-        }
-        return true;
+    case CellKind::Text:
+    case CellKind::Inline:
+        scanned->type = Cell::Type::Text;
+        scanned->value = text;
+        break;
+    case CellKind::Bool:
+        scanned->type = Cell::Type::Bool;
+        scanned->value = text.trimmed() == u"1";
+        break;
+    case CellKind::Error:
+        scanned->type = Cell::Type::Error;
+        scanned->value = text;
+        break;
+    case CellKind::Number: {
+        bool ok = false;
+        const double v = text.toDouble(&ok);
+        scanned->type = ok ? Cell::Type::Number : Cell::Type::Text;
+        scanned->value = ok ? QVariant(v) : QVariant(text);
+        break;
     }
-
-    bool end_cell(QString* error, const std::function<void(ScannedCell&&)>& cell) {
-        if (have_value_ && !take_value()) {
-            if (error) *error = QStringLiteral("A cell names a missing shared string.");
-            return false;
-        }
-        if (const QString why = beyond_limits(sheet_->name, qint64(row_) + 1, qint64(col_) + 1, cells_ + 1, limits_);
-            !why.isEmpty()) {
-            if (error) *error = why;
-            return false;
-        }
-        if (row_ >= 0 && col_ >= 0) {
-            ++cells_;
-            scanned_.row = row_;
-            scanned_.col = col_;
-            sheet_->row_count = std::max(sheet_->row_count, row_ + 1);
-            sheet_->col_count = std::max(sheet_->col_count, col_ + 1);
-            cell(std::move(scanned_));
-        }
-        return true;
     }
-
-    XmlScan& x_;
-    const QStringList& shared_;
-    const size_t style_count_;
-    Sheet* sheet_;
-    const Limits& limits_;
-    int row_ = -1, col_ = -1, next_col_ = 0;
-    ScannedCell scanned_;
-    Kind kind_ = Kind::Number;
-    QString value_text_;
-    bool have_value_ = false;
-    bool in_value_ = false;  // inside <v>, or inside <t> of an inline string
-    int current_row_ = -1;
-    qint64 cells_ = 0;
-};
+    return true;
+}
 
 // Reads a sheet part: its name, frozen panes and sizes into `sheet` (its cells stay as they are),
 // every cell to `cell` in reading order. False with *error set for a damaged part, a missing shared
-// string or a sheet beyond `limits`.
+// string or a sheet beyond `limits`. The reading state stays in this loop, which runs once a tag.
 bool read_sheet(XmlScan& x, const QStringList& shared, size_t style_count, Sheet* sheet, QString* error,
                 const Limits& limits, const std::function<void(ScannedCell&&)>& cell) {
-    return SheetReader(x, shared, style_count, sheet, limits).read(error, cell);
+    auto fail = [&](const QString& why) {
+        if (error) *error = why;
+        return false;
+    };
+    int row = -1, col = -1, next_col = 0, current_row = -1;
+    ScannedCell scanned;
+    CellKind kind = CellKind::Number;
+    QString value_text;
+    bool have_value = false;
+    bool in_value = false;  // inside <v>, or inside <t> of an inline string
+    qint64 cells = 0;
+    for (auto token = x.next(); token != XmlScan::Token::Done && token != XmlScan::Token::Error; token = x.next()) {
+        if (token == XmlScan::Token::Text) {
+            if (in_value) value_text += x.text();
+            continue;
+        }
+        const std::string_view name = x.name();
+        if (token == XmlScan::Token::Start) {
+            if (name == "v") {
+                value_text.clear();
+                in_value = have_value = true;
+            } else if (name == "c") {
+                kind = start_cell(x, current_row, style_count, &row, &col, &next_col, &scanned);
+                value_text.clear();
+                have_value = false;
+            } else if (name == "t" && kind == CellKind::Inline) {
+                in_value = have_value = true;
+            } else if (name == "row") {
+                current_row = start_row(x, current_row, sheet);
+                next_col = 0;
+            } else {
+                read_sheet_layout(x, name, sheet);
+            }
+            continue;
+        }
+        // An end tag.
+        if (name == "v" || name == "t") {
+            in_value = false;
+            continue;
+        }
+        if (name != "c") continue;
+        if (have_value && !take_value(kind, value_text, shared, &scanned))
+            return fail(QStringLiteral("A cell names a missing shared string."));
+        if (const QString why = beyond_limits(sheet->name, qint64(row) + 1, qint64(col) + 1, cells + 1, limits); !why.isEmpty())
+            return fail(why);
+        if (row >= 0 && col >= 0) {
+            ++cells;
+            scanned.row = row;
+            scanned.col = col;
+            sheet->row_count = std::max(sheet->row_count, row + 1);
+            sheet->col_count = std::max(sheet->col_count, col + 1);
+            cell(std::move(scanned));
+        }
+    }
+    if (!x.error().isEmpty())
+        return fail(x.refused_dtd() ? NO_DTD : QStringLiteral("The sheet %1 is damaged: %2").arg(sheet->name, x.error()));
+    return true;
 }
 
 }  // namespace

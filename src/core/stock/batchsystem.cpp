@@ -728,79 +728,99 @@ double get_batch_balance(qint64 product_id, const QString& batch_number, qint64 
     }
 }
 
+namespace {
+
+// What one product's batch list reads once: the product, the company's warehouse names, the
+// product's buckets and batch records, and its units for the stock texts.
+struct BatchListSources {
+    std::optional<Product> product;
+    QHash<qint64, QString> warehouses;
+    std::vector<Bucket> buckets;
+    std::vector<ProductBatch> records;
+    std::optional<ProductUnits> units;
+
+    QString stock_text(double qty) const { return units ? largest_unit_text(*units, qty) : two_decimals(qty); }
+    double mrp() const { return product ? product->mrp : 0.0; }
+    // The stock of the buckets of one batch number (null for stock without batch), never below 0,
+    // with the warehouses its purchases went to.
+    void fill_stock(BatchListEntry& row, const QString& number, double opening) const {
+        double qty = opening;
+        std::vector<const Bucket*> own;
+        for (const Bucket& b : buckets) {
+            if (number.isNull() ? !b.batch.isNull() : (b.batch != number || b.batch.isNull())) continue;
+            qty += b.purchased - b.sold;
+            own.push_back(&b);
+        }
+        row.stock_qty = std::max(qty, 0.0);
+        row.stock_str = stock_text(row.stock_qty);
+        row.warehouse = warehouse_text(own, warehouses);
+    }
+};
+
+BatchListSources read_batch_list_sources(Session& s, qint64 product_id, qint64 company_id) {
+    BatchListSources in;
+    in.product = database::get_in_company<Product>(s, product_id, company_id);
+    QSqlQuery wq = s.exec(QStringLiteral("SELECT id, name FROM warehouse WHERE company_id = ?"), {company_id});
+    while (wq.next()) in.warehouses.insert(wq.value(0).toLongLong(), wq.value(1).toString());
+    in.buckets = read_buckets(s, product_id, company_id);
+    // "+company_id" keeps the lookup on the product's index rather than on every batch of the company.
+    in.records = database::select<ProductBatch>(s, QStringLiteral("product_id = ? AND +company_id = ?"), {product_id, company_id});
+    in.units = units_of(s, product_id, company_id);
+    return in;
+}
+
+// The stock without batch, at the product's own rates and with its opening stock.
+BatchListEntry general_entry(const BatchListSources& in) {
+    BatchListEntry general;
+    general.batch_number = GENERAL_STOCK_LABEL;
+    general.is_general = true;
+    general.mrp = in.mrp();
+    general.purchase_rate = in.product ? in.product->purchase_rate : 0.0;
+    general.sale_rate = in.product ? (in.product->sale_rate != 0.0 ? in.product->sale_rate : in.product->mrp) : 0.0;
+    in.fill_stock(general, QString(), in.product ? in.product->opening_stock_qty : 0.0);
+    return general;
+}
+
+// The batch numbers purchases brought in, in the order of their first line, then the recorded
+// batches no purchase names.
+QStringList batch_numbers(const BatchListSources& in) {
+    QStringList numbers;
+    for (const Bucket& b : in.buckets)
+        if (b.bought && !b.batch.isNull() && !numbers.contains(b.batch)) numbers << b.batch;
+    for (const ProductBatch& r : in.records)
+        if (!r.batch_number.isEmpty() && !numbers.contains(r.batch_number)) numbers << r.batch_number;
+    return numbers;
+}
+
+// One batch at its record's dates and rates, the product's where the record has none.
+BatchListEntry batch_entry(const BatchListSources& in, const QString& number) {
+    BatchListEntry row;
+    row.batch_number = number;
+    auto rec = std::find_if(in.records.begin(), in.records.end(), [&](const ProductBatch& r) { return r.batch_number == number; });
+    const double product_sale_rate = in.product ? in.product->sale_rate : 0.0;
+    if (rec != in.records.end()) {
+        row.mfg_date = rec->mfg_date;
+        row.expiry_date = rec->expiry_date;
+        row.mrp = rec->mrp != 0.0 ? rec->mrp : in.mrp();
+        row.purchase_rate = rec->purchase_rate;
+        row.sale_rate = rec->sale_rate != 0.0 ? rec->sale_rate : product_sale_rate;
+    } else {
+        row.mrp = in.mrp();
+        row.sale_rate = product_sale_rate;
+    }
+    if (row.sale_rate == 0.0) row.sale_rate = in.mrp();
+    in.fill_stock(row, number, 0.0);
+    return row;
+}
+
+}  // namespace
+
 std::vector<BatchListEntry> get_product_batches_with_realtime_stock(qint64 product_id, qint64 company_id) {
     try {
         Session s;
-        const auto product = database::get_in_company<Product>(s, product_id, company_id);
-        QHash<qint64, QString> warehouses;
-        QSqlQuery wq = s.exec(QStringLiteral("SELECT id, name FROM warehouse WHERE company_id = ?"), {company_id});
-        while (wq.next()) warehouses.insert(wq.value(0).toLongLong(), wq.value(1).toString());
-        const std::vector<Bucket> buckets = read_buckets(s, product_id, company_id);
-        // "+company_id" keeps the lookup on the product's index rather than on every batch of the company.
-        const auto records = database::select<ProductBatch>(s, QStringLiteral("product_id = ? AND +company_id = ?"),
-                                                            {product_id, company_id});
-        const auto units = units_of(s, product_id, company_id);
-        auto stock_text = [&](double qty) { return units ? largest_unit_text(*units, qty) : two_decimals(qty); };
-
-        const double product_mrp = product ? product->mrp : 0.0;
-        const double product_sale = product ? (product->sale_rate != 0.0 ? product->sale_rate : product->mrp) : 0.0;
-
-        std::vector<BatchListEntry> out;
-        {
-            BatchListEntry general;
-            general.batch_number = GENERAL_STOCK_LABEL;
-            general.is_general = true;
-            general.mrp = product_mrp;
-            general.purchase_rate = product ? product->purchase_rate : 0.0;
-            general.sale_rate = product_sale;
-            double qty = product ? product->opening_stock_qty : 0.0;
-            std::vector<const Bucket*> own;
-            for (const Bucket& b : buckets) {
-                if (!b.batch.isNull()) continue;
-                qty += b.purchased - b.sold;
-                own.push_back(&b);
-            }
-            general.stock_qty = std::max(qty, 0.0);
-            general.stock_str = stock_text(general.stock_qty);
-            general.warehouse = warehouse_text(own, warehouses);
-            out.push_back(general);
-        }
-
-        QStringList numbers;
-        for (const Bucket& b : buckets)
-            if (b.bought && !b.batch.isNull() && !numbers.contains(b.batch)) numbers << b.batch;
-        for (const ProductBatch& r : records)
-            if (!r.batch_number.isEmpty() && !numbers.contains(r.batch_number)) numbers << r.batch_number;
-
-        for (const QString& number : numbers) {
-            BatchListEntry row;
-            row.batch_number = number;
-            double qty = 0.0;
-            std::vector<const Bucket*> own;
-            for (const Bucket& b : buckets) {
-                if (b.batch != number || b.batch.isNull()) continue;
-                qty += b.purchased - b.sold;
-                own.push_back(&b);
-            }
-            auto rec = std::find_if(records.begin(), records.end(),
-                                    [&](const ProductBatch& r) { return r.batch_number == number; });
-            const double product_sale_rate = product ? product->sale_rate : 0.0;
-            if (rec != records.end()) {
-                row.mfg_date = rec->mfg_date;
-                row.expiry_date = rec->expiry_date;
-                row.mrp = rec->mrp != 0.0 ? rec->mrp : product_mrp;
-                row.purchase_rate = rec->purchase_rate;
-                row.sale_rate = rec->sale_rate != 0.0 ? rec->sale_rate : product_sale_rate;
-            } else {
-                row.mrp = product_mrp;
-                row.sale_rate = product_sale_rate;
-            }
-            if (row.sale_rate == 0.0) row.sale_rate = product_mrp;
-            row.stock_qty = std::max(qty, 0.0);
-            row.stock_str = stock_text(row.stock_qty);
-            row.warehouse = warehouse_text(own, warehouses);
-            out.push_back(row);
-        }
+        const BatchListSources in = read_batch_list_sources(s, product_id, company_id);
+        std::vector<BatchListEntry> out{general_entry(in)};
+        for (const QString& number : batch_numbers(in)) out.push_back(batch_entry(in, number));
         return out;
     } catch (const std::exception& e) {
         console_line(QStringLiteral("Error fetching real-time product batches: %1").arg(error_text(e)));
