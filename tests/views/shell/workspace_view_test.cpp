@@ -308,14 +308,14 @@ TEST_F(WorkspaceTest, SwitchesFollowTheSignedInCompanyAndTheSettingsPage) {
     PlaceholderPage::Spy spy;
     w.set_user(second.owner);
     for (QAction* a : {w.scheme_act, w.warehouse_act, w.zone_act, w.area_act, w.beat_act}) EXPECT_TRUE(a->isVisible());
-    if (is_placeholder(w, Page::SalesOrders)) EXPECT_TRUE(spy.of("SalesOrdersView").contains("set_salesman_orders_enabled(true)"));
-    if (is_placeholder(w, Page::CustomerForm)) EXPECT_TRUE(spy.of("CustomerFormView").contains("set_beat_route_enabled(true)"));
+    if (is_placeholder(w, Page::SalesOrders)) { EXPECT_TRUE(spy.of("SalesOrdersView").contains("set_salesman_orders_enabled(true)")); }
+    if (is_placeholder(w, Page::CustomerForm)) { EXPECT_TRUE(spy.of("CustomerFormView").contains("set_beat_route_enabled(true)")); }
 
     // Switching the beat route off in the settings hides all three at once.
     spy.calls.clear();
     emit w.settings_view->beat_route_settings_changed(false);
     for (QAction* a : {w.zone_act, w.area_act, w.beat_act}) EXPECT_FALSE(a->isVisible());
-    if (is_placeholder(w, Page::SalesOrders)) EXPECT_TRUE(spy.of("SalesOrdersView").contains("set_salesman_orders_enabled(false)"));
+    if (is_placeholder(w, Page::SalesOrders)) { EXPECT_TRUE(spy.of("SalesOrdersView").contains("set_salesman_orders_enabled(false)")); }
     emit w.settings_view->warehouse_settings_changed(false);
     EXPECT_FALSE(w.warehouse_act->isVisible());
 
@@ -323,11 +323,12 @@ TEST_F(WorkspaceTest, SwitchesFollowTheSignedInCompanyAndTheSettingsPage) {
     spy.calls.clear();
     emit w.settings_view->schemes_changed(false);
     EXPECT_FALSE(w.scheme_act->isVisible());
-    if (is_placeholder(w, Page::InvoiceForm) && is_placeholder(w, Page::SalesOrderForm) && is_placeholder(w, Page::PurchaseOrderForm) && is_placeholder(w, Page::PurchaseInvoiceForm))
+    if (is_placeholder(w, Page::InvoiceForm) && is_placeholder(w, Page::SalesOrderForm) && is_placeholder(w, Page::PurchaseOrderForm) && is_placeholder(w, Page::PurchaseInvoiceForm)) {
         EXPECT_EQ(spy.calls, (QStringList{"InvoiceFormView._update_scheme_ui_visibility()",
                                           "SalesOrderFormView._update_scheme_ui_visibility()",
                                           "PurchaseOrderFormView._update_scheme_ui_visibility()",
                                           "PurchaseInvoiceFormView._update_scheme_ui_visibility()"}));
+    }
 
     // A user of company 1 sees company 1's switches again.
     const auto first_owner = [] {
@@ -387,7 +388,7 @@ TEST_F(WorkspaceTest, HandOverCallsThePagesInTheirOrder) {
             EXPECT_EQ(p->current_user->username, "owner2");
         }
     for (Page page : {Page::CustomerBalance, Page::VendorBalance, Page::AccountBalanceReport, Page::StockPositionReport, Page::SchemeReport, Page::OrvaPartners, Page::ProfitLoss, Page::BalanceSheet, Page::Warehouses, Page::Roles, Page::Users, Page::AuditLog})
-        if (auto* p = qobject_cast<PlaceholderPage*>(w.page(page))) EXPECT_EQ(p->company_id, 2) << page;
+        if (auto* p = qobject_cast<PlaceholderPage*>(w.page(page))) { EXPECT_EQ(p->company_id, 2) << page; }
     // The party forms check the signed-in user's rights at save.
     EXPECT_EQ(w.supplier_form_view->current_user->username, "owner2");
     EXPECT_EQ(w.customer_form_view->current_user->username, "owner2");
@@ -397,7 +398,7 @@ TEST_F(WorkspaceTest, HandOverCallsThePagesInTheirOrder) {
     EXPECT_EQ(w.company_id, 1);
     EXPECT_EQ(w.user_name_label->text(), "Guest User");
     EXPECT_EQ(w.profile_pic->toolTip(), "View Profile");
-    if (auto* p = qobject_cast<PlaceholderPage*>(w.page(Page::InvoiceForm))) EXPECT_FALSE(p->current_user.has_value());
+    if (auto* p = qobject_cast<PlaceholderPage*>(w.page(Page::InvoiceForm))) { EXPECT_FALSE(p->current_user.has_value()); }
 }
 
 TEST_F(WorkspaceTest, ProfileRouteAndProfileUpdate) {
@@ -406,7 +407,7 @@ TEST_F(WorkspaceTest, ProfileRouteAndProfileUpdate) {
     PlaceholderPage::Spy spy;
     QTest::mouseClick(w.user_name_label, Qt::LeftButton);
     EXPECT_EQ(w.current_index(), Page::Profile);
-    if (is_placeholder(w, Page::Profile)) EXPECT_EQ(spy.of("ProfileView"), QStringList{"load_user(owner2)"});
+    if (is_placeholder(w, Page::Profile)) { EXPECT_EQ(spy.of("ProfileView"), QStringList{"load_user(owner2)"}); }
     User changed = second.owner;
     changed.full_name = QStringLiteral("Meera Iyer");
     emit w.profile_view->profile_updated(changed);
@@ -475,7 +476,7 @@ TEST_F(WorkspaceTest, NewInvoiceNeedsTheCreateRightAndStaysSilentWithoutIt) {
     PlaceholderPage::Spy spy;
     QTest::keyClick(&w, Qt::Key_N);
     EXPECT_EQ(w.current_index(), Page::InvoiceForm);
-    if (is_placeholder(w, Page::InvoiceForm)) EXPECT_EQ(spy.of("InvoiceFormView"), QStringList{"load_invoice(null,2)"});
+    if (is_placeholder(w, Page::InvoiceForm)) { EXPECT_EQ(spy.of("InvoiceFormView"), QStringList{"load_invoice(null,2)"}); }
 }
 
 TEST_F(WorkspaceTest, RoleWithoutModuleRowFallsBackToItsGlobalViewFlag) {
@@ -503,7 +504,7 @@ TEST_F(WorkspaceTest, OwnerPassesEveryGateAndThePageIsLoadedForTheCompany) {
         PlaceholderPage::Spy spy;
         w.on_menu_item_triggered(p.page);
         EXPECT_EQ(w.current_index(), p.page);
-        if (p.opening == Opening::Load && is_placeholder(w, p.page)) EXPECT_FALSE(spy.calls.isEmpty());
+        if (p.opening == Opening::Load && is_placeholder(w, p.page)) { EXPECT_FALSE(spy.calls.isEmpty()); }
     }
     EXPECT_TRUE(rec.shown.empty());
 }
@@ -528,7 +529,7 @@ TEST_F(WorkspaceTest, OpeningLoadsRunWithTheCompany) {
         w.on_menu_item_triggered(r.index);
         EXPECT_EQ(spy.calls, QStringList{QString::fromLatin1(r.call)}) << r.index;
     }
-    if (auto* p = qobject_cast<PlaceholderPage*>(w.page(Page::OrvaPartners))) EXPECT_EQ(p->company_id, 2);
+    if (auto* p = qobject_cast<PlaceholderPage*>(w.page(Page::OrvaPartners))) { EXPECT_EQ(p->company_id, 2); }
     // Pages without an opening load are only shown.
     PlaceholderPage::Spy spy;
     for (Page index : {Page::Dashboard, Page::About, Page::Update}) {
@@ -613,7 +614,7 @@ TEST_F(WorkspaceTest, EveryRoutedSignalLandsOnItsPageLoadedForTheCompany) {
         PlaceholderPage::Spy spy;
         r.signal(w);
         EXPECT_EQ(w.current_index(), r.page);
-        if (is_placeholder(w, r.page)) EXPECT_EQ(spy.calls, r.calls);
+        if (is_placeholder(w, r.page)) { EXPECT_EQ(spy.calls, r.calls); }
     }
 }
 
@@ -693,7 +694,7 @@ TEST_F(WorkspaceTest, SaveReloadsTheListAndCancelGoesBackWithoutReloading) {
         w.on_menu_item_triggered(Page::Dashboard);
         r.save(w);
         EXPECT_EQ(w.current_index(), r.list);
-        if (is_placeholder(w, r.list)) EXPECT_EQ(spy.calls, QStringList{QString::fromLatin1(r.reload)});
+        if (is_placeholder(w, r.list)) { EXPECT_EQ(spy.calls, QStringList{QString::fromLatin1(r.reload)}); }
     }
 }
 
@@ -711,7 +712,7 @@ TEST_F(WorkspaceTest, BackToAListNotYetLoadedForThisCompanyLoadsItFirst) {
     PlaceholderPage::Spy spy;
     emit w.invoice_form_view->cancelled();
     EXPECT_EQ(w.current_index(), Page::Invoices);
-    if (is_placeholder(w, Page::Invoices)) EXPECT_EQ(spy.calls, QStringList{"InvoicesView.load_invoices(2)"});
+    if (is_placeholder(w, Page::Invoices)) { EXPECT_EQ(spy.calls, QStringList{"InvoicesView.load_invoices(2)"}); }
     // Once loaded, a second Back does not load again.
     spy.calls.clear();
     emit w.invoice_form_view->cancelled();
@@ -727,7 +728,7 @@ TEST_F(WorkspaceTest, SalesmanOrdersImportRefreshesTheListWithoutLeaving) {
     PlaceholderPage::Spy spy;
     emit w.salesman_orders_view->orders_imported();
     EXPECT_EQ(w.current_index(), Page::SalesmanOrders);
-    if (is_placeholder(w, Page::SalesOrders)) EXPECT_EQ(spy.calls, QStringList{"SalesOrdersView.load_orders(2)"});
+    if (is_placeholder(w, Page::SalesOrders)) { EXPECT_EQ(spy.calls, QStringList{"SalesOrdersView.load_orders(2)"}); }
     spy.calls.clear();
     emit w.salesman_orders_view->cancelled();
     EXPECT_EQ(w.current_index(), Page::SalesOrders);
@@ -752,15 +753,16 @@ TEST_F(WorkspaceTest, NoteEditOpensTheFormOfItsKindWithItsVoucherType) {
     w.on_menu_item_triggered(Page::CreditNotes);
     emit w.creditnotes_view->print_clicked(debit_products);
     EXPECT_EQ(w.current_index(), Page::CreditNotePrintPreview);
-    if (!is_placeholder(w, Page::CreditNotePrintPreview)) EXPECT_EQ(w.creditnote_preview->voucher_number(), "CN-0001");
+    if (!is_placeholder(w, Page::CreditNotePrintPreview)) { EXPECT_EQ(w.creditnote_preview->voucher_number(), "CN-0001"); }
     spy.calls.clear();
     w.on_menu_item_triggered(Page::CreditNotes);
     emit w.creditnotes_view->edit_clicked(debit_products);
     emit w.creditnotes_view->edit_clicked(credit_amount);
     EXPECT_EQ(w.current_index(), Page::CreditNoteAmountForm);
-    if (is_placeholder(w, Page::CreditNoteAmountForm) && is_placeholder(w, Page::CreditNoteProductsForm))
+    if (is_placeholder(w, Page::CreditNoteAmountForm) && is_placeholder(w, Page::CreditNoteProductsForm)) {
         EXPECT_EQ(spy.calls, (QStringList{QStringLiteral("CreditNoteProductsFormView.load_note(%1,Debit Note,2)").arg(debit_products),
                                           QStringLiteral("CreditNoteAmountFormView.load_note(%1,Credit Note,2)").arg(credit_amount)}));
+    }
     // A note that is missing, or another company's, leaves everything as it was.
     w.on_menu_item_triggered(Page::CreditNotes);
     spy.calls.clear();
@@ -815,8 +817,9 @@ TEST_F(WorkspaceTest, SalesOrderConversionReportsItsResult) {
         EXPECT_EQ(rec.shown[0].title, "Converted");
         EXPECT_EQ(rec.shown[0].text, "Sales Order converted to Invoice INV-0011 successfully.");
         EXPECT_EQ(w.current_index(), Page::Invoices);
-        if (is_placeholder(w, Page::Invoices) && is_placeholder(w, Page::SalesOrders))
+        if (is_placeholder(w, Page::Invoices) && is_placeholder(w, Page::SalesOrders)) {
             EXPECT_EQ(spy.calls, (QStringList{"SalesOrdersView.load_orders(2)", "InvoicesView.load_invoices(2)"}));
+        }
     }
 }
 
@@ -885,8 +888,9 @@ TEST_F(WorkspaceTest, PurchaseOrderConversionReportsItsResult) {
     ASSERT_TRUE(acting);
     EXPECT_EQ(acting->username, second.owner.username);
     EXPECT_EQ(w.current_index(), Page::PurchaseInvoices);
-    if (is_placeholder(w, Page::PurchaseOrders) && is_placeholder(w, Page::PurchaseInvoices))
+    if (is_placeholder(w, Page::PurchaseOrders) && is_placeholder(w, Page::PurchaseInvoices)) {
         EXPECT_EQ(spy.calls, (QStringList{"PurchaseOrdersView.load_orders(2)", "PurchaseInvoicesView.load_invoices(2)"}));
+    }
 }
 
 // ---- daybook routes
@@ -900,15 +904,16 @@ TEST_F(WorkspaceTest, DaybookEditReturnsToTheDaybookAndTheNormalRoutesComeBack) 
     EXPECT_EQ(w.current_index(), Page::InvoiceForm);
     emit w.invoice_form_view->save_success();
     EXPECT_EQ(w.current_index(), Page::Daybook);
-    if (is_placeholder(w, Page::InvoiceForm) && is_placeholder(w, Page::Daybook))
+    if (is_placeholder(w, Page::InvoiceForm) && is_placeholder(w, Page::Daybook)) {
         EXPECT_EQ(spy.calls, (QStringList{"InvoiceFormView.load_invoice(5,2)", "DaybookView.refresh()"}));
+    }
 
     // From its own list the invoice form returns to the list again, on save and on cancel.
     emit w.invoices_view->edit_invoice_clicked(6);
     spy.calls.clear();
     emit w.invoice_form_view->save_success();
     EXPECT_EQ(w.current_index(), Page::Invoices);
-    if (is_placeholder(w, Page::Invoices)) EXPECT_EQ(spy.calls, QStringList{"InvoicesView.load_invoices(2)"});
+    if (is_placeholder(w, Page::Invoices)) { EXPECT_EQ(spy.calls, QStringList{"InvoicesView.load_invoices(2)"}); }
     emit w.invoices_view->edit_invoice_clicked(6);
     emit w.invoice_form_view->cancelled();
     EXPECT_EQ(w.current_index(), Page::Invoices);
@@ -970,8 +975,9 @@ TEST_F(WorkspaceTest, DaybookOpensNotesByTheirKind) {
     EXPECT_EQ(w.current_index(), Page::CreditNoteAmountForm);
     emit w.creditnote_amount_form->cancelled();
     EXPECT_EQ(w.current_index(), Page::Daybook);
-    if (is_placeholder(w, Page::CreditNoteAmountForm) && is_placeholder(w, Page::CreditNoteProductsForm))
+    if (is_placeholder(w, Page::CreditNoteAmountForm) && is_placeholder(w, Page::CreditNoteProductsForm)) {
         EXPECT_TRUE(spy.calls.contains(QStringLiteral("CreditNoteProductsFormView.load_note(%1,Debit Note,2)").arg(debit_products)));
+    }
 
     // A missing note or an unknown voucher type leaves everything as it was.
     spy.calls.clear();
@@ -1024,7 +1030,7 @@ TEST_F(WorkspaceTest, DaybookPrintReturnsToTheDaybookOnceAndThenToTheList) {
         PlaceholderPage::Spy spy;
         emit w.daybook_view->print_requested(r.vtype, 2);
         EXPECT_EQ(w.current_index(), r.page);
-        if (is_placeholder(w, r.page)) EXPECT_EQ(spy.calls, QStringList{QString::fromLatin1(r.load)});
+        if (is_placeholder(w, r.page)) { EXPECT_EQ(spy.calls, QStringList{QString::fromLatin1(r.load)}); }
         r.back(w);
         EXPECT_EQ(w.current_index(), Page::Daybook);
         r.from_list(w);
@@ -1198,7 +1204,7 @@ TEST_F(WorkspaceTest, TheNavigationBarFitsFromTheDefaultWidthDownToTheMinimum) {
             // The full form, with the year.
             EXPECT_TRUE(w.clock_label->text().contains(QString::number(clock::now_local().date().year())));
         }
-        if (w.clock_label->isVisible()) EXPECT_GE(w.clock_label->width(), w.clock_label->sizeHint().width());
+        if (w.clock_label->isVisible()) { EXPECT_GE(w.clock_label->width(), w.clock_label->sizeHint().width()); }
         EXPECT_TRUE(w.profile_pic->toolTip().startsWith(user.full_name));
     }
 }
@@ -1261,7 +1267,7 @@ TEST_F(WorkspaceTest, SignInBuildsOnlyTheDashboardAndALaterPageGetsWhatTheSignIn
     lazy.set_user(clerk);
     // Nothing is built, and so nothing computed, for the pages not shown.
     for (const PageInfo& p : page_registry())
-        if (p.page != Page::Dashboard && p.page != Page::Update) EXPECT_FALSE(lazy.is_built(p.page)) << p.page;
+        if (p.page != Page::Dashboard && p.page != Page::Update) { EXPECT_FALSE(lazy.is_built(p.page)) << p.page; }
     EXPECT_EQ(lazy.inner_stack->count(), PAGE_COUNT);
     EXPECT_EQ(lazy.current_index(), Page::Dashboard);
 
