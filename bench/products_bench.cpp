@@ -31,30 +31,41 @@ qint64 company() {
     return id;
 }
 
-// The first page by hand: the company's products in identifier order, those whose name or code holds
-// the search text (ASCII letters in either case) counted in the same pass, the page's first rows'
-// names read through their keys.
+// The first page by hand: with a search, the company's products in identifier order, those whose name
+// or code holds the search text (ASCII letters in either case) counted in the same pass; then the
+// page's rows and their names read through their keys in one statement.
 void ref_first_page(const QString& search) {
     const QByteArray needle = search.toLower().toUtf8();
     auto holds = [&](const char* text, int bytes) {
-        if (needle.isEmpty()) return true;
         QByteArray t(text, bytes);
         return t.toLower().contains(needle);
     };
     qint64 total = 0;
     std::vector<qint64> page;
-    bench::hand_scan("SELECT id, name, code FROM product WHERE company_id = ? ORDER BY id", {company()}, [&](const bench::HandRow& r) {
-        if (!holds(r.text(1), r.bytes(1)) && !holds(r.text(2), r.bytes(2))) return;
-        ++total;
-        if (page.size() < 15) page.push_back(r.integer(0));
-    });
+    if (needle.isEmpty()) {
+        // Without a search the company's index counts the rows and the first keys are the page.
+        bench::hand_scan("SELECT count(*) FROM product WHERE company_id = ?", {company()},
+                         [&](const bench::HandRow& r) { total = r.integer(0); });
+        bench::hand_scan("SELECT id FROM product WHERE company_id = ? ORDER BY id LIMIT 15", {company()},
+                         [&](const bench::HandRow& r) { page.push_back(r.integer(0)); });
+    } else {
+        bench::hand_scan("SELECT id, name, code FROM product WHERE company_id = ? ORDER BY id", {company()},
+                         [&](const bench::HandRow& r) {
+                             if (!holds(r.text(1), r.bytes(1)) && !holds(r.text(2), r.bytes(2))) return;
+                             ++total;
+                             if (page.size() < 15) page.push_back(r.integer(0));
+                         });
+    }
     qint64 bytes = total;
-    for (qint64 id : page)
-        bench::hand_scan("SELECT p.name, p.code, c.name, u.name, pc.name, p.sale_rate, p.mrp, p.hsn_code, p.tax_percentage, w.name "
-                         "FROM product p LEFT JOIN category c ON c.id = p.category_id LEFT JOIN unit u ON u.id = p.base_unit_id "
-                         "LEFT JOIN productcompany pc ON pc.id = p.product_company_id LEFT JOIN warehouse w ON w.id = p.warehouse_id "
-                         "WHERE p.id = ?",
-                         {id}, [&](const bench::HandRow& r) { bytes += r.bytes(0) + r.bytes(1) + r.bytes(2) + r.bytes(3); });
+    QStringList keys;
+    for (qint64 id : page) keys << QString::number(id);
+    const QByteArray rows = QStringLiteral("SELECT p.name, p.code, c.name, u.name, pc.name, p.sale_rate, p.mrp, p.hsn_code, "
+                                           "p.tax_percentage, w.name FROM product p LEFT JOIN category c ON c.id = p.category_id "
+                                           "LEFT JOIN unit u ON u.id = p.base_unit_id LEFT JOIN productcompany pc ON pc.id = "
+                                           "p.product_company_id LEFT JOIN warehouse w ON w.id = p.warehouse_id WHERE p.id IN (%1)")
+                                .arg(keys.join(','))
+                                .toUtf8();
+    bench::hand_scan(rows.constData(), {}, [&](const bench::HandRow& r) { bytes += r.bytes(0) + r.bytes(1) + r.bytes(2) + r.bytes(3); });
     benchmark::DoNotOptimize(bytes);
 }
 

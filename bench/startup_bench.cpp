@@ -1,6 +1,6 @@
 // Start-up costs on the busy year: the schema check on the existing file and one sign-in (one PBKDF2 of
 // 100000 rounds), each beside what a hand-written program must do at least: read the file's schema
-// once, and read the user's row and derive the same key with another PBKDF2.
+// once, and read the user's row and derive the same key with the crypto library's PBKDF2 directly.
 #include "core/access/auth.h"
 #include "core/db/database.h"
 #include "busy_year.h"
@@ -8,9 +8,8 @@
 #include "timing.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
-#include <QPasswordDigestor>
 #include <benchmark/benchmark.h>
+#include <openssl/evp.h>
 #include <string>
 #include <vector>
 
@@ -51,9 +50,11 @@ void ref_sign_in() {
     bench::hand_scan("SELECT hashed_password FROM user WHERE username = ?", {bench::OWNER},
                      [&](const bench::HandRow& r) { stored = QByteArray(r.text(0), r.bytes(0)); });
     const qsizetype colon = stored.indexOf(':');
-    const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, bench::OWNER_PASSWORD.toUtf8(),
-                                                              stored.left(colon), auth::kPbkdf2Iterations, 32);
-    g_sink = key.toHex() == stored.mid(colon + 1);
+    const QByteArray pw = bench::OWNER_PASSWORD.toUtf8(), salt = stored.left(colon);
+    unsigned char key[32];
+    PKCS5_PBKDF2_HMAC(pw.constData(), int(pw.size()), reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()),
+                      auth::kPbkdf2Iterations, EVP_sha256(), sizeof key, key);
+    g_sink = QByteArray(reinterpret_cast<const char*>(key), sizeof key).toHex() == stored.mid(colon + 1);
 }
 
 }  // namespace
@@ -71,6 +72,6 @@ int main(int argc, char** argv) {
     const double sign_in_ref = bench::median_ms(ref_sign_in, runs);
     std::printf("\n");
     bench::line("schema check of the busy year", check, "reading the file's schema by hand", check_ref);
-    bench::line("sign-in of the owner", sign_in, "the user's row and another PBKDF2 of the same rounds", sign_in_ref);
+    bench::line("sign-in of the owner", sign_in, "the user's row and the library's PBKDF2 of the same rounds", sign_in_ref);
     return 0;
 }
