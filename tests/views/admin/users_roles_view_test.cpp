@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -210,6 +211,8 @@ TEST(RolesPage, TheDialogShowsEveryTextWholeAtItsDefaultSize) {
             SCOPED_TRACE(dialog.grid->horizontalHeaderItem(col)->text().toStdString());
             EXPECT_GE(header->sectionSize(col), header->sectionSizeHint(col));
         }
+        // Every column is in view, the "All" column too.
+        EXPECT_EQ(dialog.grid->horizontalScrollBar()->maximum(), 0);
         const QStringList unreadable = orva::testing::unreadable_texts(&dialog);
         EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join('\n').toStdString();
     }
