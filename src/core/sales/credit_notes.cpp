@@ -11,6 +11,7 @@
 #include "core/db/database.h"
 #include "core/sales/line_checks.h"
 #include "core/stock/batchsystem.h"
+#include "core/trade/document_save.h"
 
 #include <QSet>
 #include <algorithm>
@@ -304,115 +305,115 @@ std::optional<ProductsNote> read_products_note(qint64 cn_id, qint64 company_id) 
     return out;
 }
 
-SaveResult save_products_note(const ProductsNoteInput& in, const std::optional<User>& user) {
-    const QString validation = QStringLiteral("Validation");
-    auto refused = [](const QString& title, const QString& text) {
-        SaveResult r;
-        r.title = title;
-        r.error = text;
+namespace {
+
+// A note by products: a customer's or supplier's, numbered by counting its voucher type's series,
+// with a typed TCS on a supplier's note. Its lines move stock through the line tables alone.
+struct ProductsNoteKind {
+    using Header = CreditNote;
+    using Item = CreditNoteItem;
+    static constexpr trade::Fields<Header, Item> fields{&Header::cn_number, &Header::cn_date, &Header::party_id,
+                                                        &Item::cn_id};
+    static const trade::KindRules& rules() {
+        static const trade::KindRules r = [] {
+            trade::KindRules k(doc_kinds::Kind::CreditNoteProducts, "save_products_note", "credit_notes",
+                               QStringLiteral("notes"), QStringLiteral("Credit/Debit Note"), QStringLiteral("Credit Notes"),
+                               QStringLiteral("Party is required."), QStringLiteral("Record not found."),
+                               QStringLiteral("note"), {"creditnote", "cn_number"});
+            k.validation = QStringLiteral("Validation");
+            k.no_lines = QStringLiteral("At least one product is required.");
+            k.stored_after_bounds = true;
+            k.keeps_converted = false;
+            return k;
+        }();
         return r;
-    };
-    if (!in.party_id) return refused(validation, QStringLiteral("Party is required."));
-    if (in.lines.empty()) return refused(validation, QStringLiteral("At least one product is required."));
-    const bool customer = in.party_type == CUSTOMER;
+    }
+
+    const ProductsNoteInput& in;
+    bool customer = in.party_type == CUSTOMER;
     double typed_tcs = 0;
-    if (!customer && !read_money(in.tcs_text, &typed_tcs)) return refused(validation, QStringLiteral("Invalid TCS amount."));
-    const bool editing = in.cn_id.has_value();
-    const char* right = access::create_or_edit(editing);
-    if (auto a = access::guard("save_products_note", user, in.company_id, "credit_notes", right, QStringLiteral("%1 notes").arg(right));
-        !a)
-        return refused(QStringLiteral("Access Denied"), a.error);
 
-    try {
-        Session s;
-        const qint64 company = in.company_id;
-        if (customer ? !database::get_in_company<Customer>(s, *in.party_id, company)
-                     : !database::get_in_company<Supplier>(s, *in.party_id, company))
-            return refused(validation, QStringLiteral("Party is required."));
-        const bool intra = is_intra_state(party_state_code(s, in.party_type, *in.party_id, company), company_state_code(s, company));
-
-        // Products and units are read within the company: another company's is none.
-        sales::LineProducts products;
-        if (auto why = sales::check_lines(s, company, in.lines, [](const NoteLineDraft& l) { return l.texts; }, products))
-            return refused(validation, *why);
-        std::vector<sales::LineMoney> money;
-        for (const NoteLineDraft& line : in.lines)
-            money.push_back(sales::line_money(line.texts, products.by_id.value(*line.product_id).tax_percentage, intra));
-
-        const std::optional<double> tcs_pct = customer ? tcs_percentage_in(s, company) : std::nullopt;
-        const ProductsTotals t = products_totals(money, tcs_pct, customer ? 0.0 : typed_tcs);
-        if (auto why = bounds::Check()
-                           .date(QStringLiteral("Date"), in.date)
-                           .amount(QStringLiteral("TCS Amount"), typed_tcs)
-                           .document(t.subtotal + t.tax, t.net)
-                           .refusal())
-            return refused(validation, *why);
-
-        CreditNote note;
-        if (editing) {
-            auto stored = database::get_in_company<CreditNote>(s, *in.cn_id, company);
-            if (!stored) return refused(QStringLiteral("Error"), QStringLiteral("Record not found."));
-            note = *stored;
-            database::remove_where<CreditNoteItem>(s, QStringLiteral("cn_id = ?"), {*note.id});
-        } else {
-            note.company_id = company;
-            note.cn_number = next_number_in(s, in.voucher_type, company);
+    trade::Verdict before_rights(const trade::Draft&) {
+        auto refuse = [&](const QString& text) { return trade::Refusal{rules().validation, text, {}}; };
+        if (!in.party_id) return refuse(rules().party_missing);
+        if (in.lines.empty()) return refuse(rules().no_lines);
+        if (!customer && !read_money(in.tcs_text, &typed_tcs)) return refuse(QStringLiteral("Invalid TCS amount."));
+        return std::nullopt;
+    }
+    trade::Verdict party(trade::Run& run) {
+        if (customer ? !database::get_in_company<Customer>(run.s, *in.party_id, run.company_id)
+                     : !database::get_in_company<Supplier>(run.s, *in.party_id, run.company_id))
+            return trade::Refusal{rules().validation, rules().party_missing, {}};
+        run.party_id = *in.party_id;
+        run.intra = is_intra_state(party_state_code(run.s, in.party_type, *in.party_id, run.company_id),
+                                   company_state_code(run.s, run.company_id));
+        return std::nullopt;
+    }
+    trade::Verdict read_footer(trade::Run& run) {
+        run.footer = {};
+        run.footer.tcs_amount = typed_tcs;
+        return std::nullopt;
+    }
+    sales::DocumentTotals totals(const trade::Run& run) {
+        const std::optional<double> tcs_pct = customer ? tcs_percentage_in(run.s, run.company_id) : std::nullopt;
+        const ProductsTotals t = products_totals(run.money, tcs_pct, customer ? 0.0 : typed_tcs);
+        return {t.subtotal, t.cgst, t.sgst, t.igst, t.tax, t.tcs, t.net};
+    }
+    trade::Verdict issue(trade::Run& run, const std::optional<CreditNote>& stored) {
+        run.number = stored ? stored->cn_number : next_number_in(run.s, in.voucher_type, run.company_id);
+        return std::nullopt;
+    }
+    void fill_header(const trade::Run& run, CreditNote& note) {
+        if (!run.editing) {
+            note.company_id = run.company_id;
+            note.cn_number = run.number;
             note.note_type = QStringLiteral("Products");
         }
         note.voucher_type = in.voucher_type;
         note.party_type = in.party_type;
-        note.party_id = *in.party_id;
+        note.party_id = run.party_id;
         note.party_name = in.party_name.trimmed();
         note.cn_date = QDateTime(in.date.isValid() ? in.date : clock::today(), clock::now_local().time());
-        note.tax_type = intra ? QStringLiteral("CGST_SGST") : QStringLiteral("IGST");
+        note.tax_type = run.intra ? QStringLiteral("CGST_SGST") : QStringLiteral("IGST");
+        const sales::DocumentTotals& t = run.totals;
         note.amount = t.subtotal;
         note.tax_amount = t.tax;
         note.cgst = t.cgst;
         note.sgst = t.sgst;
         note.igst = t.igst;
-        note.tcs_amount = t.tcs;
-        note.net_amount = t.net;
+        note.tcs_amount = t.tcs_amount;
+        note.net_amount = t.total;
         const QString narration = in.narration.trimmed();
         note.narration = narration.isEmpty() ? QString() : narration;
         note.status = in.status;
-        database::save(s, note);
-
-        const auto settings = database::first<InvoiceSettings>(s, QStringLiteral("company_id = ?"), {company});
-        const bool warehouses_on = settings && settings->warehouse_enabled;
-        const auto default_warehouse = batchsystem::get_default_warehouse_id(company, &s);
-        QSet<qint64> own_warehouses;
-        if (warehouses_on)
-            for (const Warehouse& w : database::select<Warehouse>(s, QStringLiteral("company_id = ?"), {company}))
-                own_warehouses.insert(*w.id);
-        database::BulkInsert<CreditNoteItem> add_line(s);
-        for (size_t i = 0; i < in.lines.size(); ++i) {
-            const NoteLineDraft& line = in.lines[i];
-            CreditNoteItem item;
-            item.cn_id = *note.id;
-            item.product_id = *line.product_id;
-            item.unit_id = *line.unit_id;
-            item.warehouse_id = warehouses_on && line.warehouse_id && own_warehouses.contains(*line.warehouse_id)
-                                    ? line.warehouse_id
-                                    : default_warehouse;
-            sales::store_line_tax(item, money[i]);
-            add_line.add(item);
-        }
-
-        const QString verb = editing ? QStringLiteral("updated") : QStringLiteral("created");
-        log_action(user, editing ? QStringLiteral("Update") : QStringLiteral("Create"), QStringLiteral("Credit Notes"),
-                   QStringLiteral("Credit/Debit Note '%1' (%2, Total: \u20b9%3) was %4 successfully.")
-                       .arg(note.cn_number, note.note_type, fixed(note.net_amount), verb),
-                   company);
-        s.commit();
-        SaveResult r;
-        r.ok = true;
-        r.id = note.id;
-        r.number = note.cn_number;
-        return r;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "Error saving note: %s\n", e.what());
-        return refused(QStringLiteral("Error"), QStringLiteral("The note could not be saved. Nothing was changed."));
     }
+    QString audit(const trade::Run& run, const CreditNote& note) {
+        return QStringLiteral("Credit/Debit Note '%1' (%2, Total: \u20b9%3) was %4 successfully.")
+            .arg(note.cn_number, note.note_type, fixed(note.net_amount),
+                 run.editing ? QStringLiteral("updated") : QStringLiteral("created"));
+    }
+};
+
+trade::Draft draft_of(const ProductsNoteInput& in) {
+    trade::Draft out = trade::draft_for(in.cn_id, in.company_id, in.party_id, in.date, in.status);
+    out.lines = trade::lines_of(in.lines);
+    return out;
+}
+
+}  // namespace
+
+SaveResult save_products_note(const ProductsNoteInput& in, const std::optional<User>& user) {
+    ProductsNoteKind kind{in};
+    const trade::Saved saved = trade::save(kind, draft_of(in), user);
+    SaveResult r;
+    r.ok = saved.ok;
+    r.title = saved.title;
+    r.error = saved.message;
+    if (saved.ok) {
+        r.id = saved.id;
+        r.number = saved.number;
+    }
+    return r;
 }
 
 }  // namespace orva::credit_notes

@@ -12,6 +12,10 @@
 #include <optional>
 #include <vector>
 
+namespace orva::trade {
+struct Saved;
+}
+
 namespace orva::sales {
 
 // ---- stock check
@@ -77,5 +81,8 @@ struct SaveOutcome {
 // Validates, checks rights and stock, and writes the invoice as one transaction: on any refusal or
 // database error nothing is changed. The audit entry names `user`.
 SaveOutcome save_invoice(const InvoiceDraft& draft, const std::optional<User>& user);
+
+// The outcome of a save through the trade documents' save path, as the invoice and purchase forms read it.
+SaveOutcome outcome_of(const trade::Saved& saved);
 
 }  // namespace orva::sales

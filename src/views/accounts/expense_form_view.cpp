@@ -52,6 +52,32 @@ ExpenseFormView::ExpenseFormView(QWidget* parent) : QWidget(parent) {
     voucher_no_input = first.number;
     date_input = first.date;
 
+    build_head_card(page, content);
+    build_amount_card(page, content);
+    build_reference_card(page, content);
+    const Foot foot = add_foot(page, content, QStringLiteral("Save Expense"));
+    error_label = foot.error;
+    cancel_btn = foot.cancel;
+    save_btn = foot.save;
+
+    chain_tabs({date_input, head_combo, account_combo, description_input, amount_input, gst_combo, tax_type_combo,
+                reference_input, narration_input, save_btn});
+    watch_keys(this,
+               {date_input, head_combo, account_combo, description_input, amount_input, gst_combo, tax_type_combo,
+                reference_input, narration_input, save_btn, cancel_btn, back_btn},
+               {head_combo, account_combo});
+    wire_signals();
+
+    _fill_lookups();
+    try {
+        voucher_no_input->setText(acc::next_expense_number(company_id));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Error reading expense numbers: %s\n", e.what());
+    }
+}
+
+// The expense head, the account it is paid from and the description.
+void ExpenseFormView::build_head_card(QVBoxLayout* page, QWidget* content) {
     QFrame* second = form_card(content);
     auto* second_row = new QHBoxLayout(second);
     head_combo = new MUIComboBox(second);
@@ -63,7 +89,10 @@ ExpenseFormView::ExpenseFormView(QWidget* parent) : QWidget(parent) {
     add_field(second_row, QStringLiteral("Paid From Account *"), account_combo, second);
     add_field(second_row, QStringLiteral("Description"), description_input, second);
     page->addWidget(second);
+}
 
+// The amount, GST rate and tax type typed; the tax halves and the net shown beside them.
+void ExpenseFormView::build_amount_card(QVBoxLayout* page, QWidget* content) {
     QFrame* third = form_card(content);
     auto* third_row = new QHBoxLayout(third);
     amount_input = new QLineEdit(QStringLiteral("0.00"), third);
@@ -84,7 +113,9 @@ ExpenseFormView::ExpenseFormView(QWidget* parent) : QWidget(parent) {
     add_field(third_row, QString::fromUtf8("IGST (\u20b9)"), igst_output, third);
     add_field(third_row, QString::fromUtf8("Net Amount (\u20b9)"), net_output, third);
     page->addWidget(third);
+}
 
+void ExpenseFormView::build_reference_card(QVBoxLayout* page, QWidget* content) {
     QFrame* fourth = form_card(content);
     auto* fourth_row = new QHBoxLayout(fourth);
     reference_input = new QLineEdit(fourth);
@@ -94,40 +125,15 @@ ExpenseFormView::ExpenseFormView(QWidget* parent) : QWidget(parent) {
     add_field(fourth_row, QStringLiteral("Reference / Cheque No"), reference_input, fourth);
     add_field(fourth_row, QStringLiteral("Narration"), narration_input, fourth);
     page->addWidget(fourth);
+}
 
-    const Foot foot = add_foot(page, content, QStringLiteral("Save Expense"));
-    error_label = foot.error;
-    cancel_btn = foot.cancel;
-    save_btn = foot.save;
-
-    setTabOrder(date_input, head_combo);
-    setTabOrder(head_combo, account_combo);
-    setTabOrder(account_combo, description_input);
-    setTabOrder(description_input, amount_input);
-    setTabOrder(amount_input, gst_combo);
-    setTabOrder(gst_combo, tax_type_combo);
-    setTabOrder(tax_type_combo, reference_input);
-    setTabOrder(reference_input, narration_input);
-    setTabOrder(narration_input, save_btn);
-    for (QWidget* w : std::initializer_list<QWidget*>{date_input, head_combo, account_combo, description_input, amount_input,
-                                                      gst_combo, tax_type_combo, reference_input, narration_input, save_btn,
-                                                      cancel_btn, back_btn})
-        w->installEventFilter(this);
-    for (MUIComboBox* box : {head_combo, account_combo}) box->line_edit->installEventFilter(this);
-
+void ExpenseFormView::wire_signals() {
     connect(back_btn, &QPushButton::clicked, this, &ExpenseFormView::cancelled);
     connect(cancel_btn, &QPushButton::clicked, this, &ExpenseFormView::cancelled);
     connect(save_btn, &QPushButton::clicked, this, &ExpenseFormView::save_expense);
     connect(amount_input, &QLineEdit::textChanged, this, &ExpenseFormView::_recalc);
     connect(gst_combo, &QComboBox::currentIndexChanged, this, &ExpenseFormView::_recalc);
     connect(tax_type_combo, &QComboBox::currentIndexChanged, this, &ExpenseFormView::_recalc);
-
-    _fill_lookups();
-    try {
-        voucher_no_input->setText(acc::next_expense_number(company_id));
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "Error reading expense numbers: %s\n", e.what());
-    }
 }
 
 void ExpenseFormView::_fill_lookups() {

@@ -11,6 +11,7 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace orva::views {
 
@@ -57,6 +58,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The steps that build the page's cards below the number and date, in the order they are made.
+    void build_head_card(QVBoxLayout* page, QWidget* content);
+    void build_amount_card(QVBoxLayout* page, QWidget* content);
+    void build_reference_card(QVBoxLayout* page, QWidget* content);
+    void wire_signals();
+
     void _recalc();
     void _fill_lookups();
 };

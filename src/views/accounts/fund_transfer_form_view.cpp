@@ -59,16 +59,10 @@ FundTransferFormView::FundTransferFormView(QWidget* parent) : QWidget(parent) {
     cancel_btn = foot.cancel;
     save_btn = foot.save;
 
-    setTabOrder(date_input, from_combo);
-    setTabOrder(from_combo, to_combo);
-    setTabOrder(to_combo, amount_input);
-    setTabOrder(amount_input, reference_input);
-    setTabOrder(reference_input, narration_input);
-    setTabOrder(narration_input, save_btn);
-    for (QWidget* w : std::initializer_list<QWidget*>{date_input, from_combo, to_combo, amount_input, reference_input,
-                                                      narration_input, save_btn, cancel_btn, back_btn})
-        w->installEventFilter(this);
-    for (MUIComboBox* box : {from_combo, to_combo}) box->line_edit->installEventFilter(this);
+    chain_tabs({date_input, from_combo, to_combo, amount_input, reference_input, narration_input, save_btn});
+    watch_keys(this, {date_input, from_combo, to_combo, amount_input, reference_input, narration_input, save_btn, cancel_btn,
+                      back_btn},
+               {from_combo, to_combo});
 
     connect(back_btn, &QPushButton::clicked, this, &FundTransferFormView::cancelled);
     connect(cancel_btn, &QPushButton::clicked, this, &FundTransferFormView::cancelled);

@@ -48,12 +48,50 @@ QTableWidgetItem* fixed_item(const QString& text, Qt::Alignment align = Qt::Alig
     return item;
 }
 
+// The settlement table: tick, invoice number, date, total, balance and the amount applied.
+QTableWidget* settlement_table(QWidget* parent) {
+    auto* table = new QTableWidget(0, 6, parent);
+    fit_open_columns(table);  // widths the page gives below are the least its columns take
+    table->setHorizontalHeaderLabels({QString::fromUtf8("\u2713"), QStringLiteral("Invoice No"), QStringLiteral("Date"),
+                                      QString::fromUtf8("Total \u20b9"), QString::fromUtf8("Balance \u20b9"),
+                                      QString::fromUtf8("Apply \u20b9")});
+    table->verticalHeader()->setVisible(false);
+    table->verticalHeader()->setDefaultSectionSize(28);
+    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
+    table->setColumnWidth(0, 30);
+    table->horizontalHeader()->setSectionResizeMode(APPLY_COL, QHeaderView::Stretch);
+    table->setMinimumHeight(160);
+    return table;
+}
+
 }  // namespace
 
 PaymentFormView::PaymentFormView(QWidget* parent) : QWidget(parent) {
     QVBoxLayout* page = scrolled_body(this);
     QWidget* content = page->parentWidget();
+    build_header(page, content);
+    build_details_card(page, content);
+    build_party_card(page, content);
+    build_links_card(page, content);
+    const Foot foot = add_foot(page, content);
+    error_label = foot.error;
+    cancel_btn = foot.cancel;
+    save_btn = foot.save;
 
+    chain_tabs({voucher_type_combo, voucher_no_input, date_input, reference_input, party_type_combo, account_combo,
+                party_combo, amount_input, narration_input, auto_fill_btn, save_btn});
+    watch_keys(this,
+               {voucher_type_combo, date_input, reference_input, party_type_combo, account_combo, party_combo,
+                amount_input, narration_input, auto_fill_btn, cancel_btn, save_btn, back_btn},
+               {party_type_combo, account_combo, party_combo});
+    wire_signals();
+
+    _fill_accounts();
+    _fill_parties();
+    voucher_no_input->setText(acc::next_voucher_number(voucher_type, company_id));
+}
+
+void PaymentFormView::build_header(QVBoxLayout* page, QWidget* content) {
     auto* head = new QHBoxLayout;
     back_btn = new QPushButton(QString::fromUtf8("\u2190 Back"), content);
     back_btn->setObjectName(QStringLiteral("secondary_btn"));
@@ -63,7 +101,10 @@ PaymentFormView::PaymentFormView(QWidget* parent) : QWidget(parent) {
     head->addWidget(title_label);
     head->addStretch(1);
     page->addLayout(head);
+}
 
+// Type, number, date and reference.
+void PaymentFormView::build_details_card(QVBoxLayout* page, QWidget* content) {
     QFrame* details = form_card(content);
     auto* details_col = new QVBoxLayout(details);
     details_col->addWidget(section(QStringLiteral("Voucher Details"), details));
@@ -86,7 +127,10 @@ PaymentFormView::PaymentFormView(QWidget* parent) : QWidget(parent) {
     add_field(details_row, QStringLiteral("Reference"), reference_input, details);
     details_col->addLayout(details_row);
     page->addWidget(details);
+}
 
+// Party type, account and party; then the amount and the narration.
+void PaymentFormView::build_party_card(QVBoxLayout* page, QWidget* content) {
     QFrame* party = form_card(content);
     auto* party_col = new QVBoxLayout(party);
     party_col->addWidget(section(QStringLiteral("Party & Account"), party));
@@ -111,7 +155,10 @@ PaymentFormView::PaymentFormView(QWidget* parent) : QWidget(parent) {
     add_field(amount_row, QStringLiteral("Narration"), narration_input, party);
     party_col->addLayout(amount_row);
     page->addWidget(party);
+}
 
+// The party's open invoices to settle, with the credit notice above them and auto-fill below.
+void PaymentFormView::build_links_card(QVBoxLayout* page, QWidget* content) {
     QFrame* links = form_card(content);
     auto* links_col = new QVBoxLayout(links);
     auto* links_head = new QHBoxLayout;
@@ -126,17 +173,7 @@ PaymentFormView::PaymentFormView(QWidget* parent) : QWidget(parent) {
                                                "border: 1px solid #88bb88; padding: 4px;"));
     credit_label->hide();
     links_col->addWidget(credit_label);
-    invoice_table = new QTableWidget(0, 6, links);
-    fit_open_columns(invoice_table);  // widths the page gives below are the least its columns take
-    invoice_table->setHorizontalHeaderLabels({QString::fromUtf8("\u2713"), QStringLiteral("Invoice No"), QStringLiteral("Date"),
-                                              QString::fromUtf8("Total \u20b9"), QString::fromUtf8("Balance \u20b9"),
-                                              QString::fromUtf8("Apply \u20b9")});
-    invoice_table->verticalHeader()->setVisible(false);
-    invoice_table->verticalHeader()->setDefaultSectionSize(28);
-    invoice_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
-    invoice_table->setColumnWidth(0, 30);
-    invoice_table->horizontalHeader()->setSectionResizeMode(APPLY_COL, QHeaderView::Stretch);
-    invoice_table->setMinimumHeight(160);
+    invoice_table = settlement_table(links);
     links_col->addWidget(invoice_table);
     auto* fill_row = new QHBoxLayout;
     auto_fill_btn = new QPushButton(QStringLiteral("Auto-fill from Amount"), links);
@@ -145,29 +182,9 @@ PaymentFormView::PaymentFormView(QWidget* parent) : QWidget(parent) {
     fill_row->addStretch(1);
     links_col->addLayout(fill_row);
     page->addWidget(links);
+}
 
-    const Foot foot = add_foot(page, content);
-    error_label = foot.error;
-    cancel_btn = foot.cancel;
-    save_btn = foot.save;
-
-    setTabOrder(voucher_type_combo, voucher_no_input);
-    setTabOrder(voucher_no_input, date_input);
-    setTabOrder(date_input, reference_input);
-    setTabOrder(reference_input, party_type_combo);
-    setTabOrder(party_type_combo, account_combo);
-    setTabOrder(account_combo, party_combo);
-    setTabOrder(party_combo, amount_input);
-    setTabOrder(amount_input, narration_input);
-    setTabOrder(narration_input, auto_fill_btn);
-    setTabOrder(auto_fill_btn, save_btn);
-
-    for (QWidget* w : std::initializer_list<QWidget*>{voucher_type_combo, date_input, reference_input, party_type_combo,
-                                                      account_combo, party_combo, amount_input, narration_input,
-                                                      auto_fill_btn, cancel_btn, save_btn, back_btn})
-        w->installEventFilter(this);
-    for (MUIComboBox* box : {party_type_combo, account_combo, party_combo}) box->line_edit->installEventFilter(this);
-
+void PaymentFormView::wire_signals() {
     connect(back_btn, &QPushButton::clicked, this, &PaymentFormView::cancelled);
     connect(cancel_btn, &QPushButton::clicked, this, &PaymentFormView::cancelled);
     connect(save_btn, &QPushButton::clicked, this, [this] { save_payment(false); });
@@ -175,10 +192,6 @@ PaymentFormView::PaymentFormView(QWidget* parent) : QWidget(parent) {
     connect(voucher_type_combo, &QComboBox::currentIndexChanged, this, &PaymentFormView::_on_type_changed);
     connect(party_type_combo, &QComboBox::currentIndexChanged, this, &PaymentFormView::_fill_parties);
     connect(party_combo, &QComboBox::currentIndexChanged, this, [this] { _load_invoices(data_id(party_combo)); });
-
-    _fill_accounts();
-    _fill_parties();
-    voucher_no_input->setText(acc::next_voucher_number(voucher_type, company_id));
 }
 
 void PaymentFormView::_on_type_changed() {

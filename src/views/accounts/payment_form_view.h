@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
+class QVBoxLayout;
 
 namespace orva::views {
 
@@ -66,6 +67,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The steps that build the page, in the order its widgets are made.
+    void build_header(QVBoxLayout* page, QWidget* content);
+    void build_details_card(QVBoxLayout* page, QWidget* content);
+    void build_party_card(QVBoxLayout* page, QWidget* content);
+    void build_links_card(QVBoxLayout* page, QWidget* content);
+    void wire_signals();
+
     void _on_type_changed();
     void _fill_accounts();
     void _fill_parties();

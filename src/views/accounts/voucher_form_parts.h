@@ -1,5 +1,5 @@
-// What the voucher forms of this folder share beyond the common form parts: the form's head and the
-// card with the voucher number and date.
+// What the voucher forms of this folder share beyond the common form parts: the form's head, the
+// card with the voucher number and date, the Tab chain and the fields that pass Return to the form.
 #pragma once
 #include "core/common/clock.h"
 #include "views/widgets/clickable_date_edit.h"
@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <initializer_list>
 #include <optional>
 
 namespace orva::views::voucher_form {
@@ -67,6 +68,21 @@ inline NumberAndDate add_number_and_date(QVBoxLayout* page, QWidget* content, co
     add_field(row, date_caption, out.date, card);
     page->addWidget(card);
     return out;
+}
+
+// Tab moves through `fields` in the order given.
+inline void chain_tabs(std::initializer_list<QWidget*> fields) {
+    QWidget* previous = nullptr;
+    for (QWidget* field : fields) {
+        if (previous) QWidget::setTabOrder(previous, field);
+        previous = field;
+    }
+}
+
+// Return pressed in any of `fields`, or in the edit line of any of `boxes`, reaches `form`'s event filter.
+inline void watch_keys(QObject* form, std::initializer_list<QWidget*> fields, std::initializer_list<MUIComboBox*> boxes) {
+    for (QWidget* field : fields) field->installEventFilter(form);
+    for (MUIComboBox* box : boxes) box->line_edit->installEventFilter(form);
 }
 
 }  // namespace orva::views::voucher_form

@@ -5,6 +5,7 @@
 #include "core/db/database.h"
 #include "core/catalog/products.h"
 #include "views/widgets/growing_scroll_area.h"
+#include "views/widgets/master_list_page.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -32,17 +33,21 @@ std::optional<qint64> id_of(const QVariant& v) {
     return v.toLongLong();
 }
 
-QLabel* form_label(const QString& text, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QStringLiteral("form_label"));
-    return l;
-}
-
 QLabel* hint_label(const QString& tooltip, QWidget* parent) {
     auto* l = new QLabel(parent);
     l->setToolTip(tooltip);
     l->setStyleSheet(QStringLiteral("color: #4b5563; font-size: 11px;"));
     return l;
+}
+
+// One field of the card's grid: its caption, the field and an optional line under it, stacked.
+void add_cell(QGridLayout* grid, int row, int col, QWidget* label, QWidget* field, QWidget* extra = nullptr) {
+    auto* box = new QVBoxLayout;
+    box->setSpacing(2);
+    box->addWidget(label);
+    box->addWidget(field);
+    if (extra) box->addWidget(extra);
+    grid->addLayout(box, row, col);
 }
 
 constexpr int kPctRole = Qt::UserRole + 1;
@@ -119,18 +124,17 @@ void MultiUnitRowWidget::update_ex_gst(double tax_pct) {
 // ================================================================ ProductFormView
 
 ProductFormView::ProductFormView(QWidget* parent) : QWidget(parent) {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-    auto* body = new QWidget(scroll);
-    scroll->setWidget(body);
-    auto* v = new QVBoxLayout(body);
-    v->setContentsMargins(16, 12, 16, 12);
-    v->setSpacing(10);
+    QVBoxLayout* v = scrolled_body(this, 16, 12, 10);
+    QWidget* body = v->parentWidget();
+    build_header(v, body);
+    build_fields_card(v, body);
+    build_units_section(v, body);
+    build_foot(v, body);
+    wire_signals();
+    load_product(std::nullopt, 1);
+}
 
+void ProductFormView::build_header(QVBoxLayout* v, QWidget* body) {
     auto* top = new QHBoxLayout;
     back_btn = new QPushButton(QStringLiteral("< Back"), body);
     back_btn->setFixedSize(65, 24);
@@ -141,54 +145,59 @@ ProductFormView::ProductFormView(QWidget* parent) : QWidget(parent) {
     top->addWidget(title_label);
     top->addStretch();
     v->addLayout(top);
+}
 
+void ProductFormView::build_fields_card(QVBoxLayout* v, QWidget* body) {
     auto* card = new QFrame(body);
     card->setObjectName(QStringLiteral("card"));
     auto* grid = new QGridLayout(card);
     grid->setContentsMargins(14, 14, 14, 14);
     grid->setHorizontalSpacing(20);
     grid->setVerticalSpacing(8);
-    auto cell = [&](int row, int col, QWidget* label, QWidget* field, QWidget* extra = nullptr) {
-        auto* box = new QVBoxLayout;
-        box->setSpacing(2);
-        box->addWidget(label);
-        box->addWidget(field);
-        if (extra) box->addWidget(extra);
-        grid->addLayout(box, row, col);
-    };
+    build_name_and_rate_fields(grid, card);
+    build_tax_and_stock_fields(grid, card);
+    v->addWidget(card);
+}
 
+// Rows 0 to 3 of the card: name and code, base unit and sale rate, category and purchase rate,
+// warehouse and MRP.
+void ProductFormView::build_name_and_rate_fields(QGridLayout* grid, QWidget* card) {
     name_input = new QLineEdit(card);
     name_input->setPlaceholderText(QStringLiteral("Enter product name"));
-    cell(0, 0, form_label(QStringLiteral("Product Name *"), card), name_input);
+    add_cell(grid, 0, 0, form_label(QStringLiteral("Product Name *"), card), name_input);
     code_input = new QLineEdit(card);
-    cell(0, 1, form_label(QStringLiteral("Product Code *"), card), code_input);
+    add_cell(grid, 0, 1, form_label(QStringLiteral("Product Code *"), card), code_input);
 
     base_unit_combo = new MUIComboBox(card);
-    cell(1, 0, form_label(QStringLiteral("Base Unit *"), card), base_unit_combo);
+    add_cell(grid, 1, 0, form_label(QStringLiteral("Base Unit *"), card), base_unit_combo);
     sale_rate_input = new QLineEdit(QStringLiteral("0"), card);
     sale_hint = hint_label(QStringLiteral("Auto-calculated: Sale Rate ÷ (1 + GST%)"), card);
-    cell(1, 1, form_label(QStringLiteral("Sale Rate (incl. GST) *"), card), sale_rate_input, sale_hint);
+    add_cell(grid, 1, 1, form_label(QStringLiteral("Sale Rate (incl. GST) *"), card), sale_rate_input, sale_hint);
 
     category_combo = new MUIComboBox(card);
-    cell(2, 0, form_label(QStringLiteral("Category"), card), category_combo);
+    add_cell(grid, 2, 0, form_label(QStringLiteral("Category"), card), category_combo);
     purchase_rate_input = new QLineEdit(QStringLiteral("0"), card);
     purchase_hint = hint_label(QStringLiteral("Auto-calculated: Purchase Rate ÷ (1 + GST%)"), card);
-    cell(2, 1, form_label(QStringLiteral("Purchase Rate (incl. GST)"), card), purchase_rate_input, purchase_hint);
+    add_cell(grid, 2, 1, form_label(QStringLiteral("Purchase Rate (incl. GST)"), card), purchase_rate_input,
+             purchase_hint);
 
     warehouse_label = form_label(QStringLiteral("Default Warehouse"), card);
     warehouse_combo = new MUIComboBox(card);
-    cell(3, 0, warehouse_label, warehouse_combo);
+    add_cell(grid, 3, 0, warehouse_label, warehouse_combo);
     mrp_input = new QLineEdit(QStringLiteral("0"), card);
-    cell(3, 1, form_label(QStringLiteral("MRP"), card), mrp_input);
+    add_cell(grid, 3, 1, form_label(QStringLiteral("MRP"), card), mrp_input);
+}
 
+// Rows 4 and 5: HSN code and product company, GST and the opening stock in the base unit.
+void ProductFormView::build_tax_and_stock_fields(QGridLayout* grid, QWidget* card) {
     hsn_input = new QLineEdit(card);
     hsn_input->setPlaceholderText(QStringLiteral("Enter HSN Code"));
-    cell(4, 0, form_label(QStringLiteral("HSN Code"), card), hsn_input);
+    add_cell(grid, 4, 0, form_label(QStringLiteral("HSN Code"), card), hsn_input);
     company_combo = new MUIComboBox(card);
-    cell(4, 1, form_label(QStringLiteral("Product Company"), card), company_combo);
+    add_cell(grid, 4, 1, form_label(QStringLiteral("Product Company"), card), company_combo);
 
     tax_combo = new QComboBox(card);
-    cell(5, 0, form_label(QStringLiteral("Tax Rate (GST)"), card), tax_combo);
+    add_cell(grid, 5, 0, form_label(QStringLiteral("Tax Rate (GST)"), card), tax_combo);
     auto* opening = new QWidget(card);
     auto* opening_line = new QHBoxLayout(opening);
     opening_line->setContentsMargins(0, 0, 0, 0);
@@ -199,9 +208,10 @@ ProductFormView::ProductFormView(QWidget* parent) : QWidget(parent) {
     opening_line->addWidget(opening_unit_label);
     auto* opening_note = new QLabel(QStringLiteral("⚠️ Unit is always base unit — not editable"), card);
     opening_note->setStyleSheet(QStringLiteral("color: #92400e; font-size: 11px;"));
-    cell(5, 1, form_label(QStringLiteral("Opening Stock Qty"), card), opening, opening_note);
-    v->addWidget(card);
+    add_cell(grid, 5, 1, form_label(QStringLiteral("Opening Stock Qty"), card), opening, opening_note);
+}
 
+void ProductFormView::build_units_section(QVBoxLayout* v, QWidget* body) {
     auto* units_head = new QHBoxLayout;
     auto* units_title = new QLabel(QStringLiteral("Multi Units"), body);
     units_title->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: bold;"));
@@ -232,7 +242,9 @@ ProductFormView::ProductFormView(QWidget* parent) : QWidget(parent) {
     units_scroll->updateGeometry();
     units_card_layout->addWidget(units_scroll);
     v->addWidget(units_card);
+}
 
+void ProductFormView::build_foot(QVBoxLayout* v, QWidget* body) {
     error_label = new QLabel(body);
     error_label->setObjectName(QStringLiteral("error_label"));
     error_label->setAlignment(Qt::AlignCenter);
@@ -250,7 +262,9 @@ ProductFormView::ProductFormView(QWidget* parent) : QWidget(parent) {
     buttons->addWidget(save_btn);
     v->addLayout(buttons);
     v->addStretch();
+}
 
+void ProductFormView::wire_signals() {
     connect(back_btn, &QPushButton::clicked, this, &ProductFormView::cancelled);
     connect(cancel_btn, &QPushButton::clicked, this, &ProductFormView::cancelled);
     connect(save_btn, &QPushButton::clicked, this, &ProductFormView::save_product);
@@ -259,8 +273,6 @@ ProductFormView::ProductFormView(QWidget* parent) : QWidget(parent) {
     connect(purchase_rate_input, &QLineEdit::textChanged, this, &ProductFormView::update_all_ex_gst);
     connect(tax_combo, &QComboBox::currentIndexChanged, this, &ProductFormView::update_all_ex_gst);
     connect(base_unit_combo, &QComboBox::currentTextChanged, this, &ProductFormView::on_base_unit_changed);
-
-    load_product(std::nullopt, 1);
 }
 
 void ProductFormView::load_lookups(std::optional<qint64> company) {

@@ -12,6 +12,7 @@
 class QAbstractItemModel;
 class QCompleter;
 class QFrame;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -116,6 +117,15 @@ signals:
     void cancelled();
 
 private:
+    // The steps that build the page, in the order its widgets are made (which is the Tab order).
+    void build_header(QVBoxLayout* v, QWidget* body);
+    void build_fields_card(QVBoxLayout* v, QWidget* body);
+    void build_name_and_rate_fields(QGridLayout* grid, QWidget* card);
+    void build_tax_and_stock_fields(QGridLayout* grid, QWidget* card);
+    void build_units_section(QVBoxLayout* v, QWidget* body);
+    void build_foot(QVBoxLayout* v, QWidget* body);
+    void wire_signals();
+
     void connect_row(MultiUnitRowWidget* row);
     bool warehouse_enabled = false;
 };

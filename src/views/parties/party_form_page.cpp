@@ -4,6 +4,7 @@
 #include "core/common/india_states.h"
 #include "views/shell/icons.h"
 #include "views/widgets/form_parts.h"
+#include "views/widgets/master_list_page.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -44,12 +45,6 @@ int chosen_index(const QComboBox* combo) {
 
 namespace {
 
-QLabel* caption(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QStringLiteral("form_label"));
-    return label;
-}
-
 QLineEdit* line(const QString& placeholder, QWidget* parent) {
     auto* edit = new QLineEdit(parent);
     edit->setPlaceholderText(placeholder);
@@ -61,7 +56,20 @@ QLineEdit* line(const QString& placeholder, QWidget* parent) {
 PartyFormPage::PartyFormPage(Texts texts, QWidget* parent) : QWidget(parent), texts_(std::move(texts)) {
     QVBoxLayout* column = scrolled_body(this, 16, 12, 12);
     QWidget* body = column->parentWidget();
+    build_header(column, body);
+    build_lookup_card(column, body);
+    build_basic_card(column);
+    build_address_card(column);
+    build_tax_card(column);
+    build_foot(column, body);
+    inputs = {code_input,   name_input,  phone_input, email_input, address_input, city_input,
+              pin_input,    country_input, state_combo, gstin_input, pan_input, dr_radio,
+              cr_radio,     amount_input, save_btn};
+    wire_signals();
+    clear_form();
+}
 
+void PartyFormPage::build_header(QVBoxLayout* column, QWidget* body) {
     auto* header = new QHBoxLayout;
     back_btn = new QPushButton(QStringLiteral("< Back"), body);
     back_btn->setFixedSize(65, 24);
@@ -72,8 +80,10 @@ PartyFormPage::PartyFormPage(Texts texts, QWidget* parent) : QWidget(parent), te
     header->addWidget(title_label);
     header->addStretch();
     column->addLayout(header);
+}
 
-    // The lookup card.
+// The partner lookup: a 7-digit code, Fetch, and the line that tells how the lookup went.
+void PartyFormPage::build_lookup_card(QVBoxLayout* column, QWidget* body) {
     QFrame* lookup = form_card(body);
     lookup->setStyleSheet(QStringLiteral("QFrame#card { border: 1px solid #1e4db7; background: #f0f5ff; }"));
     auto* lookup_box = new QVBoxLayout(lookup);
@@ -93,19 +103,23 @@ PartyFormPage::PartyFormPage(Texts texts, QWidget* parent) : QWidget(parent), te
     lookup_box->addWidget(status_label);
     lookup_box->addWidget(new QLabel(texts_.lookup_note, lookup));
     column->addWidget(lookup);
+}
 
+void PartyFormPage::build_basic_card(QVBoxLayout* column) {
     card(column, QStringLiteral("Basic Information"), &basic_grid);
     QWidget* basic = basic_grid->parentWidget();
     name_input = line(texts_.name_placeholder, basic);
     phone_input = line(QStringLiteral("Mobile / Office"), basic);
     email_input = line(QStringLiteral("name@example.com"), basic);
-    basic_grid->addWidget(caption(QStringLiteral("Name *"), basic), 0, 0);
+    basic_grid->addWidget(form_label(QStringLiteral("Name *"), basic), 0, 0);
     basic_grid->addWidget(name_input, 0, 1, 1, 3);
-    basic_grid->addWidget(caption(QStringLiteral("Phone"), basic), 1, 0);
+    basic_grid->addWidget(form_label(QStringLiteral("Phone"), basic), 1, 0);
     basic_grid->addWidget(phone_input, 1, 1);
-    basic_grid->addWidget(caption(QStringLiteral("Email"), basic), 1, 2);
+    basic_grid->addWidget(form_label(QStringLiteral("Email"), basic), 1, 2);
     basic_grid->addWidget(email_input, 1, 3);
+}
 
+void PartyFormPage::build_address_card(QVBoxLayout* column) {
     QFrame* address_card = card(column, QStringLiteral("Address"), &address_grid);
     address_input = new QTextEdit(address_card);
     address_input->setAcceptRichText(false);
@@ -115,6 +129,25 @@ PartyFormPage::PartyFormPage(Texts texts, QWidget* parent) : QWidget(parent), te
     pin_input = line(QStringLiteral("PIN Code"), address_card);
     country_input = line(QStringLiteral("Country"), address_card);
     country_input->setText(QStringLiteral("India"));
+    build_state_fields(address_card);
+    address_grid->addWidget(form_label(QStringLiteral("Address"), address_card), 0, 0);
+    address_grid->addWidget(address_input, 0, 1, 1, 3);
+    address_grid->addWidget(form_label(QStringLiteral("City"), address_card), 1, 0);
+    address_grid->addWidget(city_input, 1, 1);
+    address_grid->addWidget(form_label(QStringLiteral("PIN Code"), address_card), 1, 2);
+    address_grid->addWidget(pin_input, 1, 3);
+    address_grid->addWidget(form_label(QStringLiteral("Country"), address_card), 2, 0);
+    address_grid->addWidget(country_input, 2, 1);
+    address_grid->addWidget(form_label(QStringLiteral("State / UT"), address_card), 2, 2);
+    auto* state_row = new QHBoxLayout;
+    state_row->addWidget(state_combo, 1);
+    state_row->addWidget(state_code_input);
+    address_grid->addLayout(state_row, 2, 3);
+    address_box = qobject_cast<QVBoxLayout*>(address_card->layout());
+}
+
+// The state box (typed or chosen, matched anywhere) and its read-only code beside it.
+void PartyFormPage::build_state_fields(QWidget* address_card) {
     state_combo = new QComboBox(address_card);
     state_combo->addItem(parties::BLANK_STATE);
     state_combo->addItems(india_states::display_items());
@@ -124,30 +157,18 @@ PartyFormPage::PartyFormPage(Texts texts, QWidget* parent) : QWidget(parent), te
     state_code_input->setReadOnly(true);
     state_code_input->setFixedWidth(55);
     state_code_input->setStyleSheet(QStringLiteral("background: #f0f0f0;"));
-    address_grid->addWidget(caption(QStringLiteral("Address"), address_card), 0, 0);
-    address_grid->addWidget(address_input, 0, 1, 1, 3);
-    address_grid->addWidget(caption(QStringLiteral("City"), address_card), 1, 0);
-    address_grid->addWidget(city_input, 1, 1);
-    address_grid->addWidget(caption(QStringLiteral("PIN Code"), address_card), 1, 2);
-    address_grid->addWidget(pin_input, 1, 3);
-    address_grid->addWidget(caption(QStringLiteral("Country"), address_card), 2, 0);
-    address_grid->addWidget(country_input, 2, 1);
-    address_grid->addWidget(caption(QStringLiteral("State / UT"), address_card), 2, 2);
-    auto* state_row = new QHBoxLayout;
-    state_row->addWidget(state_combo, 1);
-    state_row->addWidget(state_code_input);
-    address_grid->addLayout(state_row, 2, 3);
-    address_box = qobject_cast<QVBoxLayout*>(address_card->layout());
+}
 
+void PartyFormPage::build_tax_card(QVBoxLayout* column) {
     QGridLayout* tax_grid = nullptr;
     QFrame* tax = card(column, QStringLiteral("Tax & Compliance"), &tax_grid);
     gstin_input = line(QStringLiteral("GST Identification Number"), tax);
     pan_input = line(QStringLiteral("PAN Number"), tax);
-    tax_grid->addWidget(caption(QStringLiteral("GSTIN"), tax), 0, 0);
+    tax_grid->addWidget(form_label(QStringLiteral("GSTIN"), tax), 0, 0);
     tax_grid->addWidget(gstin_input, 0, 1);
-    tax_grid->addWidget(caption(QStringLiteral("PAN"), tax), 0, 2);
+    tax_grid->addWidget(form_label(QStringLiteral("PAN"), tax), 0, 2);
     tax_grid->addWidget(pan_input, 0, 3);
-    tax_grid->addWidget(caption(QStringLiteral("Opening Balance (Dr/Cr)"), tax), 1, 0);
+    tax_grid->addWidget(form_label(QStringLiteral("Opening Balance (Dr/Cr)"), tax), 1, 0);
     auto* balance_row = new QHBoxLayout;
     dr_radio = new QRadioButton(QStringLiteral("Dr"), tax);
     dr_radio->setToolTip(texts_.dr_tip);
@@ -163,7 +184,9 @@ PartyFormPage::PartyFormPage(Texts texts, QWidget* parent) : QWidget(parent), te
     balance_row->addWidget(cr_radio);
     balance_row->addWidget(amount_input, 1);
     tax_grid->addLayout(balance_row, 1, 1, 1, 3);
+}
 
+void PartyFormPage::build_foot(QVBoxLayout* column, QWidget* body) {
     error_label = new QLabel(body);
     error_label->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     error_label->setWordWrap(true);
@@ -180,11 +203,9 @@ PartyFormPage::PartyFormPage(Texts texts, QWidget* parent) : QWidget(parent), te
     buttons->addWidget(save_btn);
     column->addLayout(buttons);
     column->addStretch();
+}
 
-    inputs = {code_input,   name_input,  phone_input, email_input, address_input, city_input,
-              pin_input,    country_input, state_combo, gstin_input, pan_input, dr_radio,
-              cr_radio,     amount_input, save_btn};
-
+void PartyFormPage::wire_signals() {
     connect(back_btn, &QPushButton::clicked, this, &PartyFormPage::cancelled);
     connect(cancel_btn, &QPushButton::clicked, this, &PartyFormPage::cancelled);
     connect(fetch_btn, &QPushButton::clicked, this, &PartyFormPage::_fetch_from_orva);
@@ -193,7 +214,6 @@ PartyFormPage::PartyFormPage(Texts texts, QWidget* parent) : QWidget(parent), te
         state_code_input->setText(parties::code_of_entry(state_combo->currentText()));
     });
     connect(&lookup_, &QFutureWatcher<parties::LookupOutcome>::finished, this, &PartyFormPage::end_lookup);
-    clear_form();
 }
 
 QFrame* PartyFormPage::card(QVBoxLayout* column, const QString& heading, QGridLayout** grid) {

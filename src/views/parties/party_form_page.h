@@ -105,6 +105,15 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The steps that build the page, in the order its widgets are made (which is the Tab order).
+    void build_header(QVBoxLayout* column, QWidget* body);
+    void build_lookup_card(QVBoxLayout* column, QWidget* body);
+    void build_basic_card(QVBoxLayout* column);
+    void build_address_card(QVBoxLayout* column);
+    void build_state_fields(QWidget* address_card);
+    void build_tax_card(QVBoxLayout* column);
+    void build_foot(QVBoxLayout* column, QWidget* body);
+    void wire_signals();
     QFrame* card(QVBoxLayout* column, const QString& heading, QGridLayout** grid);
     void set_status(const QString& text, parties::Tone tone);
     void end_lookup();

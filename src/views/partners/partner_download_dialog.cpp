@@ -46,7 +46,20 @@ PartnerDownloadDialog::PartnerDownloadDialog(Texts texts, qint64 company, const 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 18, 20, 18);
     layout->setSpacing(12);
+    build_header(layout);
+    build_supplier_card(layout);
+    build_progress_area(layout);
+    build_status_and_buttons(layout);
+    wire_signals();
 
+    fill_suppliers();
+    if (!allowed()) {
+        download_btn->setEnabled(false);
+        set_status(Level::Error, texts_.refusal);
+    }
+}
+
+void PartnerDownloadDialog::build_header(QVBoxLayout* layout) {
     auto* header = new QHBoxLayout;
     auto* icon = new QLabel(this);
     icon->setPixmap(fa_icon(QStringLiteral("fa5s.cloud-download-alt"), QColor(0x1a, 0x6e, 0x38)).pixmap(28, 28));
@@ -58,7 +71,10 @@ PartnerDownloadDialog::PartnerDownloadDialog(Texts texts, qint64 company, const 
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
     layout->addWidget(line);
+}
 
+// The connected suppliers to choose from, or a code typed in.
+void PartnerDownloadDialog::build_supplier_card(QVBoxLayout* layout) {
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("card"));
     auto* card_layout = new QVBoxLayout(card);
@@ -77,7 +93,10 @@ PartnerDownloadDialog::PartnerDownloadDialog(Texts texts, qint64 company, const 
     code_row->addWidget(code_input, 1);
     card_layout->addLayout(code_row);
     layout->addWidget(card);
+}
 
+// The progress bar and its line, shown only while a download runs.
+void PartnerDownloadDialog::build_progress_area(QVBoxLayout* layout) {
     progress_area = new QWidget(this);
     auto* progress_layout = new QVBoxLayout(progress_area);
     progress_layout->setContentsMargins(0, 0, 0, 0);
@@ -89,7 +108,9 @@ PartnerDownloadDialog::PartnerDownloadDialog(Texts texts, qint64 company, const 
     progress_layout->addWidget(progress_label);
     progress_area->hide();
     layout->addWidget(progress_area);
+}
 
+void PartnerDownloadDialog::build_status_and_buttons(QVBoxLayout* layout) {
     status_label = new QLabel(this);
     status_label->setWordWrap(true);
     // Remote names reach this line: never read as rich text.
@@ -106,19 +127,15 @@ PartnerDownloadDialog::PartnerDownloadDialog(Texts texts, qint64 company, const 
     buttons->addWidget(cancel_btn);
     buttons->addWidget(download_btn);
     layout->addLayout(buttons);
+}
 
+void PartnerDownloadDialog::wire_signals() {
     connect(cancel_btn, &QPushButton::clicked, this, &QDialog::reject);
     connect(download_btn, &QPushButton::clicked, this, &PartnerDownloadDialog::start_download);
     connect(supplier_combo, &QComboBox::activated, this, &PartnerDownloadDialog::on_supplier_chosen);
     connect(this, &QDialog::finished, this, [this] {
         if (release_ && !worker_) deleteLater();
     });
-
-    fill_suppliers();
-    if (!allowed()) {
-        download_btn->setEnabled(false);
-        set_status(Level::Error, texts_.refusal);
-    }
 }
 
 PartnerDownloadDialog::~PartnerDownloadDialog() {

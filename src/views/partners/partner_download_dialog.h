@@ -16,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QVBoxLayout;
 
 namespace orva::views {
 
@@ -90,6 +91,13 @@ protected:
     PartnerDownloadDialog(Texts texts, qint64 company_id, const std::optional<User>& user, QWidget* parent);
 
 private:
+    // The steps that build the dialog, top to bottom.
+    void build_header(QVBoxLayout* layout);
+    void build_supplier_card(QVBoxLayout* layout);
+    void build_progress_area(QVBoxLayout* layout);
+    void build_status_and_buttons(QVBoxLayout* layout);
+    void wire_signals();
+
     bool allowed() const;
     void fill_suppliers();
     void on_supplier_chosen(int index);

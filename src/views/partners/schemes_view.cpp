@@ -51,7 +51,19 @@ SchemeDialog::SchemeDialog(std::optional<qint64> scheme_id, qint64 company_id, Q
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 14, 18, 14);
     layout->setSpacing(6);
+    build_general_section(layout);
+    build_applicability_section(layout);
+    build_products_section(layout);
+    build_discount_section(layout);
+    build_validity_section(layout);
+    build_buttons(layout);
+    fill_choices();
+    apply_discount_type();
+    wire_signals();
+    if (scheme_id_) load_data();
+}
 
+void SchemeDialog::build_general_section(QVBoxLayout* layout) {
     layout->addWidget(section(QStringLiteral("General"), this));
     layout->addWidget(form_label(QStringLiteral("Scheme Name *"), this));
     name_input = new QLineEdit(this);
@@ -65,7 +77,10 @@ SchemeDialog::SchemeDialog(std::optional<qint64> scheme_id, qint64 company_id, Q
     error_label->setWordWrap(true);
     error_label->hide();
     layout->addWidget(error_label);
+}
 
+// The product category, customer type and least invoice value the scheme is held to.
+void SchemeDialog::build_applicability_section(QVBoxLayout* layout) {
     layout->addWidget(section(QStringLiteral("Applicability  (leave blank = applies to all)"), this));
     auto* combos = new QHBoxLayout;
     category_combo = new QComboBox(this);
@@ -88,7 +103,10 @@ SchemeDialog::SchemeDialog(std::optional<qint64> scheme_id, qint64 company_id, Q
     min_value_input->setSingleStep(100);
     min_value_input->setSpecialValueText(QStringLiteral("No minimum"));
     layout->addWidget(min_value_input);
+}
 
+// The product filter with Select All and Clear over the list of products to tick.
+void SchemeDialog::build_products_section(QVBoxLayout* layout) {
     layout->addWidget(section(QStringLiteral("Products  (tick specific products, or leave all unticked = all products)"), this));
     auto* filter_row = new QHBoxLayout;
     product_filter = new QLineEdit(this);
@@ -103,7 +121,9 @@ SchemeDialog::SchemeDialog(std::optional<qint64> scheme_id, qint64 company_id, Q
     product_list = new QListWidget(this);
     product_list->setMinimumHeight(140);
     layout->addWidget(product_list, 1);
+}
 
+void SchemeDialog::build_discount_section(QVBoxLayout* layout) {
     layout->addWidget(section(QStringLiteral("Discount"), this));
     auto* type_row = new QHBoxLayout;
     type_row->addWidget(form_label(QStringLiteral("Discount Type"), this));
@@ -122,7 +142,9 @@ SchemeDialog::SchemeDialog(std::optional<qint64> scheme_id, qint64 company_id, Q
     value_input->setDecimals(2);
     value_input->setSingleStep(1);
     layout->addWidget(value_input);
+}
 
+void SchemeDialog::build_validity_section(QVBoxLayout* layout) {
     layout->addWidget(section(QStringLiteral("Validity"), this));
     auto* validity = new QHBoxLayout;
     no_expiry_check = new QCheckBox(QStringLiteral("No Expiry Date"), this);
@@ -135,7 +157,9 @@ SchemeDialog::SchemeDialog(std::optional<qint64> scheme_id, qint64 company_id, Q
     validity->addWidget(no_expiry_check);
     validity->addWidget(expiry_input, 1);
     layout->addLayout(validity);
+}
 
+void SchemeDialog::build_buttons(QVBoxLayout* layout) {
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     cancel_btn = new QPushButton(QStringLiteral("Cancel"), this);
@@ -147,7 +171,10 @@ SchemeDialog::SchemeDialog(std::optional<qint64> scheme_id, qint64 company_id, Q
     buttons->addWidget(cancel_btn);
     buttons->addWidget(save_btn);
     layout->addLayout(buttons);
+}
 
+// The company's categories, customer types and products, each product an unticked entry.
+void SchemeDialog::fill_choices() {
     partners::SchemeChoices choices;
     run_guarded(this, [&] { choices = partners::scheme_choices(company_id_); });
     for (const auto& c : choices.categories) category_combo->addItem(c.name, qlonglong(c.id));
@@ -158,8 +185,9 @@ SchemeDialog::SchemeDialog(std::optional<qint64> scheme_id, qint64 company_id, Q
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
-    apply_discount_type();
+}
 
+void SchemeDialog::wire_signals() {
     connect(percentage_radio, &QRadioButton::toggled, this, &SchemeDialog::apply_discount_type);
     connect(no_expiry_check, &QCheckBox::toggled, this, [this](bool on) { expiry_input->setEnabled(!on); });
     connect(product_filter, &QLineEdit::textChanged, this, &SchemeDialog::filter_products);
@@ -168,8 +196,6 @@ SchemeDialog::SchemeDialog(std::optional<qint64> scheme_id, qint64 company_id, Q
     connect(product_list, &QListWidget::itemChanged, this, &SchemeDialog::on_item_changed);
     connect(cancel_btn, &QPushButton::clicked, this, &QDialog::reject);
     connect(save_btn, &QPushButton::clicked, this, &SchemeDialog::save_data);
-
-    if (scheme_id_) load_data();
 }
 
 void SchemeDialog::apply_discount_type() {

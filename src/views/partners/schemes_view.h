@@ -18,6 +18,7 @@ class QListWidget;
 class QListWidgetItem;
 class QRadioButton;
 class QTimer;
+class QVBoxLayout;
 
 namespace orva::views {
 
@@ -52,6 +53,16 @@ public:
     const QSet<qint64>& ticked() const { return ticked_; }
 
 private:
+    // The steps that build the dialog, top to bottom, in the order its widgets are made.
+    void build_general_section(QVBoxLayout* layout);
+    void build_applicability_section(QVBoxLayout* layout);
+    void build_products_section(QVBoxLayout* layout);
+    void build_discount_section(QVBoxLayout* layout);
+    void build_validity_section(QVBoxLayout* layout);
+    void build_buttons(QVBoxLayout* layout);
+    void fill_choices();
+    void wire_signals();
+
     void apply_discount_type();
     void filter_products(const QString& text);
     void tick_shown(bool on);

@@ -251,7 +251,16 @@ DashboardContentView::DashboardContentView(QWidget* parent)
     v->setContentsMargins(24, 18, 24, 24);
     v->setSpacing(18);
 
-    // Header
+    build_header(v);
+    build_figure_cards(v);
+    build_sales_charts(v);
+    build_alerts(v);
+    build_recent_sales(v);
+    v->addStretch();
+}
+
+// The welcome line, the read-failure notice and Refresh.
+void DashboardContentView::build_header(QVBoxLayout* v) {
     auto* header = new QHBoxLayout;
     welcome_label = new QLabel(dashboard::welcome_text({}, {}, false));
     welcome_label->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold; color: #1e293b;"));
@@ -268,8 +277,10 @@ DashboardContentView::DashboardContentView(QWidget* parent)
     connect(refresh_btn, &QPushButton::clicked, this, &DashboardContentView::refresh);
     header->addWidget(refresh_btn);
     v->addLayout(header);
+}
 
-    // Figure cards
+// Four figure cards a row; a click asks for the page the figure summarises.
+void DashboardContentView::build_figure_cards(QVBoxLayout* v) {
     v->addWidget(section_heading(QStringLiteral("Business Overview")));
     auto* grid = new QGridLayout;
     grid->setSpacing(12);
@@ -282,8 +293,10 @@ DashboardContentView::DashboardContentView(QWidget* parent)
         kpi_cards.push_back(card);
     }
     v->addLayout(grid);
+}
 
-    // Sales charts
+// The last seven days' sales beside the month's sales against its purchases.
+void DashboardContentView::build_sales_charts(QVBoxLayout* v) {
     v->addWidget(section_heading(QStringLiteral("Sales Analytics")));
     auto* sales_row = new QHBoxLayout;
     sales_row->setSpacing(12);
@@ -291,7 +304,12 @@ DashboardContentView::DashboardContentView(QWidget* parent)
     daily_chart_view = make_chart_view(175);
     daily.body->addWidget(daily_chart_view);
     sales_row->addWidget(daily.frame, 3);
+    sales_row->addWidget(build_month_card(), 2);
+    v->addLayout(sales_row);
+}
 
+// The month's card: its title with the net badge, the chart, and the two totals under it.
+QFrame* DashboardContentView::build_month_card() {
     CardFrame month = titled_card(QStringLiteral("Month: Sales vs Purchases"), "#1e3a8a", false);
     auto* title_row = new QHBoxLayout;
     title_row->addWidget(month.title);
@@ -312,10 +330,11 @@ DashboardContentView::DashboardContentView(QWidget* parent)
     totals->addStretch();
     totals->addWidget(month_purchases_label);
     month.body->addLayout(totals);
-    sales_row->addWidget(month.frame, 2);
-    v->addLayout(sales_row);
+    return month.frame;
+}
 
-    // Real-time analytics
+// The top customers' chart, the account balances and the low-stock alerts side by side.
+void DashboardContentView::build_alerts(QVBoxLayout* v) {
     v->addWidget(section_heading(QStringLiteral("Real-Time Analytics & Alerts")));
     auto* alerts_row = new QHBoxLayout;
     alerts_row->setSpacing(12);
@@ -343,8 +362,9 @@ DashboardContentView::DashboardContentView(QWidget* parent)
     low.body->addWidget(low_stock_table);
     alerts_row->addWidget(low.frame, 1);
     v->addLayout(alerts_row);
+}
 
-    // Recent sales
+void DashboardContentView::build_recent_sales(QVBoxLayout* v) {
     v->addWidget(section_heading(QStringLiteral("Recent Sales")));
     CardFrame recent = titled_card(QString(), QString());
     recent_table = make_table({QStringLiteral("Invoice No."), QStringLiteral("Customer"), QStringLiteral("Date"),
@@ -354,7 +374,6 @@ DashboardContentView::DashboardContentView(QWidget* parent)
             [this](int row, int) { on_recent_double_clicked(row); });
     recent.body->addWidget(recent_table);
     v->addWidget(recent.frame);
-    v->addStretch();
 }
 
 void DashboardContentView::set_user(const std::optional<orva::User>& user) {

@@ -13,6 +13,7 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class QTableWidget;
+class QVBoxLayout;
 class QGraphicsSimpleTextItem;
 class QChartView;
 template <class T> class QFutureWatcher;
@@ -84,6 +85,14 @@ private:
         bool ok = false;
         dashboard::Figures figures;
     };
+    // The steps that build the page, top to bottom.
+    void build_header(QVBoxLayout* v);
+    void build_figure_cards(QVBoxLayout* v);
+    void build_sales_charts(QVBoxLayout* v);
+    QFrame* build_month_card();
+    void build_alerts(QVBoxLayout* v);
+    void build_recent_sales(QVBoxLayout* v);
+
     void show_loaded();
     void fill_cards(const dashboard::Figures& f);
     void draw_daily_chart(const dashboard::Figures& f);

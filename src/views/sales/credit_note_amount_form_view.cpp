@@ -36,7 +36,26 @@ const QString CUSTOMER = QStringLiteral("Customer");
 CreditNoteAmountFormView::CreditNoteAmountFormView(QWidget* parent) : QWidget(parent) {
     QVBoxLayout* page = scrolled_body(this);
     QWidget* content = page->parentWidget();
+    build_header(page, content);
+    build_voucher_card(page, content);
+    build_amount_card(page, content);
+    build_totals(page, content);
+    build_narration_card(page, content);
+    const Foot foot = add_foot(page, content);
+    error_label = foot.error;
+    cancel_btn = foot.cancel;
+    save_btn = foot.save;
+    set_tab_order();
+    watch_return();
+    wire_signals();
 
+    _fill_particulars();
+    _fill_gst();
+    _fill_parties();
+    _refresh_voucher_number();
+}
+
+void CreditNoteAmountFormView::build_header(QVBoxLayout* page, QWidget* content) {
     auto* head = new QHBoxLayout;
     back_btn = new QPushButton(QStringLiteral("< Back"), content);
     back_btn->setFixedSize(65, 24);
@@ -48,7 +67,10 @@ CreditNoteAmountFormView::CreditNoteAmountFormView(QWidget* parent) : QWidget(pa
     head->addWidget(title_label);
     head->addStretch(1);
     page->addLayout(head);
+}
 
+// Voucher type, number, date and party type.
+void CreditNoteAmountFormView::build_voucher_card(QVBoxLayout* page, QWidget* content) {
     QFrame* first = form_card(content);
     auto* first_row = new QHBoxLayout(first);
     voucher_type_combo = new MUIComboBox(first);
@@ -70,7 +92,10 @@ CreditNoteAmountFormView::CreditNoteAmountFormView(QWidget* parent) : QWidget(pa
     add_field(first_row, QStringLiteral("Date *"), date_input, first);
     add_field(first_row, QStringLiteral("Party Type *"), party_type_combo, first);
     page->addWidget(first);
+}
 
+// Party, particulars, GST rate and the amount before GST.
+void CreditNoteAmountFormView::build_amount_card(QVBoxLayout* page, QWidget* content) {
     QFrame* second = form_card(content);
     auto* second_row = new QHBoxLayout(second);
     party_combo = new MUIComboBox(second);
@@ -85,7 +110,10 @@ CreditNoteAmountFormView::CreditNoteAmountFormView(QWidget* parent) : QWidget(pa
     add_field(second_row, QStringLiteral("GST Rate"), gst_combo, second);
     add_field(second_row, QStringLiteral("Amount (excl. GST) *"), amount_input, second);
     page->addWidget(second);
+}
 
+// The tax breakdown over the net amount, on the right.
+void CreditNoteAmountFormView::build_totals(QVBoxLayout* page, QWidget* content) {
     auto* totals = new QHBoxLayout;
     totals->addStretch(1);
     auto* totals_col = new QVBoxLayout;
@@ -99,7 +127,9 @@ CreditNoteAmountFormView::CreditNoteAmountFormView(QWidget* parent) : QWidget(pa
     totals_col->addWidget(net_label);
     totals->addLayout(totals_col);
     page->addLayout(totals);
+}
 
+void CreditNoteAmountFormView::build_narration_card(QVBoxLayout* page, QWidget* content) {
     QFrame* third = form_card(content);
     auto* third_row = new QHBoxLayout(third);
     narration_input = new QLineEdit(third);
@@ -112,12 +142,9 @@ CreditNoteAmountFormView::CreditNoteAmountFormView(QWidget* parent) : QWidget(pa
     tcs_col->addWidget(tcs_input);
     third_row->addLayout(tcs_col);
     page->addWidget(third);
+}
 
-    const Foot foot = add_foot(page, content);
-    error_label = foot.error;
-    cancel_btn = foot.cancel;
-    save_btn = foot.save;
-
+void CreditNoteAmountFormView::set_tab_order() {
     setTabOrder(voucher_type_combo, date_input);
     setTabOrder(date_input, party_type_combo);
     setTabOrder(party_type_combo, party_combo);
@@ -126,15 +153,19 @@ CreditNoteAmountFormView::CreditNoteAmountFormView(QWidget* parent) : QWidget(pa
     setTabOrder(gst_combo, amount_input);
     setTabOrder(amount_input, narration_input);
     setTabOrder(narration_input, save_btn);
+}
 
-    // Return anywhere on the page saves and starts the next note; the fields would otherwise keep it.
+// Return anywhere on the page saves and starts the next note; the fields would otherwise keep it.
+void CreditNoteAmountFormView::watch_return() {
     for (QWidget* w : std::initializer_list<QWidget*>{voucher_type_combo, date_input, party_type_combo, party_combo,
                                                       particulars_combo, gst_combo, amount_input, narration_input,
                                                       tcs_input, cancel_btn, save_btn, back_btn})
         w->installEventFilter(this);
     for (MUIComboBox* box : {voucher_type_combo, party_type_combo, party_combo, particulars_combo, gst_combo})
         box->line_edit->installEventFilter(this);
+}
 
+void CreditNoteAmountFormView::wire_signals() {
     connect(back_btn, &QPushButton::clicked, this, &CreditNoteAmountFormView::cancelled);
     connect(cancel_btn, &QPushButton::clicked, this, &CreditNoteAmountFormView::cancelled);
     connect(save_btn, &QPushButton::clicked, this, [this] { save_note(false); });
@@ -144,11 +175,6 @@ CreditNoteAmountFormView::CreditNoteAmountFormView(QWidget* parent) : QWidget(pa
     connect(gst_combo, &QComboBox::currentIndexChanged, this, &CreditNoteAmountFormView::_recalc);
     connect(amount_input, &QLineEdit::textChanged, this, &CreditNoteAmountFormView::_recalc);
     connect(tcs_input, &QLineEdit::textChanged, this, &CreditNoteAmountFormView::_recalc);
-
-    _fill_particulars();
-    _fill_gst();
-    _fill_parties();
-    _refresh_voucher_number();
 }
 
 QString CreditNoteAmountFormView::_next_cn_number(const QString& voucher_type, qint64 company) const {

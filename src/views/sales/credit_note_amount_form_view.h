@@ -10,6 +10,7 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace orva::views {
 
@@ -56,6 +57,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The steps that build the page, in the order its widgets are made.
+    void build_header(QVBoxLayout* page, QWidget* content);
+    void build_voucher_card(QVBoxLayout* page, QWidget* content);
+    void build_amount_card(QVBoxLayout* page, QWidget* content);
+    void build_totals(QVBoxLayout* page, QWidget* content);
+    void build_narration_card(QVBoxLayout* page, QWidget* content);
+    void set_tab_order();
+    void watch_return();
+    void wire_signals();
+
     void _on_type_changed();
     void _on_party_type_changed();
     void _recalc();
