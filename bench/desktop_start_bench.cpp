@@ -49,7 +49,8 @@ double start_to_window(const QString& display, const QString& work) {
             app.setWorkingDirectory(work);
             app.start(QStringLiteral(ORVA_EXE), {});
             app.waitForStarted(10000);
-            QTest::qWaitFor([&] { return app.state() != QProcess::Running || window_shown(display); }, 60000);
+            if (!QTest::qWaitFor([&] { return app.state() != QProcess::Running || window_shown(display); }, 60000))
+                qWarning("The window did not show within a minute: this run's figure is the wait, not the start.");
             app.kill();
             app.waitForFinished(5000);
         },
@@ -69,8 +70,10 @@ double sign_in_to_dashboard() {
             w.login_view->password_input->setText(kPassword);
             w.login_view->remember_cb->setChecked(true);
             QTest::mouseClick(w.login_view->signin_btn, Qt::LeftButton);
-            QTest::qWaitFor([&] { return w.dashboard_view && w.stacked_widget->currentWidget() == static_cast<QWidget*>(w.dashboard_view); },
-                            60000);
+            if (!QTest::qWaitFor(
+                    [&] { return w.dashboard_view && w.stacked_widget->currentWidget() == static_cast<QWidget*>(w.dashboard_view); },
+                    60000))
+                qWarning("The dashboard did not show within a minute: this run's figure is the wait, not the sign-in.");
         },
         3);
 }
@@ -88,10 +91,11 @@ int child() {
                                           QStringLiteral("tcp")});
     QByteArray number;
     server.waitForStarted(10000);
-    QTest::qWaitFor([&] {
+    // A display number that never came is told just below.
+    static_cast<void>(QTest::qWaitFor([&] {
         number += server.readAllStandardOutput();
         return number.contains('\n') || server.state() != QProcess::Running;
-    }, 20000);
+    }, 20000));
     if (!number.contains('\n')) {
         std::printf("Xvfb did not start: %s\n", server.readAllStandardError().constData());
         server.kill();

@@ -21,7 +21,7 @@ struct DriveFile {
     QString id, name, parent, mime, created_time;
     QByteArray content;
     QString description;
-    QByteArray metadata;  // the upload's metadata part as it came
+    QByteArray metadata{};  // the upload's metadata part as it came
 };
 
 struct DriveRequest {

@@ -53,12 +53,6 @@ Grid grid_of(Session& s, qint64 role_id) {
     return grid;
 }
 
-std::optional<User> fresh(Session& s, qint64 actor_id) { return database::get<User>(s, actor_id); }
-
-bool holds(const User& actor, const QString& module, const QString& action) {
-    return UserPermission::can(&actor, module, action);
-}
-
 }  // namespace
 
 Grid empty_grid() { return Grid(module_keys().size(), Flags{}); }

@@ -125,10 +125,10 @@ inline const QString DEFAULT_REQUIRED =
     QStringLiteral("Company must always have a default warehouse — set a different one as default first.");
 
 struct WarehouseFields {
-    QString name;
-    QString address;
-    QString phone;
-    QString email;
+    QString name{};
+    QString address{};
+    QString phone{};
+    QString email{};
     bool is_active = true;
     bool is_default = false;
 };

@@ -18,17 +18,17 @@ namespace orva::workbook {
 struct Style {
     bool bold = false;
     double font_size = 0;  // 0: the default size
-    QString font_color;
-    QString fill_color;  // a solid fill
+    QString font_color{};
+    QString fill_color{};  // a solid fill
     bool center = false;   // centred across
     bool right = false;    // right-aligned (ignored when centred)
     bool left = false;     // left-aligned (ignored when centred or right-aligned)
     bool italic = false;
-    QString font_name;     // empty: the default font
+    QString font_name{};     // empty: the default font
     bool vcenter = false;  // centred down
     bool border = false;   // a thin border on all four sides
-    QString border_color;
-    QString number_format;
+    QString border_color{};
+    QString number_format{};
 
     bool operator==(const Style&) const = default;
 };

@@ -723,7 +723,7 @@ std::string_view RowView::utf8(int column) const {
     return {bytes, size_t(sqlite3_value_bytes(values_[column]))};
 }
 
-void for_each_row(Session& s, const QString& columns, const QString& rest, const QVariantList& params,
+void for_each_row(Session&, const QString& columns, const QString& rest, const QVariantList& params,
                   const std::function<void(const RowView&)>& row) {
     struct Sink {
         const std::function<void(const RowView&)>* previous;
@@ -1051,7 +1051,7 @@ bool has_own_tables(const QStringList& tables) {
     return true;
 }
 
-void refuse(const QString& text, bool read_only = false) {
+[[noreturn]] void refuse(const QString& text, bool read_only = false) {
     std::fprintf(stderr, "%s\n", qUtf8Printable(text));
     FileRefused e(text);
     e.read_only = read_only;

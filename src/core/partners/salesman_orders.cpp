@@ -23,9 +23,6 @@ struct Refusal {
     QString message;
 };
 
-// An order text for messages and fields; what is no text reads as its plain rendering.
-QString shown(const QVariantMap& m, const char* key) { return m.value(QString::fromLatin1(key)).toString(); }
-
 QString text_field(const QVariantMap& m, const char* key, const QString& place) {
     const auto t = remote::text(m, QString::fromLatin1(key));
     if (!t) throw Refusal{QStringLiteral("%1: %2 is not a text.").arg(place, QLatin1String(key))};

@@ -77,7 +77,7 @@ struct DeleteResult {
     QString message;  // why nothing was deleted, for the user; empty when the record had gone
     // Asked before a delete that would leave a batch below zero where negative stock billing is
     // allowed; nothing was deleted. A Yes repeats the delete with `oversold_confirmed`.
-    QString question;
+    QString question{};
 };
 // Deletes one record of the company through its kind's delete, with an audit entry under `user`:
 // lines and links go with it, in one transaction. A record of another company counts as gone.

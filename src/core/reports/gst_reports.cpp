@@ -622,9 +622,9 @@ void hsn(Session& s, qint64 cid, const Bounds& b, Summary& out) {
     struct Group {
         QString code;
         qint64 first_line = std::numeric_limits<qint64>::max();
-        std::optional<QString> first_product;  // the product of the earliest stored line; none: unknown
+        std::optional<QString> first_product{};  // the product of the earliest stored line; none: unknown
         double qty = 0;
-        GroupSums sums;
+        GroupSums sums{};
         bool used = false;
     };
     std::vector<Group> groups{Group{QStringLiteral("N/A")}};

@@ -16,7 +16,7 @@ namespace orva::reports {
 
 struct StockQuery {
     QDate as_of;                          // the whole day counts
-    std::optional<qint64> warehouse_id;   // only lines of this warehouse, and openings held there
+    std::optional<qint64> warehouse_id{}; // only lines of this warehouse, and openings held there
     bool batches = false;                 // one row per product and batch number
 };
 

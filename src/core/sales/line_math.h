@@ -11,11 +11,11 @@ namespace orva::sales {
 
 // The five number fields of a line row as typed.
 struct LineTexts {
-    QString qty;
-    QString rate;
-    QString disc;
-    QString scheme_pct;
-    QString scheme_flat;
+    QString qty{};
+    QString rate{};
+    QString disc{};
+    QString scheme_pct{};
+    QString scheme_flat{};
 };
 
 // The money of one line. Amounts are rounded to the paisa; the tax is the sum of the rounded parts.

@@ -607,7 +607,7 @@ TEST_F(Guard, TheCompanysOwnerGetsPastTheGuard) {
             continue;  // a cloud call without a cloud service: past the guard
         }
         EXPECT_NE(refusal, SIGN_IN) << c.operation;
-        if (c.denied) EXPECT_NE(refusal, QString::fromUtf8(c.denied)) << c.operation;
+        if (c.denied) { EXPECT_NE(refusal, QString::fromUtf8(c.denied)) << c.operation; }
     }
 }
 

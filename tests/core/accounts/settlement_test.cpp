@@ -394,8 +394,9 @@ TEST_P(PoolWithCredit, AFullPaymentSettlesInFull) {
     const auto open = acc::open_invoices(c.party_type, party, company);
     const double left = open.empty() ? 0.0 : open[0].balance;
     EXPECT_DOUBLE_EQ(left, c.step == Step::ExactSettlement ? 50.0 : c.step == Step::PlainReceipt ? 100.0 : 0.0);
-    if (c.step == Step::NarrationOnlyEdit)
+    if (c.step == Step::NarrationOnlyEdit) {
         EXPECT_EQ(acc::read_payment(*r.id, company)->narration, QStringLiteral("cheque cleared"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(, PoolWithCredit, ::testing::ValuesIn([] {

@@ -76,7 +76,7 @@ TEST_F(DbTest, NobodyChangesAnOwnerAnotherPasswordOrHisOwnRoleWithoutTheRight) {
         k.change(in);
         const auto outcome = users::save_user(k.actor, c.company_id, k.target, in);
         EXPECT_EQ(outcome.error, k.refusal) << k.what;
-        if (!k.refusal.isEmpty()) EXPECT_EQ(fingerprint(stored(k.target)), fingerprint(before)) << k.what;
+        if (!k.refusal.isEmpty()) { EXPECT_EQ(fingerprint(stored(k.target)), fingerprint(before)) << k.what; }
     }
     EXPECT_EQ(stored(*clerk.id).role_id, broad);
     EXPECT_TRUE(auth::verify_password("reset123", stored(*clerk.id).hashed_password));

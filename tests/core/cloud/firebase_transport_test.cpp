@@ -285,7 +285,7 @@ TEST_F(TransportTest, EachRequestWaitsItsOwnTimeOut) {
     }
     for (const Row& a : rows)
         for (const Row& b : rows)
-            if (b.timeout_ms >= 2 * a.timeout_ms) EXPECT_LT(a.waited, b.waited) << a.what << " before " << b.what;
+            if (b.timeout_ms >= 2 * a.timeout_ms) { EXPECT_LT(a.waited, b.waited) << a.what << " before " << b.what; }
 }
 
 // The read time-out is eight seconds (here shortened by the same scale as its neighbours): a read

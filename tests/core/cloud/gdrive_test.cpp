@@ -150,7 +150,7 @@ TEST(OAuthListener, RequestsWithoutTheRightCodeAndStateGetTheFailurePage) {
         const auto h = gdrive::handle_request(c.head, QStringLiteral("S1"));
         EXPECT_EQ(h.status, 200) << c.head;
         EXPECT_EQ(!h.code.isEmpty(), c.accepted) << c.head;
-        if (c.accepted) EXPECT_EQ(h.code, "4/0abc");
+        if (c.accepted) { EXPECT_EQ(h.code, "4/0abc"); }
         EXPECT_TRUE(h.page.contains(c.accepted ? "Connection Successful!" : "Connection Failed")) << c.head;
     }
     EXPECT_TRUE(gdrive::success_page().contains("You can close this tab and return to the application"));

@@ -170,7 +170,7 @@ TEST_F(DbTest, SessionRollsBackUnlessCommittedAndNestsAsSavepoints) {
 // A failed statement's message is the driver's reason alone: console lines and refusals built from
 // it never carry the statement; the statement stays on the error for whoever asks for it.
 TEST_F(DbTest, AFailedStatementsMessageHoldsNoStatementText) {
-    for (const QString sql : {QStringLiteral("INSERT INTO category (name) VALUES (NULL)"),
+    for (const QString& sql : {QStringLiteral("INSERT INTO category (name) VALUES (NULL)"),
                               QStringLiteral("SELECT secret_column FROM category")}) {
         Session s;
         try {

@@ -28,10 +28,10 @@ TEST_F(DbTest, EveryNamedColumnExistsInItsTable) {
         const QStringList header = columns_of(s, k.header);
         ASSERT_FALSE(header.isEmpty());
         for (const QString& c : {k.date, k.number, k.company, k.party, k.party_type_column}) {
-            if (!c.isEmpty()) EXPECT_TRUE(header.contains(c)) << c.toStdString();
+            if (!c.isEmpty()) { EXPECT_TRUE(header.contains(c)) << c.toStdString(); }
         }
-        if (!k.voucher_type.isEmpty()) EXPECT_TRUE(header.contains("voucher_type"));
-        if (!k.note_type.isEmpty()) EXPECT_TRUE(header.contains("note_type"));
+        if (!k.voucher_type.isEmpty()) { EXPECT_TRUE(header.contains("voucher_type")); }
+        if (!k.note_type.isEmpty()) { EXPECT_TRUE(header.contains("note_type")); }
         EXPECT_EQ(k.party.isEmpty(), k.party_table.isEmpty() && k.party_type_column.isEmpty());
         if (k.lines.isEmpty()) {
             EXPECT_EQ(k.stock, StockEffect::None);

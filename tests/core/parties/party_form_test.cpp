@@ -39,7 +39,7 @@ TEST(PartyBalance, SignFollowsTheChosenSideAndTheKindOfParty) {
     for (const Case& c : cases) {
         const auto got = signed_balance(c.text, c.chosen, c.usual);
         EXPECT_EQ(got, c.stored) << c.text;
-        if (got && *got == 0.0) EXPECT_FALSE(std::signbit(*got)) << c.text;
+        if (got && *got == 0.0) { EXPECT_FALSE(std::signbit(*got)) << c.text; }
     }
     struct Shown {
         double stored;

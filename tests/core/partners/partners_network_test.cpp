@@ -87,7 +87,7 @@ TEST(PartnersNetwork, LogosDecodeWithinTheirCaps) {
     for (const Case& c : cases) {
         const auto logo = partners::decode_logo(c.text);
         EXPECT_EQ(int(logo.state), int(c.state)) << c.text.left(40).toStdString();
-        if (c.state == partners::LogoState::Image) EXPECT_EQ(logo.image.size(), QSize(8, 4));
+        if (c.state == partners::LogoState::Image) { EXPECT_EQ(logo.image.size(), QSize(8, 4)); }
     }
 }
 

@@ -396,8 +396,9 @@ TEST_F(GstQuarterTest, ExportsKeepCodesAsTextAndWriteTheirOwnPeriod) {
         // every amount cell holds what the table shows
         for (size_t r = 0; r < sm.rows.size(); ++r)
             for (size_t k = 0; k < sm.rows[r].cells.size(); ++k)
-                if (sm.rows[r].cells[k].kind == Cell::Kind::Amount)
+                if (sm.rows[r].cells[k].kind == Cell::Kind::Amount) {
                     EXPECT_EQ(fmt(sh.value(int(r) + 4, int(k)).toDouble()), sm.rows[r].cells[k].shown());
+                }
     }
     EXPECT_EQ(summary_file_name(SummaryMode::GstLiability), "GST_Summary_GST_Liability.xlsx");
 

@@ -25,8 +25,8 @@ struct Line {
     qint64 product = 0;
     qint64 unit = 0;
     double qty = 0.0;
-    Id warehouse;
-    QString batch;
+    Id warehouse{};
+    QString batch{};
 };
 
 struct Move {
@@ -248,7 +248,7 @@ TEST_F(StockShop, ColumnsAgreeWithTheMovementsAndTheSharedStockFigure) {
                 EXPECT_DOUBLE_EQ(r.dn_out, e.dn_out) << p.code.toStdString();
                 EXPECT_DOUBLE_EQ(r.closing, e.closing()) << p.code.toStdString();
                 // With nothing dated after the day, the shared stock figure is the same.
-                if (day == QDate(2026, 12, 31)) EXPECT_DOUBLE_EQ(r.closing, batchsystem::get_product_stock(p.id, cid, wh));
+                if (day == QDate(2026, 12, 31)) { EXPECT_DOUBLE_EQ(r.closing, batchsystem::get_product_stock(p.id, cid, wh)); }
             }
         }
     }

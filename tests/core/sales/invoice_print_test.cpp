@@ -126,8 +126,9 @@ TEST_F(InvoicePrint, ColumnsFollowTheLinesAndTheTaxSwitch) {
                 EXPECT_FALSE(body.contains(QStringLiteral("CGST:"))) << r.name;
                 EXPECT_TRUE(body.contains(QStringLiteral("Grand Total: ₹2360.00"))) << r.name;
             }
-            if (QLatin1String(r.name) == QLatin1String("everything"))
+            if (QLatin1String(r.name) == QLatin1String("everything")) {
                 EXPECT_TRUE(body.contains(QStringLiteral("1.00% 12.5%"))) << body.toStdString();
+            }
         }
     }
 }

@@ -40,7 +40,7 @@ TEST(JsonText, RealsInTheirShortestFormWithTheExponentThresholds) {
     for (const auto& c : cases) {
         EXPECT_EQ(json::real_text(c.value).toStdString(), c.text) << c.text;
         // Every finite text reads back to the same double.
-        if (std::isfinite(c.value)) EXPECT_EQ(json::real_text(c.value).toDouble(), c.value) << c.text;
+        if (std::isfinite(c.value)) { EXPECT_EQ(json::real_text(c.value).toDouble(), c.value) << c.text; }
     }
 }
 

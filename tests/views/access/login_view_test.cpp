@@ -240,7 +240,7 @@ TEST_F(LoginViewTest, RememberPasswordDoesNotHoldUpTheSignIn) {
         EXPECT_EQ(remembered_name() == "ravi", c.remembered);
         EXPECT_EQ(pending->entries.value(remembered_login::kPasswordKey) == "secret", c.remembered);
         ASSERT_EQ(recorder.shown.size(), c.told ? 1u : 0u);
-        if (c.told) EXPECT_EQ(recorder.shown[0].title, "Remember Password");
+        if (c.told) { EXPECT_EQ(recorder.shown[0].title, "Remember Password"); }
     }
 }
 

@@ -465,7 +465,7 @@ public:
     int units_card_height() {
         // The rows' own height is read fresh from their layout; the card follows it through posted events.
         const int cap = ProductFormView::kUnitsCardMaxHeight - 2 * 4 - 2;
-        QTest::qWaitFor([&] {
+        const bool settled = QTest::qWaitFor([&] {
             // A row put into a shown card shows a moment later.
             for (MultiUnitRowWidget* row : form->multi_unit_rows)
                 if (!row->isVisible()) return false;
@@ -474,6 +474,7 @@ public:
             return form->units_scroll->viewport()->height() ==
                    std::min(form->units_scroll->widget()->sizeHint().height(), cap);
         }, 2000);
+        EXPECT_TRUE(settled) << "the further units card did not settle";
         return form->units_card->height();
     }
 };

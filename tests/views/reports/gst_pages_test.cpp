@@ -212,7 +212,7 @@ TEST_F(GstPages, TheReturnsPageShowsTheModeChosenLastAndKeepsItsRowsWhenARereadF
     QTest::mouseClick(page.refresh_button(), Qt::LeftButton);
     page.mode_combo->setCurrentIndex(int(gst::ReturnMode::Gstr3b));
     ASSERT_TRUE(settled.wait(kReadWaitMs));
-    if (dropped.isEmpty()) ASSERT_TRUE(dropped.wait(kReadWaitMs));
+    if (dropped.isEmpty()) { ASSERT_TRUE(dropped.wait(kReadWaitMs)); }
     EXPECT_EQ(settled.count(), 1);
     const auto want = gst::compute_return(q.cid, gst::ReturnMode::Gstr3b, FROM, TO);
     ASSERT_EQ(row_count(page.view()), int(want.rows.size()));

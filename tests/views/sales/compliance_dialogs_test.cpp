@@ -65,10 +65,11 @@ TEST_F(ComplianceDialogs, TheIrnIsAskedAboutUnlessItHasSixtyFourCharacters) {
             d.first_input->setText(QString(c.length, 'a') + "  ");
             QTest::mouseClick(d.save_btn, Qt::LeftButton);
             EXPECT_EQ(rec.shown.size(), c.asks ? 1u : 0u) << c.length;
-            if (c.asks)
+            if (c.asks) {
                 EXPECT_EQ(rec.shown[0].text, QString("Standard e-Invoice IRN should be exactly 64 characters long "
                                                      "(entered %1 chars).\nDo you still want to save?")
                                                  .arg(c.length));
+            }
             EXPECT_EQ(d.result(), yes ? QDialog::Accepted : QDialog::Rejected) << c.length;
             if (yes) {
                 const QVariant irn = stored("einvoice_irn");

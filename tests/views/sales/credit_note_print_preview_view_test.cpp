@@ -107,7 +107,7 @@ TEST_F(NotePreviewPage, ItemTableStartsANewPageAtLines26And51) {
             EXPECT_EQ(headings, numbers.isEmpty() ? 0 : 1) << lines << " page " << page;
             // Lines 26 and 51 open a new table on a new page.
             for (const int first : {26, 51})
-                if (numbers.contains(first)) EXPECT_EQ(numbers.front(), first) << lines << " page " << page;
+                if (numbers.contains(first)) { EXPECT_EQ(numbers.front(), first) << lines << " page " << page; }
             // The company header and the party box stand on the first page only.
             EXPECT_EQ(text.contains(QStringLiteral("Kiran Traders")), page == 1) << lines << " page " << page;
         }
@@ -116,7 +116,7 @@ TEST_F(NotePreviewPage, ItemTableStartsANewPageAtLines26And51) {
         EXPECT_EQ(all, expected) << lines;
         EXPECT_TRUE(pdf_page_text(pdf, pages, true).contains(QStringLiteral("Thank you for your business!")));
         if (lines == 25) pages_of_25 = pages;
-        if (lines == 26) EXPECT_EQ(pages, pages_of_25 + 1);
+        if (lines == 26) { EXPECT_EQ(pages, pages_of_25 + 1); }
     }
 }
 

@@ -463,7 +463,7 @@ TEST_F(SalesOrderPages, ThePrintRunsInPartsOfTwentyFiveEachOpeningAPage) {
             // Nothing of an earlier part shares the page.
             for (int earlier = 1; earlier < n; ++earlier) EXPECT_LT(page[earlier], page[n]) << c.lines << " row " << n;
         }
-        if (c.lines == 26) EXPECT_EQ(page.keys(page[26]), QList<int>{26});
+        if (c.lines == 26) { EXPECT_EQ(page.keys(page[26]), QList<int>{26}); }
         // A part ends with a forced break only where another part follows.
         const auto data = sales::read_sales_order_print(id, company);
         ASSERT_TRUE(data);

@@ -135,7 +135,7 @@ void run_one(const Secrets& c, orva::testing::FakeDrive& drive, const QString& d
     const QString output = QString::fromLocal8Bit(app.readAll());
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(app.exitCode(), 0) << output.toStdString();
-    if (c.remembered) EXPECT_EQ(login_entries(), 1) << output.toStdString();
+    if (c.remembered) { EXPECT_EQ(login_entries(), 1) << output.toStdString(); }
     if (c.refresh_token) {
         // The backup on close reached the drive: a refresh always, an upload when the client is whole.
         EXPECT_GT(drive.requests(QStringLiteral("/token")).size(), refreshes);
