@@ -157,13 +157,25 @@ QString item_table(const QList<ItemColumn>& columns, const QList<QStringList>& r
     return one_item_table(columns, rows, 0, rows.size(), 0);
 }
 
-QString item_tables(const QList<ItemColumn>& columns, const QList<QStringList>& rows, int rows_per_table) {
+namespace {
+QString cut_item_tables(const QList<ItemColumn>& columns, const QList<QStringList>& rows, int rows_per_table,
+                        const QString& between, int top_space_px) {
     const qsizetype per = std::max(1, rows_per_table);
     QString out = one_item_table(columns, rows, 0, std::min(per, rows.size()), 0);
     for (qsizetype from = per; from < rows.size(); from += per)
-        out += QStringLiteral("<div style=\"page-break-before:always; height:1px; font-size:1px;\">&nbsp;</div>") +
-               one_item_table(columns, rows, from, std::min(from + per, rows.size()), 10);
+        out += between + one_item_table(columns, rows, from, std::min(from + per, rows.size()), top_space_px);
     return out;
+}
+}  // namespace
+
+QString item_tables(const QList<ItemColumn>& columns, const QList<QStringList>& rows, int rows_per_table) {
+    return cut_item_tables(columns, rows, rows_per_table,
+                           QStringLiteral("<div style=\"page-break-before:always; height:1px; font-size:1px;\">&nbsp;</div>"), 10);
+}
+
+QString item_tables(const QList<ItemColumn>& columns, const QList<QStringList>& rows, int rows_per_table,
+                    const QString& between) {
+    return cut_item_tables(columns, rows, rows_per_table, between, 0);
 }
 
 namespace {
@@ -249,6 +261,17 @@ void add_balance_row(QList<SummaryRow>& rows, double total, double paid) {
     else if (balance < 0) rows.push_back({QStringLiteral("Change Due:"), -balance, true});
 }
 
+QList<SummaryRow> tax_rows(const QString& tax_type, double cgst, double sgst, double igst) {
+    QList<SummaryRow> rows;
+    if (tax_type == QLatin1String("CGST_SGST")) {
+        if (cgst > 0) rows.push_back({QStringLiteral("CGST:"), cgst});
+        if (sgst > 0) rows.push_back({QStringLiteral("SGST:"), sgst});
+    } else if (igst > 0) {
+        rows.push_back({QStringLiteral("IGST:"), igst});
+    }
+    return rows;
+}
+
 QString amount_line(double total) {
     return QStringLiteral("<p style=\"font-size:12px; color:#222; margin-top:8px;\"><b>Amount in Words:</b> %1</p>")
         .arg(esc(_amount_in_words(total)));
@@ -261,6 +284,20 @@ QString footer(const QString& text) {
         .arg(esc(shown));
 }
 
+void read_letterhead(database::Session& s, qint64 company_id, Letterhead& into) {
+    into.company = database::get<Company>(s, company_id);
+    into.settings = database::first<InvoiceSettings>(s, QStringLiteral("company_id = ?"), {company_id});
+}
+
+QString document_end(const Letterhead& letterhead, const QString& summary_title, const QList<SummaryRow>& rows,
+                     double total, const QString& after_words) {
+    const auto& settings = letterhead.settings;
+    const bool show_bank = !settings || settings->show_bank_details;
+    const bool show_signature = !settings || settings->show_signature_line;
+    return summary_band(letterhead.company, show_bank, summary_title, rows, show_signature) + amount_line(total) +
+           after_words + footer(settings ? settings->invoice_footer : QString());
+}
+
 QString customer_address(const Customer& c) {
     QStringList parts;
     for (const QString& part : {c.address, c.city, c.state})
@@ -271,17 +308,18 @@ QString customer_address(const Customer& c) {
     return text.trimmed();
 }
 
-LineNames line_names(database::Session& s, const std::vector<std::pair<qint64, qint64>>& product_units, qint64 company_id) {
+LineNames line_names(database::Session& s, const std::vector<std::pair<qint64, qint64>>& product_units, qint64 company_id,
+                     const QString& gone_product, const QString& gone_unit) {
     LineNames out;
     std::map<qint64, QString> products, units;
     for (const auto& [product_id, unit_id] : product_units) {
         if (!products.count(product_id)) {
             auto p = database::get_in_company<Product>(s, product_id, company_id);
-            products[product_id] = p ? p->name : QStringLiteral("Unknown");
+            products[product_id] = p ? p->name : gone_product;
         }
         if (!units.count(unit_id)) {
             auto u = database::get_in_company<Unit>(s, unit_id, company_id);
-            units[unit_id] = u ? u->name : QStringLiteral("—");
+            units[unit_id] = u ? u->name : gone_unit;
         }
         out.products.push_back(products[product_id]);
         out.units.push_back(units[unit_id]);

@@ -65,6 +65,9 @@ QString item_table(const QList<ItemColumn>& columns, const QList<QStringList>& r
 // The item table cut into tables of `rows_per_table` rows, each after the first on a new page with
 // the header row again.
 QString item_tables(const QList<ItemColumn>& columns, const QList<QStringList>& rows, int rows_per_table);
+// The same cut, with `between` (HTML that starts the new page) before each further table.
+QString item_tables(const QList<ItemColumn>& columns, const QList<QStringList>& rows, int rows_per_table,
+                    const QString& between);
 
 // "Total Units:" and, per unit name in order of first use, the sum of the quantities in it.
 QString unit_totals(const QList<std::pair<QString, double>>& unit_quantities);
@@ -81,19 +84,44 @@ QString summary_band(const std::optional<Company>& company, bool show_bank, cons
 // The balance row after the grand total: "Balance Due:" or "Change Due:" with the size of total − paid,
 // none when it comes to zero.
 void add_balance_row(QList<SummaryRow>& rows, double total, double paid);
+// The tax rows of a summary: "CGST:" and "SGST:" for an intra-state document, else "IGST:", each only
+// where it is above zero.
+QList<SummaryRow> tax_rows(const QString& tax_type, double cgst, double sgst, double igst);
 
 // "Amount in Words:" and the words of the total.
 QString amount_line(double total);
 // The footer line; an empty text prints "Thank you for your business!".
 QString footer(const QString& text);
 
+// The company's parts of a print: its record and its print settings, each empty when missing.
+struct Letterhead {
+    std::optional<Company> company;
+    std::optional<InvoiceSettings> settings;
+};
+// Reads both into `into`, the print data that carries them.
+void read_letterhead(database::Session& s, qint64 company_id, Letterhead& into);
+// The end of a trade document: the summary band, the amount in words of `total`, `after_words` (HTML)
+// and the footer. The settings switch the bank details and the signature line; without a settings
+// row both print.
+QString document_end(const Letterhead& letterhead, const QString& summary_title, const QList<SummaryRow>& rows,
+                     double total, const QString& after_words = {});
+
 // The product and unit names of a document's lines, given as (product id, unit id), read within the
-// company, one per line: a gone product prints "Unknown", a gone unit "—".
+// company, one per line, each name read once: a gone product prints `gone_product`, a gone unit `gone_unit`.
 struct LineNames {
     std::vector<QString> products;
     std::vector<QString> units;
 };
-LineNames line_names(database::Session& s, const std::vector<std::pair<qint64, qint64>>& product_units, qint64 company_id);
+LineNames line_names(database::Session& s, const std::vector<std::pair<qint64, qint64>>& product_units, qint64 company_id,
+                     const QString& gone_product = QStringLiteral("Unknown"), const QString& gone_unit = QStringLiteral("—"));
+
+// A printed document's stored lines with their product and unit names, one per line, and the letterhead.
+template <class Item>
+struct DocumentLines : Letterhead {
+    std::vector<Item> items;
+    std::vector<QString> product_names;
+    std::vector<QString> unit_names;
+};
 
 // The customer's address line: address, city and state joined by ", ", " - " and the pin code after the
 // state (or at the end), then " (State Code: nn)".

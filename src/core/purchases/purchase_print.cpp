@@ -4,7 +4,6 @@
 #include "core/db/database.h"
 
 #include <algorithm>
-#include <map>
 
 namespace orva::purchases {
 
@@ -12,8 +11,11 @@ using print::esc;
 
 namespace {
 
-const QString kDash = QStringLiteral("—");
 constexpr int kLinesPerTable = 25;
+
+const sales::trade_print::Layout kItemTable{8, 8, 10, 7, 6, 8, 11, 13, 11, QStringLiteral("CGST/SGST"),
+                                            QStringLiteral("font-size:11px; line-height:1.6; white-space:nowrap;"),
+                                            sales::trade_print::SchemeCells::Always};
 
 bool has(const QString& s) { return !s.trimmed().isEmpty(); }
 
@@ -39,31 +41,18 @@ void take_header(PurchasePrintData& d, const Header& h) {
     d.total = h.total;
 }
 
-// The lines in stored order with their product and unit names, each name read once.
+// The lines in stored order with their product and unit names.
 template <class Item>
 void take_lines(Session& s, PurchasePrintData& d, const QString& parent_column, qint64 parent_id, qint64 company_id) {
-    std::map<qint64, QString> products, units;
-    for (const Item& item : database::select<Item>(s, parent_column + QStringLiteral(" = ?"), {parent_id})) {
-        if (!products.count(item.product_id)) {
-            const auto p = database::get_in_company<Product>(s, item.product_id, company_id);
-            products[item.product_id] = p ? p->name : QStringLiteral("Unknown Product");
-        }
-        if (!units.count(item.unit_id)) {
-            const auto u = database::get_in_company<Unit>(s, item.unit_id, company_id);
-            units[item.unit_id] = u ? u->name : QStringLiteral("PCS");
-        }
-        PurchasePrintLine l;
-        l.product_name = products[item.product_id];
-        l.unit_name = units[item.unit_id];
-        l.money = sales::stored_line_money(item);
-        d.lines.push_back(l);
-    }
+    print::DocumentLines<Item> stored;
+    sales::trade_print::read_lines(s, company_id, parent_column, parent_id, stored, QStringLiteral("Unknown Product"),
+                                   QStringLiteral("PCS"));
+    d.lines = sales::trade_print::print_lines(stored);
 }
 
 void take_parties(Session& s, PurchasePrintData& d, qint64 supplier_id, qint64 company_id) {
     d.supplier = database::get_in_company<Supplier>(s, supplier_id, company_id);
-    d.company = database::get<Company>(s, company_id);
-    d.settings = database::first<InvoiceSettings>(s, QStringLiteral("company_id = ?"), {company_id});
+    print::read_letterhead(s, company_id, d);
 }
 
 bool intra_state(const PurchasePrintData& d) { return d.tax_type == QLatin1String("CGST_SGST"); }
@@ -135,17 +124,10 @@ std::optional<PurchasePrintData> read_purchase_order_print(qint64 po_id, qint64 
 }
 
 QList<print::SummaryRow> purchase_summary_rows(const PurchasePrintData& d) {
-    QList<print::SummaryRow> taxes;
-    if (intra_state(d)) {
-        if (d.cgst > 0) taxes.push_back({QStringLiteral("CGST:"), d.cgst});
-        if (d.sgst > 0) taxes.push_back({QStringLiteral("SGST:"), d.sgst});
-    } else if (d.igst > 0) {
-        taxes.push_back({QStringLiteral("IGST:"), d.igst});
-    }
+    const QList<print::SummaryRow> taxes = print::tax_rows(d.tax_type, d.cgst, d.sgst, d.igst);
     double tax = 0;
     for (const auto& t : taxes) tax += t.value;
-    double flat = 0;
-    for (const PurchasePrintLine& l : d.lines) flat += l.money.scheme_flat_amt;
+    const double flat = sales::trade_print::flat_sum(d.lines);
 
     QList<print::SummaryRow> rows{{QStringLiteral("Subtotal:"), d.subtotal}};
     if (d.manual_discount > 0) {
@@ -171,71 +153,18 @@ QString purchase_not_found_html(bool order) {
 }
 
 QString purchase_print_html(const PurchasePrintData& d) {
-    const bool show_bank = !d.settings || d.settings->show_bank_details;
-    const bool show_signature = !d.settings || d.settings->show_signature_line;
-    const QString footer_text = d.settings ? d.settings->invoice_footer : QString();
-    const bool intra = intra_state(d);
-
     const QString band = print::company_band(
         d.company, d.order ? QStringLiteral("PURCHASE ORDER") : QStringLiteral("PURCHASE INVOICE"),
         {{d.order ? QStringLiteral("PO #:") : QStringLiteral("Invoice #:"), d.number, true},
          {QStringLiteral("Date:"), date_mdy(d.date), false},
          {QStringLiteral("Due Date:"), date_mdy(d.due_date), false}},
         6, print::CompanyLines::Brief);
-
-    bool any_discount = false, any_scheme = false;
-    for (const PurchasePrintLine& l : d.lines) {
-        any_discount = any_discount || l.money.disc_pct > 0;
-        any_scheme = any_scheme || l.money.scheme_disc_pct > 0 || l.money.scheme_flat_amt > 0;
-    }
-    const QString right = QStringLiteral("text-align:right; white-space:nowrap;");
-    const QString centre = QStringLiteral("text-align:center; white-space:nowrap;");
-    QList<print::ItemColumn> columns{{QStringLiteral("#"), 3, centre},
-                                     {QStringLiteral("Item"), 0, QStringLiteral("font-weight:bold;")},
-                                     {QStringLiteral("Qty"), 8, right},
-                                     {QStringLiteral("Unit"), 8, QStringLiteral("text-align:left;")},
-                                     {QStringLiteral("Rate"), 10, right}};
-    if (any_discount) columns.push_back({QStringLiteral("Disc%"), 7, centre});
-    if (any_scheme) {
-        columns.push_back({QStringLiteral("Sch%"), 6, centre + QStringLiteral(" color:#003399;")});
-        columns.push_back({QStringLiteral("Sch Flat"), 8, right + QStringLiteral(" color:#990033;")});
-    }
-    columns.push_back({QStringLiteral("Taxable"), 11, right});
-    columns.push_back({intra ? QStringLiteral("CGST/SGST") : QStringLiteral("IGST"), 13,
-                       QStringLiteral("font-size:11px; line-height:1.6; white-space:nowrap;")});
-    columns.push_back({QStringLiteral("Total"), 11, right + QStringLiteral(" font-weight:600;")});
-
-    QList<QStringList> rows;
-    QList<std::pair<QString, double>> units;
-    for (size_t i = 0; i < d.lines.size(); ++i) {
-        const QString& unit_name = d.lines[i].unit_name;
-        const sales::LineMoney& l = d.lines[i].money;
-        QStringList cells{QString::number(i + 1), esc(d.lines[i].product_name), print::quantity(l.qty), esc(unit_name),
-                          print::amount(l.rate)};
-        if (any_discount) cells << (l.disc_pct > 0 ? fixed(l.disc_pct, 2) + '%' : kDash);
-        if (any_scheme) {
-            cells << general_text(l.scheme_disc_pct, 6) + '%';
-            cells << print::amount(l.scheme_flat_amt);
-        }
-        cells << print::amount(l.taxable);
-        if (intra)
-            cells << QStringLiteral("CGST: %1% %2<br>SGST: %3% %4")
-                         .arg(fixed(l.cgst_rate, 1), print::amount(l.cgst_amount), fixed(l.sgst_rate, 1),
-                              print::amount(l.sgst_amount));
-        else
-            cells << QStringLiteral("IGST: %1% %2").arg(fixed(l.igst_rate, 1), print::amount(l.igst_amount));
-        cells << print::amount(l.total);
-        rows << cells;
-        auto unit = std::find_if(units.begin(), units.end(), [&](const auto& u) { return u.first == unit_name; });
-        if (unit == units.end()) units.push_back({unit_name, l.qty});
-        else unit->second += l.qty;
-    }
-
-    return print::page(band + party_band(d) + print::item_tables(columns, rows, kLinesPerTable) + print::unit_totals(units) +
-                       print::summary_band(d.company, show_bank,
-                                           d.order ? QStringLiteral("Purchase Order Summary") : QStringLiteral("Purchase Invoice Summary"),
-                                           purchase_summary_rows(d), show_signature) +
-                       print::amount_line(d.total) + print::footer(footer_text));
+    const auto shown = sales::trade_print::columns_for(d.lines, true, true, intra_state(d));
+    const auto table = sales::trade_print::item_table(d.lines, kItemTable, shown);
+    return print::page(band + party_band(d) + print::item_tables(table.columns, table.rows, kLinesPerTable) +
+                       print::unit_totals(table.unit_quantities) +
+                       print::document_end(d, d.order ? QStringLiteral("Purchase Order Summary") : QStringLiteral("Purchase Invoice Summary"),
+                                           purchase_summary_rows(d), d.total));
 }
 
 }  // namespace orva::purchases

@@ -5,6 +5,7 @@
 #include "core/common/print_blocks.h"
 #include "core/db/models.h"
 #include "core/sales/line_math.h"
+#include "core/sales/trade_print.h"
 
 #include <QString>
 #include <optional>
@@ -12,14 +13,11 @@
 
 namespace orva::purchases {
 
-struct PurchasePrintLine {
-    QString product_name;  // "Unknown Product" when the product is gone
-    QString unit_name;     // "PCS" when the unit is gone
-    sales::LineMoney money;  // the figures as stored
-};
+// A line as printed; a gone product prints "Unknown Product", a gone unit "PCS".
+using PurchasePrintLine = sales::trade_print::PrintLine;
 
 // Everything the print shows, read in one session; missing records stay empty and print their fallbacks.
-struct PurchasePrintData {
+struct PurchasePrintData : print::Letterhead {
     bool order = false;  // a purchase order, else a purchase invoice
     QString number;
     QDateTime date;
@@ -30,8 +28,6 @@ struct PurchasePrintData {
            additional_charges = 0, tcs_amount = 0, paid_amount = 0, total = 0;
     std::vector<PurchasePrintLine> lines;
     std::optional<Supplier> supplier;
-    std::optional<Company> company;
-    std::optional<InvoiceSettings> settings;
     std::optional<PurchaseOrder> source_order;  // the order an invoice was converted from, while it exists
 };
 

@@ -6,34 +6,32 @@
 #include "core/common/print_blocks.h"
 #include "core/db/database.h"
 
-#include <algorithm>
-
 namespace orva::sales {
 
 using print::esc;
 
+namespace {
+
+// The phone, e-mail and address of the note's party, a customer or a supplier of the company.
+template <class Party>
+void take_party(Session& s, qint64 company_id, NotePrintData& d) {
+    if (auto p = database::get_in_company<Party>(s, d.note.party_id, company_id)) {
+        d.party_phone = p->phone;
+        d.party_email = p->email;
+        d.party_address = p->address;
+    }
+}
+
+}  // namespace
+
 std::optional<NotePrintData> read_note_print(qint64 cn_id, qint64 company_id) {
     Session s(Session::Access::Read);
-    auto note = database::get_in_company<CreditNote>(s, cn_id, company_id);
-    if (!note) return std::nullopt;
-    NotePrintData data;
-    data.note = *note;
-    data.company = database::get<Company>(s, company_id);
-    data.settings = database::first<InvoiceSettings>(s, QStringLiteral("company_id = ?"), {company_id});
-    if (note->party_type == QLatin1String("Customer")) {
-        if (auto c = database::get_in_company<Customer>(s, note->party_id, company_id)) {
-            data.party_phone = c->phone;
-            data.party_email = c->email;
-            data.party_address = c->address;
-        }
-    } else if (auto p = database::get_in_company<Supplier>(s, note->party_id, company_id)) {
-        data.party_phone = p->phone;
-        data.party_email = p->email;
-        data.party_address = p->address;
-    }
-    if (note->note_type != QLatin1String("Products")) return data;
-    data.items = database::select<CreditNoteItem>(s, QStringLiteral("cn_id = ?"), {cn_id}, QStringLiteral("id"));
-    trade_print::read_line_names(s, company_id, data.items, data.product_names, data.unit_names);
+    auto data = trade_print::read_document(s, cn_id, company_id, &NotePrintData::note);
+    if (!data) return std::nullopt;
+    if (data->note.party_type == QLatin1String("Customer")) take_party<Customer>(s, company_id, *data);
+    else take_party<Supplier>(s, company_id, *data);
+    if (data->note.note_type == QLatin1String("Products"))
+        trade_print::read_lines(s, company_id, QStringLiteral("cn_id"), cn_id, *data);
     return data;
 }
 
@@ -63,18 +61,17 @@ QString boxed(const QString& cells) {
         .arg(cells);
 }
 
-QString closing(const NotePrintData& d) {
-    QString out = print::amount_line(d.note.net_amount);
-    if (has(d.note.narration))
-        out += QStringLiteral("<p style=\"font-size:12px; color:#222; margin-top:4px;\"><b>Narration:</b> %1</p>")
-                   .arg(esc(d.note.narration));
-    return out + print::footer(d.settings ? d.settings->invoice_footer : QString());
-}
+const trade_print::Layout kItemTable{8, 8, 10, 7, 6, 8, 11, 15, 11, QStringLiteral("CGST/SGST"),
+                                     QStringLiteral("font-size:11px; white-space:nowrap;"),
+                                     trade_print::SchemeCells::DashWhenNone};
 
-QString summary(const NotePrintData& d, const QList<print::SummaryRow>& rows) {
-    const bool show_bank = !d.settings || d.settings->show_bank_details;
-    const bool show_signature = !d.settings || d.settings->show_signature_line;
-    return print::summary_band(d.company, show_bank, QStringLiteral("Note Summary"), rows, show_signature);
+// The summary band under the layout, the amount in words, the narration where there is one and the footer.
+QString note_end(const NotePrintData& d, const QList<print::SummaryRow>& rows) {
+    QString narration;
+    if (has(d.note.narration))
+        narration = QStringLiteral("<p style=\"font-size:12px; color:#222; margin-top:4px;\"><b>Narration:</b> %1</p>")
+                        .arg(esc(d.note.narration));
+    return print::document_end(d, QStringLiteral("Note Summary"), rows, d.note.net_amount, narration);
 }
 
 QString amount_layout(const NotePrintData& d) {
@@ -88,69 +85,25 @@ QString amount_layout(const NotePrintData& d) {
                                   {QStringLiteral("Tax (%1):").arg(note_tax_detail(n)), n.tax_amount}};
     if (n.tcs_amount > 0) rows.push_back({QStringLiteral("TCS:"), n.tcs_amount});
     rows.push_back({QStringLiteral("Grand Total:"), n.net_amount, true});
-    return html + summary(d, rows);
+    return html + note_end(d, rows);
 }
 
 QString items_layout(const NotePrintData& d) {
     const CreditNote& n = d.note;
-    const bool intra = n.tax_type == QLatin1String("CGST_SGST");
-    QString html = boxed(QStringLiteral("<td valign=\"top\" style=\"padding:8px 10px;\">%1</td>").arg(party_block(d)));
-
-    const bool any_discount =
-        std::any_of(d.items.begin(), d.items.end(), [](const CreditNoteItem& i) { return i.discount_percent > 0; });
-    const QString right = QStringLiteral("text-align:right; white-space:nowrap;");
-    const QString centre = QStringLiteral("text-align:center; white-space:nowrap;");
-    QList<print::ItemColumn> columns{{QStringLiteral("#"), 3, centre},
-                                     {QStringLiteral("Item"), 0, QStringLiteral("font-weight:bold;")},
-                                     {QStringLiteral("Qty"), 8, right},
-                                     {QStringLiteral("Unit"), 8, QStringLiteral("text-align:left;")},
-                                     {QStringLiteral("Rate"), 10, right}};
-    if (any_discount) columns.push_back({QStringLiteral("Disc%"), 7, centre});
-    columns.push_back({QStringLiteral("Taxable"), 11, right});
-    columns.push_back({intra ? QStringLiteral("CGST/SGST") : QStringLiteral("IGST"), 15,
-                       QStringLiteral("font-size:11px; white-space:nowrap;")});
-    columns.push_back({QStringLiteral("Total"), 11, right + QStringLiteral(" font-weight:600;")});
-
-    QList<QStringList> rows;
-    QList<std::pair<QString, double>> units;
-    QStringList tables;
-    for (size_t i = 0; i < d.items.size(); ++i) {
-        const CreditNoteItem& item = d.items[i];
-        QStringList cells{QString::number(i + 1), esc(d.product_names[i]), print::quantity(item.quantity),
-                          esc(d.unit_names[i]), print::amount(item.rate)};
-        if (any_discount) cells << (item.discount_percent > 0 ? fixed(item.discount_percent, 2) + '%' : kDash);
-        cells << print::amount(item.taxable_amount);
-        if (intra)
-            cells << QStringLiteral("CGST: %1% %2<br>SGST: %3% %4")
-                         .arg(fixed(item.cgst_rate, 1), print::amount(item.cgst_amount), fixed(item.sgst_rate, 1),
-                              print::amount(item.sgst_amount));
-        else
-            cells << QStringLiteral("IGST: %1% %2").arg(fixed(item.igst_rate, 1), print::amount(item.igst_amount));
-        cells << print::amount(item.total);
-        rows << cells;
-        if (rows.size() == NOTE_LINES_PER_PAGE) {
-            tables << print::item_table(columns, rows);
-            rows.clear();
-        }
-        auto unit = std::find_if(units.begin(), units.end(), [&](const auto& u) { return u.first == d.unit_names[i]; });
-        if (unit == units.end()) units.push_back({d.unit_names[i], item.quantity});
-        else unit->second += item.quantity;
-    }
-    if (!rows.isEmpty() || tables.isEmpty()) tables << print::item_table(columns, rows);
+    const QString html = boxed(QStringLiteral("<td valign=\"top\" style=\"padding:8px 10px;\">%1</td>").arg(party_block(d)));
+    const auto lines = trade_print::print_lines(d);
+    const auto shown = trade_print::columns_for(lines, false, true, n.tax_type == QLatin1String("CGST_SGST"));
+    const auto table = trade_print::item_table(lines, kItemTable, shown);
     // Each further table starts a page under its own heading row.
-    html += tables.join(QStringLiteral("<div style=\"page-break-before: always; font-size:1px; height:10px;\">&nbsp;</div>"));
-    html += print::unit_totals(units);
+    const QString tables = print::item_tables(
+        table.columns, table.rows, NOTE_LINES_PER_PAGE,
+        QStringLiteral("<div style=\"page-break-before: always; font-size:1px; height:10px;\">&nbsp;</div>"));
 
-    QList<print::SummaryRow> summary_rows{{QStringLiteral("Subtotal:"), n.amount}};
-    if (intra) {
-        if (n.cgst > 0) summary_rows.push_back({QStringLiteral("CGST:"), n.cgst});
-        if (n.sgst > 0) summary_rows.push_back({QStringLiteral("SGST:"), n.sgst});
-    } else if (n.igst > 0) {
-        summary_rows.push_back({QStringLiteral("IGST:"), n.igst});
-    }
-    if (n.tcs_amount > 0) summary_rows.push_back({QStringLiteral("TCS:"), n.tcs_amount});
-    summary_rows.push_back({QStringLiteral("Grand Total:"), n.net_amount, true});
-    return html + summary(d, summary_rows);
+    QList<print::SummaryRow> rows{{QStringLiteral("Subtotal:"), n.amount}};
+    rows += print::tax_rows(n.tax_type, n.cgst, n.sgst, n.igst);
+    if (n.tcs_amount > 0) rows.push_back({QStringLiteral("TCS:"), n.tcs_amount});
+    rows.push_back({QStringLiteral("Grand Total:"), n.net_amount, true});
+    return html + tables + print::unit_totals(table.unit_quantities) + note_end(d, rows);
 }
 
 }  // namespace
@@ -176,7 +129,7 @@ QString note_print_html(const NotePrintData& d) {
     if (!products) lines.push_back({QStringLiteral("Type:"), n.note_type, false});
     const QString band = print::company_band(d.company, n.voucher_type.toUpper(), lines, 8, print::CompanyLines::Full,
                                              products ? QStringLiteral("#111") : note_accent_colour(n));
-    return print::page(band + (products ? items_layout(d) : amount_layout(d)) + closing(d));
+    return print::page(band + (products ? items_layout(d) : amount_layout(d)));
 }
 
 }  // namespace orva::sales

@@ -1,6 +1,7 @@
 // The credit or debit note as it is printed: the stored note read within its company and turned into
 // one HTML document, a one-page summary for a note by amount or an item table for a note by products.
 #pragma once
+#include "core/common/print_blocks.h"
 #include "core/db/models.h"
 
 #include <QString>
@@ -10,14 +11,10 @@
 namespace orva::sales {
 
 // Everything the print shows, read in one session. Missing records stay empty and print their
-// fallbacks; a line's product and unit names are "Unknown" and "—" when they are gone.
-struct NotePrintData {
+// fallbacks; a line's product and unit names are "Unknown" and "—" when they are gone. Only a note by
+// products has lines.
+struct NotePrintData : print::DocumentLines<CreditNoteItem> {
     CreditNote note;
-    std::vector<CreditNoteItem> items;   // notes by products only
-    std::vector<QString> product_names;  // one per item
-    std::vector<QString> unit_names;     // one per item
-    std::optional<Company> company;
-    std::optional<InvoiceSettings> settings;
     // The named party's contact lines; empty when the party is gone.
     QString party_phone;
     QString party_email;

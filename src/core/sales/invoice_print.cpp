@@ -6,29 +6,28 @@
 #include "core/db/database.h"
 #include "core/sales/trade_print.h"
 
-
 namespace orva::sales {
 
 using print::esc;
 
 std::optional<InvoicePrintData> read_invoice_print(qint64 invoice_id, qint64 company_id) {
     Session s;
-    auto invoice = database::get_in_company<Invoice>(s, invoice_id, company_id);
-    if (!invoice) return std::nullopt;
-    InvoicePrintData data;
-    data.invoice = *invoice;
-    data.items = database::select<InvoiceItem>(s, QStringLiteral("invoice_id = ?"), {invoice_id});
-    data.customer = database::get_in_company<Customer>(s, invoice->customer_id, company_id);
-    data.company = database::get<Company>(s, company_id);
-    data.settings = database::first<InvoiceSettings>(s, QStringLiteral("company_id = ?"), {company_id});
-    if (invoice->so_id) data.sales_order = database::get_in_company<SalesOrder>(s, *invoice->so_id, company_id);
-    trade_print::read_line_names(s, company_id, data.items, data.product_names, data.unit_names);
+    auto data = trade_print::read_document(s, invoice_id, company_id, &InvoicePrintData::invoice);
+    if (!data) return std::nullopt;
+    const Invoice& inv = data->invoice;
+    data->customer = database::get_in_company<Customer>(s, inv.customer_id, company_id);
+    if (inv.so_id) data->sales_order = database::get_in_company<SalesOrder>(s, *inv.so_id, company_id);
+    trade_print::read_lines(s, company_id, QStringLiteral("invoice_id"), invoice_id, *data);
     return data;
 }
 
 namespace {
 
 const QString kDash = QStringLiteral("—");
+
+const trade_print::Layout kItemTable{7, 7, 9, 6, 5, 7, 9, 12, 10, QStringLiteral("CGST / SGST"),
+                                     QStringLiteral("font-size:11px; white-space:nowrap;"),
+                                     trade_print::SchemeCells::DashWhenNone};
 
 QString or_dash(const QString& text) { return text.trimmed().isEmpty() ? kDash : text; }
 bool has(const QString& s) { return !s.trimmed().isEmpty(); }
@@ -96,11 +95,7 @@ QString get_qrcode_base64(const QString& data_str) { return qr_png_data_uri(data
 PrintDocuments invoice_print_html(const InvoicePrintData& d) {
     const Invoice& inv = d.invoice;
     // Without a settings row the bank, signature and tax parts print; the e-invoice box does not.
-    const bool show_bank = !d.settings || d.settings->show_bank_details;
-    const bool show_signature = !d.settings || d.settings->show_signature_line;
     const bool show_gst = !d.settings || d.settings->show_gst_in_print;
-    const QString footer_text = d.settings ? d.settings->invoice_footer : QString();
-    const bool intra = inv.tax_type == QLatin1String("CGST_SGST");
 
     PrintDocuments out;
     out.header_html = print::page(
@@ -111,46 +106,12 @@ PrintDocuments invoice_print_html(const InvoicePrintData& d) {
                             8) +
         einvoice_box(inv, d.settings) + bill_to_band(d));
 
-    bool any_discount = false, any_scheme = false;
-    double flat_sum = 0;
-    for (const InvoiceItem& item : d.items) {
-        any_discount = any_discount || item.discount_percent > 0;
-        any_scheme = any_scheme || item.scheme_disc_pct > 0 || item.scheme_flat_amt > 0;
-        flat_sum += item.scheme_flat_amt;
-    }
-    const QString right = QStringLiteral("text-align:right; white-space:nowrap;");
-    const QString centre = QStringLiteral("text-align:center; white-space:nowrap;");
-    QList<print::ItemColumn> columns{{QStringLiteral("#"), 3, centre},
-                                     {QStringLiteral("Item"), 0, QStringLiteral("font-weight:bold;")},
-                                     {QStringLiteral("Qty"), 7, right},
-                                     {QStringLiteral("Unit"), 7, QStringLiteral("text-align:left;")},
-                                     {QStringLiteral("Rate"), 9, right}};
-    if (any_discount) columns.push_back({QStringLiteral("Disc%"), 6, centre});
-    if (any_scheme) {
-        columns.push_back({QStringLiteral("Sch%"), 5, centre + QStringLiteral(" color:#003399;")});
-        columns.push_back({QStringLiteral("Sch Flat"), 7, right + QStringLiteral(" color:#990033;")});
-    }
-    if (show_gst) {
-        columns.push_back({QStringLiteral("Taxable"), 9, right});
-        columns.push_back({intra ? QStringLiteral("CGST / SGST") : QStringLiteral("IGST"), 12,
-                           QStringLiteral("font-size:11px; white-space:nowrap;")});
-    }
-    columns.push_back({QStringLiteral("Total"), 10, right + QStringLiteral(" font-weight:600;")});
-
-    QList<QStringList> rows;
-    QList<std::pair<QString, double>> units;
-    const trade_print::Columns shown{any_discount, any_scheme, show_gst, intra};
-    for (size_t i = 0; i < d.items.size(); ++i) {
-        rows << trade_print::line_cells(i, d.items[i], d.product_names[i], d.unit_names[i], shown);
-        trade_print::add_unit_quantity(units, d.unit_names[i], d.items[i].quantity);
-    }
-
-    const QList<print::SummaryRow> summary = trade_print::summary_rows(inv, any_scheme, flat_sum, show_gst);
-
-    out.body_html = print::page(print::item_table(columns, rows) + print::unit_totals(units) +
-                                print::summary_band(d.company, show_bank, QStringLiteral("Invoice Summary"), summary,
-                                                    show_signature) +
-                                print::amount_line(inv.total) + print::footer(footer_text));
+    const auto lines = trade_print::print_lines(d);
+    const auto shown = trade_print::columns_for(lines, true, show_gst, inv.tax_type == QLatin1String("CGST_SGST"));
+    const auto table = trade_print::item_table(lines, kItemTable, shown);
+    const auto summary = trade_print::summary_rows(inv, shown.scheme, trade_print::flat_sum(lines), show_gst);
+    out.body_html = print::page(print::item_table(table.columns, table.rows) + print::unit_totals(table.unit_quantities) +
+                                print::document_end(d, QStringLiteral("Invoice Summary"), summary, inv.total));
     return out;
 }
 

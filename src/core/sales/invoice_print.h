@@ -2,6 +2,7 @@
 // turned into the two HTML documents of its print, a header repeated on every page and a body that
 // flows over the pages under it.
 #pragma once
+#include "core/common/print_blocks.h"
 #include "core/db/models.h"
 
 #include <QString>
@@ -12,14 +13,9 @@ namespace orva::sales {
 
 // Everything the print shows, read in one session. Missing records stay empty and print their
 // fallbacks; a line's product and unit names are "Unknown" and "—" when they are gone.
-struct InvoicePrintData {
+struct InvoicePrintData : print::DocumentLines<InvoiceItem> {
     Invoice invoice;
-    std::vector<InvoiceItem> items;
-    std::vector<QString> product_names;  // one per item
-    std::vector<QString> unit_names;     // one per item
     std::optional<Customer> customer;
-    std::optional<Company> company;
-    std::optional<InvoiceSettings> settings;
     std::optional<SalesOrder> sales_order;
 };
 

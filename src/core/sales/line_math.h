@@ -144,15 +144,18 @@ void store_line_money(Item& item, const LineMoney& m) {
     item.scheme_flat_amt = m.scheme_flat_amt;
 }
 
-// The figures of a stored line, as store_line_money wrote them.
+// The figures of a stored line, as store_line_money wrote them; a line without scheme columns (a
+// note's) has no scheme figures.
 template <class Item>
 LineMoney stored_line_money(const Item& item) {
     LineMoney m;
     m.qty = item.quantity;
     m.rate = item.rate;
     m.disc_pct = item.discount_percent;
-    m.scheme_disc_pct = item.scheme_disc_pct;
-    m.scheme_flat_amt = item.scheme_flat_amt;
+    if constexpr (requires { item.scheme_disc_pct; }) {
+        m.scheme_disc_pct = item.scheme_disc_pct;
+        m.scheme_flat_amt = item.scheme_flat_amt;
+    }
     m.taxable = item.taxable_amount;
     m.tax_rate = item.tax_rate;
     m.cgst_rate = item.cgst_rate;

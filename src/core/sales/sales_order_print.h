@@ -2,6 +2,7 @@
 // into one HTML document that flows over the pages, its item table in parts of 25 lines, each part
 // after the first opening a new page.
 #pragma once
+#include "core/common/print_blocks.h"
 #include "core/db/models.h"
 
 #include <QString>
@@ -12,14 +13,9 @@ namespace orva::sales {
 
 // Everything the print shows, read in one session. Missing records stay empty and print their
 // fallbacks; a line's product and unit names are "Unknown" and "—" when they are gone.
-struct SalesOrderPrintData {
+struct SalesOrderPrintData : print::DocumentLines<SalesOrderItem> {
     SalesOrder order;
-    std::vector<SalesOrderItem> items;
-    std::vector<QString> product_names;  // one per item
-    std::vector<QString> unit_names;     // one per item
     std::optional<Customer> customer;
-    std::optional<Company> company;
-    std::optional<InvoiceSettings> settings;
 };
 
 // The order and what it names, all within the company; nullopt when the company holds no such order.

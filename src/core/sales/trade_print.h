@@ -1,31 +1,69 @@
-// What the sales invoice and sales order prints share beyond the common print blocks: the names of
-// the lines' products and units, the cells of one item row, the bill-to band and the unit totals.
+// What the trade document prints share beyond the common print blocks: the lines as printed, the item
+// table's columns and rows, the bill-to band and the summary rows of the sales documents. The kinds
+// differ as data: their column widths and texts, and how their scheme figures read.
 #pragma once
-#include "core/common/money.h"
 #include "core/common/print_blocks.h"
 #include "core/db/database.h"
+#include "core/db/models.h"
+#include "core/sales/line_math.h"
 
 #include <QList>
+#include <QString>
 #include <QStringList>
-#include <algorithm>
-#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
 
 namespace orva::sales::trade_print {
 
-// The names of the lines' products and units, read within the company: "Unknown" and "—" when gone.
-template <class Item>
-void read_line_names(Session& s, qint64 company_id, const std::vector<Item>& items, std::vector<QString>& product_names,
-                     std::vector<QString>& unit_names) {
-    std::vector<std::pair<qint64, qint64>> product_units;
-    product_units.reserve(items.size());
-    for (const Item& item : items) product_units.push_back({item.product_id, item.unit_id});
-    auto names = print::line_names(s, product_units, company_id);
-    product_names = std::move(names.products);
-    unit_names = std::move(names.units);
+// One line as printed: its product and unit names and its figures as stored.
+struct PrintLine {
+    QString product_name;
+    QString unit_name;
+    LineMoney money;
+};
+
+// Reads the company's document `id` into the `header` member of a new print data, with the letterhead;
+// nullopt when the company holds no such document.
+template <class Data, class Header>
+std::optional<Data> read_document(database::Session& s, qint64 id, qint64 company_id, Header Data::*header) {
+    auto stored = database::get_in_company<Header>(s, id, company_id);
+    if (!stored) return std::nullopt;
+    Data data;
+    data.*header = std::move(*stored);
+    print::read_letterhead(s, company_id, data);
+    return data;
 }
+
+// Reads the lines whose `parent_column` holds `parent_id`, in stored order, and their product and
+// unit names within the company (`gone_product` and `gone_unit` where those are gone).
+template <class Item>
+void read_lines(database::Session& s, qint64 company_id, const QString& parent_column, qint64 parent_id,
+                print::DocumentLines<Item>& into, const QString& gone_product = QStringLiteral("Unknown"),
+                const QString& gone_unit = QStringLiteral("—"));
+
+// The document's lines as printed, in stored order.
+template <class Item>
+std::vector<PrintLine> print_lines(const print::DocumentLines<Item>& d) {
+    std::vector<PrintLine> out;
+    out.reserve(d.items.size());
+    for (size_t i = 0; i < d.items.size(); ++i)
+        out.push_back({d.product_names[i], d.unit_names[i], stored_line_money(d.items[i])});
+    return out;
+}
+
+// How a line's scheme cells read: "—" where it has none and the percentage to 4 significant digits,
+// or both figures always, the percentage to 6.
+enum class SchemeCells { DashWhenNone, Always };
+
+// What sets one kind's item table apart: the columns' widths in per cent of the page, the heading of
+// the intra-state tax column, the style of the tax cells and the scheme cells.
+struct Layout {
+    int qty, unit, rate, discount, scheme_pct, scheme_flat, taxable, tax, total;
+    QString intra_tax_header;
+    QString tax_style;
+    SchemeCells scheme_cells;
+};
 
 // Which of the optional columns the item table carries.
 struct Columns {
@@ -34,53 +72,29 @@ struct Columns {
     bool tax = true;
     bool intra = true;
 };
+// The columns the lines call for: the discount where a line has one, the scheme where a line has a
+// scheme percentage or, where `flat_shows_scheme`, a flat scheme amount.
+Columns columns_for(const std::vector<PrintLine>& lines, bool flat_shows_scheme, bool tax, bool intra);
+// The sum of the lines' flat scheme amounts.
+double flat_sum(const std::vector<PrintLine>& lines);
 
-// The cells of the item row of line `index` (from 0), as HTML, in the table's column order.
-template <class Item>
-QStringList line_cells(size_t index, const Item& item, const QString& product, const QString& unit, const Columns& c) {
-    const QString dash = QStringLiteral("—");
-    QStringList cells{QString::number(index + 1), print::esc(product), print::quantity(item.quantity), print::esc(unit),
-                      print::amount(item.rate)};
-    if (c.discount) cells << (item.discount_percent > 0 ? fixed(item.discount_percent, 2) + '%' : dash);
-    if (c.scheme) {
-        cells << (item.scheme_disc_pct > 0 ? QString::number(item.scheme_disc_pct, 'g', 4) + '%' : dash);
-        cells << (item.scheme_flat_amt > 0 ? print::amount(item.scheme_flat_amt) : dash);
-    }
-    if (c.tax) {
-        cells << print::amount(item.taxable_amount);
-        if (c.intra)
-            cells << QStringLiteral("CGST: %1% %2<br>SGST: %3% %4")
-                         .arg(fixed(item.cgst_rate, 1), print::amount(item.cgst_amount), fixed(item.sgst_rate, 1),
-                              print::amount(item.sgst_amount));
-        else
-            cells << QStringLiteral("IGST: %1% %2").arg(fixed(item.igst_rate, 1), print::amount(item.igst_amount));
-    }
-    cells << print::amount(item.total);
-    return cells;
-}
+// The item table's columns, its rows (each row's cells as HTML) and the quantity in each unit, the
+// units in order of first use.
+struct ItemTable {
+    QList<print::ItemColumn> columns;
+    QList<QStringList> rows;
+    QList<std::pair<QString, double>> unit_quantities;
+};
+ItemTable item_table(const std::vector<PrintLine>& lines, const Layout& layout, const Columns& shown);
 
-// Adds the quantity to its unit's total, units in order of first use.
-inline void add_unit_quantity(QList<std::pair<QString, double>>& units, const QString& unit, double qty) {
-    auto it = std::find_if(units.begin(), units.end(), [&](const auto& u) { return u.first == unit; });
-    if (it == units.end()) units.push_back({unit, qty});
-    else it->second += qty;
-}
-
-// The summary rows of a document header: subtotal, discounts, tax parts (when shown), charges, TCS,
-// paid, grand total and the balance.
+// The summary rows of a sales document's header: subtotal, discounts, tax parts (when shown), charges,
+// TCS, paid, grand total and the balance.
 template <class Header>
 QList<print::SummaryRow> summary_rows(const Header& h, bool scheme_flat_row, double flat_sum, bool tax_rows) {
     QList<print::SummaryRow> rows{{QStringLiteral("Subtotal:"), h.subtotal}};
     if (h.manual_discount > 0) rows.push_back({QStringLiteral("Manual Discount:"), -h.manual_discount});
     if (scheme_flat_row && flat_sum > 0) rows.push_back({QStringLiteral("Scheme Flat Disc:"), -flat_sum});
-    if (tax_rows) {
-        if (h.tax_type == QLatin1String("CGST_SGST")) {
-            if (h.cgst > 0) rows.push_back({QStringLiteral("CGST:"), h.cgst});
-            if (h.sgst > 0) rows.push_back({QStringLiteral("SGST:"), h.sgst});
-        } else if (h.igst > 0) {
-            rows.push_back({QStringLiteral("IGST:"), h.igst});
-        }
-    }
+    if (tax_rows) rows += print::tax_rows(h.tax_type, h.cgst, h.sgst, h.igst);
     const double other = h.previous_balance + h.additional_charges;
     if (other > 0) rows.push_back({QStringLiteral("Other Charges:"), other});
     if (h.tcs_amount > 0) rows.push_back({QStringLiteral("TCS:"), h.tcs_amount});
@@ -92,25 +106,6 @@ QList<print::SummaryRow> summary_rows(const Header& h, bool scheme_flat_row, dou
 
 // The bill-to band: "Bill To:", the customer's name, its type where it has one and the given lines
 // (HTML, already escaped) on the left; `right` on the right. No customer prints "—" and "Type: Retail".
-inline QString bill_to_band(const std::optional<Customer>& customer, const QStringList& customer_lines,
-                            const QString& right) {
-    const QString dash = QStringLiteral("—");
-    QString left = QStringLiteral("<div style=\"font-size:11px; font-weight:bold; color:#555;\">Bill To:</div>");
-    QStringList lines;
-    if (customer) {
-        left += QStringLiteral("<div style=\"font-size:14px; font-weight:bold;\">%1</div>").arg(print::esc(customer->name));
-        const QString type = customer->customer_type.trimmed();
-        if (!type.isEmpty() && type != dash && type != QLatin1String("None") && type != QLatin1String("0"))
-            lines << QStringLiteral("Type: ") + print::esc(type);
-        lines << customer_lines;
-    } else {
-        left += QStringLiteral("<div style=\"font-size:14px; font-weight:bold;\">%1</div>").arg(dash);
-        lines << QStringLiteral("Type: Retail");
-    }
-    if (!lines.isEmpty())
-        left += QStringLiteral("<div style=\"font-size:11px; color:#444; line-height:1.3;\">%1</div>")
-                    .arg(lines.join(QStringLiteral("<br>")));
-    return print::party_band(left, right);
-}
+QString bill_to_band(const std::optional<Customer>& customer, const QStringList& customer_lines, const QString& right);
 
 }  // namespace orva::sales::trade_print

@@ -1,10 +1,7 @@
 #include "views/purchases/purchase_print_preview.h"
 
-#include "core/db/database.h"
 #include "core/purchases/purchase_print.h"
 #include "views/widgets/paginated_preview.h"
-
-#include <QDebug>
 
 namespace orva::views {
 
@@ -15,17 +12,14 @@ PurchasePrintPreview::PurchasePrintPreview(bool order, QWidget* parent)
 void PurchasePrintPreview::show_document(std::optional<qint64> id, std::optional<qint64> company) {
     const auto in_force = adopt_company(company);
     std::optional<purchases::PurchasePrintData> data;
-    try {
-        if (id && in_force)
-            data = order_ ? purchases::read_purchase_order_print(*id, *in_force)
-                          : purchases::read_purchase_invoice_print(*id, *in_force);
-    } catch (const database::DbError& e) {
-        qWarning().noquote() << "Reading the purchase document for its print failed:" << e.what();
-        show_message(order_ ? QStringLiteral("The purchase order could not be read.")
-                            : QStringLiteral("The purchase invoice could not be read."),
-                     QStringLiteral("red"));
+    const QString unreadable = order_ ? QStringLiteral("The purchase order could not be read.")
+                                      : QStringLiteral("The purchase invoice could not be read.");
+    if (!read_for_print("purchase document", unreadable, [&] {
+            if (id && in_force)
+                data = order_ ? purchases::read_purchase_order_print(*id, *in_force)
+                              : purchases::read_purchase_invoice_print(*id, *in_force);
+        }))
         return;
-    }
     if (!data) {
         preview->setHtml(purchases::purchase_not_found_html(order_));
         return;

@@ -1,10 +1,7 @@
 #include "views/sales/credit_note_print_preview_view.h"
 
-#include "core/db/database.h"
 #include "core/sales/credit_note_print.h"
 #include "views/widgets/paginated_preview.h"
-
-#include <QDebug>
 
 namespace orva::views {
 
@@ -19,13 +16,10 @@ void CreditNotePrintPreviewView::load_note(std::optional<qint64> note_id, std::o
         return;
     }
     std::optional<sales::NotePrintData> data;
-    try {
-        if (in_force) data = sales::read_note_print(*note_id, *in_force);
-    } catch (const database::DbError& e) {
-        qWarning().noquote() << "Reading the note for its print failed:" << e.what();
-        show_message(QStringLiteral("The note could not be read."), QStringLiteral("red"));
+    if (!read_for_print("note", QStringLiteral("The note could not be read."), [&] {
+            if (in_force) data = sales::read_note_print(*note_id, *in_force);
+        }))
         return;
-    }
     if (!data) {
         show_message(QStringLiteral("Record not found."), QStringLiteral("red"));
         return;

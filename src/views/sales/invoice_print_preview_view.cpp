@@ -1,10 +1,7 @@
 #include "views/sales/invoice_print_preview_view.h"
 
-#include "core/db/database.h"
 #include "core/sales/invoice_print.h"
 #include "views/widgets/paginated_preview.h"
-
-#include <QDebug>
 
 namespace orva::views {
 
@@ -18,13 +15,10 @@ void InvoicePrintPreviewView::load_invoice(std::optional<qint64> invoice_id, std
         return;
     }
     std::optional<sales::InvoicePrintData> data;
-    try {
-        if (in_force) data = sales::read_invoice_print(*invoice_id, *in_force);
-    } catch (const database::DbError& e) {
-        qWarning().noquote() << "Reading the invoice for its print failed:" << e.what();
-        show_message(QStringLiteral("The invoice could not be read."), QStringLiteral("red"));
+    if (!read_for_print("invoice", QStringLiteral("The invoice could not be read."), [&] {
+            if (in_force) data = sales::read_invoice_print(*invoice_id, *in_force);
+        }))
         return;
-    }
     if (!data) {
         show_message(QStringLiteral("Invoice not found."), QStringLiteral("red"));
         return;

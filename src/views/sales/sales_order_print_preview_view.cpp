@@ -1,10 +1,7 @@
 #include "views/sales/sales_order_print_preview_view.h"
 
-#include "core/db/database.h"
 #include "core/sales/sales_order_print.h"
 #include "views/widgets/paginated_preview.h"
-
-#include <QDebug>
 
 namespace orva::views {
 
@@ -18,13 +15,10 @@ void SalesOrderPrintPreviewView::load_so(std::optional<qint64> so_id, std::optio
         return;
     }
     std::optional<sales::SalesOrderPrintData> data;
-    try {
-        if (in_force) data = sales::read_sales_order_print(*so_id, *in_force);
-    } catch (const database::DbError& e) {
-        qWarning().noquote() << "Reading the sales order for its print failed:" << e.what();
-        show_message(QStringLiteral("The sales order could not be read."), QStringLiteral("red"));
+    if (!read_for_print("sales order", QStringLiteral("The sales order could not be read."), [&] {
+            if (in_force) data = sales::read_sales_order_print(*so_id, *in_force);
+        }))
         return;
-    }
     if (!data) {
         show_message(QStringLiteral("Sales Order not found."), QStringLiteral("red"));
         return;

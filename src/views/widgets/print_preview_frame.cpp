@@ -3,10 +3,12 @@
 
 #include "core/common/file_names.h"
 #include "core/common/print_blocks.h"
+#include "core/db/database.h"
 #include "views/shell/dialogs.h"
 #include "views/widgets/paginated_preview.h"
 
 #include <QComboBox>
+#include <QDebug>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -185,6 +187,17 @@ std::optional<qint64> PrintPreviewFrame::adopt_company(std::optional<qint64> com
 
 void PrintPreviewFrame::show_message(const QString& text, const QString& colour) {
     preview->setHtml(print::message_page(text, colour));
+}
+
+bool PrintPreviewFrame::read_for_print(const char* what, const QString& unreadable, const std::function<void()>& read) {
+    try {
+        read();
+        return true;
+    } catch (const database::DbError& e) {
+        qWarning().noquote() << QStringLiteral("Reading the %1 for its print failed:").arg(QLatin1String(what)) << e.what();
+        show_message(unreadable, QStringLiteral("red"));
+        return false;
+    }
 }
 
 }  // namespace orva::views

@@ -79,6 +79,9 @@ protected:
     std::optional<qint64> adopt_company(std::optional<qint64> company);
     // A one-line message in place of the document (no header); the proposed name stays.
     void show_message(const QString& text, const QString& colour);
+    // Runs `read`, the reading of the document for its print. A database error leaves its detail on the
+    // console ("Reading the <what> for its print failed:"), shows `unreadable` in red and gives false.
+    bool read_for_print(const char* what, const QString& unreadable, const std::function<void()>& read);
     void set_document_number(const QString& number) { document_number_ = number; }
 
 private:
