@@ -8,6 +8,7 @@
 #include "core/common/money.h"
 #include "core/data/product_import.h"
 #include "core/sales/line_math.h"
+#include "core/trade/document_save.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -214,15 +215,31 @@ Preview preview_invoices(qint64 company_id, const Records& records) {
     return out;
 }
 
-InvoiceRun import_invoices(const Records& records, qint64 company_id, const std::optional<User>& user,
-                           const Progress& progress) {
-    if (auto a = access::guard("import_invoices", user, company_id, "invoices", "import", QStringLiteral("import invoices")); !a)
-        return {refused_run(int(records.size()), a.error), {}};
-    // Invoices in the order their numbers first appear, each with its records in file order: the
-    // records' indices sorted by invoice, so that a million lines cost a few bytes each.
-    std::vector<quint32> group_of(records.size());
-    std::vector<quint32> starts;  // invoice g holds order[starts[g] .. starts[g + 1])
-    {
+namespace {
+
+// Invoices in the order their numbers first appear, each with its records in file order: the
+// records' indices sorted by invoice, so that a million lines cost a few bytes each.
+class InvoiceGroups {
+public:
+    explicit InvoiceGroups(const Records& records) : records_(records) {
+        std::vector<quint32> group_of = groups_by_number(records);
+        for (const quint32 g : group_of) ++starts_[g + 1];
+        for (size_t g = 1; g < starts_.size(); ++g) starts_[g] += starts_[g - 1];
+        order_.resize(records.size());
+        std::vector<quint32> next(starts_.begin(), starts_.end() - 1);
+        for (size_t i = 0; i < records.size(); ++i) order_[next[group_of[i]]++] = quint32(i);
+    }
+    int count() const { return int(starts_.size()) - 1; }
+    std::vector<Record> lines(int g) const {
+        std::vector<Record> out;
+        for (quint32 k = starts_[size_t(g)]; k < starts_[size_t(g) + 1]; ++k) out.push_back(records_[order_[k]]);
+        return out;
+    }
+
+private:
+    // Each record's invoice, numbered in the order the invoices first appear; sizes starts_ to match.
+    std::vector<quint32> groups_by_number(const Records& records) {
+        std::vector<quint32> group_of(records.size());
         QHash<QString, quint32> at;
         for (size_t i = 0; i < records.size(); ++i) {
             const QString number = trimmed_text(records[i]["invoice_number"]);
@@ -230,178 +247,236 @@ InvoiceRun import_invoices(const Records& records, qint64 company_id, const std:
             if (it == at.cend()) it = at.insert(number, quint32(at.size()));
             group_of[i] = it.value();
         }
-        starts.assign(size_t(at.size()) + 1, 0);
+        starts_.assign(size_t(at.size()) + 1, 0);
+        return group_of;
     }
-    for (const quint32 g : group_of) ++starts[g + 1];
-    for (size_t g = 1; g < starts.size(); ++g) starts[g] += starts[g - 1];
-    std::vector<quint32> order(records.size());
-    {
-        std::vector<quint32> next(starts.begin(), starts.end() - 1);
-        for (size_t i = 0; i < records.size(); ++i) order[next[group_of[i]]++] = quint32(i);
-    }
-    group_of = {};
-    struct Group {
-        QString number;
-        std::vector<Record> lines;
-    };
-    auto group = [&](int g) {
-        Group out;
-        for (quint32 k = starts[size_t(g)]; k < starts[size_t(g) + 1]; ++k) out.lines.push_back(records[order[k]]);
-        out.number = trimmed_text(out.lines.front()["invoice_number"]);
-        return out;
-    };
-    QString home_code;
-    {
-        Session s;
-        home_code = company_state_code(s, company_id);
-    }
-    const QDateTime now = clock::now_local();
 
-    struct Prepared {
-        Customer party;
-        std::vector<Product> products;
-        std::vector<qint64> units;
-    };
+    const Records& records_;
+    std::vector<quint32> starts_;  // invoice g holds order_[starts_[g] .. starts_[g + 1])
+    std::vector<quint32> order_;
+};
+
+struct Group {
+    QString number;
+    std::vector<Record> lines;
+};
+
+// What one invoice's records were matched to: the customer, and each line's product and unit.
+struct Matched {
+    Customer party;
+    std::vector<Product> products;
+    std::vector<qint64> units;
+};
+
+// One invoice's lines worked out, and the check of their figures so far.
+struct PricedLines {
+    std::vector<sales::LineMoney> money;
+    bounds::Check check{QStringLiteral("sheet row")};
+};
+
+// A line's tax cell: a number, or text that reads as one; anything else keeps the product's tax.
+double tax_of_line(const Record& r, double product_tax) {
+    const QVariant tv = r["tax_pct"];
+    if (is_empty(tv)) return product_tax;
+    if (tv.typeId() != QMetaType::QString) return number_of(tv, product_tax, QStringLiteral("Tax %"));
+    if (const auto n = parse_number(tv.toString()); n && !tv.toString().trimmed().isEmpty()) return *n;
+    return product_tax;
+}
+
+sales::FooterAmounts footer_of(const Record& head) {
+    sales::FooterAmounts footer;
+    footer.manual_discount = number_of(head["manual_discount"], 0.0, QStringLiteral("Invoice Discount"));
+    footer.previous_balance = number_of(head["previous_balance"], 0.0, QStringLiteral("Previous Balance"));
+    footer.additional_charges = number_of(head["additional_charges"], 0.0, QStringLiteral("Additional Charges"));
+    footer.paid_amount = number_of(head["paid_amount"], 0.0, QStringLiteral("Paid Amount"));
+    return footer;
+}
+
+// The sheet's invoices in the trade documents' save path: the sales invoice's tables and steps, the
+// number as the sheet gives it, and no counter, stock, warehouse or audit entry.
+struct SheetInvoiceKind {
+    using Header = Invoice;
+    using Item = InvoiceItem;
+    static constexpr trade::Fields<Header, Item> fields{&Header::invoice_number, &Header::invoice_date,
+                                                        &Header::customer_id, &Item::invoice_id};
+    static const trade::KindRules& rules() {
+        static const trade::KindRules r(doc_kinds::Kind::SalesInvoice, "import_invoices", "invoices",
+                                        QStringLiteral("invoices"), QStringLiteral("Invoice"), QStringLiteral("Invoices"),
+                                        QStringLiteral("Customer is required."), QStringLiteral("Invoice not found."),
+                                        QStringLiteral("invoice"), numbering::Series{"invoice", "invoice_number"});
+        return r;
+    }
+
+    const Record* head = nullptr;  // the invoice being written: its first record
+    QDateTime date, due_date;
+
+    void fill_header(const trade::Run& run, Invoice& inv) const {
+        inv.customer_id = run.party_id;
+        inv.invoice_date = date;
+        inv.due_date = due_date;
+        trade::fill_amounts(run, inv);
+        const QString status = trimmed_text((*head)["status"]);
+        inv.status = is_blank((*head)["status"]) || status.isEmpty() ? QStringLiteral("Created") : status;
+        inv.source = IMPORTED_SOURCE;
+    }
+};
+
+// The draft the steps bound and write: the customer, the dates and each line's worked-out figures.
+trade::Draft draft_of(qint64 company_id, const Matched& matched, const PricedLines& priced, const SheetInvoiceKind& kind) {
+    trade::Draft d = trade::draft_for(std::nullopt, company_id, matched.party.id, kind.date.date(), QString());
+    d.due_date = kind.due_date.date();
+    d.lines_without_warehouse = true;
+    d.lines.resize(priced.money.size());
+    for (size_t k = 0; k < priced.money.size(); ++k) {
+        d.lines[k].product_id = matched.products[k].id;
+        d.lines[k].unit_id = matched.units[k];
+        d.lines[k].given = priced.money[k];
+    }
+    return d;
+}
+
+// One run of the import: what stays the same from invoice to invoice (the company's state, the
+// clock, the masters looked up, the statements prepared on the run's connection).
+class InvoiceImport {
+public:
+    InvoiceImport(qint64 company_id, const std::optional<User>& user, QString home_code, QDateTime now)
+        : company_id_(company_id), user_(user), home_code_(std::move(home_code)), now_(std::move(now)) {}
+
+    // Finds the invoice's customer and each line's product and unit; a unit the company lacks is made.
+    void match(Session& s, const Group& invoice, Matched& out) {
+        const Record& head = invoice.lines.front();
+        const auto party = party_of(s, head);
+        if (!party) throw RowRefused(QStringLiteral("Customer '%1' does not exist.").arg(trimmed_text(head["party_name"])));
+        out.party = *party;
+        for (const Record& line : invoice.lines) match_line(s, line, out);
+    }
+
+    void write(Session& s, const Group& invoice, const Matched& matched) {
+        const Record& head = invoice.lines.front();
+        const QString party_code = padded_state_code(matched.party.state_code);
+        const bool inter = !home_code_.isEmpty() && !party_code.isEmpty() && home_code_ != party_code;
+        PricedLines priced = price_lines(invoice.lines, matched, inter);
+        Invoice inv = invoice_to_write(s, invoice.number);
+        const sales::FooterAmounts footer = footer_of(head);
+        kind_.head = &head;
+        kind_.date = parse_date(head["date"], now_);
+        kind_.due_date = parse_date(head["due_date"], kind_.date);
+        const trade::Draft draft = draft_of(company_id_, matched, priced, kind_);
+        trade::Run run(s, kind_.rules(), draft, user_);
+        run.party_id = *matched.party.id;
+        run.intra = !inter;
+        run.money = std::move(priced.money);
+        run.footer = {footer.manual_discount, footer.previous_balance, footer.additional_charges, 0.0, footer.paid_amount};
+        // The import writes no TCS.
+        run.totals = sales::document_totals(run.money, footer, false, 0.0);
+        if (const auto& why = priced.check.refusal()) throw RowRefused(*why);
+        if (const auto refusal = trade::check_bounds(run)) throw RowRefused(refusal->message);
+        trade::write_header(kind_, run, inv);
+        if (!add_line_) add_line_.emplace(s);
+        trade::write_lines(kind_, run, *add_line_, trade::read_warehouses(run));
+    }
+
+private:
+    std::optional<Customer> party_of(Session& s, const Record& head) {
+        const QString key = trimmed_text(head["party_name"]);
+        if (!party_cache_.contains(key)) party_cache_.insert(key, find_party(s, company_id_, head));
+        return party_cache_.value(key);
+    }
+
+    void match_line(Session& s, const Record& line, Matched& out) {
+        const QString product_key = trimmed_text(line["item_code"]) + QChar(0) + trimmed_text(line["item_name"]);
+        if (!product_cache_.contains(product_key)) product_cache_.insert(product_key, find_product(s, company_id_, line));
+        const auto product = product_cache_.value(product_key);
+        if (!product) throw RowRefused(QStringLiteral("Product '%1' does not exist.").arg(item_text(line)));
+        const QString unit_key = QString::number(*product->id) + QChar(0) + trimmed_text(line["unit"]);
+        if (!unit_cache_.contains(unit_key)) unit_cache_.insert(unit_key, unit_for(s, company_id_, *product, line));
+        // A copy: a unit made here may yet be rolled back with this invoice.
+        UnitChoice u = unit_cache_.value(unit_key);
+        if (!u.ok)
+            throw RowRefused(QStringLiteral("Row %1: unit '%2' is not a unit of product '%3'.")
+                                 .arg(line.row)
+                                 .arg(trimmed_text(line["unit"]), item_text(line)));
+        if (!u.unit_id) u.unit_id = master_named<orva::Unit>(s, company_id_, u.new_name);
+        out.products.push_back(*product);
+        out.units.push_back(*u.unit_id);
+    }
+
+    // The same arithmetic as an invoice typed on the form, from the sheet's GST-inclusive rates.
+    static PricedLines price_lines(const std::vector<Record>& lines, const Matched& matched, bool inter) {
+        PricedLines out;
+        for (size_t k = 0; k < lines.size(); ++k) {
+            const Record& r = lines[k];
+            const Product& p = matched.products[k];
+            const double qty = number_of(r["qty"], 1.0, QStringLiteral("Qty"));
+            const double rate = number_of(r["rate"], p.sale_rate, QStringLiteral("Rate"));
+            const double tax = tax_of_line(r, p.tax_percentage);
+            const double d = number_of(r["discount_pct"], 0.0, QStringLiteral("Discount %"));
+            const double sp = number_of(r["scheme_disc_pct"], 0.0, QStringLiteral("Scheme Disc %"));
+            const double sf = number_of(r["scheme_flat_amt"], 0.0, QStringLiteral("Scheme Flat"));
+            out.check.line(qty, rate, d, sp, sf, r.row).percent(QStringLiteral("Tax %"), tax, r.row);
+            out.money.push_back(sales::line_money(sales::LineNumbers{qty, rate, d, sp, sf}, tax, !inter));
+        }
+        return out;
+    }
+
+    // The stored invoice of the number, its lines taken out, when an earlier import wrote it; else a new one.
+    Invoice invoice_to_write(Session& s, const QString& number) {
+        if (!numbered_)
+            numbered_.emplace(s, QStringLiteral("SELECT id FROM invoice WHERE invoice_number = ? AND +company_id = ? "
+                                                "ORDER BY id LIMIT 1"));
+        const QVariant existing_id = numbered_->scalar({number, company_id_});
+        const auto existing = existing_id.isNull() ? std::nullopt : database::get<Invoice>(s, existing_id.toLongLong());
+        Invoice inv;
+        if (existing) {
+            if (const QString why = replace_refusal(*existing); !why.isEmpty()) throw RowRefused(why);
+            inv = *existing;
+            database::remove_where<InvoiceItem>(s, QStringLiteral("invoice_id = ?"), {*inv.id});
+        } else {
+            inv.invoice_number = number;
+            inv.company_id = company_id_;
+            inv.created_at = now_;
+        }
+        return inv;
+    }
+
+    qint64 company_id_;
+    const std::optional<User>& user_;
+    QString home_code_;
+    QDateTime now_;
     // Products and their units do not change while the invoices are written: each is looked up once.
-    QHash<QString, std::optional<Product>> product_cache;
-    QHash<QString, UnitChoice> unit_cache;
-    QHash<QString, std::optional<Customer>> party_cache;
-    // The statements every invoice runs, prepared once on the run's connection.
-    std::optional<database::Statement> numbered;
-    std::optional<database::BulkInsert<Invoice>> add_invoice;
-    std::optional<database::BulkInsert<InvoiceItem>> add_line;
+    QHash<QString, std::optional<Product>> product_cache_;
+    QHash<QString, UnitChoice> unit_cache_;
+    QHash<QString, std::optional<Customer>> party_cache_;
+    std::optional<database::Statement> numbered_;
+    std::optional<database::BulkInsert<InvoiceItem>> add_line_;
+    SheetInvoiceKind kind_;
+};
+
+QString home_state_code(qint64 company_id) {
+    Session s;
+    return company_state_code(s, company_id);
+}
+
+}  // namespace
+
+InvoiceRun import_invoices(const Records& records, qint64 company_id, const std::optional<User>& user,
+                           const Progress& progress) {
+    if (auto a = access::guard("import_invoices", user, company_id, "invoices", "import", QStringLiteral("import invoices")); !a)
+        return {refused_run(int(records.size()), a.error), {}};
+    const InvoiceGroups groups(records);
+    InvoiceImport import(company_id, user, home_state_code(company_id), clock::now_local());
     InvoiceRun run;
     run.result = run_units(
-        int(starts.size()) - 1,
+        groups.count(),
         [&](int i) {
-            auto invoice = std::make_shared<const Group>(group(i));
-            auto prepared = std::make_shared<Prepared>();
+            auto invoice = std::make_shared<Group>();
+            invoice->lines = groups.lines(i);
+            invoice->number = trimmed_text(invoice->lines.front()["invoice_number"]);
+            auto matched = std::make_shared<Matched>();
             Step step;
             step.label = QStringLiteral("Invoice %1").arg(invoice->number);
-            step.prepare = [&, invoice, prepared](Session& s) {
-                const std::vector<Record>& lines = invoice->lines;
-                const Record& head = lines.front();
-                const QString party_key = trimmed_text(head["party_name"]);
-                if (!party_cache.contains(party_key)) party_cache.insert(party_key, find_party(s, company_id, head));
-                const auto party = party_cache.value(party_key);
-                if (!party) throw RowRefused(QStringLiteral("Customer '%1' does not exist.").arg(trimmed_text(head["party_name"])));
-                prepared->party = *party;
-                for (const Record& rl : lines) {
-                    const Record* line = &rl;
-                    const QString product_key = trimmed_text((*line)["item_code"]) + QChar(0) + trimmed_text((*line)["item_name"]);
-                    if (!product_cache.contains(product_key)) product_cache.insert(product_key, find_product(s, company_id, *line));
-                    const auto product = product_cache.value(product_key);
-                    if (!product) throw RowRefused(QStringLiteral("Product '%1' does not exist.").arg(item_text(*line)));
-                    const QString unit_key = QString::number(*product->id) + QChar(0) + trimmed_text((*line)["unit"]);
-                    if (!unit_cache.contains(unit_key)) unit_cache.insert(unit_key, unit_for(s, company_id, *product, *line));
-                    // A copy: a unit made here may yet be rolled back with this invoice.
-                    UnitChoice u = unit_cache.value(unit_key);
-                    if (!u.ok)
-                        throw RowRefused(QStringLiteral("Row %1: unit '%2' is not a unit of product '%3'.")
-                                             .arg(line->row)
-                                             .arg(trimmed_text((*line)["unit"]), item_text(*line)));
-                    if (!u.unit_id) u.unit_id = master_named<orva::Unit>(s, company_id, u.new_name);
-                    prepared->products.push_back(*product);
-                    prepared->units.push_back(*u.unit_id);
-                }
-            };
-            step.write = [&, invoice, prepared](Session& s) {
-                const std::vector<Record>& lines = invoice->lines;
-                const QString& number = invoice->number;
-                const Record& head = lines.front();
-                const QString party_code = padded_state_code(prepared->party.state_code);
-                const bool inter = !home_code.isEmpty() && !party_code.isEmpty() && home_code != party_code;
-
-                std::vector<InvoiceItem> items;
-                std::vector<sales::LineMoney> money;
-                bounds::Check check(QStringLiteral("sheet row"));
-                for (size_t k = 0; k < lines.size(); ++k) {
-                    const Record& r = lines[k];
-                    const Product& p = prepared->products[k];
-                    const double qty = number_of(r["qty"], 1.0, QStringLiteral("Qty"));
-                    const double rate = number_of(r["rate"], p.sale_rate, QStringLiteral("Rate"));
-                    double tax = p.tax_percentage;
-                    const QVariant tv = r["tax_pct"];
-                    if (!is_empty(tv)) {
-                        if (tv.typeId() == QMetaType::QString) {
-                            if (const auto n = parse_number(tv.toString()); n && !tv.toString().trimmed().isEmpty()) tax = *n;
-                        } else {
-                            tax = number_of(tv, tax, QStringLiteral("Tax %"));
-                        }
-                    }
-                    const double d = number_of(r["discount_pct"], 0.0, QStringLiteral("Discount %"));
-                    const double sp = number_of(r["scheme_disc_pct"], 0.0, QStringLiteral("Scheme Disc %"));
-                    const double sf = number_of(r["scheme_flat_amt"], 0.0, QStringLiteral("Scheme Flat"));
-                    check.line(qty, rate, d, sp, sf, r.row).percent(QStringLiteral("Tax %"), tax, r.row);
-                    // The same arithmetic as an invoice typed on the form.
-                    const sales::LineMoney m = sales::line_money(sales::LineNumbers{qty, rate, d, sp, sf}, tax, !inter);
-                    InvoiceItem it;
-                    it.product_id = *p.id;
-                    it.unit_id = prepared->units[k];
-                    sales::store_line_money(it, m);
-                    money.push_back(m);
-                    items.push_back(it);
-                }
-
-                if (!numbered)
-                    numbered.emplace(s, QStringLiteral("SELECT id FROM invoice WHERE invoice_number = ? AND +company_id = ? "
-                                                       "ORDER BY id LIMIT 1"));
-                const QVariant existing_id = numbered->scalar({number, company_id});
-                const auto existing = existing_id.isNull() ? std::nullopt : database::get<Invoice>(s, existing_id.toLongLong());
-                Invoice inv;
-                if (existing) {
-                    if (const QString why = replace_refusal(*existing); !why.isEmpty()) throw RowRefused(why);
-                    inv = *existing;
-                    database::remove_where<InvoiceItem>(s, QStringLiteral("invoice_id = ?"), {*inv.id});
-                } else {
-                    inv.invoice_number = number;
-                    inv.company_id = company_id;
-                    inv.created_at = now;
-                }
-                sales::FooterAmounts footer;
-                footer.manual_discount = number_of(head["manual_discount"], 0.0, QStringLiteral("Invoice Discount"));
-                footer.previous_balance = number_of(head["previous_balance"], 0.0, QStringLiteral("Previous Balance"));
-                footer.additional_charges = number_of(head["additional_charges"], 0.0, QStringLiteral("Additional Charges"));
-                footer.paid_amount = number_of(head["paid_amount"], 0.0, QStringLiteral("Paid Amount"));
-                // The import writes no TCS.
-                const sales::DocumentTotals t = sales::document_totals(money, footer, false, 0.0);
-                inv.customer_id = *prepared->party.id;
-                inv.invoice_date = parse_date(head["date"], now);
-                inv.due_date = parse_date(head["due_date"], inv.invoice_date);
-                if (auto why = check.date(QStringLiteral("Date"), inv.invoice_date)
-                                   .date(QStringLiteral("Due Date"), inv.due_date)
-                                   .footer(footer.manual_discount, footer.previous_balance, footer.additional_charges,
-                                           footer.paid_amount)
-                                   .document(t.subtotal + t.tax, t.total)
-                                   .refusal())
-                    throw RowRefused(*why);
-                inv.manual_discount = footer.manual_discount;
-                inv.previous_balance = footer.previous_balance;
-                inv.additional_charges = footer.additional_charges;
-                inv.paid_amount = footer.paid_amount;
-                inv.subtotal = t.subtotal;
-                inv.cgst = t.cgst;
-                inv.sgst = t.sgst;
-                inv.igst = t.igst;
-                inv.tax = t.tax;
-                inv.tax_type = inter ? QStringLiteral("IGST") : QStringLiteral("CGST_SGST");
-                inv.total = t.total;
-                inv.tcs_amount = t.tcs_amount;
-                const QString status = trimmed_text(head["status"]);
-                inv.status = is_blank(head["status"]) || status.isEmpty() ? QStringLiteral("Created") : status;
-                inv.source = IMPORTED_SOURCE;
-                if (inv.id) {
-                    database::update(s, inv);
-                } else {
-                    if (!add_invoice) add_invoice.emplace(s);
-                    add_invoice->add(inv);
-                }
-                if (!add_line) add_line.emplace(s);
-                for (auto& it : items) {
-                    it.invoice_id = *inv.id;
-                    add_line->add(it);
-                }
-            };
+            step.prepare = [&import, invoice, matched](Session& s) { import.match(s, *invoice, *matched); };
+            step.write = [&import, invoice, matched](Session& s) { import.write(s, *invoice, *matched); };
             return step;
         },
         progress);

@@ -84,6 +84,99 @@ std::vector<bool> preview_products(qint64 company_id, const Records& records) {
     return out;
 }
 
+namespace {
+
+Masters masters_of_row(Session& s, qint64 company_id, const Record& rec) {
+    Masters m;
+    m.category = master_named<Category>(s, company_id, trimmed_text(rec["category_name"]));
+    m.base_unit = master_named<orva::Unit>(s, company_id, trimmed_text(rec["base_unit_name"]));
+    m.maker = master_named<ProductCompany>(s, company_id, trimmed_text(rec["company_name"]));
+    m.further_unit = master_named<orva::Unit>(s, company_id, trimmed_text(rec["alternate_unit"]));
+    return m;
+}
+
+// The row's rates and tax, each within its bounds: an empty cell keeps what is stored (0 for a new
+// product); a typed 0 sets 0.
+struct RowFigures {
+    double tax, sale, purchase, mrp;
+};
+RowFigures figures_of_row(const Record& rec, const std::optional<Product>& found) {
+    const Product stored = found.value_or(Product{});
+    auto value = [&](const char* key, double kept, const char* column) {
+        return number_of(rec[QLatin1String(key)], found ? kept : 0.0, QLatin1String(column));
+    };
+    RowFigures f;
+    f.tax = value("tax_percentage", stored.tax_percentage, "Tax Percentage");
+    f.sale = value("base_rate", stored.sale_rate, "Sale Rate");
+    f.purchase = value("purchase_rate", stored.purchase_rate, "Purchase Rate");
+    f.mrp = value("mrp", stored.mrp, "MRP");
+    if (auto why = bounds::Check()
+                       .percent(QStringLiteral("Tax Percentage"), f.tax)
+                       .amount(QStringLiteral("Sale Rate"), f.sale)
+                       .amount(QStringLiteral("Purchase Rate"), f.purchase)
+                       .amount(QStringLiteral("MRP"), f.mrp)
+                       .refusal())
+        throw RowRefused(*why);
+    return f;
+}
+
+// The row over the stored product (or a new one); a master cell left empty keeps the stored master.
+Product product_of_row(const Record& rec, qint64 company_id, const Masters& masters, const std::optional<Product>& found) {
+    const RowFigures f = figures_of_row(rec, found);
+    Product p = found.value_or(Product{});
+    p.name = trimmed_text(rec["name"]);
+    if (!found) {
+        p.code = trimmed_text(rec["code"]);
+        p.company_id = company_id;
+    }
+    if (masters.category || !found) p.category_id = masters.category;
+    if (masters.base_unit || !found) p.base_unit_id = masters.base_unit;
+    if (masters.maker || !found) p.product_company_id = masters.maker;
+    const double d = divisor(f.tax);
+    p.tax_percentage = f.tax;
+    p.sale_rate = f.sale;
+    p.sale_rate_ex_gst = f.sale / d;
+    p.purchase_rate = f.purchase;
+    p.purchase_rate_ex_gst = f.purchase / d;
+    p.mrp = f.mrp;
+    const QVariant hsn = rec["hsn_code"];
+    if (!is_blank(hsn)) p.hsn_code = trimmed_text(hsn);
+    else if (found) p.hsn_code = p.hsn_code.trimmed();
+    else p.hsn_code = QString();
+    if (found && p.hsn_code.isNull()) p.hsn_code = QLatin1String("");
+    p.orva_uploaded = false;
+    p.updated_at = clock::now_local();
+    return p;
+}
+
+// The row's one further unit, added or updated in place.
+void write_further_unit(Session& s, const Record& rec, const Product& p, qint64 unit_id) {
+    double conversion = number_of(rec["conversion_rate"], 1.0, QStringLiteral("Conversion Rate"));
+    if (conversion == 0.0) conversion = 1.0;
+    const double alt_rate = number_of(rec["alternate_retail_rate"], 0.0, QStringLiteral("Alternate Sale Rate"));
+    if (auto why = bounds::Check()
+                       .quantity(QStringLiteral("Conversion Rate"), conversion)
+                       .amount(QStringLiteral("Alternate Sale Rate"), alt_rate)
+                       .refusal())
+        throw RowRefused(*why);
+    auto mu = first<ProductMultiUnit>(s, QStringLiteral("product_id = ? AND unit_id = ?"), {*p.id, unit_id});
+    ProductMultiUnit m = mu.value_or(ProductMultiUnit{});
+    m.product_id = *p.id;
+    m.unit_id = unit_id;
+    m.conversion_rate = conversion;
+    m.sale_rate = alt_rate;
+    m.sale_rate_ex_gst = alt_rate / divisor(p.tax_percentage);
+    database::save(s, m);
+}
+
+void write_product_row(Session& s, const Record& rec, qint64 company_id, const Masters& masters) {
+    Product p = product_of_row(rec, company_id, masters, find_existing_product(s, company_id, rec));
+    database::save(s, p);
+    if (masters.further_unit) write_further_unit(s, rec, p, *masters.further_unit);
+}
+
+}  // namespace
+
 RunResult import_products(const Records& records, qint64 company_id, const std::optional<User>& user,
                           const Progress& progress) {
     if (auto a = access::guard("import_products", user, company_id, "products", "import", QStringLiteral("import products")); !a)
@@ -95,73 +188,8 @@ RunResult import_products(const Records& records, qint64 company_id, const std::
             auto masters = std::make_shared<Masters>();
             Step u;
             u.label = QStringLiteral("Row %1").arg(rec.row);
-            u.prepare = [rec, company_id, masters](Session& s) {
-                masters->category = master_named<Category>(s, company_id, trimmed_text(rec["category_name"]));
-                masters->base_unit = master_named<orva::Unit>(s, company_id, trimmed_text(rec["base_unit_name"]));
-                masters->maker = master_named<ProductCompany>(s, company_id, trimmed_text(rec["company_name"]));
-                masters->further_unit = master_named<orva::Unit>(s, company_id, trimmed_text(rec["alternate_unit"]));
-            };
-            u.write = [rec, company_id, masters](Session& s) {
-                auto found = find_existing_product(s, company_id, rec);
-                Product p = found.value_or(Product{});
-                // An empty cell keeps what is stored (0 for a new product); a typed 0 sets 0.
-                auto value = [&](const char* key, double stored, const char* column) {
-                    return number_of(rec[QLatin1String(key)], found ? stored : 0.0, QLatin1String(column));
-                };
-                const double t = value("tax_percentage", p.tax_percentage, "Tax Percentage");
-                const double sale = value("base_rate", p.sale_rate, "Sale Rate");
-                const double purchase = value("purchase_rate", p.purchase_rate, "Purchase Rate");
-                const double mrp = value("mrp", p.mrp, "MRP");
-                if (auto why = bounds::Check()
-                                   .percent(QStringLiteral("Tax Percentage"), t)
-                                   .amount(QStringLiteral("Sale Rate"), sale)
-                                   .amount(QStringLiteral("Purchase Rate"), purchase)
-                                   .amount(QStringLiteral("MRP"), mrp)
-                                   .refusal())
-                    throw RowRefused(*why);
-                p.name = trimmed_text(rec["name"]);
-                if (!found) {
-                    p.code = trimmed_text(rec["code"]);
-                    p.company_id = company_id;
-                }
-                if (masters->category || !found) p.category_id = masters->category;
-                if (masters->base_unit || !found) p.base_unit_id = masters->base_unit;
-                if (masters->maker || !found) p.product_company_id = masters->maker;
-                const double d = divisor(t);
-                p.tax_percentage = t;
-                p.sale_rate = sale;
-                p.sale_rate_ex_gst = sale / d;
-                p.purchase_rate = purchase;
-                p.purchase_rate_ex_gst = purchase / d;
-                p.mrp = mrp;
-                const QVariant hsn = rec["hsn_code"];
-                if (!is_blank(hsn)) p.hsn_code = trimmed_text(hsn);
-                else if (found) p.hsn_code = p.hsn_code.trimmed();
-                else p.hsn_code = QString();
-                if (found && p.hsn_code.isNull()) p.hsn_code = QLatin1String("");
-                p.orva_uploaded = false;
-                p.updated_at = clock::now_local();
-                database::save(s, p);
-
-                if (!masters->further_unit) return;
-                double conversion = number_of(rec["conversion_rate"], 1.0, QStringLiteral("Conversion Rate"));
-                if (conversion == 0.0) conversion = 1.0;
-                const double alt_rate = number_of(rec["alternate_retail_rate"], 0.0, QStringLiteral("Alternate Sale Rate"));
-                if (auto why = bounds::Check()
-                                   .quantity(QStringLiteral("Conversion Rate"), conversion)
-                                   .amount(QStringLiteral("Alternate Sale Rate"), alt_rate)
-                                   .refusal())
-                    throw RowRefused(*why);
-                auto mu = first<ProductMultiUnit>(s, QStringLiteral("product_id = ? AND unit_id = ?"),
-                                                  {*p.id, *masters->further_unit});
-                ProductMultiUnit m = mu.value_or(ProductMultiUnit{});
-                m.product_id = *p.id;
-                m.unit_id = *masters->further_unit;
-                m.conversion_rate = conversion;
-                m.sale_rate = alt_rate;
-                m.sale_rate_ex_gst = alt_rate / d;
-                database::save(s, m);
-            };
+            u.prepare = [rec, company_id, masters](Session& s) { *masters = masters_of_row(s, company_id, rec); };
+            u.write = [rec, company_id, masters](Session& s) { write_product_row(s, rec, company_id, *masters); };
             return u;
         },
         progress);

@@ -167,6 +167,319 @@ qint64 add_named(Session& s, const QString& name, qint64 company_id) {
 
 QString db_reason(const database::DbError& e) { return QString::fromStdString(e.reason()); }
 
+// The company's masters as the product writes find them, read once after the masters are stored.
+struct CatalogueIds {
+    QHash<QString, qint64> categories, units, companies;
+    std::vector<TaxRate> tax_rates;
+};
+
+CatalogueIds catalogue_ids(Session& s, qint64 company_id) {
+    return {ids_by_name(s, Category::table().name, company_id), ids_by_name(s, Unit::table().name, company_id),
+            ids_by_name(s, ProductCompany::table().name, company_id),
+            database::select<TaxRate>(s, QStringLiteral("company_id = ?"), {company_id})};
+}
+
+Id id_named(const QHash<QString, qint64>& map, const QString& name) {
+    const auto it = map.constFind(name);
+    return it == map.constEnd() ? Id{} : Id{*it};
+}
+
+// One list of names: each missing name is added once, in its own savepoint.
+template <class R>
+void add_missing_names(Session& s, qint64 company_id, const QStringList& names, const char* label, const char* message,
+                       int& added, Steps& steps, QStringList& errors) {
+    QHash<QString, qint64> have = ids_by_name(s, R::table().name, company_id);
+    for (const QString& name : names) {
+        if (const QString problem = text_problem(name, MAX_MASTER_NAME, "the name"); !problem.isEmpty()) {
+            errors << QStringLiteral("%1 '%2': %3").arg(QString::fromLatin1(label), name.left(MAX_MASTER_NAME), problem);
+        } else if (!have.contains(name)) {
+            try {
+                Session entry;
+                const qint64 id = add_named<R>(entry, name, company_id);
+                entry.commit();
+                have.insert(name, id);
+                ++added;
+            } catch (const database::DbError& e) {
+                errors << QStringLiteral("%1 '%2': %3").arg(QString::fromLatin1(label), name, db_reason(e));
+            }
+        }
+        steps.done(message);
+    }
+}
+
+void add_missing_tax_rates(Session& s, qint64 company_id, const QList<QVariantMap>& remote_rates, Steps& steps,
+                           ProductDownloadResult& r) {
+    QHash<QString, qint64> rates = ids_by_name(s, TaxRate::table().name, company_id);
+    for (const QVariantMap& rate : remote_rates) {
+        const QString name = rate.value(QStringLiteral("name")).toString();
+        const double percentage = rate.value(QStringLiteral("percentage")).toDouble();
+        QString problem = text_problem(name, MAX_MASTER_NAME, "the name");
+        if (problem.isEmpty() && !in_range(percentage, 0.0, 100.0))
+            problem = QStringLiteral("the percentage is not a number from 0 to 100");
+        if (!problem.isEmpty()) {
+            r.errors << QStringLiteral("TaxRate '%1': %2").arg(name.left(MAX_MASTER_NAME), problem);
+        } else if (!rates.contains(name)) {
+            try {
+                Session entry;
+                TaxRate t;
+                t.name = name;
+                t.percentage = percentage;
+                t.company_id = company_id;
+                rates.insert(name, database::insert(entry, t));
+                entry.commit();
+                ++r.tax_rates_added;
+            } catch (const database::DbError& e) {
+                r.errors << QStringLiteral("TaxRate '%1': %2").arg(name, db_reason(e));
+            }
+        }
+        steps.done("Importing tax rates… (%1/%2)");
+    }
+}
+
+void store_masters(qint64 company_id, const firebase::MasterData& masters, Steps& steps, ProductDownloadResult& r) {
+    Session s;
+    add_missing_names<Category>(s, company_id, masters.categories, "Category", "Importing categories… (%1/%2)",
+                                r.categories_added, steps, r.errors);
+    add_missing_names<Unit>(s, company_id, masters.units, "Unit", "Importing units… (%1/%2)", r.units_added, steps,
+                            r.errors);
+    add_missing_names<ProductCompany>(s, company_id, masters.product_companies, "ProductCompany",
+                                      "Importing product companies… (%1/%2)", r.companies_added, steps, r.errors);
+    add_missing_tax_rates(s, company_id, masters.tax_rates, steps, r);
+    s.commit();
+}
+
+// The partner's figures over the stored product; a master the company lacks keeps the stored one.
+void take_remote_fields(Product& prod, const QVariantMap& p, const CatalogueIds& ids, bool existing) {
+    prod.name = p.value(QStringLiteral("name")).toString();
+    const Id category = id_named(ids.categories, p.value(QStringLiteral("category_name")).toString());
+    const Id unit = id_named(ids.units, p.value(QStringLiteral("base_unit_name")).toString());
+    const Id maker = id_named(ids.companies, p.value(QStringLiteral("product_company_name")).toString());
+    if (category || !existing) prod.category_id = category;
+    if (unit || !existing) prod.base_unit_id = unit;
+    if (maker || !existing) prod.product_company_id = maker;
+    prod.sale_rate = p.value(QStringLiteral("sale_rate")).toDouble();
+    prod.sale_rate_ex_gst = p.value(QStringLiteral("sale_rate_ex_gst")).toDouble();
+    prod.purchase_rate = p.value(QStringLiteral("purchase_rate")).toDouble();
+    prod.purchase_rate_ex_gst = p.value(QStringLiteral("purchase_rate_ex_gst")).toDouble();
+    prod.mrp = p.value(QStringLiteral("mrp")).toDouble();
+    const QString hsn = p.value(QStringLiteral("hsn_code")).toString();
+    if (!hsn.isEmpty()) prod.hsn_code = hsn;
+    else if (!existing) prod.hsn_code = QString();
+    prod.tax_percentage = p.value(QStringLiteral("tax_percentage")).toDouble();
+    Id rate;
+    for (const TaxRate& t : ids.tax_rates)
+        if (std::fabs(t.percentage - prod.tax_percentage) < 0.01) {
+            rate = t.id;
+            break;
+        }
+    if (rate || !existing) prod.tax_rate_id = rate;
+}
+
+// The product's further units become the partner's, those in units the company lacks left out.
+int replace_multi_units(Session& entry, qint64 product_id, const QVariantMap& p, const CatalogueIds& ids,
+                        qint64 company_id) {
+    database::remove_where<ProductMultiUnit>(entry, QStringLiteral("product_id = ?"), {product_id});
+    int added = 0;
+    for (const QVariant& item : p.value(QStringLiteral("multi_units")).toList()) {
+        const QVariantMap m = item.toMap();
+        const Id unit_id = id_named(ids.units, m.value(QStringLiteral("unit_name")).toString());
+        if (!unit_id) continue;
+        ProductMultiUnit row;
+        row.product_id = product_id;
+        row.unit_id = *unit_id;
+        row.conversion_rate = *number_of(m, QStringLiteral("conversion_rate"), 1.0);
+        row.sale_rate = *number_of(m, QStringLiteral("sale_rate"), 0.0);
+        row.sale_rate_ex_gst = *number_of(m, QStringLiteral("sale_rate_ex_gst"), 0.0);
+        row.company_id = company_id;
+        database::insert(entry, row);
+        ++added;
+    }
+    return added;
+}
+
+// One checked product and its further units, in a savepoint of their own.
+void write_product(const QVariantMap& p, const QString& code, const QString& shown, qint64 company_id,
+                   const CatalogueIds& ids, ProductDownloadResult& r) {
+    try {
+        Session entry;
+        auto existing = database::first<Product>(entry, QStringLiteral("company_id = ? AND code = ?"), {company_id, code});
+        Product prod = existing ? *existing : Product{};
+        if (!existing) {
+            prod.code = code;
+            prod.company_id = company_id;
+            prod.opening_stock_qty = 0.0;
+        }
+        take_remote_fields(prod, p, ids, existing.has_value());
+        database::save(entry, prod);
+        const int added_units = replace_multi_units(entry, *prod.id, p, ids, company_id);
+        entry.commit();
+        ++(existing ? r.products_updated : r.products_added);
+        r.multi_units_added += added_units;
+    } catch (const database::DbError& e) {
+        r.errors << QStringLiteral("Product '%1': %2").arg(shown, db_reason(e));
+    }
+}
+
+void store_products(qint64 company_id, const QList<QVariantMap>& products, Steps& steps, ProductDownloadResult& r) {
+    Session s;
+    const CatalogueIds ids = catalogue_ids(s, company_id);
+    for (const QVariantMap& p : products) {
+        const QString shown = p.value(QStringLiteral("name")).toString().isEmpty()
+                                  ? QStringLiteral("?")
+                                  : p.value(QStringLiteral("name")).toString().left(MAX_NAME);
+        const QString code = p.value(QStringLiteral("code")).toString().trimmed();
+        if (code.isEmpty()) {
+            r.errors << QStringLiteral("Product '%1' has no code — skipped.").arg(shown);
+            steps.skip();
+            continue;
+        }
+        if (const QString problem = product_problem(p, code); !problem.isEmpty())
+            r.errors << QStringLiteral("Product '%1': %2 — skipped.").arg(shown, problem);
+        else
+            write_product(p, code, shown, company_id, ids, r);
+        steps.done("Importing products… (%1/%2)");
+    }
+    s.commit();
+}
+
+// The company's masters and products as the scheme writes find them; masters a scheme adds join
+// the maps only once its savepoint is committed.
+struct SchemeLookups {
+    QHash<QString, qint64> categories, types;
+    QHash<QString, qint64> products;  // by code
+};
+
+// The company's products a scheme names, each once, in the order named.
+QList<qint64> named_products(const QVariantList& codes, const QHash<QString, qint64>& products) {
+    QList<qint64> out;
+    for (const QVariant& code : codes) {
+        const auto it = products.constFind(code.toString());
+        if (it != products.constEnd() && !out.contains(*it)) out << *it;
+    }
+    return out;
+}
+
+// Masters one scheme's savepoint adds: found by name first, remembered for the maps on commit.
+class NewMasters {
+public:
+    NewMasters(Session& entry, qint64 company_id) : entry_(entry), company_id_(company_id) {}
+    template <class R>
+    Id named(QHash<QString, qint64>& map, const QString& name) {
+        if (name.isEmpty()) return {};
+        if (const auto it = map.constFind(name); it != map.constEnd()) return *it;
+        const qint64 id = add_named<R>(entry_, name, company_id_);
+        added_.push_back({&map, name, id});
+        return id;
+    }
+    void keep() const {
+        for (const Added& a : added_) a.map->insert(a.name, a.id);
+    }
+
+private:
+    struct Added {
+        QHash<QString, qint64>* map;
+        QString name;
+        qint64 id;
+    };
+    Session& entry_;
+    qint64 company_id_;
+    std::vector<Added> added_;
+};
+
+QSet<qint64> linked_products(Session& entry, qint64 scheme_id) {
+    QSet<qint64> out;
+    for (const SchemeProduct& link : database::select<SchemeProduct>(entry, QStringLiteral("scheme_id = ?"), {scheme_id}))
+        out.insert(link.product_id);
+    return out;
+}
+
+// Remote terms are not applied unseen: only an unchanged scheme the user had active stays active.
+bool keeps_its_terms(const Scheme& before, const Scheme& after, const QSet<qint64>& old_links,
+                     const QSet<qint64>& new_links) {
+    return before.category_id == after.category_id && before.customer_type_id == after.customer_type_id &&
+           before.min_invoice_value == after.min_invoice_value && before.discount_type == after.discount_type &&
+           before.discount_value == after.discount_value && before.expiry_date == after.expiry_date &&
+           old_links == new_links;
+}
+
+void take_remote_terms(Scheme& sc, const QVariantMap& e) {
+    sc.min_invoice_value = e.value(QStringLiteral("min_invoice_value")).toDouble();
+    sc.discount_type = e.value(QStringLiteral("discount_type")).toString();
+    sc.discount_value = e.value(QStringLiteral("discount_value")).toDouble();
+    sc.expiry_date = QDate::fromString(e.value(QStringLiteral("expiry_date")).toString().trimmed(),
+                                       QStringLiteral("yyyy-MM-dd"));
+}
+
+void replace_links(Session& entry, qint64 scheme_id, const QList<qint64>& product_ids) {
+    database::remove_where<SchemeProduct>(entry, QStringLiteral("scheme_id = ?"), {scheme_id});
+    for (qint64 product_id : product_ids) {
+        SchemeProduct link;
+        link.scheme_id = scheme_id;
+        link.product_id = product_id;
+        database::insert(entry, link);
+    }
+}
+
+// One checked scheme, its masters and its links, in a savepoint of their own.
+void write_scheme(const QVariantMap& e, const QString& name, const QString& shown, const QList<qint64>& product_ids,
+                  qint64 company_id, SchemeLookups& ids, SchemeDownloadResult& r) {
+    try {
+        Session entry;
+        NewMasters masters(entry, company_id);
+        const Id category = masters.named<Category>(ids.categories, e.value(QStringLiteral("category_name")).toString());
+        const Id type = masters.named<CustomerType>(ids.types, e.value(QStringLiteral("customer_type_name")).toString());
+        const auto existing = database::first<Scheme>(entry, QStringLiteral("company_id = ? AND name = ?"), {company_id, name});
+        Scheme sc = existing ? *existing : Scheme{};
+        QSet<qint64> old_links;
+        if (existing) {
+            old_links = linked_products(entry, *sc.id);
+        } else {
+            sc.name = name;
+            sc.company_id = company_id;
+        }
+        sc.category_id = category;
+        sc.customer_type_id = type;
+        take_remote_terms(sc, e);
+        const QSet<qint64> new_links(product_ids.begin(), product_ids.end());
+        sc.is_active = existing && keeps_its_terms(*existing, sc, old_links, new_links) && existing->is_active &&
+                       e.value(QStringLiteral("is_active")).toBool();
+        database::save(entry, sc);
+        replace_links(entry, *sc.id, product_ids);
+        entry.commit();
+        masters.keep();
+        ++(existing ? r.schemes_updated : r.schemes_added);
+        r.links_created += int(product_ids.size());
+        if (!sc.is_active) ++r.stored_inactive;
+    } catch (const database::DbError& err) {
+        r.errors << QStringLiteral("Scheme '%1': %2").arg(shown, db_reason(err));
+    }
+}
+
+// Checks one remote scheme and writes it, or reports why it is skipped.
+void store_scheme(const QVariantMap& e, qint64 company_id, SchemeLookups& ids, Steps& steps, SchemeDownloadResult& r) {
+    const QString received = e.value(QStringLiteral("name")).toString();
+    const QString name = received.trimmed();
+    const QString shown = received.isEmpty() ? QStringLiteral("?") : received.left(MAX_NAME);
+    if (name.isEmpty()) {
+        steps.skip();
+        return;
+    }
+    if (const QString problem = scheme_problem(e, name); !problem.isEmpty()) {
+        r.errors << QStringLiteral("Scheme '%1': %2 — skipped.").arg(shown, problem);
+    } else {
+        const QVariantList codes = e.value(QStringLiteral("product_codes")).toList();
+        const QList<qint64> product_ids = named_products(codes, ids.products);
+        // A scheme meant for some products must never reach all of them.
+        if (!codes.isEmpty() && product_ids.isEmpty())
+            r.errors << QStringLiteral("Scheme '%1': none of its %2 product(s) is in this company — skipped.")
+                            .arg(shown)
+                            .arg(codes.size());
+        else
+            write_scheme(e, name, shown, product_ids, company_id, ids, r);
+    }
+    steps.done("Importing schemes… (%1/%2)");
+}
+
 }  // namespace
 
 QList<PartnerSupplier> partner_suppliers(qint64 company_id) {
@@ -207,148 +520,8 @@ ProductDownloadResult download_partner_products(const QString& partner_code, qin
                           masters.tax_rates.size() + products.size());
     if (count == 0) return r;
     Steps steps(count, progress);
-
-    {
-        Session s;
-        // One list of names: each missing name is added once, in its own savepoint.
-        auto add_names = [&](const QStringList& names, const QString& table, const char* label, const char* message,
-                             int& added, auto add) {
-            QHash<QString, qint64> have = ids_by_name(s, table, company_id);
-            for (const QString& name : names) {
-                if (const QString problem = text_problem(name, MAX_MASTER_NAME, "the name"); !problem.isEmpty()) {
-                    r.errors << QStringLiteral("%1 '%2': %3").arg(QString::fromLatin1(label), name.left(MAX_MASTER_NAME), problem);
-                } else if (!have.contains(name)) {
-                    try {
-                        Session entry;
-                        const qint64 id = add(entry, name);
-                        entry.commit();
-                        have.insert(name, id);
-                        ++added;
-                    } catch (const database::DbError& e) {
-                        r.errors << QStringLiteral("%1 '%2': %3").arg(QString::fromLatin1(label), name, db_reason(e));
-                    }
-                }
-                steps.done(message);
-            }
-        };
-        add_names(masters.categories, Category::table().name, "Category", "Importing categories… (%1/%2)",
-                  r.categories_added, [&](Session& e, const QString& n) { return add_named<Category>(e, n, company_id); });
-        add_names(masters.units, Unit::table().name, "Unit", "Importing units… (%1/%2)", r.units_added,
-                  [&](Session& e, const QString& n) { return add_named<Unit>(e, n, company_id); });
-        add_names(masters.product_companies, ProductCompany::table().name, "ProductCompany",
-                  "Importing product companies… (%1/%2)", r.companies_added,
-                  [&](Session& e, const QString& n) { return add_named<ProductCompany>(e, n, company_id); });
-        QHash<QString, qint64> rates = ids_by_name(s, TaxRate::table().name, company_id);
-        for (const QVariantMap& rate : masters.tax_rates) {
-            const QString name = rate.value(QStringLiteral("name")).toString();
-            const double percentage = rate.value(QStringLiteral("percentage")).toDouble();
-            QString problem = text_problem(name, MAX_MASTER_NAME, "the name");
-            if (problem.isEmpty() && !in_range(percentage, 0.0, 100.0))
-                problem = QStringLiteral("the percentage is not a number from 0 to 100");
-            if (!problem.isEmpty()) {
-                r.errors << QStringLiteral("TaxRate '%1': %2").arg(name.left(MAX_MASTER_NAME), problem);
-            } else if (!rates.contains(name)) {
-                try {
-                    Session entry;
-                    TaxRate t;
-                    t.name = name;
-                    t.percentage = percentage;
-                    t.company_id = company_id;
-                    rates.insert(name, database::insert(entry, t));
-                    entry.commit();
-                    ++r.tax_rates_added;
-                } catch (const database::DbError& e) {
-                    r.errors << QStringLiteral("TaxRate '%1': %2").arg(name, db_reason(e));
-                }
-            }
-            steps.done("Importing tax rates… (%1/%2)");
-        }
-        s.commit();
-    }
-
-    Session s;
-    const auto categories = ids_by_name(s, Category::table().name, company_id);
-    const auto units = ids_by_name(s, Unit::table().name, company_id);
-    const auto companies = ids_by_name(s, ProductCompany::table().name, company_id);
-    const auto tax_rates = database::select<TaxRate>(s, QStringLiteral("company_id = ?"), {company_id});
-    auto find = [](const QHash<QString, qint64>& map, const QString& name) -> Id {
-        const auto it = map.constFind(name);
-        return it == map.constEnd() ? Id{} : Id{*it};
-    };
-    for (const QVariantMap& p : products) {
-        const QString shown = p.value(QStringLiteral("name")).toString().isEmpty()
-                                  ? QStringLiteral("?")
-                                  : p.value(QStringLiteral("name")).toString().left(MAX_NAME);
-        const QString code = p.value(QStringLiteral("code")).toString().trimmed();
-        if (code.isEmpty()) {
-            r.errors << QStringLiteral("Product '%1' has no code — skipped.").arg(shown);
-            steps.skip();
-            continue;
-        }
-        if (const QString problem = product_problem(p, code); !problem.isEmpty()) {
-            r.errors << QStringLiteral("Product '%1': %2 — skipped.").arg(shown, problem);
-            steps.done("Importing products… (%1/%2)");
-            continue;
-        }
-        try {
-            Session entry;
-            auto existing = database::first<Product>(entry, QStringLiteral("company_id = ? AND code = ?"), {company_id, code});
-            Product prod = existing ? *existing : Product{};
-            if (!existing) {
-                prod.code = code;
-                prod.company_id = company_id;
-                prod.opening_stock_qty = 0.0;
-            }
-            prod.name = p.value(QStringLiteral("name")).toString();
-            const Id category = find(categories, p.value(QStringLiteral("category_name")).toString());
-            const Id unit = find(units, p.value(QStringLiteral("base_unit_name")).toString());
-            const Id maker = find(companies, p.value(QStringLiteral("product_company_name")).toString());
-            if (category || !existing) prod.category_id = category;
-            if (unit || !existing) prod.base_unit_id = unit;
-            if (maker || !existing) prod.product_company_id = maker;
-            prod.sale_rate = p.value(QStringLiteral("sale_rate")).toDouble();
-            prod.sale_rate_ex_gst = p.value(QStringLiteral("sale_rate_ex_gst")).toDouble();
-            prod.purchase_rate = p.value(QStringLiteral("purchase_rate")).toDouble();
-            prod.purchase_rate_ex_gst = p.value(QStringLiteral("purchase_rate_ex_gst")).toDouble();
-            prod.mrp = p.value(QStringLiteral("mrp")).toDouble();
-            const QString hsn = p.value(QStringLiteral("hsn_code")).toString();
-            if (!hsn.isEmpty()) prod.hsn_code = hsn;
-            else if (!existing) prod.hsn_code = QString();
-            prod.tax_percentage = p.value(QStringLiteral("tax_percentage")).toDouble();
-            Id rate;
-            for (const TaxRate& t : tax_rates)
-                if (std::fabs(t.percentage - prod.tax_percentage) < 0.01) {
-                    rate = t.id;
-                    break;
-                }
-            if (rate || !existing) prod.tax_rate_id = rate;
-            database::save(entry, prod);
-
-            database::remove_where<ProductMultiUnit>(entry, QStringLiteral("product_id = ?"), {*prod.id});
-            int added_units = 0;
-            for (const QVariant& item : p.value(QStringLiteral("multi_units")).toList()) {
-                const QVariantMap m = item.toMap();
-                const Id unit_id = find(units, m.value(QStringLiteral("unit_name")).toString());
-                if (!unit_id) continue;
-                ProductMultiUnit row;
-                row.product_id = *prod.id;
-                row.unit_id = *unit_id;
-                row.conversion_rate = *number_of(m, QStringLiteral("conversion_rate"), 1.0);
-                row.sale_rate = *number_of(m, QStringLiteral("sale_rate"), 0.0);
-                row.sale_rate_ex_gst = *number_of(m, QStringLiteral("sale_rate_ex_gst"), 0.0);
-                row.company_id = company_id;
-                database::insert(entry, row);
-                ++added_units;
-            }
-            entry.commit();
-            ++(existing ? r.products_updated : r.products_added);
-            r.multi_units_added += added_units;
-        } catch (const database::DbError& e) {
-            r.errors << QStringLiteral("Product '%1': %2").arg(shown, db_reason(e));
-        }
-        steps.done("Importing products… (%1/%2)");
-    }
-    s.commit();
+    store_masters(company_id, masters, steps, r);
+    store_products(company_id, products, steps, r);
     if (progress) progress(100, QStringLiteral("Done!"));
     return r;
 }
@@ -371,94 +544,9 @@ SchemeDownloadResult download_partner_schemes(const QString& partner_code, qint6
     Steps steps(int(entries.size()), progress);
 
     Session s;
-    QHash<QString, qint64> categories = ids_by_name(s, Category::table().name, company_id);
-    QHash<QString, qint64> types = ids_by_name(s, CustomerType::table().name, company_id);
-    const QHash<QString, qint64> products = ids_by_name(s, Product::table().name, company_id, QStringLiteral("code"));
-    for (const QVariantMap& e : entries) {
-        const QString received = e.value(QStringLiteral("name")).toString();
-        const QString name = received.trimmed();
-        const QString shown = received.isEmpty() ? QStringLiteral("?") : received.left(MAX_NAME);
-        if (name.isEmpty()) {
-            steps.skip();
-            continue;
-        }
-        if (const QString problem = scheme_problem(e, name); !problem.isEmpty()) {
-            r.errors << QStringLiteral("Scheme '%1': %2 — skipped.").arg(shown, problem);
-            steps.done("Importing schemes… (%1/%2)");
-            continue;
-        }
-        const QVariantList codes = e.value(QStringLiteral("product_codes")).toList();
-        QList<qint64> product_ids;
-        for (const QVariant& code : codes) {
-            const auto it = products.constFind(code.toString());
-            if (it != products.constEnd() && !product_ids.contains(*it)) product_ids << *it;
-        }
-        // A scheme meant for some products must never reach all of them.
-        if (!codes.isEmpty() && product_ids.isEmpty()) {
-            r.errors << QStringLiteral("Scheme '%1': none of its %2 product(s) is in this company — skipped.")
-                            .arg(shown)
-                            .arg(codes.size());
-            steps.done("Importing schemes… (%1/%2)");
-            continue;
-        }
-        try {
-            Session entry;
-            QList<std::pair<QHash<QString, qint64>*, std::pair<QString, qint64>>> new_masters;
-            auto master = [&](QHash<QString, qint64>& map, const QString& master_name, auto add) -> Id {
-                if (master_name.isEmpty()) return {};
-                if (const auto it = map.constFind(master_name); it != map.constEnd()) return *it;
-                const qint64 id = add(entry, master_name);
-                new_masters.emplace_back(&map, std::pair<QString, qint64>{master_name, id});
-                return id;
-            };
-            const Id category = master(categories, e.value(QStringLiteral("category_name")).toString(),
-                                       [&](Session& sp, const QString& n) { return add_named<Category>(sp, n, company_id); });
-            const Id type = master(types, e.value(QStringLiteral("customer_type_name")).toString(),
-                                   [&](Session& sp, const QString& n) { return add_named<CustomerType>(sp, n, company_id); });
-            const auto existing = database::first<Scheme>(entry, QStringLiteral("company_id = ? AND name = ?"), {company_id, name});
-            Scheme sc = existing ? *existing : Scheme{};
-            QSet<qint64> old_links;
-            if (existing) {
-                for (const SchemeProduct& link : database::select<SchemeProduct>(entry, QStringLiteral("scheme_id = ?"), {*sc.id}))
-                    old_links.insert(link.product_id);
-            } else {
-                sc.name = name;
-                sc.company_id = company_id;
-            }
-            sc.category_id = category;
-            sc.customer_type_id = type;
-            sc.min_invoice_value = e.value(QStringLiteral("min_invoice_value")).toDouble();
-            sc.discount_type = e.value(QStringLiteral("discount_type")).toString();
-            sc.discount_value = e.value(QStringLiteral("discount_value")).toDouble();
-            sc.expiry_date = QDate::fromString(e.value(QStringLiteral("expiry_date")).toString().trimmed(),
-                                               QStringLiteral("yyyy-MM-dd"));
-            const QSet<qint64> new_links(product_ids.begin(), product_ids.end());
-            // Remote terms are not applied unseen: only an unchanged scheme the user had active stays active.
-            const bool same_terms = existing && existing->category_id == sc.category_id &&
-                                    existing->customer_type_id == sc.customer_type_id &&
-                                    existing->min_invoice_value == sc.min_invoice_value &&
-                                    existing->discount_type == sc.discount_type &&
-                                    existing->discount_value == sc.discount_value &&
-                                    existing->expiry_date == sc.expiry_date && old_links == new_links;
-            sc.is_active = same_terms && existing->is_active && e.value(QStringLiteral("is_active")).toBool();
-            database::save(entry, sc);
-            database::remove_where<SchemeProduct>(entry, QStringLiteral("scheme_id = ?"), {*sc.id});
-            for (qint64 product_id : product_ids) {
-                SchemeProduct link;
-                link.scheme_id = *sc.id;
-                link.product_id = product_id;
-                database::insert(entry, link);
-            }
-            entry.commit();
-            for (const auto& [map, item] : new_masters) map->insert(item.first, item.second);
-            ++(existing ? r.schemes_updated : r.schemes_added);
-            r.links_created += int(product_ids.size());
-            if (!sc.is_active) ++r.stored_inactive;
-        } catch (const database::DbError& err) {
-            r.errors << QStringLiteral("Scheme '%1': %2").arg(shown, db_reason(err));
-        }
-        steps.done("Importing schemes… (%1/%2)");
-    }
+    SchemeLookups ids{ids_by_name(s, Category::table().name, company_id), ids_by_name(s, CustomerType::table().name, company_id),
+                      ids_by_name(s, Product::table().name, company_id, QStringLiteral("code"))};
+    for (const QVariantMap& e : entries) store_scheme(e, company_id, ids, steps, r);
     s.commit();
     if (progress) progress(100, QStringLiteral("Done!"));
     return r;

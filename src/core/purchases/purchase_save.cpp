@@ -103,6 +103,8 @@ SaveOutcome save_purchase_order(const PurchaseDraft& draft, const std::optional<
     return save_document<OrderKind>(draft, user);
 }
 
+const trade::KindRules& purchase_invoice_rules() { return InvoiceKind::rules(); }
+
 bool supplier_number_taken(Session& s, qint64 company_id, qint64 supplier_id, const QString& number) {
     return !s.scalar(QStringLiteral("SELECT 1 FROM purchaseinvoice WHERE company_id = ? AND supplier_id = ? AND "
                                     "pi_number = ? LIMIT 1"),

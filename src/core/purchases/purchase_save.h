@@ -12,6 +12,10 @@
 #include <optional>
 #include <vector>
 
+namespace orva::trade {
+struct KindRules;
+}
+
 namespace orva::purchases {
 
 struct PurchaseLineDraft : sales::LineDraft {
@@ -52,6 +56,10 @@ SaveOutcome save_purchase_order(const PurchaseDraft& draft, const std::optional<
 // Whether the company already holds an invoice of this supplier under this number: a number that
 // comes from the supplier is unique per supplier, not within the company's own series.
 bool supplier_number_taken(Session& s, qint64 company_id, qint64 supplier_id, const QString& number);
+
+// The purchase invoice's rules in the trade documents' save path (its noun, audit module, tables),
+// for writes that store a purchase invoice by steps of their own.
+const trade::KindRules& purchase_invoice_rules();
 
 // Stores the header and its lines as given, nothing recomputed, with the acting user's audit entry,
 // inside the caller's transaction; the counter, batches and warehouses are left alone. The caller

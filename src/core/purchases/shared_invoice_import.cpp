@@ -11,6 +11,7 @@
 #include "core/data/product_import.h"
 #include "core/db/database.h"
 #include "core/purchases/purchase_save.h"
+#include "core/trade/document_save.h"
 
 #include <QSet>
 #include <cstdio>
@@ -140,6 +141,42 @@ std::optional<QString> read_header(const QVariantMap& h, HeaderIn& out) {
     return std::nullopt;
 }
 
+std::optional<QString> read_further_units(const QVariant& units, const QString& place, LineIn& out) {
+    if (!units.isValid() || units.isNull()) return std::nullopt;
+    if (units.typeId() != QMetaType::QVariantList) return place + QStringLiteral(": multi_units is not a list.");
+    for (const QVariant& u : units.toList()) {
+        if (u.typeId() != QMetaType::QVariantMap) return place + QStringLiteral(": a further unit is not a record.");
+        Reader ur(u.toMap(), place + QStringLiteral(", further unit"));
+        MultiUnitIn mu;
+        mu.unit_name = ur.text("unit_name", kMaxUnit);
+        mu.conversion_rate = ur.number("conversion_rate", 1.0, 0, kHuge, true);
+        mu.sale_rate = ur.number("sale_rate", 0.0, 0, kHuge);
+        mu.sale_rate_ex_gst = ur.number("sale_rate_ex_gst", 0.0, 0, kHuge);
+        if (ur.error()) return ur.error();
+        if (!mu.unit_name.isEmpty()) out.multi_units.push_back(mu);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> read_scheme(const QVariant& scheme, const QString& place, LineIn& out) {
+    if (!scheme.isValid() || scheme.isNull()) return std::nullopt;
+    if (scheme.typeId() != QMetaType::QVariantMap) return place + QStringLiteral(": scheme is not a record.");
+    Reader sr(scheme.toMap(), place + QStringLiteral(", scheme"));
+    SchemeIn in;
+    in.name = sr.text("scheme_name", kMaxName);
+    in.category = sr.text("scheme_category", kMaxName);
+    in.discount_type = sr.text("discount_type", kMaxCode);
+    if (in.discount_type.isEmpty()) in.discount_type = QStringLiteral("percentage");
+    const bool percentage = in.discount_type == QLatin1String("percentage");
+    in.discount_value = sr.number("discount_value", 0.0, 0, percentage ? 100.0 : kHuge);
+    in.min_invoice_value = sr.number("min_invoice_value", 0.0, 0, kHuge);
+    if (sr.error()) return sr.error();
+    if (!percentage && in.discount_type != QLatin1String("flat"))
+        return place + QStringLiteral(": the scheme's discount type \"%1\" is unknown.").arg(in.discount_type);
+    if (!in.name.isEmpty()) out.scheme = in;
+    return std::nullopt;
+}
+
 std::optional<QString> read_line(const QVariant& raw, int row, LineIn& out) {
     const QString place = QStringLiteral("Line %1").arg(row);
     if (raw.typeId() != QMetaType::QVariantMap) return place + QStringLiteral(" is not a line record.");
@@ -181,39 +218,8 @@ std::optional<QString> read_line(const QVariant& raw, int row, LineIn& out) {
     if (out.code.isEmpty() && out.name.isEmpty()) return place + QStringLiteral(" names no product code or name.");
     if (out.unit.isEmpty() && out.base_unit.isEmpty()) return place + QStringLiteral(" names no unit.");
 
-    const QVariant units = m.value(QStringLiteral("multi_units"));
-    if (units.isValid() && !units.isNull()) {
-        if (units.typeId() != QMetaType::QVariantList) return place + QStringLiteral(": multi_units is not a list.");
-        for (const QVariant& u : units.toList()) {
-            if (u.typeId() != QMetaType::QVariantMap) return place + QStringLiteral(": a further unit is not a record.");
-            Reader ur(u.toMap(), place + QStringLiteral(", further unit"));
-            MultiUnitIn mu;
-            mu.unit_name = ur.text("unit_name", kMaxUnit);
-            mu.conversion_rate = ur.number("conversion_rate", 1.0, 0, kHuge, true);
-            mu.sale_rate = ur.number("sale_rate", 0.0, 0, kHuge);
-            mu.sale_rate_ex_gst = ur.number("sale_rate_ex_gst", 0.0, 0, kHuge);
-            if (ur.error()) return ur.error();
-            if (!mu.unit_name.isEmpty()) out.multi_units.push_back(mu);
-        }
-    }
-
-    const QVariant scheme = m.value(QStringLiteral("scheme"));
-    if (scheme.isValid() && !scheme.isNull()) {
-        if (scheme.typeId() != QMetaType::QVariantMap) return place + QStringLiteral(": scheme is not a record.");
-        Reader sr(scheme.toMap(), place + QStringLiteral(", scheme"));
-        SchemeIn in;
-        in.name = sr.text("scheme_name", kMaxName);
-        in.category = sr.text("scheme_category", kMaxName);
-        in.discount_type = sr.text("discount_type", kMaxCode);
-        if (in.discount_type.isEmpty()) in.discount_type = QStringLiteral("percentage");
-        const bool percentage = in.discount_type == QLatin1String("percentage");
-        in.discount_value = sr.number("discount_value", 0.0, 0, percentage ? 100.0 : kHuge);
-        in.min_invoice_value = sr.number("min_invoice_value", 0.0, 0, kHuge);
-        if (sr.error()) return sr.error();
-        if (!percentage && in.discount_type != QLatin1String("flat"))
-            return place + QStringLiteral(": the scheme's discount type \"%1\" is unknown.").arg(in.discount_type);
-        if (!in.name.isEmpty()) out.scheme = in;
-    }
+    if (auto why = read_further_units(m.value(QStringLiteral("multi_units")), place, out)) return why;
+    if (auto why = read_scheme(m.value(QStringLiteral("scheme")), place, out)) return why;
     return std::nullopt;
 }
 
@@ -242,9 +248,320 @@ std::optional<QString> shared_bounds(const HeaderIn& h, const std::vector<LineIn
         .refusal();
 }
 
+// Whether the shared document was imported into the company already, through whichever supplier
+// record: by the id kept on the purchase invoice, or, for invoices imported before that id was kept,
+// by the id rebuilt from their supplier's partner code and their number.
+bool shared_document_taken(Session& s, qint64 company_id, const QString& doc_id) {
+    if (!s.scalar(QStringLiteral("SELECT 1 FROM purchaseinvoice WHERE company_id = ? AND shared_doc_id = ? LIMIT 1"),
+                  {company_id, doc_id})
+             .isNull())
+        return true;
+    QSqlQuery q = s.exec(QStringLiteral("SELECT p.pi_number, s.orva_code FROM purchaseinvoice p "
+                                        "JOIN supplier s ON s.id = p.supplier_id AND s.company_id = p.company_id "
+                                        "WHERE p.company_id = ? AND p.shared_doc_id IS NULL AND trim(s.orva_code) <> ''"),
+                         {company_id});
+    while (q.next())
+        if (firebase::invoice_doc_id(q.value(1).toString(), q.value(0).toString()) == doc_id) return true;
+    return false;
+}
+
 SharedImportOutcome refused(const QString& message) {
     SharedImportOutcome out;
     out.error = message;
+    return out;
+}
+
+// The invoice as shared, every value read and checked, before anything is looked up or written.
+struct SharedInvoice {
+    HeaderIn header;
+    std::vector<LineIn> lines;
+    qint64 supplier_id = 0;
+};
+
+std::optional<QString> read_shared(const QVariantMap& data, SharedInvoice& out) {
+    if (data.value(QStringLiteral("header")).typeId() != QMetaType::QVariantMap)
+        return QStringLiteral("The shared invoice has no header.");
+    if (auto why = read_header(data.value(QStringLiteral("header")).toMap(), out.header)) return why;
+    const QVariant raw_items = data.value(QStringLiteral("items"));
+    if (raw_items.typeId() != QMetaType::QVariantList || raw_items.toList().isEmpty())
+        return QStringLiteral("The shared invoice holds no lines.");
+    int row = 0;
+    for (const QVariant& raw : raw_items.toList()) {
+        LineIn line;
+        if (auto why = read_line(raw, ++row, line)) return why;
+        out.lines.push_back(std::move(line));
+    }
+    if (auto why = shared_bounds(out.header, out.lines)) return why;
+    const auto supplier_id = remote::whole_number(data.value(QStringLiteral("supplier_id")));
+    if (!supplier_id) return QStringLiteral("No supplier was chosen.");
+    out.supplier_id = *supplier_id;
+    return std::nullopt;
+}
+
+std::optional<QString> rights_refusal(const std::optional<User>& user, qint64 company_id) {
+    auto a = access::guard("import_shared_invoice", user, company_id, "purchase_invoices", "create",
+                           QStringLiteral("create purchase invoices"));
+    if (a)
+        a = access::guard("import_shared_invoice", user, company_id, "purchase_invoices", "download",
+                          QStringLiteral("download shared invoices"));
+    if (!a) return a.error;
+    return std::nullopt;
+}
+
+QString already_imported(const HeaderIn& h, const Supplier& supplier) {
+    return QStringLiteral("Invoice %1 of %2 has already been imported.").arg(h.number, supplier.name);
+}
+
+// Sender, addressee and number, read before the user may be asked (no write lock is held while a
+// question is open).
+std::optional<QString> sender_or_addressee_refusal(Session& s, qint64 company_id, const SharedInvoice& in,
+                                                   const QString& doc_id, std::optional<Supplier>& supplier) {
+    const HeaderIn& h = in.header;
+    supplier = database::get_in_company<Supplier>(s, in.supplier_id, company_id);
+    if (!supplier) return QStringLiteral("The chosen supplier was not found.");
+    const QString code = supplier->orva_code.trimmed();
+    if (code.isEmpty() || code != h.company_code)
+        return QStringLiteral("This invoice was shared by the company with code %1, not by %2 (code %3).")
+            .arg(h.company_code.isEmpty() ? QStringLiteral("—") : h.company_code, supplier->name,
+                 code.isEmpty() ? QStringLiteral("—") : code);
+    const auto company = database::get<Company>(s, company_id);
+    const QString own_code = company ? company->company_code.trimmed() : QString();
+    const QString own_gstin = company ? company->gstin : QString();
+    if (!h.customer_code.isEmpty() && h.customer_code != own_code)
+        return QStringLiteral("This invoice was made out to another company (code %1).").arg(h.customer_code);
+    if (!h.customer_gstin.isEmpty() && !same_gstin(h.customer_gstin, own_gstin))
+        return QStringLiteral("This invoice was made out to another company (GSTIN %1).").arg(h.customer_gstin);
+    if (supplier_number_taken(s, company_id, in.supplier_id, h.number) || shared_document_taken(s, company_id, doc_id))
+        return already_imported(h, *supplier);
+    return std::nullopt;
+}
+
+// Turns the shared lines into this company's: each line's product (made when missing and allowed),
+// its further units, its unit and its scheme, all inside the import's transaction.
+class SharedLines {
+public:
+    SharedLines(Session& s, qint64 company_id, const std::optional<User>& user, SharedImportOutcome& out)
+        : s_(s),
+          company_id_(company_id),
+          out_(out),
+          may_create_products_(UserPermission::can(user, QStringLiteral("products"), QStringLiteral("create"))),
+          may_create_schemes_(UserPermission::can(user, QStringLiteral("schemes"), QStringLiteral("create"))) {}
+
+    PurchaseInvoiceItem item_of(const LineIn& line, int row) {
+        const Id base_unit = master_named<Unit>(s_, company_id_, line.base_unit);
+        const Id line_unit = line.unit.isEmpty() ? base_unit : master_named<Unit>(s_, company_id_, line.unit);
+        const Id category = master_named<Category>(s_, company_id_, line.category);
+        const Id maker = master_named<ProductCompany>(s_, company_id_, line.maker);
+        const Product product = product_of(line, row, base_unit, category, maker);
+        add_missing_units(line, product);
+        const qint64 unit_id = unit_of(line, row, product, line_unit);
+        if (line.scheme) link_scheme(*line.scheme, row, *product.id, category);
+        PurchaseInvoiceItem item = line.item;
+        item.product_id = *product.id;
+        item.unit_id = unit_id;
+        return item;
+    }
+
+private:
+    Product product_of(const LineIn& line, int row, const Id& base_unit, const Id& category, const Id& maker) {
+        std::optional<Product> product;
+        if (!line.code.isEmpty())
+            product = database::first<Product>(s_, QStringLiteral("code = ? AND company_id = ?"), {line.code, company_id_});
+        if (!product && !line.name.isEmpty())
+            product = database::first<Product>(s_, QStringLiteral("name = ? AND company_id = ?"), {line.name, company_id_});
+        if (product) return *product;
+        if (!may_create_products_)
+            throw Refusal{QStringLiteral("Line %1 needs a new product, and you do not have permission to create "
+                                         "products.").arg(row)};
+        Product p;
+        p.code = line.code.isEmpty() ? line.name.left(20) : line.code;
+        p.name = line.name;
+        p.hsn_code = line.hsn;
+        p.tax_percentage = line.tax_percentage;
+        p.mrp = line.mrp;
+        p.sale_rate = line.sale_rate;
+        p.sale_rate_ex_gst = line.sale_rate_ex_gst;
+        p.purchase_rate = line.purchase_rate;
+        p.purchase_rate_ex_gst = line.purchase_rate_ex_gst;
+        p.base_unit_id = base_unit;
+        p.category_id = category;
+        p.product_company_id = maker;
+        p.company_id = company_id_;
+        database::insert(s_, p);
+        out_.created_products << QStringLiteral("%1 [%2]").arg(line.name, line.code);
+        return p;
+    }
+
+    // Further units the product lacks are added; those it has stay as they are.
+    void add_missing_units(const LineIn& line, const Product& product) {
+        for (const MultiUnitIn& mu : line.multi_units) {
+            const Id unit = master_named<Unit>(s_, company_id_, mu.unit_name);
+            if (products::unit_named(s_, product, mu.unit_name)) continue;
+            ProductMultiUnit m;
+            m.product_id = *product.id;
+            m.unit_id = *unit;
+            m.conversion_rate = mu.conversion_rate;
+            m.sale_rate = mu.sale_rate;
+            m.sale_rate_ex_gst = mu.sale_rate_ex_gst;
+            m.company_id = company_id_;
+            database::insert(s_, m);
+        }
+    }
+
+    // The line's unit must be one the product is counted in, or its stock would be wrong; a product
+    // without any unit of its own takes the line's.
+    qint64 unit_of(const LineIn& line, int row, const Product& product, const Id& line_unit) {
+        const QString unit_name = line.unit.isEmpty() ? line.base_unit : line.unit;
+        Id unit_id = products::unit_named(s_, product, unit_name);
+        if (!unit_id && !product.base_unit_id) unit_id = line_unit;
+        if (!unit_id)
+            throw Refusal{QStringLiteral("Line %1: the unit \"%2\" is not a unit of the product \"%3\".")
+                              .arg(row)
+                              .arg(unit_name, product.name)};
+        return *unit_id;
+    }
+
+    // A scheme the supplier's product belongs to arrives as a new, inactive scheme of this company;
+    // an existing scheme of the same name is never linked, since a link narrows it.
+    void link_scheme(const SchemeIn& in, int row, qint64 product_id, const Id& category) {
+        auto scheme = database::first<Scheme>(s_, QStringLiteral("name = ? AND company_id = ?"), {in.name, company_id_});
+        if (!scheme) {
+            if (!may_create_schemes_)
+                throw Refusal{QStringLiteral("Line %1 brings the scheme \"%2\", and you do not have permission "
+                                             "to create schemes.").arg(row).arg(in.name)};
+            Scheme sc;
+            sc.name = in.name;
+            sc.is_active = false;
+            sc.discount_type = in.discount_type;
+            sc.discount_value = in.discount_value;
+            sc.min_invoice_value = in.min_invoice_value;
+            sc.category_id = in.category.isEmpty() ? category : master_named<Category>(s_, company_id_, in.category);
+            sc.company_id = company_id_;
+            database::insert(s_, sc);
+            created_schemes_.insert(*sc.id);
+            scheme = sc;
+        }
+        if (created_schemes_.contains(*scheme->id) &&
+            !database::first<SchemeProduct>(s_, QStringLiteral("scheme_id = ? AND product_id = ?"),
+                                            {*scheme->id, product_id})) {
+            SchemeProduct link;
+            link.scheme_id = *scheme->id;
+            link.product_id = product_id;
+            database::insert(s_, link);
+        }
+    }
+
+    Session& s_;
+    qint64 company_id_;
+    SharedImportOutcome& out_;
+    bool may_create_products_;
+    bool may_create_schemes_;
+    QSet<qint64> created_schemes_;  // the only schemes this import links products to
+};
+
+// The shared invoice as a purchase invoice of the trade documents' save path: the purchase invoice's
+// rules and steps, with the supplier's number, header figures and line figures standing as shared,
+// no counter, no warehouse and no batch.
+struct SharedInvoiceKind {
+    using Header = PurchaseInvoice;
+    using Item = PurchaseInvoiceItem;
+    static constexpr trade::Fields<Header, Item> fields{&Header::pi_number, &Header::pi_date, &Header::supplier_id,
+                                                        &Item::pi_id};
+    static const trade::KindRules& rules() { return purchase_invoice_rules(); }
+
+    const HeaderIn& h;
+    const QString& doc_id;
+    const QString& origin;
+
+    trade::Verdict party(trade::Run& run) { return trade::supplier_party(run); }
+    sales::DocumentTotals totals(const trade::Run&) const {
+        sales::DocumentTotals t;
+        t.subtotal = h.subtotal;
+        t.tax = h.tax;
+        t.cgst = h.cgst;
+        t.sgst = h.sgst;
+        t.igst = h.igst;
+        t.total = h.total;
+        return t;
+    }
+    trade::Verdict issue(trade::Run& run, const std::optional<Header>&) const {
+        run.number = h.number;
+        return std::nullopt;
+    }
+    void fill_header(const trade::Run& run, PurchaseInvoice& pi) const {
+        pi.pi_number = h.number;
+        pi.shared_doc_id = doc_id;
+        pi.supplier_id = run.party_id;
+        pi.pi_date = h.date;
+        pi.due_date = h.due_date;
+        pi.subtotal = h.subtotal;
+        pi.manual_discount = h.manual_discount;
+        pi.additional_charges = h.additional_charges;
+        pi.tax = h.tax;
+        pi.cgst = h.cgst;
+        pi.sgst = h.sgst;
+        pi.igst = h.igst;
+        pi.total = h.total;
+        pi.previous_balance = h.previous_balance;
+        pi.tax_type = h.tax_type;
+        pi.paid_amount = 0.0;  // what the seller recorded as paid is the seller's matter
+        pi.tcs_amount = 0.0;
+        pi.status = QStringLiteral("Created");
+        pi.company_id = run.company_id;
+        pi.created_at = clock::now_local();
+    }
+    QString audit(const trade::Run& run, const PurchaseInvoice& pi) const {
+        return QStringLiteral("%1 '%2' (Total: ₹%3) was imported from %4.")
+            .arg(run.rules.noun, pi.pi_number, fmt2(pi.total), origin);
+    }
+};
+
+// The draft the steps check: the supplier, the footer as shared and each line's figures as given.
+trade::Draft draft_of(const HeaderIn& h, const std::vector<PurchaseInvoiceItem>& items, qint64 supplier_id,
+                      qint64 company_id) {
+    trade::Draft d = trade::draft_for(std::nullopt, company_id, supplier_id, h.date.date(), QStringLiteral("Created"));
+    d.number = h.number;
+    d.due_date = h.due_date.date();
+    auto text = [](double v) { return QString::number(v, 'g', 17); };
+    d.footer.manual_discount = text(h.manual_discount);
+    d.footer.previous_balance = text(h.previous_balance);
+    d.footer.additional_charges = text(h.additional_charges);
+    d.lines_without_warehouse = true;
+    for (const PurchaseInvoiceItem& item : items) {
+        trade::Line line;
+        line.product_id = item.product_id;
+        line.unit_id = item.unit_id;
+        line.given = sales::stored_line_money(item);
+        d.lines.push_back(line);
+    }
+    return d;
+}
+
+// The write, in one transaction: the number checked again, the lines' masters and the invoice.
+SharedImportOutcome write_shared(const SharedInvoice& in, const Supplier& supplier, const QString& doc_id,
+                                 qint64 company_id, const std::optional<User>& user) {
+    const HeaderIn& h = in.header;
+    SharedImportOutcome out;
+    Session s;
+    if (supplier_number_taken(s, company_id, in.supplier_id, h.number) || shared_document_taken(s, company_id, doc_id))
+        return refused(already_imported(h, supplier));
+    SharedLines lines(s, company_id, user, out);
+    std::vector<PurchaseInvoiceItem> items;
+    int row = 0;
+    for (const LineIn& line : in.lines) items.push_back(lines.item_of(line, ++row));
+    const QString origin = h.company_name.isEmpty() ? supplier.name : h.company_name;
+    SharedInvoiceKind kind{h, doc_id, origin};
+    const trade::Draft draft = draft_of(h, items, in.supplier_id, company_id);
+    trade::Run run(s, kind.rules(), draft, user);
+    PurchaseInvoice pi;
+    if (auto refusal = trade::run_steps(kind, run, pi)) throw Refusal{refusal->message};
+    out.invoice_id = run.id;
+    s.commit();
+    out.ok = true;
+    out.invoice_number = h.number;
+    out.supplier_company = h.company_name;
+    out.total = h.total;
+    out.line_count = int(in.lines.size());
     return out;
 }
 
@@ -276,222 +593,27 @@ QDateTime _parse_date(const QString& text) {
     return clock::now_local();
 }
 
-// Whether the shared document was imported into the company already, through whichever supplier
-// record: by the id kept on the purchase invoice, or, for invoices imported before that id was kept,
-// by the id rebuilt from their supplier's partner code and their number.
-static bool shared_document_taken(Session& s, qint64 company_id, const QString& doc_id) {
-    if (!s.scalar(QStringLiteral("SELECT 1 FROM purchaseinvoice WHERE company_id = ? AND shared_doc_id = ? LIMIT 1"),
-                  {company_id, doc_id})
-             .isNull())
-        return true;
-    QSqlQuery q = s.exec(QStringLiteral("SELECT p.pi_number, s.orva_code FROM purchaseinvoice p "
-                                        "JOIN supplier s ON s.id = p.supplier_id AND s.company_id = p.company_id "
-                                        "WHERE p.company_id = ? AND p.shared_doc_id IS NULL AND trim(s.orva_code) <> ''"),
-                         {company_id});
-    while (q.next())
-        if (firebase::invoice_doc_id(q.value(1).toString(), q.value(0).toString()) == doc_id) return true;
-    return false;
-}
-
 SharedImportOutcome import_shared_invoice(const QVariantMap& data, qint64 company_id, const std::optional<User>& user,
                                           const ConfirmAddressee& confirm) {
-    auto a = access::guard("import_shared_invoice", user, company_id, "purchase_invoices", "create",
-                           QStringLiteral("create purchase invoices"));
-    if (a)
-        a = access::guard("import_shared_invoice", user, company_id, "purchase_invoices", "download",
-                          QStringLiteral("download shared invoices"));
-    if (!a) return refused(a.error);
-
-
-    // Every value is read and checked before anything is looked up or written.
-    HeaderIn h;
-    if (data.value(QStringLiteral("header")).typeId() != QMetaType::QVariantMap)
-        return refused(QStringLiteral("The shared invoice has no header."));
-    if (auto why = read_header(data.value(QStringLiteral("header")).toMap(), h)) return refused(*why);
-    const QVariant raw_items = data.value(QStringLiteral("items"));
-    if (raw_items.typeId() != QMetaType::QVariantList || raw_items.toList().isEmpty())
-        return refused(QStringLiteral("The shared invoice holds no lines."));
-    std::vector<LineIn> lines;
-    int row = 0;
-    for (const QVariant& raw : raw_items.toList()) {
-        LineIn line;
-        if (auto why = read_line(raw, ++row, line)) return refused(*why);
-        lines.push_back(std::move(line));
-    }
-    if (auto why = shared_bounds(h, lines)) return refused(*why);
-    const auto supplier_id = remote::whole_number(data.value(QStringLiteral("supplier_id")));
-    if (!supplier_id) return refused(QStringLiteral("No supplier was chosen."));
-
+    if (auto why = rights_refusal(user, company_id)) return refused(*why);
+    SharedInvoice in;
+    if (auto why = read_shared(data, in)) return refused(*why);
     try {
-        // Sender, addressee and number, read before the user may be asked (no write lock is held
-        // while a question is open).
         // The shared document's own id, formed as the seller's upload forms it.
-        const QString doc_id = firebase::invoice_doc_id(h.company_code, h.number);
+        const QString doc_id = firebase::invoice_doc_id(in.header.company_code, in.header.number);
         std::optional<Supplier> supplier;
         {
             Session s(Session::Access::Read);
-            supplier = database::get_in_company<Supplier>(s, *supplier_id, company_id);
-            if (!supplier) return refused(QStringLiteral("The chosen supplier was not found."));
-            const QString code = supplier->orva_code.trimmed();
-            if (code.isEmpty() || code != h.company_code)
-                return refused(QStringLiteral("This invoice was shared by the company with code %1, not by %2 (code %3).")
-                                   .arg(h.company_code.isEmpty() ? QStringLiteral("—") : h.company_code, supplier->name,
-                                        code.isEmpty() ? QStringLiteral("—") : code));
-            const auto company = database::get<Company>(s, company_id);
-            const QString own_code = company ? company->company_code.trimmed() : QString();
-            const QString own_gstin = company ? company->gstin : QString();
-            if (!h.customer_code.isEmpty() && h.customer_code != own_code)
-                return refused(QStringLiteral("This invoice was made out to another company (code %1).").arg(h.customer_code));
-            if (!h.customer_gstin.isEmpty() && !same_gstin(h.customer_gstin, own_gstin))
-                return refused(QStringLiteral("This invoice was made out to another company (GSTIN %1).").arg(h.customer_gstin));
-            if (supplier_number_taken(s, company_id, *supplier_id, h.number) || shared_document_taken(s, company_id, doc_id))
-                return refused(QStringLiteral("Invoice %1 of %2 has already been imported.").arg(h.number, supplier->name));
+            if (auto why = sender_or_addressee_refusal(s, company_id, in, doc_id, supplier)) return refused(*why);
         }
-        if (h.customer_code.isEmpty() && h.customer_gstin.isEmpty()) {
-            if (!confirm || !confirm(h.customer_name)) {
+        if (in.header.customer_code.isEmpty() && in.header.customer_gstin.isEmpty()) {
+            if (!confirm || !confirm(in.header.customer_name)) {
                 SharedImportOutcome out;
                 out.cancelled = true;
                 return out;
             }
         }
-
-        SharedImportOutcome out;
-        Session s;
-        if (supplier_number_taken(s, company_id, *supplier_id, h.number) || shared_document_taken(s, company_id, doc_id))
-            return refused(QStringLiteral("Invoice %1 of %2 has already been imported.").arg(h.number, supplier->name));
-        const bool may_create_products = UserPermission::can(user, QStringLiteral("products"), QStringLiteral("create"));
-        const bool may_create_schemes = UserPermission::can(user, QStringLiteral("schemes"), QStringLiteral("create"));
-        QSet<qint64> created_schemes;  // the only schemes this import links products to
-        std::vector<PurchaseInvoiceItem> items;
-        row = 0;
-        for (LineIn& line : lines) {
-            ++row;
-            const Id base_unit = master_named<Unit>(s, company_id, line.base_unit);
-            const Id line_unit = line.unit.isEmpty() ? base_unit : master_named<Unit>(s, company_id, line.unit);
-            const Id category = master_named<Category>(s, company_id, line.category);
-            const Id maker = master_named<ProductCompany>(s, company_id, line.maker);
-
-            std::optional<Product> product;
-            if (!line.code.isEmpty())
-                product = database::first<Product>(s, QStringLiteral("code = ? AND company_id = ?"), {line.code, company_id});
-            if (!product && !line.name.isEmpty())
-                product = database::first<Product>(s, QStringLiteral("name = ? AND company_id = ?"), {line.name, company_id});
-            if (!product) {
-                if (!may_create_products)
-                    throw Refusal{QStringLiteral("Line %1 needs a new product, and you do not have permission to create "
-                                                 "products.").arg(row)};
-                Product p;
-                p.code = line.code.isEmpty() ? line.name.left(20) : line.code;
-                p.name = line.name;
-                p.hsn_code = line.hsn;
-                p.tax_percentage = line.tax_percentage;
-                p.mrp = line.mrp;
-                p.sale_rate = line.sale_rate;
-                p.sale_rate_ex_gst = line.sale_rate_ex_gst;
-                p.purchase_rate = line.purchase_rate;
-                p.purchase_rate_ex_gst = line.purchase_rate_ex_gst;
-                p.base_unit_id = base_unit;
-                p.category_id = category;
-                p.product_company_id = maker;
-                p.company_id = company_id;
-                database::insert(s, p);
-                product = p;
-                out.created_products << QStringLiteral("%1 [%2]").arg(line.name, line.code);
-            }
-            const qint64 product_id = *product->id;
-
-            // Further units the product lacks are added; those it has stay as they are.
-            for (const MultiUnitIn& mu : line.multi_units) {
-                const Id unit = master_named<Unit>(s, company_id, mu.unit_name);
-                if (products::unit_named(s, *product, mu.unit_name)) continue;
-                ProductMultiUnit m;
-                m.product_id = product_id;
-                m.unit_id = *unit;
-                m.conversion_rate = mu.conversion_rate;
-                m.sale_rate = mu.sale_rate;
-                m.sale_rate_ex_gst = mu.sale_rate_ex_gst;
-                m.company_id = company_id;
-                database::insert(s, m);
-            }
-
-            // The line's unit must be one the product is counted in, or its stock would be wrong; a
-            // product without any unit of its own takes the line's.
-            const QString unit_name = line.unit.isEmpty() ? line.base_unit : line.unit;
-            Id unit_id = products::unit_named(s, *product, unit_name);
-            if (!unit_id && !product->base_unit_id) unit_id = line_unit;
-            if (!unit_id)
-                throw Refusal{QStringLiteral("Line %1: the unit \"%2\" is not a unit of the product \"%3\".")
-                                  .arg(row)
-                                  .arg(unit_name, product->name)};
-
-            // A scheme the supplier's product belongs to arrives as a new, inactive scheme of this
-            // company; an existing scheme of the same name is never linked, since a link narrows it.
-            if (line.scheme) {
-                const SchemeIn& in = *line.scheme;
-                auto scheme = database::first<Scheme>(s, QStringLiteral("name = ? AND company_id = ?"), {in.name, company_id});
-                if (!scheme) {
-                    if (!may_create_schemes)
-                        throw Refusal{QStringLiteral("Line %1 brings the scheme \"%2\", and you do not have permission "
-                                                     "to create schemes.").arg(row).arg(in.name)};
-                    Scheme sc;
-                    sc.name = in.name;
-                    sc.is_active = false;
-                    sc.discount_type = in.discount_type;
-                    sc.discount_value = in.discount_value;
-                    sc.min_invoice_value = in.min_invoice_value;
-                    sc.category_id = in.category.isEmpty() ? category : master_named<Category>(s, company_id, in.category);
-                    sc.company_id = company_id;
-                    database::insert(s, sc);
-                    created_schemes.insert(*sc.id);
-                    scheme = sc;
-                }
-                if (created_schemes.contains(*scheme->id) &&
-                    !database::first<SchemeProduct>(s, QStringLiteral("scheme_id = ? AND product_id = ?"),
-                                                    {*scheme->id, product_id})) {
-                    SchemeProduct link;
-                    link.scheme_id = *scheme->id;
-                    link.product_id = product_id;
-                    database::insert(s, link);
-                }
-            }
-
-            PurchaseInvoiceItem item = line.item;
-            item.product_id = product_id;
-            item.unit_id = *unit_id;
-            items.push_back(item);
-        }
-
-        PurchaseInvoice pi;
-        pi.pi_number = h.number;
-        pi.shared_doc_id = doc_id;
-        pi.supplier_id = *supplier_id;
-        pi.pi_date = h.date;
-        pi.due_date = h.due_date;
-        pi.subtotal = h.subtotal;
-        pi.manual_discount = h.manual_discount;
-        pi.additional_charges = h.additional_charges;
-        pi.tax = h.tax;
-        pi.cgst = h.cgst;
-        pi.sgst = h.sgst;
-        pi.igst = h.igst;
-        pi.total = h.total;
-        pi.previous_balance = h.previous_balance;
-        pi.tax_type = h.tax_type;
-        pi.paid_amount = 0.0;  // what the seller recorded as paid is the seller's matter
-        pi.tcs_amount = 0.0;
-        pi.status = QStringLiteral("Created");
-        pi.company_id = company_id;
-        pi.created_at = clock::now_local();
-        const QString origin = h.company_name.isEmpty() ? supplier->name : h.company_name;
-        out.invoice_id = write_ready_purchase_invoice(s, pi, items, user, origin);
-        s.commit();
-
-        out.ok = true;
-        out.invoice_number = h.number;
-        out.supplier_company = h.company_name;
-        out.total = h.total;
-        out.line_count = int(lines.size());
-        return out;
+        return write_shared(in, *supplier, doc_id, company_id, user);
     } catch (const Refusal& r) {
         return refused(r.message);
     } catch (const std::exception& e) {
