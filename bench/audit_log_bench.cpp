@@ -3,6 +3,7 @@
 // hand against SQLite directly. The generated file is kept in the temporary folder and reused.
 #include "core/admin/audit_log.h"
 #include "core/db/database.h"
+#include "core/db/file_log.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,6 +26,7 @@ constexpr int OTHER_COMPANY = 100000;
 
 void generate(const QString& path) {
     QFile::remove(path);
+    database::remove_side_files(path);
     database::use_database_file(path);
     database::create_db_and_tables();
     std::mt19937 rng(20261226);

@@ -132,6 +132,7 @@ void generate(const QString& path) {
 void open_shop() {
     const QString work = QDir::temp().filePath(QStringLiteral("orva_conversion_bench_work.ov"));
     QFile::remove(work);
+    database::remove_side_files(work);
     QFile::copy(bench::generated_file(QStringLiteral("orva_conversion_bench"), GENERATOR_VERSION, generate), work);
     database::use_database_file(work);
     database::create_db_and_tables();

@@ -2,6 +2,7 @@
 // name and renamed when complete, so an interrupted run never leaves a half-made file behind.
 #pragma once
 #include "core/db/database.h"
+#include "core/db/file_log.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,11 +18,15 @@ inline QString generated_file(const QString& name, int version, const std::funct
     if (!QFile::exists(path)) {
         const QString part = path + QStringLiteral(".part");
         QFile::remove(part);
+        database::remove_side_files(part);
         QElapsedTimer t;
         t.start();
         generate(part);
         database::use_database_file(QString());
+        // The file is renamed alone: every change it was given must be in it, not in its log.
+        database::fold_write_ahead_log(part);
         QFile::rename(part, path);
+        database::remove_side_files(part);
         std::fprintf(stderr, "generated %s in %.1f s\n", qPrintable(path), t.elapsed() / 1000.0);
     }
     return path;

@@ -7,6 +7,7 @@
 #include "core/data/invoice_import.h"
 #include "core/data/party_import.h"
 #include "core/db/database.h"
+#include "core/db/file_log.h"
 #include "core/sales/line_math.h"
 #include "support/import_fixture.h"
 
@@ -35,6 +36,7 @@ double ms_since(std::chrono::steady_clock::time_point t0) {
 
 qint64 fresh_company(const QString& path) {
     QFile::remove(path);
+    database::remove_side_files(path);
     database::use_database_file(path);
     database::create_db_and_tables();
     Session s;

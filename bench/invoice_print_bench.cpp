@@ -2,6 +2,7 @@
 // million lines, 10,000 products): the records read, the documents built and laid out, and the PDF
 // written. The generated file is kept in the temporary folder under a versioned name and reused.
 #include "core/db/database.h"
+#include "core/db/file_log.h"
 #include "core/sales/invoice_print.h"
 #include "views/sales/invoice_print_preview_view.h"
 #include "views/shell/dialogs.h"
@@ -37,6 +38,7 @@ struct Shop {
 
 void generate(const QString& path) {
     QFile::remove(path);
+    database::remove_side_files(path);
     database::use_database_file(path);
     database::create_db_and_tables();
     std::mt19937 rng(20261226);

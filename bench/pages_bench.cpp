@@ -97,6 +97,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QString work = QDir::temp().filePath(QStringLiteral("orva_pages_bench_work.ov"));
     QFile::remove(work);
+    database::remove_side_files(work);
     QFile::copy(bench::busy_year_file(), work);
     database::use_database_file(work);
     database::create_db_and_tables();
@@ -152,5 +153,6 @@ int main(int argc, char** argv) {
     bench::line("stored 50-line invoice open", stored_form, "hand-written read of the rows it shows", stored_ref);
     window.close();
     QFile::remove(work);
+    database::remove_side_files(work);
     return 0;
 }

@@ -278,7 +278,7 @@ ExpenseList list_expenses(qint64 company_id, const QString& search, int page, in
                           database::folded_contains({QStringLiteral("voucher_number"), QStringLiteral("expense_category_name"),
                                                      QStringLiteral("description"), QStringLiteral("paid_from_account_name")},
                                                     search, params);
-    Session s;
+    Session s(Session::Access::Read);
     ExpenseList out;
     const auto read = detail::read_paged(
         s, QStringLiteral("expense"), where, params, {QStringLiteral("net_amount")},

@@ -368,7 +368,7 @@ PaymentList list_payments(qint64 company_id, const QString& search, const QStrin
     }
     where += QStringLiteral(" AND ") +
              database::folded_contains({QStringLiteral("party_name"), QStringLiteral("voucher_number")}, search, params);
-    Session s;
+    Session s(Session::Access::Read);
     PaymentList out;
     const auto read = detail::read_paged(
         s, QStringLiteral("payment"), where, params,

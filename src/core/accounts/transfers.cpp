@@ -143,7 +143,7 @@ TransferList list_transfers(qint64 company_id, const QString& search, int page, 
                           database::folded_contains({QStringLiteral("voucher_number"), QStringLiteral("from_account_name"),
                                                      QStringLiteral("to_account_name"), QStringLiteral("reference")},
                                                     search, params);
-    Session s;
+    Session s(Session::Access::Read);
     TransferList out;
     const auto read = detail::read_paged(
         s, QStringLiteral("fundtransfer"), where, params, {QStringLiteral("amount")},

@@ -61,7 +61,7 @@ Page fetch_page(const Filter& filter, qint64 offset, int limit) {
     if (filter.from > filter.to) return page;
     QVariantList params;
     const QString where = where_of(filter, &params);
-    Session s;
+    Session s(Session::Access::Read);
     page.total = s.scalar(QStringLiteral("SELECT count(*) FROM audit_log WHERE ") + where, params).toLongLong();
     QVariantList with_page = params;
     with_page << limit << std::max<qint64>(0, offset);

@@ -1,6 +1,7 @@
 #include "core/admin/db_location.h"
 
 #include "core/db/database.h"
+#include "core/db/file_log.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,6 +91,8 @@ bool copy_database_to(const QString& target, QString* error) {
         QFile::remove(part);
         return false;
     }
+    // A journal or log left beside an earlier file at the target would be played into the copy.
+    database::remove_side_files(target);
     if (!QFile::rename(part, target)) {
         *error = QStringLiteral("The copy cannot be moved into place.");
         QFile::remove(part);

@@ -1,6 +1,7 @@
 #include "core/catalog/masters.h"
 
 #include "core/access/guard.h"
+#include "core/common/audit.h"
 #include "core/db/database.h"
 #include "core/db/doc_kinds.h"
 #include "core/common/money.h"
@@ -135,6 +136,22 @@ const char* kind_module(NameKind kind) {
     }
     return "categories";
 }
+// The module its audit entries name, as the menus name its page.
+QString kind_audit_module(NameKind kind) {
+    switch (kind) {
+    case NameKind::Unit: return QStringLiteral("Units");
+    case NameKind::ProductCompany: return QStringLiteral("Product Companies");
+    case NameKind::Category: break;
+    }
+    return QStringLiteral("Categories");
+}
+
+// "Unit 'BOX' was deleted.": the audit details of a deleted master record.
+QString deleted_text(QString word, const QString& name) {
+    if (!word.isEmpty()) word[0] = word[0].toUpper();
+    return QStringLiteral("%1 '%2' was deleted.").arg(word, name);
+}
+
 QString kind_plural(NameKind kind) {
     switch (kind) {
     case NameKind::Unit: return QStringLiteral("units");
@@ -224,13 +241,16 @@ DeleteOutcome delete_name(NameKind kind, qint64 id, qint64 company_id, const std
     return with_kind(kind, [&](auto tag) -> DeleteOutcome {
         using R = decltype(tag);
         Session s;
-        if (!database::get_in_company<R>(s, id, company_id)) return {DeleteStatus::Gone, {}, {}};
+        const auto record = database::get_in_company<R>(s, id, company_id);
+        if (!record) return {DeleteStatus::Gone, {}, {}};
         Usage usage = count_references(s, name_refs(kind), id, company_id);
         if (!usage.empty()) {
             const QString message = in_use_message(kind_word(kind), usage);
             return {DeleteStatus::InUse, std::move(usage), message};
         }
         database::remove<R>(s, id);
+        log_action(user, QStringLiteral("Delete"), kind_audit_module(kind), deleted_text(kind_word(kind), record->name),
+                   company_id);
         s.commit();
         return {DeleteStatus::Deleted, {}, {}};
     });
@@ -334,6 +354,8 @@ DeleteOutcome delete_tax_rate(qint64 id, qint64 company_id, const std::optional<
         return {DeleteStatus::InUse, std::move(usage), message};
     }
     database::remove<TaxRate>(s, id);
+    log_action(user, QStringLiteral("Delete"), QStringLiteral("Tax Master"), deleted_text(QStringLiteral("tax rate"), rate->name),
+               company_id);
     s.commit();
     return {DeleteStatus::Deleted, {}, {}};
 }
@@ -447,7 +469,10 @@ DeleteOutcome delete_warehouse(qint64 id, qint64 company_id, const std::optional
 
     DeleteOutcome check = warehouse_delete_check(s, id, company_id);
     if (check.status != DeleteStatus::Allowed) return check;
+    const QString name = database::get_in_company<Warehouse>(s, id, company_id)->name;
     database::remove<Warehouse>(s, id);
+    log_action(user, QStringLiteral("Delete"), QStringLiteral("Warehouses"), deleted_text(QStringLiteral("warehouse"), name),
+               company_id);
     s.commit();
     return {DeleteStatus::Deleted, {}, {}};
 }

@@ -127,7 +127,7 @@ QString filled_rate_text(const QString& sale_rate_text, const QString& conversio
 // ---------------------------------------------------------------- form reads
 
 bool warehouse_enabled(qint64 company_id) {
-    Session s;
+    Session s(Session::Access::Read);
     const auto settings = database::first<InvoiceSettings>(s, QStringLiteral("company_id = ?"), {company_id});
     return settings && settings->warehouse_enabled;
 }
@@ -322,7 +322,7 @@ ListPage list_page(qint64 company_id, const QString& search, int page, int rows_
         const QString pattern = database::like_contains(text);
         params << pattern << pattern;
     }
-    Session s;
+    Session s(Session::Access::Read);
     out.total = s.scalar(QStringLiteral("SELECT count(*) FROM product p WHERE ") + where, params).toLongLong();
     out.total_pages = std::max<qint64>(1, (out.total + rows_per_page - 1) / rows_per_page);
     out.page = std::clamp(page, 1, out.total_pages);
@@ -387,6 +387,8 @@ DeleteResult delete_products(const QList<qint64>& ids, qint64 company_id, const 
         }
         database::remove_where<ProductMultiUnit>(s, QStringLiteral("product_id = ?"), {id});
         database::remove<Product>(s, id);
+        log_action(user, QStringLiteral("Delete"), QStringLiteral("Products"), QStringLiteral("Product '%1' was deleted.").arg(p->name),
+                   company_id);
         ++out.deleted;
     }
     s.commit();

@@ -59,7 +59,7 @@ template <class Row>
 Page<Row> fetch(const Query& q, const QString& search, int page, int rows_per_page,
                 const std::function<Row(const QSqlQuery&)>& read) {
     Page<Row> out;
-    Session s;
+    Session s(Session::Access::Read);
     out.window = read_page(s, q, search, page, rows_per_page, [&](const QSqlQuery& r) { out.rows.push_back(read(r)); });
     return out;
 }

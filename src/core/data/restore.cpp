@@ -3,6 +3,7 @@
 #include "core/access/auth.h"
 #include "core/cloud/gdrive.h"
 #include "core/db/database.h"
+#include "core/db/file_log.h"
 
 #include <QDir>
 #include <QFile>
@@ -142,7 +143,7 @@ Outcome replace_database(const QString& downloaded, const QString& db_file,
                 }
             }
             // Journals left beside the old file would be played into the new one.
-            for (const char* suffix : {"-journal", "-wal", "-shm"}) remove_quietly(db_file + QLatin1String(suffix));
+            database::remove_side_files(db_file);
             fs::rename(fs::path(downloaded.toStdString()), target, ec);
             if (ec) failure = QString::fromStdString(ec.message());
         });

@@ -1,4 +1,5 @@
 #include "core/db/database.h"
+#include "core/db/file_log.h"
 
 #include "core/db/doc_kinds.h"
 #include "core/common/numbering.h"
@@ -159,6 +160,9 @@ QSqlDatabase thread_connection() {
         if (!db.open()) throw DbError("cannot open database " + DB_FILE().toStdString() + ": " +
                                       db.lastError().text().toStdString());
         register_functions(db);
+        // Each commit folds its pages into the file at once (without waiting for readers), so that
+        // the file alone is whole between saves even while it keeps a write-ahead log.
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_autocheckpoint = 1"));
         // The application's thread lets its statements go while the SQL driver is still loaded:
         // its connection outlives the application object, which unloads the driver.
         static bool post_routine = false;  // touched on the application's thread only
@@ -343,7 +347,16 @@ QString DB_FILE() {
     return g_db_file;
 }
 
+namespace {
+// The thread lets go of the file it leaves at once (when no session of its own is open), so that a
+// file left by every connection holds all its changes, its write-ahead log folded in.
+void let_go_of_file() {
+    if (t_conn.depth == 0) t_conn.close();
+}
+}  // namespace
+
 void reset_database_file() {
+    let_go_of_file();
     {
         std::lock_guard lock(g_path_mutex);
         g_db_file.clear();
@@ -357,6 +370,7 @@ void reset_database_file() {
 int file_generation() { return g_generation.load(); }
 
 void use_database_file(const QString& path) {
+    let_go_of_file();
     {
         std::lock_guard lock(g_path_mutex);
         g_db_file = path;
@@ -367,6 +381,8 @@ void use_database_file(const QString& path) {
     g_generation.fetch_add(1);
 }
 
+// The file is folded whole before `replace` runs: a copy or a swap of the file then carries every
+// committed change, and a refusal to fold (another program reading) runs nothing.
 void with_connections_closed(const std::function<void()>& replace) {
     {
         std::lock_guard lock(g_gate_mutex);
@@ -382,7 +398,31 @@ void with_connections_closed(const std::function<void()>& replace) {
     } reopen;
     t_conn.close();
     g_generation.fetch_add(1);
+    // What is replaced or copied as a file must hold every committed change itself.
+    if (!fold_write_ahead_log(DB_FILE())) throw DbError("the database is in use by another program");
     replace();
+}
+
+bool fold_write_ahead_log(const QString& path) {
+    if (path.isEmpty() || path == QLatin1String(":memory:") || !QFileInfo::exists(path + QStringLiteral("-wal")))
+        return true;
+    sqlite3* db = nullptr;
+    const bool opened = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    int rc = SQLITE_CANTOPEN;
+    if (opened) {
+        sqlite3_busy_timeout(db, 5000);
+        // TRUNCATE waits for readers and writers, copies every committed page into the file and
+        // empties the log, or says it could not.
+        rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            std::fprintf(stderr, "Folding the write-ahead log of %s failed: %s\n", qPrintable(path), sqlite3_errmsg(db));
+    }
+    sqlite3_close(db);
+    return rc == SQLITE_OK;
+}
+
+void remove_side_files(const QString& path) {
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
 }
 
 // ---- sessions
@@ -1126,8 +1166,29 @@ bool looks_damaged(const QString& path) {
     return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
 }
 
+namespace {
+
+// Readers and one writer work side by side in a file with a write-ahead log: a report reading on a
+// worker neither waits for a save nor holds one up. The mode is kept in the file, so a file made by an
+// older build takes it at its first opening here; a file where the log cannot be kept (a file system
+// without shared memory) keeps its rollback journal and works as before.
+void use_write_ahead_log() {
+    if (t_conn.depth > 0) return;  // the mode cannot change inside a transaction
+    QSqlQuery q(thread_connection());
+    QString mode;
+    if (q.exec(QStringLiteral("PRAGMA journal_mode = WAL")) && q.next()) mode = q.value(0).toString();
+    const QString error = q.lastError().text();
+    q.finish();
+    if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        std::fprintf(stderr, "The database file %s keeps its rollback journal (%s)\n", qPrintable(DB_FILE()),
+                     qPrintable(mode.isEmpty() ? error : mode));
+}
+
+}  // namespace
+
 void create_db_and_tables() {
     check_database_file(DB_FILE());
+    use_write_ahead_log();
     {
         Session s;
         for (const auto& t : all_tables()) {

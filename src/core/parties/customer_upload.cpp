@@ -23,7 +23,7 @@ QHash<qint64, R> by_id(Session& s, qint64 company_id) {
 
 CompanyInfo company_info(qint64 company_id) {
     try {
-        Session s;
+        Session s(Session::Access::Read);
         if (auto c = database::get<Company>(s, company_id)) return {c->company_code.trimmed(), c->name};
     } catch (const database::DbError&) {
         // An unreadable company is an unregistered one for the upload.

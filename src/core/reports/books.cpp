@@ -59,7 +59,7 @@ struct AccountMoves {
 // ---- account balances
 
 std::vector<AccountBalanceRow> account_balances(qint64 company_id, const Period& period) {
-    Session s;
+    Session s(Session::Access::Read);
     std::vector<AccountBalanceRow> rows;
     QSqlQuery q = s.exec(QStringLiteral("SELECT id, name, account_type, COALESCE(opening_balance, 0) FROM cashbank "
                                         "WHERE company_id = ? ORDER BY account_type, name"),
@@ -169,7 +169,7 @@ std::vector<ReportSheet> account_balance_sheets(const std::vector<AccountBalance
 // ---- ledger
 
 std::vector<LedgerAccount> ledger_accounts(qint64 company_id) {
-    Session s;
+    Session s(Session::Access::Read);
     std::vector<LedgerAccount> out;
     QSqlQuery q = s.exec(QStringLiteral("SELECT id, name, account_type, COALESCE(opening_balance, 0) FROM cashbank "
                                         "WHERE company_id = ? ORDER BY account_type, name"),
@@ -196,7 +196,7 @@ double Ledger::closing() const {
 }
 
 std::optional<Ledger> cash_bank_ledger(qint64 company_id, qint64 account_id, const Period& period) {
-    Session s;
+    Session s(Session::Access::Read);
     QSqlQuery a = s.exec(QStringLiteral("SELECT name, COALESCE(opening_balance, 0) FROM cashbank WHERE id = ? AND company_id = ?"),
                          {account_id, company_id});
     if (!a.next()) return std::nullopt;
@@ -277,7 +277,7 @@ ReportSheet ledger_sheet(const Ledger& l, const Period& period, const QDateTime&
 // ---- expenses
 
 std::vector<ExpenseRow> expense_report(qint64 company_id, const Period& period, const ExpenseFilter& f) {
-    Session s;
+    Session s(Session::Access::Read);
     QString rest = QStringLiteral("FROM expense WHERE company_id = ? AND expense_date >= ? AND expense_date < ?");
     QVariantList params{company_id, period.start(), period.end()};
     if (f.head_id) {
@@ -401,7 +401,7 @@ BalanceSheet balance_sheet(qint64 company_id, const QDate& as_of) {
     BalanceSheet b;
     double account_openings = 0.0;
     {
-        Session s;
+        Session s(Session::Access::Read);
         const AccountMoves m(s, company_id, p);
         QSqlQuery a = s.exec(QStringLiteral("SELECT id, COALESCE(opening_balance, 0) FROM cashbank WHERE company_id = ?"),
                              {company_id});

@@ -171,7 +171,7 @@ std::vector<Row> rows(qint64 company_id, const Query& q, int offset, int limit) 
         limit = std::min(limit, LAST_COUNT - offset);
         if (limit <= 0) return {};
     }
-    Session s;
+    Session s(Session::Access::Read);
     QVariantList params;
     const QString sql = QStringLiteral("SELECT * FROM (%1) ORDER BY dt IS NULL, dt DESC, k, id LIMIT ? OFFSET ?")
                             .arg(union_sql(company_id, q, offset + limit, &params, true));
@@ -203,7 +203,7 @@ Summary summary_of(const std::vector<Row>& rows) {
 
 Summary summary(qint64 company_id, const Query& q) {
     if (q.mode == Mode::Last100) return summary_of(rows(company_id, q, 0, LAST_COUNT));
-    Session s;
+    Session s(Session::Access::Read);
     QVariantList params;
     const QString sql = QStringLiteral("SELECT type, COUNT(*), COALESCE(SUM(amount), 0), MIN(dt), MAX(dt) FROM (%1) GROUP BY type")
                             .arg(union_sql(company_id, q, 0, &params, false));

@@ -192,7 +192,7 @@ PeriodSums period_sums(qint64 cid, const QDate& from, const QDate& to) {
                        "UNION ALL SELECT 7, %6 FROM \"%9\" WHERE %10")
             .arg(heads, inv.header, in_period(inv), pur.header, in_period(pur), note_heads, note.header, in_period(note))
             .arg(exp.header, in_period(exp));
-    Session s;
+    Session s(Session::Access::Read);
     QSqlQuery q = s.exec(sql, {cid, b.start, b.end, cid, b.start, b.end, CUSTOMER, credit_type(), cid, b.start, b.end,
                                CUSTOMER, SUPPLIER, credit_type(), debit_type(), cid, b.start, b.end, cid, b.start, b.end});
     PeriodSums out;
@@ -252,7 +252,7 @@ ReturnReport compute_return(qint64 cid, ReturnMode mode, const QDate& from, cons
         const QStringList lead = {"Date", second, "Party Name", "GSTIN"};
         r.headers = on_screen(lead, doc_money);
         r.export_headers = in_sheet(lead, doc_money);
-        Session s;
+        Session s(Session::Access::Read);
         if (mode == ReturnMode::Gstr1) {
             invoice_rows(s, cid, b, Kind::SalesInvoice, QStringLiteral("Walk-in"), r);
             note_rows(s, cid, b, CUSTOMER, credit_type(), QStringLiteral("CN-"), -1.0, r);
@@ -802,7 +802,7 @@ Summary compute_summary(qint64 cid, SummaryMode mode, const QDate& from, const Q
         return out;
     }
     const Bounds b = bounds(from, to);
-    Session s;
+    Session s(Session::Access::Read);
     switch (mode) {
     case SummaryMode::Hsn: hsn(s, cid, b, out); break;
     case SummaryMode::TaxRate: tax_rate(s, cid, b, out); break;

@@ -50,7 +50,7 @@ list_query::Page<ListRow> list_page(qint64 company_id, const ListFilter& filter,
 
 ListTotals list_totals(qint64 company_id, const ListFilter& filter, const QString& search) {
     const list_query::Query q = list_query_for(company_id, filter);
-    Session s;
+    Session s(Session::Access::Read);
     ListTotals t;
     t.count = list_query::count(s, q, search);
     t.net = round2(list_query::sum(s, q, search, QStringLiteral("n.net_amount")));

@@ -73,7 +73,7 @@ std::shared_ptr<const KeptMasters> masters_of(Session& s, qint64 company_id, boo
 DocumentLookups load_document_lookups(qint64 company_id, LookupOptions options) {
     DocumentLookups out;
     {
-        Session s;
+        Session s(Session::Access::Read);
         out.settings = database::first<InvoiceSettings>(s, QStringLiteral("company_id = ?"), {company_id});
         const auto masters = masters_of(s, company_id, options.customers);
         out.customers = masters->customers;
@@ -103,7 +103,7 @@ QString product_display_text(const Product& product, const QString& stock_text) 
 }
 
 std::optional<ProductUnits> product_with_units(qint64 company_id, qint64 product_id) {
-    Session s;
+    Session s(Session::Access::Read);
     auto product = database::get_in_company<Product>(s, product_id, company_id);
     if (!product) return std::nullopt;
     ProductUnits out{*product, std::nullopt, {}};
@@ -114,12 +114,12 @@ std::optional<ProductUnits> product_with_units(qint64 company_id, qint64 product
 }
 
 std::optional<InvoiceSettings> invoice_settings(qint64 company_id) {
-    Session s;
+    Session s(Session::Access::Read);
     return database::first<InvoiceSettings>(s, QStringLiteral("company_id = ?"), {company_id});
 }
 
 std::vector<std::pair<qint64, QString>> active_warehouses(qint64 company_id) {
-    Session s;
+    Session s(Session::Access::Read);
     std::vector<std::pair<qint64, QString>> out;
     QSqlQuery q = s.exec(QStringLiteral("SELECT id, name FROM warehouse WHERE company_id = ? AND is_active = 1 ORDER BY id"),
                          {company_id});
@@ -129,7 +129,7 @@ std::vector<std::pair<qint64, QString>> active_warehouses(qint64 company_id) {
 
 bool party_is_intra_state(qint64 company_id, std::optional<qint64> customer_id) {
     if (!customer_id) return true;
-    Session s;
+    Session s(Session::Access::Read);
     const auto customer = database::get_in_company<Customer>(s, *customer_id, company_id);
     const auto company = database::get<Company>(s, company_id);
     return is_intra_state(customer ? std::optional<QString>(customer->state_code) : std::nullopt,
@@ -137,7 +137,7 @@ bool party_is_intra_state(qint64 company_id, std::optional<qint64> customer_id) 
 }
 
 std::optional<qint64> customer_type_of(qint64 company_id, qint64 customer_id) {
-    Session s;
+    Session s(Session::Access::Read);
     const auto customer = database::get_in_company<Customer>(s, customer_id, company_id);
     return customer ? customer->customer_type_id : std::nullopt;
 }
@@ -155,14 +155,14 @@ std::optional<double> customer_last_sale_rate(qint64 company_id, qint64 customer
 }
 
 QString propose_invoice_number(qint64 company_id) {
-    Session s;
+    Session s(Session::Access::Read);
     const auto prefix = database::first<PrefixSettings>(s, QStringLiteral("company_id = ?"), {company_id});
     const auto settings = database::first<InvoiceSettings>(s, QStringLiteral("company_id = ?"), {company_id});
     return document_number(prefix ? prefix->invoice_prefix : QString(), settings ? settings->next_invoice_number : 1);
 }
 
 std::optional<StoredInvoice> load_stored_invoice(qint64 invoice_id, qint64 company_id) {
-    Session s;
+    Session s(Session::Access::Read);
     auto header = database::get_in_company<Invoice>(s, invoice_id, company_id);
     if (!header) return std::nullopt;
     StoredInvoice out{*header, database::select<InvoiceItem>(s, QStringLiteral("invoice_id = ?"), {invoice_id})};

@@ -24,6 +24,17 @@ namespace orva::views {
 AuditLogView::AuditLogView(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
+    layout->addLayout(build_title_bar());
+    layout->addLayout(build_filter_bar());
+    build_table();
+    layout->addWidget(table);
+    layout->addLayout(build_pager());
+    connect_controls();
+    prev_btn->setEnabled(false);
+    next_btn->setEnabled(false);
+}
+
+QLayout* AuditLogView::build_title_bar() {
     auto* top = new QHBoxLayout;
     auto* title = new QLabel(QStringLiteral("Audit Log"), this);
     title->setObjectName(QStringLiteral("title_label"));
@@ -34,8 +45,11 @@ AuditLogView::AuditLogView(QWidget* parent) : QWidget(parent) {
     export_btn->setObjectName(QStringLiteral("secondary_btn"));
     export_btn->setEnabled(false);
     top->addWidget(export_btn);
-    layout->addLayout(top);
+    return top;
+}
 
+// The search, module and action choices and the days, the last seven to today at first.
+QLayout* AuditLogView::build_filter_bar() {
     auto* bar = new QHBoxLayout;
     search_input = new QLineEdit(this);
     search_input->setPlaceholderText(QStringLiteral("Search User / Action / Details..."));
@@ -63,8 +77,10 @@ AuditLogView::AuditLogView(QWidget* parent) : QWidget(parent) {
         d->setCalendarPopup(true);
     }
     bar->addStretch();
-    layout->addLayout(bar);
+    return bar;
+}
 
+void AuditLogView::build_table() {
     table = new QTableWidget(0, 5, this);
     fit_open_columns(table);  // widths the page gives below are the least its columns take
     table->setHorizontalHeaderLabels({"Timestamp", "User", "Module", "Action", "Details"});
@@ -74,8 +90,9 @@ AuditLogView::AuditLogView(QWidget* parent) : QWidget(parent) {
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     for (int c = 0; c < 4; ++c) table->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     table->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
-    layout->addWidget(table);
+}
 
+QLayout* AuditLogView::build_pager() {
     auto* pager = new QHBoxLayout;
     worker = new PageWorker(this);
     busy_label = busy_label_of(worker, this);
@@ -89,8 +106,10 @@ AuditLogView::AuditLogView(QWidget* parent) : QWidget(parent) {
     pager->addWidget(prev_btn);
     pager->addWidget(page_label);
     pager->addWidget(next_btn);
-    layout->addLayout(pager);
+    return pager;
+}
 
+void AuditLogView::connect_controls() {
     search_timer = new QTimer(this);
     search_timer->setSingleShot(true);
     search_timer->setInterval(300);
@@ -103,8 +122,6 @@ AuditLogView::AuditLogView(QWidget* parent) : QWidget(parent) {
     connect(export_btn, &QPushButton::clicked, this, &AuditLogView::export_to_excel);
     connect(prev_btn, &QPushButton::clicked, this, &AuditLogView::previous_page);
     connect(next_btn, &QPushButton::clicked, this, &AuditLogView::next_page);
-    prev_btn->setEnabled(false);
-    next_btn->setEnabled(false);
 }
 
 audit_log::Filter AuditLogView::filter() const {

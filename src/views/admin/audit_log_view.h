@@ -11,6 +11,7 @@
 class QComboBox;
 class QDateEdit;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
@@ -54,6 +55,11 @@ public:
     QTimer* search_timer = nullptr;
 
 private:
+    QLayout* build_title_bar();
+    QLayout* build_filter_bar();
+    void build_table();
+    QLayout* build_pager();
+    void connect_controls();
     void show_page();
     void draw_page(const audit_log::Page& page);
 

@@ -17,6 +17,11 @@
 
 namespace orva::views {
 
+namespace {
+// The page went away while its import ran.
+struct Stopped {};
+}  // namespace
+
 ImportPage::ImportPage(const Texts& texts, const QStringList& columns, int row_height, const std::vector<Badge>& badge_list,
                        const QString& note, QWidget* parent)
     : QWidget(parent), texts_(texts) {
@@ -25,19 +30,46 @@ ImportPage::ImportPage(const Texts& texts, const QStringList& columns, int row_h
     title->setObjectName(QStringLiteral("page_title"));
     title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
     lay->addWidget(title);
+    lay->addLayout(build_sample_bar());
+    drop_zone = new DropZone(this);
+    lay->addWidget(drop_zone);
+    lay->addWidget(build_controls(badge_list, note));
+    build_table(columns, row_height);
+    lay->addWidget(table, 1);
+    // Before a file is chosen the table is hidden; the free space goes here, not between the parts above.
+    lay->addStretch(0);
 
+    auto* bottom = new QHBoxLayout;
+    back_btn = new QPushButton(texts.back, this);
+    back_btn->setObjectName(QStringLiteral("secondary_btn"));
+    bottom->addWidget(back_btn);
+    bottom->addStretch(1);
+    lay->addLayout(bottom);
+    connect_controls();
+    show_preview(false);
+}
+
+ImportPage::~ImportPage() {
+    stop_->store(true);
+    watcher_->disconnect(this);
+    reader_->disconnect(this);
+    watcher_->waitForFinished();
+    reader_->waitForFinished();
+}
+
+QLayout* ImportPage::build_sample_bar() {
     auto* sample_bar = new QHBoxLayout;
     sample_btn = new QPushButton(fa_icon(QStringLiteral("fa5s.download")), QStringLiteral("Download Sample File"), this);
     sample_btn->setObjectName(QStringLiteral("secondary_btn"));
-    auto* tip = new QLabel(texts.tip, this);
+    auto* tip = new QLabel(texts_.tip, this);
     tip->setWordWrap(true);
     sample_bar->addWidget(sample_btn);
     sample_bar->addWidget(tip, 1);
-    lay->addLayout(sample_bar);
+    return sample_bar;
+}
 
-    drop_zone = new DropZone(this);
-    lay->addWidget(drop_zone);
-
+// The buttons, the info line, the badges and the progress bar shown with the preview.
+QWidget* ImportPage::build_controls(const std::vector<Badge>& badge_list, const QString& note) {
     controls_ = new QWidget(this);
     auto* cl = new QVBoxLayout(controls_);
     cl->setContentsMargins(0, 0, 0, 0);
@@ -66,8 +98,10 @@ ImportPage::ImportPage(const Texts& texts, const QStringList& columns, int row_h
     progress = new QProgressBar(controls_);
     progress->setVisible(false);
     cl->addWidget(progress);
-    lay->addWidget(controls_);
+    return controls_;
+}
 
+void ImportPage::build_table(const QStringList& columns, int row_height) {
     table = new QTableWidget(0, int(columns.size()), this);
     table->setHorizontalHeaderLabels(columns);
     table->verticalHeader()->setVisible(false);
@@ -79,17 +113,9 @@ ImportPage::ImportPage(const Texts& texts, const QStringList& columns, int row_h
     table->setShowGrid(true);
     table->setItemDelegate(new NoFocusDelegate(table));
     fit_open_columns(table);
-    lay->addWidget(table, 1);
-    // Before a file is chosen the table is hidden; the free space goes here, not between the parts above.
-    lay->addStretch(0);
+}
 
-    auto* bottom = new QHBoxLayout;
-    back_btn = new QPushButton(texts.back, this);
-    back_btn->setObjectName(QStringLiteral("secondary_btn"));
-    bottom->addWidget(back_btn);
-    bottom->addStretch(1);
-    lay->addLayout(bottom);
-
+void ImportPage::connect_controls() {
     watcher_ = new QFutureWatcher<QString>(this);
     connect(watcher_, &QFutureWatcherBase::finished, this, &ImportPage::finish_run);
     reader_ = new QFutureWatcher<imports::ReadResult>(this);
@@ -99,7 +125,6 @@ ImportPage::ImportPage(const Texts& texts, const QStringList& columns, int row_h
     connect(start_btn, &QPushButton::clicked, this, &ImportPage::start_import);
     connect(clear_btn, &QPushButton::clicked, this, &ImportPage::reset);
     connect(back_btn, &QPushButton::clicked, this, &ImportPage::cancelled);
-    show_preview(false);
 }
 
 void ImportPage::show_preview(bool on) {
@@ -120,8 +145,8 @@ void ImportPage::on_file_selected(const QString& path) {
     if (importing() || reading()) return;
     // A large workbook takes a while to unpack and parse: the window stays responsive meanwhile.
     drop_zone->setEnabled(false);
-    const imports::Layout& l = layout();
-    reader_->setFuture(QtConcurrent::run([path, &l]() -> imports::ReadResult {
+    // The job keeps its own copy of the layout: it needs nothing of the page.
+    reader_->setFuture(QtConcurrent::run([path, l = layout()]() -> imports::ReadResult {
         try {
             return imports::read_records(path, l);
         } catch (const std::exception& e) {
@@ -164,7 +189,9 @@ void ImportPage::start_import() {
                        static_cast<QWidget*>(sample_btn)})
         w->setEnabled(false);
     QPointer<QProgressBar> bar = progress;
-    imports::Progress report = [bar](int done, int total) {
+    imports::Progress report = [bar, stop = stop_](int done, int total) {
+        // Thrown between records, out of the run's transaction, which rolls back whole.
+        if (stop->load()) throw Stopped();
         QMetaObject::invokeMethod(
             bar, [bar, done, total] {
                 if (!bar) return;
@@ -176,6 +203,9 @@ void ImportPage::start_import() {
     watcher_->setFuture(QtConcurrent::run([run, report]() -> QString {
         try {
             return run(report);
+        } catch (const Stopped&) {
+            std::fprintf(stderr, "Import stopped as its page closed; nothing of it was stored.\n");
+            return QString();
         } catch (const std::exception& e) {
             std::fprintf(stderr, "Import failed: %s\n", e.what());
             return QStringLiteral("The import could not be completed; nothing of it was stored.");

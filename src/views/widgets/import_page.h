@@ -7,10 +7,13 @@
 
 #include <QFutureWatcher>
 #include <QWidget>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QLabel;
+class QLayout;
 class QProgressBar;
 class QPushButton;
 class QTableWidget;
@@ -33,6 +36,9 @@ public:
     };
     ImportPage(const Texts& texts, const QStringList& columns, int row_height, const std::vector<Badge>& badges,
                const QString& note, QWidget* parent = nullptr);
+    // Waits for a workbook still being read, and stops an import still running at its next record:
+    // its transaction is rolled back, so nothing of it is stored, and no job outlives the page.
+    ~ImportPage() override;
 
     qint64 company_id = 1;
     // The signed-in user, handed over by the workspace: the import is written under his rights.
@@ -77,13 +83,21 @@ protected:
     virtual void after_run() { reset(); }
 
     void set_cell(int row, int col, const QString& text, const QColor& color = {}, bool center = false);
+    // True once the page has asked the running import to stop (it is going away).
+    bool stopping() const { return stop_->load(); }
 
 private:
+    QLayout* build_sample_bar();
+    QWidget* build_controls(const std::vector<Badge>& badge_list, const QString& note);
+    void build_table(const QStringList& columns, int row_height);
+    void connect_controls();
     void show_preview(bool on);
     void finish_run();
     void finish_read();
 
     Texts texts_;
+    // Shared with the running import's progress report, which stops the import when it is set.
+    std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
     QWidget* controls_ = nullptr;
     QFutureWatcher<QString>* watcher_ = nullptr;
     QFutureWatcher<imports::ReadResult>* reader_ = nullptr;

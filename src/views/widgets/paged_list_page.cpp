@@ -38,7 +38,23 @@ PagedListPage::PagedListPage(Setup setup, QWidget* parent) : QWidget(parent), se
     main_layout = new QVBoxLayout(this);
     main_layout->setContentsMargins(12, 12, 12, 12);
     main_layout->setSpacing(10);
+    build_top_bar();
+    search_input = new QLineEdit(this);
+    search_input->setFixedWidth(setup_.search_width);
+    search_input->setPlaceholderText(setup_.search_placeholder);
+    main_layout->addWidget(search_input);
+    build_table();
+    if (setup_.totals_line) {
+        totals_label = new QLabel(this);
+        totals_label->setObjectName(QStringLiteral("totals_line"));
+        main_layout->addWidget(totals_label);
+    }
+    build_paging();
+    connect_controls();
+}
 
+// The title with its "Loading…" mark, then "Select All" and "Delete Selected"; pages add their buttons after.
+void PagedListPage::build_top_bar() {
     top_bar = new QHBoxLayout;
     title_label = new QLabel(setup_.title, this);
     title_label->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: bold;"));
@@ -58,18 +74,10 @@ PagedListPage::PagedListPage(Setup setup, QWidget* parent) : QWidget(parent), se
     top_bar->addWidget(select_all_check);
     top_bar->addWidget(delete_selected_btn);
     main_layout->addLayout(top_bar);
+}
 
-    search_input = new QLineEdit(this);
-    search_input->setFixedWidth(setup_.search_width);
-    search_input->setPlaceholderText(setup_.search_placeholder);
-    main_layout->addWidget(search_input);
-
-    table = new QTableWidget(0, actions_col() + 1, this);
-    QStringList headers;
-    if (setup_.check_column) headers << QString();
-    for (const Column& c : setup_.columns) headers << c.title;
-    headers << QStringLiteral("Actions");
-    table->setHorizontalHeaderLabels(headers);
+void PagedListPage::build_table() {
+    table = new QTableWidget(this);
     table->verticalHeader()->setVisible(false);
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->verticalHeader()->setDefaultSectionSize(32);
@@ -78,7 +86,21 @@ PagedListPage::PagedListPage(Setup setup, QWidget* parent) : QWidget(parent), se
     table->setItemDelegate(new NoFocusDelegate(table));
     // One sheet for every row's buttons: a sheet per button costs more than the rest of a load.
     table->setStyleSheet(QStringLiteral("QWidget#row_actions { background: transparent; border: none; }"
-                                        "QWidget#row_actions QToolButton { background: transparent; border: none; padding: 0px; }"));
+                                        "QWidget#row_actions QToolButton { background: transparent; border: none; padding: 0px; }"
+                                        "QWidget#row_actions QPushButton { padding: 0px; }"));
+    lay_out_columns();
+    fit_open_columns(table);
+    main_layout->addWidget(table, 1);
+}
+
+// The check-box column (when there is one), the data columns and "Actions", each with its mode and width.
+void PagedListPage::lay_out_columns() {
+    table->setColumnCount(actions_col() + 1);
+    QStringList headers;
+    if (setup_.check_column) headers << QString();
+    for (const Column& c : setup_.columns) headers << c.title;
+    headers << QStringLiteral("Actions");
+    table->setHorizontalHeaderLabels(headers);
     QHeaderView* header = table->horizontalHeader();
     if (setup_.check_column) {
         header->setSectionResizeMode(0, QHeaderView::Fixed);
@@ -91,14 +113,14 @@ PagedListPage::PagedListPage(Setup setup, QWidget* parent) : QWidget(parent), se
     }
     header->setSectionResizeMode(actions_col(), QHeaderView::Fixed);
     table->setColumnWidth(actions_col(), setup_.actions_width);
-    fit_open_columns(table);
-    main_layout->addWidget(table, 1);
-    if (setup_.totals_line) {
-        totals_label = new QLabel(this);
-        totals_label->setObjectName(QStringLiteral("totals_line"));
-        main_layout->addWidget(totals_label);
-    }
+}
 
+void PagedListPage::set_columns(std::vector<Column> columns) {
+    setup_.columns = std::move(columns);
+    lay_out_columns();
+}
+
+void PagedListPage::build_paging() {
     auto* paging = new QHBoxLayout;
     auto nav = [this, paging](const QString& text) {
         auto* b = new QPushButton(text, this);
@@ -122,7 +144,9 @@ PagedListPage::PagedListPage(Setup setup, QWidget* parent) : QWidget(parent), se
     rows_combo->setCurrentText(QString::number(rows_per_page));
     paging->addWidget(rows_combo);
     main_layout->addLayout(paging);
+}
 
+void PagedListPage::connect_controls() {
     if (setup_.search_delay_ms > 0) {
         search_timer_ = new QTimer(this);
         search_timer_->setSingleShot(true);
@@ -186,6 +210,7 @@ void PagedListPage::load_rows(std::optional<qint64> company) {
 }
 
 void PagedListPage::show_rows(Rows page) {
+    if (page.columns) set_columns(std::move(*page.columns));
     totals_text_ = page.totals;
     current_page = page.window.page;
     total_pages = page.window.total_pages;

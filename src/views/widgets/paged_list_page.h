@@ -72,6 +72,9 @@ public:
         list_query::PageWindow window;
         std::vector<Row> rows;
         QString totals;  // the page's totals text, for its totals line or footer
+        // The data columns, when the read decides them (a column that a setting shows); else the
+        // columns stay as they are.
+        std::optional<std::vector<Column>> columns = std::nullopt;
     };
     // The read of one page, run on a worker: it holds plain values only and opens its own session.
     using RowsJob = std::function<Rows()>;
@@ -154,7 +157,15 @@ protected:
     // The totals text of the rows shown.
     const QString& totals_text() const { return totals_text_; }
 
+    // Lays the table out for other data columns (titles, modes, widths).
+    void set_columns(std::vector<Column> columns);
+
 private:
+    void build_top_bar();
+    void build_table();
+    void lay_out_columns();
+    void build_paging();
+    void connect_controls();
     void show_rows(Rows page);
     void on_item_changed(QTableWidgetItem* item);
     void update_selection_ui();

@@ -1,9 +1,11 @@
 #include "core/catalog/masters.h"
 
+#include "core/catalog/products.h"
 #include "core/db/database.h"
 #include "support/records.h"
 #include "support/temp_db.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace orva;
@@ -407,4 +409,51 @@ TEST_F(DbTest, WarehouseDeleteRefusesTheDefaultAndWarehousesInUse) {
     EXPECT_TRUE(gone.error.isEmpty());
     EXPECT_EQ(default_of(a.company_id), main_wh);
     EXPECT_EQ(default_warehouse_count(a.company_id), 1);
+}
+
+// Deleting a master record writes one audit entry under the acting user: "Delete", the module of its
+// page and its name; a delete refused because the record is in use writes none.
+TEST_F(DbTest, DeletingAMasterRecordWritesAnAuditEntryAndARefusedOneNone) {
+    auto a = seed_company();
+    const qint64 cat = add_named<Category>(a.company_id, QStringLiteral("Soaps"));
+    const qint64 used_cat = add_named<Category>(a.company_id, QStringLiteral("Oils"));
+    const qint64 unit = add_named<Unit>(a.company_id, QStringLiteral("DOZ"));
+    const qint64 maker = add_named<ProductCompany>(a.company_id, QStringLiteral("Acme"));
+    const qint64 rate = *add_record<TaxRate>([&](TaxRate& t) {
+                             t.name = QStringLiteral("GST 12%");
+                             t.percentage = 12;
+                             t.company_id = a.company_id;
+                         }).id;
+    const qint64 house = *save_warehouse(std::nullopt, a.company_id, fields("Back Room"), a.owner).id;
+    const qint64 rice = add_product(a.company_id, [&](Product& p) { p.name = QStringLiteral("Rice"); });
+    add_product(a.company_id, [&](Product& p) { p.category_id = used_cat; });
+    auto deleted = [](const DeleteOutcome& o) { return o.status == DeleteStatus::Deleted; };
+    struct Case {
+        QString module, details;
+        std::function<bool()> remove;
+    };
+    const Case cases[] = {
+        {"Categories", "Category 'Soaps' was deleted.", [&] { return deleted(delete_name(NameKind::Category, cat, a.company_id, a.owner)); }},
+        {"Units", "Unit 'DOZ' was deleted.", [&] { return deleted(delete_name(NameKind::Unit, unit, a.company_id, a.owner)); }},
+        {"Product Companies", "Product company 'Acme' was deleted.",
+         [&] { return deleted(delete_name(NameKind::ProductCompany, maker, a.company_id, a.owner)); }},
+        {"Tax Master", "Tax rate 'GST 12%' was deleted.", [&] { return deleted(delete_tax_rate(rate, a.company_id, a.owner)); }},
+        {"Warehouses", "Warehouse 'Back Room' was deleted.", [&] { return deleted(delete_warehouse(house, a.company_id, a.owner)); }},
+        {"Products", "Product 'Rice' was deleted.",
+         [&] { return products::delete_products({rice}, a.company_id, a.owner).deleted == 1; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.module.toStdString());
+        ASSERT_TRUE(c.remove());
+        Session s(Session::Access::Read);
+        const auto entries = database::select<AuditLog>(s, "action = 'Delete' AND module = ?", {c.module});
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].details, c.details);
+        EXPECT_EQ(entries[0].username, a.owner.username);
+        EXPECT_EQ(entries[0].user_id, a.owner.id);
+        EXPECT_EQ(entries[0].company_id, a.company_id);
+    }
+    EXPECT_EQ(delete_name(NameKind::Category, used_cat, a.company_id, a.owner).status, DeleteStatus::InUse);
+    Session s(Session::Access::Read);
+    EXPECT_EQ(database::count<AuditLog>(s, "action = 'Delete' AND details LIKE '%Oils%'"), 0);
 }

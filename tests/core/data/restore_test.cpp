@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QSettings>
 #include <atomic>
+#include <future>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <thread>
@@ -209,4 +210,65 @@ TEST_F(RestoreTest, OwnerCheckOfTheCurrentFile) {
         s.commit();
     }
     EXPECT_FALSE(restore::owner_required());
+}
+
+namespace {
+
+// The names of the units called "U..." in the file at `path`, read on a connection of its own.
+QStringList unit_names_in(const QString& path) {
+    QStringList names;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT name FROM unit WHERE name LIKE 'U%' ORDER BY id", -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW) names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return names;
+}
+
+}  // namespace
+
+// Committed rows may sit in the write-ahead log beside the file while a long read holds the log open.
+// A backup snapshot then carries all of them; restoring it plays nothing of the old file's log into
+// the restored file; and the ".bak" copy of the old file holds every row it had.
+TEST_F(RestoreTest, ABackupAndRestoreOfALoggedFileCarryEveryCommittedRow) {
+    auto add_units = [&](int from, int to) {
+        Session s;
+        for (int i = from; i <= to; ++i) {
+            Unit u;
+            u.name = QStringLiteral("U%1").arg(i);
+            u.company_id = seeded.company_id;
+            database::insert(s, u);
+        }
+        s.commit();
+    };
+    std::promise<void> reading, done;
+    std::thread reader([&] {
+        Session s(Session::Access::Read);
+        s.scalar("SELECT count(*) FROM unit");
+        reading.set_value();
+        done.get_future().wait();
+    });
+    reading.get_future().wait();
+    add_units(1, 3);
+    const QString snapshot = QDir(db.dir()).filePath("snapshot.ov");
+    ASSERT_EQ(backup::snapshot_database(db.path(), snapshot), QString());
+    add_units(4, 5);
+    done.set_value();
+    reader.join();
+    // The file alone lacks the rows written while the read was open: they are in its log.
+    const QString file_alone = QDir(db.dir()).filePath("file_alone.ov");
+    ASSERT_TRUE(QFile::copy(db.path(), file_alone));
+    EXPECT_EQ(unit_names_in(file_alone), QStringList());
+
+    const QString downloaded = QDir(db.dir()).filePath("restore-download.part");
+    ASSERT_TRUE(QFile::copy(snapshot, downloaded));
+    const restore::Outcome o = restore::replace_database(downloaded, db.path());
+    ASSERT_TRUE(o.ok) << o.message.toStdString();
+    EXPECT_EQ(unit_names_in(db.path()), QStringList({"U1", "U2", "U3"}));
+    EXPECT_EQ(unit_names_in(db.path() + ".bak"), QStringList({"U1", "U2", "U3", "U4", "U5"}));
+    Session s(Session::Access::Read);
+    EXPECT_EQ(s.scalar("SELECT count(*) FROM unit WHERE name LIKE 'U%'").toInt(), 3);
 }

@@ -7,7 +7,9 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <atomic>
+#include <future>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <thread>
 
 using namespace orva;
@@ -566,4 +568,65 @@ TEST_F(DbTest, ConcurrentWritersAllSucceed) {
     EXPECT_EQ(s.scalar("SELECT count(DISTINCT code) FROM product WHERE company_id = ? AND name LIKE 'Item %'", {company})
                   .toLongLong(),
               2 * kEach);
+}
+
+// A save commits while a long read on another thread is open (a report on a worker): the file keeps a
+// write-ahead log, so neither waits for the other, and the read keeps the state it began with.
+TEST_F(DbTest, ASaveCommitsWhileAReadOnAnotherThreadIsOpen) {
+    const qint64 company = orva::testing::seed_company().company_id;
+    auto units = [company](Session& s) { return database::count<Unit>(s, "company_id = ?", {company}); };
+    qint64 before = 0;
+    {
+        Session s(Session::Access::Read);
+        before = units(s);
+    }
+    std::promise<void> reading, saved;
+    qint64 seen_during = -1, seen_after = -1;
+    std::thread reader([&] {
+        {
+            Session s(Session::Access::Read);
+            (void)units(s);  // the read transaction holds its state from here on
+            reading.set_value();
+            saved.get_future().wait();
+            seen_during = units(s);
+        }
+        Session again(Session::Access::Read);
+        seen_after = units(again);
+    });
+    reading.get_future().wait();
+    try {
+        Session s;
+        Unit u;
+        u.name = "CRATE";
+        u.company_id = company;
+        database::insert(s, u);
+        s.commit();
+    } catch (const DbError& e) {
+        ADD_FAILURE() << "the save waited for the read and failed: " << e.what();
+    }
+    saved.set_value();
+    reader.join();
+    EXPECT_EQ(seen_during, before);
+    EXPECT_EQ(seen_after, before + 1);
+}
+
+// A file an older build kept with a rollback journal takes the log at its opening, rows and all.
+TEST_F(DbTest, AFileKeptWithARollbackJournalTakesTheLogAtItsOpening) {
+    const qint64 company = orva::testing::seed_company().company_id;
+    use_database_file(QString());  // the file is left by every connection
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(db.path().toUtf8().constData(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+    ASSERT_FALSE(QFile::exists(db.path() + "-wal"));
+
+    use_database_file(db.path());
+    create_db_and_tables();
+    Session s(Session::Access::Read);
+    EXPECT_EQ(s.scalar("PRAGMA journal_mode").toString(), "wal");
+    EXPECT_EQ(database::count<Company>(s, "id = ?", {company}), 1);
+    const QFileDevice::Permissions owner_group_other{0x7077};
+    for (const char* side : {"-wal", "-shm"})
+        EXPECT_EQ(QFileInfo(db.path() + side).permissions() & owner_group_other, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+            << side;
 }

@@ -11,6 +11,7 @@
 #include "support/temp_db.h"
 #include "views/shell/dialogs.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMimeData>
 #include <QProgressBar>
@@ -18,8 +19,11 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
+#include <QThread>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <memory>
 
 using namespace orva;
 using namespace orva::views;
@@ -49,7 +53,50 @@ protected:
     qint64 company = 0;
 };
 
+// The products page whose import, once its first record is written, waits until the page is going away.
+class HeldProductsImport : public ImportProductsView {
+public:
+    std::shared_ptr<std::atomic<bool>> first_written = std::make_shared<std::atomic<bool>>(false);
+
+protected:
+    std::function<QString(const imports::Progress&)> make_run() override {
+        auto real = ImportProductsView::make_run();
+        return [this, real, first = first_written](const imports::Progress& report) {
+            return real([this, first, &report](int done, int total) {
+                if (done == 1) {
+                    first->store(true);
+                    while (!stopping()) QThread::yieldCurrentThread();
+                }
+                report(done, total);
+            });
+        };
+    }
+};
+
 }  // namespace
+
+TEST_F(ImportPages, APageClosedWhileItsImportRunsStoresNothingOfIt) {
+    auto page = std::make_unique<HeldProductsImport>();
+    page->clear_preview(company);
+    page->current_user = orva::testing::owner_of(company);
+    rec.save_path = db.dir() + "/products_sample.xlsx";
+    QTest::mouseClick(page->sample_btn, Qt::LeftButton);
+    pick(*page, rec.save_path);
+    ASSERT_EQ(page->table->rowCount(), 4);
+    const size_t boxes = rec.shown.size();
+    QTest::mouseClick(page->start_btn, Qt::LeftButton);
+    QElapsedTimer waited;
+    waited.start();
+    while (!page->first_written->load() && waited.elapsed() < 20000) QThread::yieldCurrentThread();
+    ASSERT_TRUE(page->first_written->load());
+    QSignalSpy finished(page.get(), &ImportPage::import_finished);
+    page.reset();  // the first product is written in the import's open transaction
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_EQ(rec.shown.size(), boxes);  // no result box from a page that has gone
+    QCoreApplication::processEvents();  // a progress report queued before the end finds no bar
+    Session s(Session::Access::Read);
+    EXPECT_EQ(database::count<Product>(s, "company_id = ?", {company}), 0);
+}
 
 TEST_F(ImportPages, CustomersPreviewThenImport) {
     add_record<Customer>([&](Customer& c) {
