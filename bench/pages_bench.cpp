@@ -140,9 +140,10 @@ int main(int argc, char** argv) {
                             ms);
     }
 
-    const double new_form = bench::median_ms([&] { ws->show_add_invoice(); }, 7);
+    // An opening counts until what it posted (layout, polish, the first paint) has run.
+    const double new_form = bench::median_ms([&] { ws->show_add_invoice(); QCoreApplication::processEvents(); }, 7);
     const double new_ref = bench::median_ms([&] { ref_form_rows(cid, std::nullopt); }, 7);
-    const double stored_form = bench::median_ms([&] { ws->show_edit_invoice(fifty); }, 7);
+    const double stored_form = bench::median_ms([&] { ws->show_edit_invoice(fifty); QCoreApplication::processEvents(); }, 7);
     const double stored_ref = bench::median_ms([&] { ref_form_rows(cid, fifty); }, 7);
 
     std::printf("\n");

@@ -7,9 +7,8 @@ namespace orva::purchases {
 
 PurchaseLookups load_purchase_lookups(qint64 company_id) {
     PurchaseLookups out;
-    out.common = sales::load_document_lookups(company_id, {.customers = false, .stock_texts = false});
-    Session s(Session::Access::Read);
-    out.suppliers = database::select<Supplier>(s, QStringLiteral("company_id = ?"), {company_id});
+    out.common = sales::load_document_lookups(company_id, {.customers = false, .suppliers = true, .stock_texts = false});
+    out.suppliers = out.common.suppliers;
     return out;
 }
 

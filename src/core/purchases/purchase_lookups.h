@@ -4,6 +4,7 @@
 #include "core/db/models.h"
 #include "core/sales/document_lookups.h"
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -11,7 +12,7 @@ namespace orva::purchases {
 
 struct PurchaseLookups {
     sales::DocumentLookups common;  // no customers, no stock texts
-    std::vector<Supplier> suppliers;
+    std::shared_ptr<const std::vector<Supplier>> suppliers;  // the kept suppliers, as the pickers show them
 };
 // Throws database::DbError.
 PurchaseLookups load_purchase_lookups(qint64 company_id);

@@ -6,11 +6,14 @@
 #include "core/stock/batchsystem.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
+#include <tuple>
 
 namespace orva::sales {
 
@@ -21,20 +24,57 @@ struct KeptMasters {
     int file = -1;
     qint64 version = -1;
     std::vector<Customer> customers;
+    std::vector<Supplier> suppliers;
     std::vector<Product> products;
     QHash<qint64, Unit> units;
     QHash<qint64, FurtherUnits> further_units;
 };
 
-std::mutex g_kept_mutex;
-std::map<std::pair<qint64, bool>, std::shared_ptr<const KeptMasters>> g_kept;  // (company, with customers)
+// The columns the pickers show and the line rows use.
+const QStringList PRODUCT_COLUMNS = {QStringLiteral("id"),           QStringLiteral("name"),          QStringLiteral("code"),
+                                     QStringLiteral("category_id"),  QStringLiteral("base_unit_id"),  QStringLiteral("sale_rate"),
+                                     QStringLiteral("purchase_rate"), QStringLiteral("mrp"),          QStringLiteral("tax_percentage"),
+                                     QStringLiteral("warehouse_id")};
+const QStringList CUSTOMER_COLUMNS = {QStringLiteral("id"),         QStringLiteral("name"),          QStringLiteral("state"),
+                                      QStringLiteral("state_code"), QStringLiteral("customer_type"), QStringLiteral("customer_type_id")};
+const QStringList SUPPLIER_COLUMNS = {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("state"), QStringLiteral("state_code")};
 
-std::shared_ptr<const KeptMasters> read_masters(Session& s, qint64 company_id, bool customers, int file, qint64 version) {
+// Rows of R with only the named columns read, through the record's column table; the record's other
+// members keep their defaults.
+template <class R>
+std::vector<R> select_columns(Session& s, const QStringList& columns, const QString& where, const QVariantList& params) {
+    const auto& t = R::table();
+    std::vector<const db::Field<R>*> fields;
+    for (const QString& name : columns) {
+        const auto f = std::find_if(t.fields.begin(), t.fields.end(), [&](const auto& field) { return field.column.name == name; });
+        if (f == t.fields.end()) throw std::logic_error(QStringLiteral("%1 has no column %2").arg(t.name, name).toStdString());
+        fields.push_back(&*f);
+    }
+    QString sql = QStringLiteral("SELECT %1 FROM \"%2\" WHERE %3 ORDER BY id").arg(columns.join(QStringLiteral(", ")), t.name, where);
+    QSqlQuery& q = s.run_cached(sql, params);
+    std::vector<R> out;
+    while (q.next()) {
+        R rec;
+        for (size_t i = 0; i < fields.size(); ++i) fields[i]->set(rec, q.value(int(i)));
+        out.push_back(std::move(rec));
+    }
+    q.finish();
+    return out;
+}
+
+std::mutex g_kept_mutex;
+// By company and the parties read with the products (customers, suppliers).
+std::map<std::tuple<qint64, bool, bool>, std::shared_ptr<const KeptMasters>> g_kept;
+
+std::shared_ptr<const KeptMasters> read_masters(Session& s, qint64 company_id, LookupOptions options, int file,
+                                                qint64 version) {
     auto out = std::make_shared<KeptMasters>();
     out->file = file;
     out->version = version;
-    if (customers) out->customers = database::select<Customer>(s, QStringLiteral("company_id = ?"), {company_id});
-    out->products = database::select<Product>(s, QStringLiteral("company_id = ?"), {company_id});
+    const QString in_company = QStringLiteral("company_id = ?");
+    if (options.customers) out->customers = select_columns<Customer>(s, CUSTOMER_COLUMNS, in_company, {company_id});
+    if (options.suppliers) out->suppliers = select_columns<Supplier>(s, SUPPLIER_COLUMNS, in_company, {company_id});
+    out->products = select_columns<Product>(s, PRODUCT_COLUMNS, in_company, {company_id});
     for (Unit& u : database::select<Unit>(s)) out->units.insert(*u.id, u);
     if (!out->products.empty()) {
         QSqlQuery q = s.exec(QStringLiteral("SELECT %1 FROM productmultiunit m JOIN product p ON p.id = m.product_id "
@@ -51,16 +91,16 @@ std::shared_ptr<const KeptMasters> read_masters(Session& s, qint64 company_id, b
 }
 
 // The company's masters, read again only when the file or a master changed since they were kept.
-std::shared_ptr<const KeptMasters> masters_of(Session& s, qint64 company_id, bool customers) {
+std::shared_ptr<const KeptMasters> masters_of(Session& s, qint64 company_id, LookupOptions options) {
     const int file = database::file_generation();
     const qint64 version = database::masters_version(s);
-    const std::pair key{company_id, customers};
+    const std::tuple key{company_id, options.customers, options.suppliers};
     {
         std::lock_guard lock(g_kept_mutex);
         auto it = g_kept.find(key);
         if (version >= 0 && it != g_kept.end() && it->second->file == file && it->second->version == version) return it->second;
     }
-    auto fresh = read_masters(s, company_id, customers, file, version);
+    auto fresh = read_masters(s, company_id, options, file, version);
     if (version >= 0) {
         std::lock_guard lock(g_kept_mutex);
         g_kept[key] = fresh;
@@ -75,13 +115,20 @@ DocumentLookups load_document_lookups(qint64 company_id, LookupOptions options) 
     {
         Session s(Session::Access::Read);
         out.settings = database::first<InvoiceSettings>(s, QStringLiteral("company_id = ?"), {company_id});
-        const auto masters = masters_of(s, company_id, options.customers);
-        out.customers = masters->customers;
-        out.products = masters->products;
+        const auto masters = masters_of(s, company_id, options);
+        // Shared with the kept masters, not copied.
+        out.customers = std::shared_ptr<const std::vector<Customer>>(masters, &masters->customers);
+        out.suppliers = std::shared_ptr<const std::vector<Supplier>>(masters, &masters->suppliers);
+        out.products = std::shared_ptr<const std::vector<Product>>(masters, &masters->products);
         out.units = masters->units;
         out.further_units = masters->further_units;
         if (masters->version >= 0)
-            out.masters_stamp = QStringLiteral("%1/%2/%3/%4").arg(company_id).arg(masters->file).arg(masters->version).arg(options.customers);
+            out.masters_stamp = QStringLiteral("%1/%2/%3/%4%5")
+                                    .arg(company_id)
+                                    .arg(masters->file)
+                                    .arg(masters->version)
+                                    .arg(options.customers)
+                                    .arg(options.suppliers);
         if (out.settings && out.settings->warehouse_enabled) {
             QSqlQuery q = s.exec(
                 QStringLiteral("SELECT id, name FROM warehouse WHERE company_id = ? AND is_active = 1 ORDER BY id"),

@@ -5,6 +5,7 @@
 #include "core/db/models.h"
 
 #include <QHash>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -13,10 +14,14 @@ namespace orva::sales {
 
 using FurtherUnits = std::vector<std::pair<ProductMultiUnit, Unit>>;
 
+// The pickers' records hold only what the forms show and use: products their id, name, code,
+// category, units, rates, tax and default warehouse; parties their id, name, state and type. The
+// other members keep their defaults. The lists are shared with the company's kept masters.
 struct DocumentLookups {
     std::optional<InvoiceSettings> settings;  // nullopt when the company has no settings row
-    std::vector<Customer> customers;
-    std::vector<Product> products;
+    std::shared_ptr<const std::vector<Customer>> customers = std::make_shared<const std::vector<Customer>>();
+    std::shared_ptr<const std::vector<Supplier>> suppliers = std::make_shared<const std::vector<Supplier>>();
+    std::shared_ptr<const std::vector<Product>> products = std::make_shared<const std::vector<Product>>();
     QHash<qint64, Unit> units;                                // every unit, by id
     QHash<qint64, FurtherUnits> further_units;                // per product, in stored order
     std::vector<std::pair<qint64, QString>> warehouses;       // active ones, when warehouses are on
@@ -29,6 +34,7 @@ struct DocumentLookups {
 // What a form reads beside the settings and masters; a purchase form reads neither.
 struct LookupOptions {
     bool customers = true;
+    bool suppliers = false;
     bool stock_texts = true;  // when the company shows the stock column
 };
 

@@ -55,7 +55,14 @@ DownloadInvoiceDialog::DownloadInvoiceDialog(qint64 company, QWidget* parent) : 
     auto* heading = new QLabel(QStringLiteral("Download Invoice from Orva Network"), this);
     heading->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: bold; color: #1e3a8a;"));
     v->addWidget(heading);
+    v->addWidget(build_lookup_card());
+    v->addWidget(build_preview_card(), 1);
+    v->addLayout(build_buttons());
+    list_connected_suppliers();
+    connect_controls();
+}
 
+QFrame* DownloadInvoiceDialog::build_lookup_card() {
     QFrame* lookup = card(this);
     auto* lv = new QVBoxLayout(lookup);
     lv->addWidget(step_label(QStringLiteral("Step 1 — Select connected supplier (Orva vendor)"), lookup));
@@ -78,8 +85,10 @@ DownloadInvoiceDialog::DownloadInvoiceDialog(qint64 company, QWidget* parent) : 
     status_label->setTextFormat(Qt::PlainText);
     status_label->setWordWrap(true);
     lv->addWidget(status_label);
-    v->addWidget(lookup);
+    return lookup;
+}
 
+QFrame* DownloadInvoiceDialog::build_preview_card() {
     preview_card = card(this);
     auto* pv = new QVBoxLayout(preview_card);
     pv->addWidget(step_label(QStringLiteral("Invoice Preview"), preview_card));
@@ -100,8 +109,10 @@ DownloadInvoiceDialog::DownloadInvoiceDialog(qint64 company, QWidget* parent) : 
     expiry_label->setTextFormat(Qt::PlainText);
     pv->addWidget(expiry_label);
     preview_card->setVisible(false);
-    v->addWidget(preview_card, 1);
+    return preview_card;
+}
 
+QHBoxLayout* DownloadInvoiceDialog::build_buttons() {
     auto* foot = new QHBoxLayout;
     foot->addStretch();
     cancel_btn = new QPushButton(QStringLiteral("Cancel"), this);
@@ -109,8 +120,10 @@ DownloadInvoiceDialog::DownloadInvoiceDialog(qint64 company, QWidget* parent) : 
     import_btn->setEnabled(false);
     foot->addWidget(cancel_btn);
     foot->addWidget(import_btn);
-    v->addLayout(foot);
+    return foot;
+}
 
+void DownloadInvoiceDialog::list_connected_suppliers() {
     supplier_combo->addItem(QStringLiteral("— Select a Orva-connected supplier —"));
     const auto suppliers = purchases::connected_suppliers(company_id);
     for (const auto& s : suppliers)
@@ -119,7 +132,9 @@ DownloadInvoiceDialog::DownloadInvoiceDialog(qint64 company, QWidget* parent) : 
         set_status(QStringLiteral("⚠  No Orva-connected suppliers found.\n"
                                   "Add a supplier and fetch their Orva code in the Supplier form first."),
                    Level::Warning);
+}
 
+void DownloadInvoiceDialog::connect_controls() {
     connect(supplier_combo, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &DownloadInvoiceDialog::_on_supplier_changed);
     connect(fetch_btn, &QPushButton::clicked, this, &DownloadInvoiceDialog::_fetch);

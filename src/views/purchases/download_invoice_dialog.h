@@ -9,6 +9,7 @@
 
 class QComboBox;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -49,6 +50,11 @@ public slots:
     void _import();
 
 private:
+    QFrame* build_lookup_card();
+    QFrame* build_preview_card();
+    QHBoxLayout* build_buttons();
+    void list_connected_suppliers();
+    void connect_controls();
     enum class Level { Info, Success, Warning, Error };
     void set_status(const QString& text, Level level);
     void drop_result();

@@ -13,7 +13,7 @@ namespace orva::views {
 namespace {
 
 QDateEdit* batch_date(QWidget* parent) {
-    auto* edit = new QDateEdit(clock::today(), parent);
+    auto* edit = new QDateEdit(parent);
     bound_dates(edit);
     edit->setCalendarPopup(true);
     edit->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
@@ -33,7 +33,7 @@ PIItemRowWidget::PIItemRowWidget(std::shared_ptr<const std::vector<Product>> pro
     batch_input->setMinimumHeight(30);
     mfg_input = batch_date(this);
     expiry_input = batch_date(this);
-    mrp_input = new QLineEdit(QStringLiteral("0"), this);
+    mrp_input = new QLineEdit(this);
     mrp_input->setPlaceholderText(QStringLiteral("MRP"));
     mrp_input->setFixedWidth(90);
     mrp_input->setMinimumHeight(30);
@@ -43,8 +43,7 @@ PIItemRowWidget::PIItemRowWidget(std::shared_ptr<const std::vector<Product>> pro
         row_layout->insertWidget(at++, w);
         w->setVisible(batch_enabled);
     }
-    sch_disc_input->setToolTip(QStringLiteral("Scheme % discount"));
-    sch_flat_input->setToolTip(QStringLiteral("Scheme flat discount"));
+    set_scheme_tips(QStringLiteral("Scheme % discount"), QStringLiteral("Scheme flat discount"));
 
     setTabOrder(disc_input, batch_input);
     setTabOrder(batch_input, mfg_input);
@@ -54,6 +53,14 @@ PIItemRowWidget::PIItemRowWidget(std::shared_ptr<const std::vector<Product>> pro
         w->installEventFilter(this);
         for (QLineEdit* inner : w->findChildren<QLineEdit*>()) inner->installEventFilter(this);
     }
+    show_fresh_kind();
+}
+
+void PIItemRowWidget::show_fresh_kind() {
+    batch_input->clear();
+    mfg_input->setDate(clock::today());
+    expiry_input->setDate(clock::today());
+    mrp_input->setText(QStringLiteral("0"));
 }
 
 QString PIItemRowWidget::batch_number() const { return batch_input->text().trimmed(); }

@@ -29,6 +29,7 @@ public:
 
 protected:
     void product_chosen() override;
+    void show_fresh_kind() override;
     QWidget* last_input() const override;
     QWidget* vertical_input(QObject* watched) const override;
 };

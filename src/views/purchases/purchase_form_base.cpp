@@ -85,12 +85,12 @@ void PurchaseFormBase::lookups_loaded(const sales::DocumentLookups&) {
     show_stock_column = false;
     batch_header->hide();
     stock_header->hide();
-    suppliers_list = std::move(read_suppliers_);
-    read_suppliers_.clear();
+    suppliers_list = read_suppliers_ ? std::move(read_suppliers_) : std::make_shared<const std::vector<Supplier>>();
+    read_suppliers_.reset();
     QSignalBlocker block(supplier_combo);
     supplier_combo->clear();
     supplier_combo->addItem(QStringLiteral("Select Supplier..."));
-    for (const Supplier& s : suppliers_list) supplier_combo->addItem(s.name, qlonglong(*s.id));
+    for (const Supplier& s : *suppliers_list) supplier_combo->addItem(s.name, qlonglong(*s.id));
 }
 
 bool PurchaseFormBase::party_intra_state(std::optional<qint64> party) const {

@@ -21,7 +21,8 @@ public:
     explicit PurchaseFormBase(QWidget* parent = nullptr);
 
     std::optional<qint64> current_id;
-    std::vector<Supplier> suppliers_list;
+    // The company's suppliers as the picker shows them, shared with the kept masters.
+    std::shared_ptr<const std::vector<Supplier>> suppliers_list = std::make_shared<const std::vector<Supplier>>();
 
     MUIComboBox* supplier_combo = nullptr;
     QDateEdit* date_input = nullptr;
@@ -72,7 +73,7 @@ protected:
     std::pair<QString, QString> totals_texts(const std::vector<sales::LineMoney>& lines, bool intra_state) const override;
 
 private:
-    std::vector<Supplier> read_suppliers_;
+    std::shared_ptr<const std::vector<Supplier>> read_suppliers_;
 };
 
 }  // namespace orva::views

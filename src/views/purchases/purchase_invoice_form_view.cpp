@@ -86,33 +86,30 @@ void PurchaseInvoiceFormView::load_invoice(std::optional<qint64> invoice_id, std
                  h.additional_charges, h.tcs_amount, h.paid_amount});
     source_po_id = h.po_id;
 
-    _batch_loading = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{_batch_loading};
-    for (const PurchaseInvoiceItem& line : stored->lines) {
-        auto* row = static_cast<PIItemRowWidget*>(
-            add_stored_row(line.product_id, line.unit_id, line.warehouse_id, sales::stored_line_money(line)));
-        const double line_mrp = line.mrp.value_or(0.0);
-        if (!line.batch_number.isEmpty()) {
-            row->batch_input->setText(line.batch_number);
-            std::optional<ProductBatch> batch;
-            try {
-                batch = batchsystem::get_batch_by_number(line.product_id, line.batch_number, company_id);
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "Could not read the batch: %s\n", e.what());
+    {
+        FillingStoredLines filling(*this);
+        for (const PurchaseInvoiceItem& line : stored->lines) {
+            auto* row = static_cast<PIItemRowWidget*>(
+                add_stored_row(line.product_id, line.unit_id, line.warehouse_id, sales::stored_line_money(line)));
+            const double line_mrp = line.mrp.value_or(0.0);
+            if (!line.batch_number.isEmpty()) {
+                row->batch_input->setText(line.batch_number);
+                std::optional<ProductBatch> batch;
+                try {
+                    batch = batchsystem::get_batch_by_number(line.product_id, line.batch_number, company_id);
+                } catch (const std::exception& e) {
+                    std::fprintf(stderr, "Could not read the batch: %s\n", e.what());
+                }
+                if (batch) {
+                    if (batch->mfg_date.isValid()) row->mfg_input->setDate(batch->mfg_date.date());
+                    if (batch->expiry_date.isValid()) row->expiry_input->setDate(batch->expiry_date.date());
+                    row->mrp_input->setText(fmt2(batch->mrp));
+                }
+            } else if (line_mrp != 0.0) {
+                row->mrp_input->setText(fmt2(line_mrp));
             }
-            if (batch) {
-                if (batch->mfg_date.isValid()) row->mfg_input->setDate(batch->mfg_date.date());
-                if (batch->expiry_date.isValid()) row->expiry_input->setDate(batch->expiry_date.date());
-                row->mrp_input->setText(fmt2(batch->mrp));
-            }
-        } else if (line_mrp != 0.0) {
-            row->mrp_input->setText(fmt2(line_mrp));
         }
     }
-    _batch_loading = false;
     recalculate_totals();
 }
 

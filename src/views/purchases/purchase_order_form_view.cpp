@@ -60,10 +60,11 @@ void PurchaseOrderFormView::load_po(std::optional<qint64> po_id, std::optional<q
     const PurchaseOrder& h = stored->header;
     show_header({h.po_number, h.po_date.date(), h.due_date.date(), h.supplier_id, h.manual_discount, h.previous_balance,
                  h.additional_charges, h.tcs_amount, h.paid_amount});
-    _batch_loading = true;
-    for (const PurchaseOrderItem& line : stored->lines)
-        add_stored_row(line.product_id, line.unit_id, line.warehouse_id, sales::stored_line_money(line));
-    _batch_loading = false;
+    {
+        FillingStoredLines filling(*this);
+        for (const PurchaseOrderItem& line : stored->lines)
+            add_stored_row(line.product_id, line.unit_id, line.warehouse_id, sales::stored_line_money(line));
+    }
     recalculate_totals();
     // An order with lines opens with the focus in its last line.
     if (!line_rows.isEmpty()) {

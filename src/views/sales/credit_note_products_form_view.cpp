@@ -107,11 +107,14 @@ bool CreditNoteProductsFormView::debit_note() const { return voucher_type_combo-
 DocumentLineRow* CreditNoteProductsFormView::create_row() {
     // The row has no owner: it is told its company and loading state, offers batches after every
     // product pick, takes the product's own rate and lists no stock.
-    auto* row = new InvoiceItemRowWidget(products_list, warehouse_enabled, false, true, nullptr, this, row_caches());
-    row->set_company_id(company_id);
-    row->set_loading(_batch_loading);
-    row->warehouse_combo->setEnabled(debit_note());
-    return row;
+    return new InvoiceItemRowWidget(products_list, warehouse_enabled, false, true, nullptr, this, row_caches());
+}
+
+void CreditNoteProductsFormView::ready_row(DocumentLineRow* row) {
+    auto* line = static_cast<InvoiceItemRowWidget*>(row);
+    line->set_company_id(company_id);
+    line->set_loading(_batch_loading);
+    line->warehouse_combo->setEnabled(debit_note());
 }
 
 InvoiceItemRowWidget* CreditNoteProductsFormView::row_at(int index) const {
@@ -262,18 +265,15 @@ void CreditNoteProductsFormView::load_note(std::optional<qint64> note_id, const 
     }
 
     clear_rows();
-    _batch_loading = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{_batch_loading};
-    for (const CreditNoteItem& line : stored->lines) {
-        DocumentLineRow* row = add_item_row();
-        fill_stored_row(row, line.product_id, line.unit_id, line.warehouse_id, line.quantity, line.rate,
-                        line.discount_percent, &cn::shortest_decimal);
-        row->set_loading(false);
+    {
+        FillingStoredLines filling(*this);
+        for (const CreditNoteItem& line : stored->lines) {
+            DocumentLineRow* row = add_item_row();
+            fill_stored_row(row, line.product_id, line.unit_id, line.warehouse_id, line.quantity, line.rate,
+                            line.discount_percent, &cn::shortest_decimal);
+            row->set_loading(false);
+        }
     }
-    _batch_loading = false;
     recalculate_totals();
 }
 

@@ -39,6 +39,7 @@ public:
 
 protected:
     DocumentLineRow* create_row() override;
+    void ready_row(DocumentLineRow* row) override;
     std::optional<qint64> selected_party_id() const override;
     bool lists_stock() const override { return false; }
     void _focus_mdisc() override;

@@ -53,10 +53,11 @@ void CustomerDocumentForm::lookups_loaded(const sales::DocumentLookups& lookups)
     QSignalBlocker block(customer_combo);
     customer_combo->clear();
     QStringList texts{QString()};
-    texts.reserve(qsizetype(customers_list.size()) + 1);
-    for (const Customer& c : customers_list) texts << QStringLiteral("%1 (%2)").arg(c.name, c.customer_type.toLower());
+    texts.reserve(qsizetype(customers_list->size()) + 1);
+    for (const Customer& c : *customers_list) texts << QStringLiteral("%1 (%2)").arg(c.name, c.customer_type.toLower());
     customer_combo->addItems(texts);
-    for (int i = 0; i < int(customers_list.size()); ++i) customer_combo->setItemData(i + 1, qlonglong(*customers_list[size_t(i)].id));
+    for (int i = 0; i < int(customers_list->size()); ++i)
+        customer_combo->setItemData(i + 1, qlonglong(*(*customers_list)[size_t(i)].id));
 }
 
 void CustomerDocumentForm::clear_form() {

@@ -18,7 +18,8 @@ namespace orva::views {
 class CustomerDocumentForm : public DocumentFormBase {
     Q_OBJECT
 public:
-    std::vector<Customer> customers_list;
+    // The company's customers as the picker shows them, shared with the kept masters.
+    std::shared_ptr<const std::vector<Customer>> customers_list = std::make_shared<const std::vector<Customer>>();
 
     MUIComboBox* customer_combo = nullptr;
     QDateEdit* date_input = nullptr;
@@ -60,13 +61,6 @@ protected:
     DocumentLineRow* add_stored_line(const Item& line) {
         return add_stored_row(line.product_id, line.unit_id, std::nullopt, sales::stored_line_money(line));
     }
-
-    // Sets the loading flag for a scope, clearing it however the scope ends.
-    struct Loading {
-        explicit Loading(bool& flag) : flag_(flag) { flag_ = true; }
-        ~Loading() { flag_ = false; }
-        bool& flag_;
-    };
 };
 
 }  // namespace orva::views

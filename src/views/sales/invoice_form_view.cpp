@@ -67,7 +67,7 @@ void InvoiceFormView::load_invoice(std::optional<qint64> invoice_id, std::option
     show_stored_header({h.invoice_number, h.invoice_date, h.due_date, h.manual_discount, h.previous_balance,
                         h.additional_charges, h.paid_amount, h.customer_id});
     {
-        Loading loading(_batch_loading);
+        FillingStoredLines filling(*this);
         for (const InvoiceItem& line : stored->lines) {
             auto* row = static_cast<InvoiceItemRowWidget*>(add_stored_line(line));
             if (warehouse_enabled && line.warehouse_id) {

@@ -19,14 +19,13 @@ InvoiceItemRowWidget::InvoiceItemRowWidget(std::shared_ptr<const std::vector<Pro
                                            Caches caches)
     : DocumentLineRow(std::move(products), warehouse_enabled, owner, parent, caches), show_stock_column(show_stock),
       batch_enabled(batches) {
-    batch_btn = new QPushButton(QStringLiteral("Select Batch"), this);
+    batch_btn = new QPushButton(this);
     batch_btn->setObjectName(QStringLiteral("batch_btn"));
     batch_btn->setFixedWidth(row_widths::BATCH);
     batch_btn->setMinimumHeight(30);
     batch_btn->setFocusPolicy(Qt::TabFocus);
     batch_btn->setVisible(batch_enabled);
-    set_batch_look(false);
-    stock_lbl = new QLabel(QStringLiteral("—"), this);
+    stock_lbl = new QLabel(this);
     stock_lbl->setFixedWidth(row_widths::STOCK);
     stock_lbl->setMinimumHeight(30);
     stock_lbl->setAlignment(Qt::AlignCenter);
@@ -34,6 +33,12 @@ InvoiceItemRowWidget::InvoiceItemRowWidget(std::shared_ptr<const std::vector<Pro
     row_layout->insertWidget(1, batch_btn);
     row_layout->insertWidget(2, stock_lbl);
     connect(batch_btn, &QPushButton::clicked, this, &InvoiceItemRowWidget::open_batch_dialog);
+    show_fresh_kind();
+}
+
+void InvoiceItemRowWidget::show_fresh_kind() {
+    product_cleared();
+    stock_lbl->setText(QStringLiteral("—"));
 }
 
 void InvoiceItemRowWidget::set_batch_look(bool chosen) {
@@ -74,8 +79,8 @@ void InvoiceItemRowWidget::product_chosen() {
     const bool offered = parent_form ? parent_form->owner_batches_enabled() : true;
     if (offered && !loading()) {
         if (!batchsystem::get_product_batches_with_realtime_stock(id, company_id()).empty())
-            QTimer::singleShot(60, this, [this, id] {
-                if (selected_product && selected_product->id == id) open_batch_dialog();
+            QTimer::singleShot(60, this, [this, id, line = line_serial()] {
+                if (line == line_serial() && selected_product && selected_product->id == id) open_batch_dialog();
             });
     }
 }

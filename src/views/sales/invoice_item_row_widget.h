@@ -30,6 +30,7 @@ public:
 protected:
     void product_cleared() override;
     void product_chosen() override;
+    void show_fresh_kind() override;
 
 private:
     void set_batch_look(bool chosen);

@@ -75,7 +75,7 @@ void SalesOrderFormView::load_so(std::optional<qint64> so_id, std::optional<qint
     show_stored_header({h.so_number, h.so_date, h.due_date, h.manual_discount, h.previous_balance,
                         h.additional_charges, h.paid_amount, h.customer_id});
     {
-        Loading loading(_batch_loading);
+        FillingStoredLines filling(*this);
         for (const SalesOrderItem& line : stored->lines) add_stored_line(line);
     }
     recalculate_totals();

@@ -19,18 +19,26 @@ namespace {
 
 const char* kState = "orva_unchanged_state";
 
-// Fields inside a combo box or spin box belong to that box, which is read as a whole.
-bool inside_an_input(const QWidget* w, const QWidget* page) {
-    for (const QWidget* p = w->parentWidget(); p && p != page; p = p->parentWidget())
-        if (qobject_cast<const QComboBox*>(p) || qobject_cast<const QAbstractSpinBox*>(p)) return true;
-    return false;
+const char* kLeftOut = "orva_left_out";
+
+// The page's widgets in the order they were made, without what is inside a combo box or spin box
+// (read as a whole) and without a part set aside (hidden and left out).
+void collect_fields(const QWidget* parent, QList<const QWidget*>& out) {
+    for (const QObject* child : parent->children()) {
+        const auto* w = qobject_cast<const QWidget*>(child);
+        if (!w) continue;
+        if (w->isHidden() && w->property(kLeftOut).toBool()) continue;
+        out << w;
+        if (!qobject_cast<const QComboBox*>(w) && !qobject_cast<const QAbstractSpinBox*>(w)) collect_fields(w, out);
+    }
 }
 
 // One line per field of the page, in the order the fields were made; rows added or removed change it too.
 QStringList field_values(const QWidget* page) {
     QStringList out;
-    for (const QWidget* w : page->findChildren<QWidget*>()) {
-        if (inside_an_input(w, page)) continue;
+    QList<const QWidget*> fields;
+    collect_fields(page, fields);
+    for (const QWidget* w : fields) {
         QString value;
         if (const auto* e = qobject_cast<const QLineEdit*>(w)) {
             if (e->isReadOnly()) continue;
@@ -109,6 +117,8 @@ void page_shown(Page page, QWidget* widget) {
         if (w) w->setProperty(kState, field_values(w));
     });
 }
+
+void set_left_out(QWidget* widget, bool left_out) { widget->setProperty(kLeftOut, left_out ? QVariant(true) : QVariant()); }
 
 void mark_clean(QWidget* widget) {
     for (QWidget* w = widget; w; w = w->parentWidget()) {

@@ -5,6 +5,7 @@
 #include "core/common/money.h"
 #include "core/sales/schemes.h"
 #include "views/shell/dialogs.h"
+#include "views/shell/unsaved_changes.h"
 #include "views/widgets/clickable_date_edit.h"
 #include "views/widgets/mui_combo_box.h"
 
@@ -48,6 +49,9 @@ QLineEdit* footer_field(QGridLayout* grid, int column, const QString& caption, Q
     return edit;
 }
 
+// What a row was built for (settings and warehouses); a kept row serves only the same.
+const char* const kRowArrangement = "orva_row_arrangement";
+
 const QString DRAGGED_STYLE =
     QStringLiteral("QWidget#line_row { background: #dbeafe; border: 2px dashed #3b82f6; border-radius: 4px; }");
 
@@ -57,74 +61,94 @@ DocumentFormBase::DocumentFormBase(QWidget* parent) : QWidget(parent) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
+    outer->addWidget(build_page_body(), 1);
+    build_title_line();
+    build_header_card();
+    build_products_line();
+    build_column_headers();
+    build_line_grid();
+    outer->addWidget(build_dock());
+    connect_controls();
+    show_column_switches();
+}
 
+QWidget* DocumentFormBase::build_page_body() {
     auto* page_scroll = new QScrollArea(this);
     page_scroll->setFrameShape(QFrame::NoFrame);
     page_scroll->setWidgetResizable(true);
-    auto* content = new QWidget(page_scroll);
-    auto* body = new QVBoxLayout(content);
-    body->setContentsMargins(12, 12, 12, 12);
-    body->setSpacing(10);
-    page_scroll->setWidget(content);
-    outer->addWidget(page_scroll, 1);
+    page_ = new QWidget(page_scroll);
+    body_ = new QVBoxLayout(page_);
+    body_->setContentsMargins(12, 12, 12, 12);
+    body_->setSpacing(10);
+    page_scroll->setWidget(page_);
+    return page_scroll;
+}
 
+void DocumentFormBase::build_title_line() {
     auto* head = new QHBoxLayout();
-    back_btn = new QPushButton(QStringLiteral("< Back"), content);
+    back_btn = new QPushButton(QStringLiteral("< Back"), page_);
     // At least the given size; wider where the program's style needs room for the text.
     back_btn->setMinimumSize(65, 24);
     small_button_look(back_btn);
-    title_label = new QLabel(content);
+    title_label = new QLabel(page_);
     title_label->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
     head->addWidget(back_btn);
     head->addWidget(title_label);
     head->addStretch();
-    body->addLayout(head);
+    body_->addLayout(head);
+}
 
-    header_card = new QFrame(content);
+void DocumentFormBase::build_header_card() {
+    header_card = new QFrame(page_);
     header_card->setObjectName(QStringLiteral("card"));
     header_fields = new QGridLayout(header_card);
     header_fields->setContentsMargins(12, 12, 12, 12);
     header_fields->setHorizontalSpacing(16);
-    body->addWidget(header_card);
+    body_->addWidget(header_card);
+}
 
+void DocumentFormBase::build_products_line() {
     auto* products_line = new QHBoxLayout();
-    auto* products_title = new QLabel(QStringLiteral("Products"), content);
+    auto* products_title = new QLabel(QStringLiteral("Products"), page_);
     products_title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold;"));
-    add_btn = new QPushButton(QStringLiteral("+ Add"), content);
+    add_btn = new QPushButton(QStringLiteral("+ Add"), page_);
     add_btn->setObjectName(QStringLiteral("primary_btn"));
     add_btn->setMinimumSize(65, 24);
     products_line->addWidget(products_title);
     products_line->addStretch();
     products_line->addWidget(add_btn);
-    body->addLayout(products_line);
+    body_->addLayout(products_line);
+}
 
+void DocumentFormBase::build_column_headers() {
     auto* headers = column_headers = new QHBoxLayout();
     headers->setContentsMargins(0, 0, 0, 0);
     headers->setSpacing(8);
     using namespace row_widths;
-    product_header = column_header(QStringLiteral("Product Name *"), PRODUCT, content);
-    headers->addWidget(product_header);
-    batch_header = column_header(QStringLiteral("Batch No"), BATCH, content);
-    stock_header = column_header(QStringLiteral("Available Stock"), STOCK, content);
-    headers->addWidget(batch_header);
-    headers->addWidget(stock_header);
-    headers->addWidget(column_header(QStringLiteral("Unit *"), UNIT, content));
-    headers->addWidget(column_header(QStringLiteral("Qty *"), QTY, content));
-    headers->addWidget(column_header(QStringLiteral("Rate *"), RATE, content));
-    headers->addWidget(column_header(QStringLiteral("Disc %"), DISC, content));
-    warehouse_header = column_header(QStringLiteral("Warehouse"), WAREHOUSE, content);
-    headers->addWidget(warehouse_header);
-    scheme_pct_header = column_header(QStringLiteral("Sch %"), SCHEME, content);
+    const auto add = [&](QLabel* label) {
+        headers->addWidget(label);
+        return label;
+    };
+    product_header = add(column_header(QStringLiteral("Product Name *"), PRODUCT, page_));
+    batch_header = add(column_header(QStringLiteral("Batch No"), BATCH, page_));
+    stock_header = add(column_header(QStringLiteral("Available Stock"), STOCK, page_));
+    add(column_header(QStringLiteral("Unit *"), UNIT, page_));
+    add(column_header(QStringLiteral("Qty *"), QTY, page_));
+    add(column_header(QStringLiteral("Rate *"), RATE, page_));
+    add(column_header(QStringLiteral("Disc %"), DISC, page_));
+    warehouse_header = add(column_header(QStringLiteral("Warehouse"), WAREHOUSE, page_));
+    scheme_pct_header = add(column_header(QStringLiteral("Sch %"), SCHEME, page_));
     scheme_pct_header->setStyleSheet(QStringLiteral("font-size: 11px; color: #003399;"));
-    scheme_flat_header = column_header(QStringLiteral("Sch Flat"), SCHEME, content);
+    scheme_flat_header = add(column_header(QStringLiteral("Sch Flat"), SCHEME, page_));
     scheme_flat_header->setStyleSheet(QStringLiteral("font-size: 11px; color: #990033;"));
-    headers->addWidget(scheme_pct_header);
-    headers->addWidget(scheme_flat_header);
-    headers->addWidget(column_header(QStringLiteral("Tax"), GST, content, Qt::AlignHCenter));
-    headers->addWidget(column_header(QStringLiteral("Total"), TOTAL, content, Qt::AlignRight));
-    headers->addWidget(column_header(QString(), 2 * BUTTON + 8, content));
+    add(column_header(QStringLiteral("Tax"), GST, page_, Qt::AlignHCenter));
+    add(column_header(QStringLiteral("Total"), TOTAL, page_, Qt::AlignRight));
+    add(column_header(QString(), 2 * BUTTON + 8, page_));
     headers->addStretch();
-    lines_area = new QScrollArea(content);
+}
+
+void DocumentFormBase::build_line_grid() {
+    lines_area = new QScrollArea(page_);
     lines_area->setObjectName(QStringLiteral("line_grid"));
     lines_area->setFrameShape(QFrame::NoFrame);
     lines_area->setWidgetResizable(true);
@@ -135,9 +159,18 @@ DocumentFormBase::DocumentFormBase(QWidget* parent) : QWidget(parent) {
     lines_->setStyleSheet(QStringLiteral("QWidget#line_grid_body { background: transparent; }"));
     auto* lines_layout = new QVBoxLayout(lines_);
     lines_layout->setContentsMargins(0, 0, 0, 0);
-    lines_layout->setSpacing(body->spacing());
-    lines_layout->addLayout(headers);
+    lines_layout->setSpacing(body_->spacing());
+    lines_layout->addLayout(column_headers);
+    lines_layout->addWidget(build_rows_area());
+    lines_area->setWidget(lines_);
+    // The lines take the height the page has left, so every row the area can hold is seen whole and
+    // the rest are reached by its own scrolling.
+    body_->addWidget(lines_area, 1);
+    lines_area->viewport()->installEventFilter(this);
+    lines_->installEventFilter(this);
+}
 
+QScrollArea* DocumentFormBase::build_rows_area() {
     rows_scroll = new QScrollArea(lines_);
     rows_scroll->setFrameShape(QFrame::NoFrame);
     rows_scroll->setWidgetResizable(true);
@@ -153,13 +186,10 @@ DocumentFormBase::DocumentFormBase(QWidget* parent) : QWidget(parent) {
     rows_layout->setSpacing(0);
     rows_layout->addStretch();
     rows_scroll->setWidget(rows_frame);
-    lines_layout->addWidget(rows_scroll);
-    lines_area->setWidget(lines_);
-    body->addWidget(lines_area);
-    body->addStretch();
-    lines_area->viewport()->installEventFilter(this);
-    lines_->installEventFilter(this);
+    return rows_scroll;
+}
 
+QFrame* DocumentFormBase::build_dock() {
     auto* dock = new QFrame(this);
     dock->setObjectName(QStringLiteral("bottom_dock"));
     dock->setStyleSheet(QStringLiteral("QFrame#bottom_dock { background: transparent; }"));
@@ -167,6 +197,12 @@ DocumentFormBase::DocumentFormBase(QWidget* parent) : QWidget(parent) {
     dock->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     dock_layout = new QVBoxLayout(dock);
     dock_layout->setContentsMargins(12, 0, 12, 12);
+    dock_layout->addWidget(build_totals_card(dock));
+    dock_layout->addLayout(build_buttons(dock));
+    return dock;
+}
+
+QFrame* DocumentFormBase::build_totals_card(QWidget* dock) {
     auto* totals_card = new QFrame(dock);
     totals_card->setObjectName(QStringLiteral("card"));
     // The amounts on one line and the summary under them, right-aligned: side by side they need more
@@ -193,8 +229,10 @@ DocumentFormBase::DocumentFormBase(QWidget* parent) : QWidget(parent) {
     summary->addWidget(subtotal_lbl, 0, Qt::AlignRight);
     summary->addWidget(grand_total_lbl, 0, Qt::AlignRight);
     totals_rows->addLayout(summary);
-    dock_layout->addWidget(totals_card);
+    return totals_card;
+}
 
+QHBoxLayout* DocumentFormBase::build_buttons(QWidget* dock) {
     auto* buttons = new QHBoxLayout();
     buttons->addStretch();
     apply_schemes_btn = new QPushButton(QStringLiteral("Apply Schemes"), dock);
@@ -211,9 +249,10 @@ DocumentFormBase::DocumentFormBase(QWidget* parent) : QWidget(parent) {
     buttons->addWidget(apply_schemes_btn);
     buttons->addWidget(cancel_btn);
     buttons->addWidget(save_btn);
-    dock_layout->addLayout(buttons);
-    outer->addWidget(dock);
+    return buttons;
+}
 
+void DocumentFormBase::connect_controls() {
     setTabOrder(mdisc_input, prev_input);
     setTabOrder(prev_input, charges_input);
     setTabOrder(charges_input, paid_input);
@@ -225,7 +264,9 @@ DocumentFormBase::DocumentFormBase(QWidget* parent) : QWidget(parent) {
     connect(apply_schemes_btn, &QPushButton::clicked, this, &DocumentFormBase::_apply_schemes);
     for (QLineEdit* e : {mdisc_input, prev_input, charges_input, paid_input})
         connect(e, &QLineEdit::textChanged, this, [this] { recalculate_totals(); });
+}
 
+void DocumentFormBase::show_column_switches() {
     batch_header->setVisible(batch_system_enabled);
     stock_header->setVisible(effective_stock_column());
     warehouse_header->setVisible(warehouse_enabled);
@@ -247,7 +288,7 @@ void DocumentFormBase::load_lookups(std::optional<qint64> company) {
     show_stock_column = st ? st->show_stock_column : false;
     batch_system_enabled = st ? st->batch_system_enabled : true;
     _schemes_enabled_cache = st ? st->schemes_enabled : false;
-    products_list = std::make_shared<const std::vector<Product>>(std::move(lookups.products));
+    products_list = lookups.products;
     _unit_cache = std::move(lookups.units);
     _mu_cache = std::move(lookups.further_units);
     _warehouse_cache = std::move(lookups.warehouses);
@@ -321,6 +362,17 @@ DocumentLineRow* DocumentFormBase::add_stored_row(qint64 product_id, qint64 unit
     return row;
 }
 
+DocumentFormBase::FillingStoredLines::FillingStoredLines(DocumentFormBase& form)
+    : form_(form), rows_shown_(!form.rows_scroll->widget()->isHidden()) {
+    form_._batch_loading = true;
+    if (rows_shown_) form_.rows_scroll->widget()->hide();
+}
+
+DocumentFormBase::FillingStoredLines::~FillingStoredLines() {
+    form_._batch_loading = false;
+    if (rows_shown_) form_.rows_scroll->widget()->show();
+}
+
 sales::DocumentLookups DocumentFormBase::read_lookups() { return sales::load_document_lookups(company_id); }
 
 QLineEdit* DocumentFormBase::insert_footer_field(int column, const QString& caption) {
@@ -365,8 +417,6 @@ void DocumentFormBase::wire_row(DocumentLineRow* row) {
     connect(row, &DocumentLineRow::tab_out, this, &DocumentFormBase::on_row_tab_out);
     connect(row, &DocumentLineRow::tab_to_footer, this, &DocumentFormBase::focus_footer);
     connect(row, &DocumentLineRow::navigate_vertical, this, &DocumentFormBase::on_row_navigate_vertical);
-    row->sch_disc_input->setVisible(_schemes_enabled_cache);
-    row->sch_flat_input->setVisible(_schemes_enabled_cache);
 }
 
 bool DocumentFormBase::eventFilter(QObject* watched, QEvent* event) {
@@ -399,13 +449,67 @@ void DocumentFormBase::fit_line_grid() {
 }
 
 DocumentLineRow* DocumentFormBase::add_item_row() {
-    DocumentLineRow* row = create_row();
+    DocumentLineRow* row = take_spare_row();
+    if (!row) {
+        row = create_row();
+        row->setProperty(kRowArrangement, row_arrangement());
+        wire_row(row);
+    }
+    ready_row(row);
+    row->sch_disc_input->setVisible(_schemes_enabled_cache);
+    row->sch_flat_input->setVisible(_schemes_enabled_cache);
     if (product_full_) row->product_combo->setFixedWidth(product_header->minimumWidth());
-    wire_row(row);
     rows_layout->insertWidget(rows_layout->count() - 1, row);
+    if (row->isHidden()) row->show();
     line_rows.append(row);
     recalculate_totals();
     return row;
+}
+
+QString DocumentFormBase::row_arrangement() const {
+    QString out = QStringLiteral("%1/%2/%3").arg(warehouse_enabled).arg(effective_stock_column()).arg(batch_system_enabled);
+    for (const auto& [id, name] : _warehouse_cache) out += QStringLiteral("/%1:%2").arg(id).arg(name);
+    return out;
+}
+
+DocumentLineRow* DocumentFormBase::take_spare_row() {
+    if (spare_rows_.isEmpty()) return nullptr;
+    const QString arrangement = row_arrangement();
+    if (spare_rows_.first()->property(kRowArrangement).toString() != arrangement || !_shared_product_model) {
+        drop_spare_rows();  // built for other settings or warehouses
+        return nullptr;
+    }
+    DocumentLineRow* row = spare_rows_.takeFirst();
+    row->start_over(products_list, row_caches());
+    unsaved_changes::set_left_out(row, false);
+    return row;
+}
+
+void DocumentFormBase::drop_spare_rows() {
+    for (DocumentLineRow* row : std::as_const(spare_rows_)) row->deleteLater();
+    spare_rows_.clear();
+}
+
+void DocumentFormBase::keep_spare_rows(const QList<DocumentLineRow*>& rows) {
+    constexpr int kMostKept = 200;
+    const QString arrangement = row_arrangement();
+    if (!spare_rows_.isEmpty() && spare_rows_.first()->property(kRowArrangement).toString() != arrangement)
+        drop_spare_rows();
+    for (DocumentLineRow* row : rows) {
+        row->hide();
+        if (spare_rows_.size() < kMostKept && _shared_product_model &&
+            row->property(kRowArrangement).toString() == arrangement) {
+            unsaved_changes::set_left_out(row, true);
+            spare_rows_.append(row);
+        } else {
+            row->deleteLater();
+        }
+    }
+    // Taken again in the order they were built, so that rows keep their order among the page's
+    // widgets and in the focus chain.
+    const QObjectList& built = rows_layout->parentWidget()->children();
+    std::sort(spare_rows_.begin(), spare_rows_.end(),
+              [&built](DocumentLineRow* a, DocumentLineRow* b) { return built.indexOf(a) < built.indexOf(b); });
 }
 
 void DocumentFormBase::remove_item_row(QWidget* row) {
@@ -423,12 +527,11 @@ void DocumentFormBase::remove_item_row(QWidget* row) {
 }
 
 void DocumentFormBase::clear_rows() {
-    for (DocumentLineRow* row : line_rows) {
-        rows_layout->removeWidget(row);
-        row->hide();
-        row->deleteLater();
-    }
+    for (DocumentLineRow* row : std::as_const(line_rows)) rows_layout->removeWidget(row);
+    // The rows are kept for the next document rather than built again.
+    keep_spare_rows(line_rows);
     line_rows.clear();
+    rows_scroll->verticalScrollBar()->setValue(0);  // the next document opens at its first line
     _drag_row = nullptr;
     _drag_target_index = -1;
 }

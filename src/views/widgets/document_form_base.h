@@ -155,6 +155,19 @@ protected:
     // anything, then its unit, warehouse and the stored figures as plain decimal text.
     DocumentLineRow* add_stored_row(qint64 product_id, qint64 unit_id, std::optional<qint64> warehouse_id,
                                     const sales::LineMoney& figures);
+    // Held while a stored document's lines are filled: the rows neither default rates nor offer
+    // batches (the loading flag), and they are shown together at the end rather than one by one.
+    class FillingStoredLines {
+    public:
+        explicit FillingStoredLines(DocumentFormBase& form);
+        ~FillingStoredLines();
+        FillingStoredLines(const FillingStoredLines&) = delete;
+        FillingStoredLines& operator=(const FillingStoredLines&) = delete;
+
+    private:
+        DocumentFormBase& form_;
+        bool rows_shown_;
+    };
     // Adds a footer amount at `column` (later ones move right), recalculating as it is typed.
     QLineEdit* insert_footer_field(int column, const QString& caption);
     RowCaches row_caches();
@@ -163,6 +176,11 @@ protected:
     void detach_children();
     // Connects a row built by create_row() to the form.
     void wire_row(DocumentLineRow* row);
+    // What the form sets on every row it shows, built for it or kept from an earlier document.
+    virtual void ready_row(DocumentLineRow* row) { Q_UNUSED(row); }
+    // What rows are built for beyond the masters: the switches and warehouses. A row kept from an
+    // earlier document serves again only under the same.
+    virtual QString row_arrangement() const;
 
     // False: the product boxes list no stock figures, whatever the settings say.
     virtual bool lists_stock() const { return true; }
@@ -181,12 +199,32 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QWidget* build_page_body();
+    void build_title_line();
+    void build_header_card();
+    void build_products_line();
+    void build_column_headers();
+    void build_line_grid();
+    QScrollArea* build_rows_area();
+    QFrame* build_dock();
+    QFrame* build_totals_card(QWidget* dock);
+    QHBoxLayout* build_buttons(QWidget* dock);
+    void connect_controls();
+    void show_column_switches();
+    // A kept row started over as a new line, when one serves; rows let go of are kept hidden for that.
+    DocumentLineRow* take_spare_row();
+    void keep_spare_rows(const QList<DocumentLineRow*>& rows);
+    void drop_spare_rows();
     void clear_drag_marks();
     // The product column gives up width (down to a least one) before the rows need to scroll sideways;
     // the line grid's height follows its rows.
     void fit_line_grid();
     QWidget* lines_ = nullptr;
     int product_full_ = 0;
+    // The scrolled page above the dock and its layout, while the constructor builds them.
+    QWidget* page_ = nullptr;
+    QVBoxLayout* body_ = nullptr;
+    QList<DocumentLineRow*> spare_rows_;
 };
 
 }  // namespace orva::views

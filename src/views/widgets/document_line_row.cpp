@@ -66,8 +66,8 @@ void RowDragHandle::mouseReleaseEvent(QMouseEvent* e) {
 
 namespace {
 
-QLineEdit* number_field(QWidget* parent, const QString& text, int width) {
-    auto* edit = new QLineEdit(text, parent);
+QLineEdit* number_field(QWidget* parent, int width) {
+    auto* edit = new QLineEdit(parent);
     edit->setFixedWidth(width);
     edit->setMinimumHeight(30);
     return edit;
@@ -80,72 +80,92 @@ DocumentLineRow::DocumentLineRow(std::shared_ptr<const std::vector<Product>> pro
     : QWidget(parent), parent_form(owner),
       products_list(products ? std::move(products) : std::make_shared<const std::vector<Product>>()),
       warehouse_enabled(warehouses), caches_(caches) {
-    row_layout = new QHBoxLayout(this);
-    row_layout->setContentsMargins(0, 0, 0, 0);
-    row_layout->setSpacing(8);
+    build_product_field();
+    build_amount_fields();
+    build_warehouse_field();
+    build_scheme_fields();
+    build_figures();
+    build_row_buttons();
+    lay_out_fields();
+    connect_fields();
+    show_fresh_line();
+}
 
+void DocumentLineRow::build_product_field() {
     product_combo = new MUIComboBox(this);
     product_combo->setFixedWidth(row_widths::PRODUCT);
     product_combo->setMinimumHeight(30);
     product_combo->line_edit->setPlaceholderText(QStringLiteral("Select product..."));
-    if (caches_.product_model) {
-        product_combo->setup_lazy_model(caches_.product_model);
-    } else {
-        product_combo->addItem(QString());
-        for (const Product& p : *products_list) product_combo->addItem(sales::product_display_text(p), qlonglong(*p.id));
-        product_combo->setCurrentIndex(-1);
-    }
+    if (caches_.product_model) return;  // installed lazily, by show_fresh_line()
+    product_combo->addItem(QString());
+    for (const Product& p : *products_list) product_combo->addItem(sales::product_display_text(p), qlonglong(*p.id));
+    product_combo->setCurrentIndex(-1);
+}
 
+void DocumentLineRow::build_amount_fields() {
     unit_combo = new QComboBox(this);
     unit_combo->setFixedWidth(row_widths::UNIT);
     unit_combo->setMinimumHeight(30);
-    qty_input = number_field(this, QStringLiteral("1"), row_widths::QTY);
-    rate_input = number_field(this, QStringLiteral("0"), row_widths::RATE);
-    disc_input = number_field(this, QStringLiteral("0"), row_widths::DISC);
+    qty_input = number_field(this, row_widths::QTY);
+    rate_input = number_field(this, row_widths::RATE);
+    disc_input = number_field(this, row_widths::DISC);
+}
 
+void DocumentLineRow::build_warehouse_field() {
     warehouse_combo = new QComboBox(this);
     warehouse_combo->setFixedWidth(row_widths::WAREHOUSE);
     warehouse_combo->setMinimumHeight(30);
     warehouse_combo->setEnabled(false);
     warehouse_combo->setVisible(warehouse_enabled);
-    if (warehouse_enabled) {
-        warehouse_combo->addItem(QStringLiteral("— Select WH —"));
-        std::vector<std::pair<qint64, QString>> list;
-        if (caches_.warehouses) {
-            list = *caches_.warehouses;
-        } else {
-            try {
-                list = sales::active_warehouses(company_id());
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "Could not read the warehouses: %s\n", e.what());
-            }
+    if (!warehouse_enabled) return;
+    warehouse_combo->addItem(QStringLiteral("— Select WH —"));
+    std::vector<std::pair<qint64, QString>> list;
+    if (caches_.warehouses) {
+        list = *caches_.warehouses;
+    } else {
+        try {
+            list = sales::active_warehouses(company_id());
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "Could not read the warehouses: %s\n", e.what());
         }
-        for (const auto& [id, name] : list) warehouse_combo->addItem(name, qlonglong(id));
     }
+    for (const auto& [id, name] : list) warehouse_combo->addItem(name, qlonglong(id));
+}
 
-    sch_disc_input = number_field(this, QStringLiteral("0"), row_widths::SCHEME);
-    sch_disc_input->setReadOnly(true);
-    sch_disc_input->setFocusPolicy(Qt::NoFocus);
-    sch_disc_input->setToolTip(QStringLiteral("Scheme % discount (compound, sequential)"));
+void DocumentLineRow::build_scheme_fields() {
+    sch_disc_input = number_field(this, row_widths::SCHEME);
+    sch_flat_input = number_field(this, row_widths::SCHEME);
     sch_disc_input->setObjectName(QStringLiteral("sch_disc_input"));
-    sch_flat_input = number_field(this, QStringLiteral("0"), row_widths::SCHEME);
-    sch_flat_input->setReadOnly(true);
-    sch_flat_input->setFocusPolicy(Qt::NoFocus);
-    sch_flat_input->setToolTip(QStringLiteral("Scheme flat discount (sequential sum)"));
     sch_flat_input->setObjectName(QStringLiteral("sch_flat_input"));
+    for (QLineEdit* e : {sch_disc_input, sch_flat_input}) {
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+    }
+    set_scheme_tips(QStringLiteral("Scheme % discount (compound, sequential)"),
+                    QStringLiteral("Scheme flat discount (sequential sum)"));
+}
 
+void DocumentLineRow::set_scheme_tips(const QString& percentage, const QString& flat) {
+    scheme_tips_ = {percentage, flat};
+    sch_disc_input->setToolTip(percentage);
+    sch_flat_input->setToolTip(flat);
+}
+
+void DocumentLineRow::build_figures() {
     gst_lbl = new QLabel(this);
     gst_lbl->setFixedWidth(row_widths::GST);
     gst_lbl->setMinimumHeight(30);
     gst_lbl->setAlignment(Qt::AlignCenter);
     gst_lbl->setWordWrap(false);
     gst_lbl->setToolTip(QStringLiteral("GST applied on this item"));
-    total_lbl = new QLabel(QStringLiteral("0.00"), this);
+    total_lbl = new QLabel(this);
     total_lbl->setFixedWidth(row_widths::TOTAL);
     total_lbl->setMinimumHeight(30);
     total_lbl->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     total_lbl->setObjectName(QStringLiteral("total_lbl"));
+}
 
+void DocumentLineRow::build_row_buttons() {
     drag_handle = new RowDragHandle(this, this);
     del_btn = new QPushButton(this);
     del_btn->setFixedSize(row_widths::BUTTON, row_widths::BUTTON);
@@ -155,21 +175,28 @@ DocumentLineRow::DocumentLineRow(std::shared_ptr<const std::vector<Product>> pro
     del_btn->setIconSize(QSize(12, 12));
     del_btn->setFocusPolicy(Qt::NoFocus);
     del_btn->setToolTip(QStringLiteral("Delete Item"));
+}
 
+void DocumentLineRow::lay_out_fields() {
+    row_layout = new QHBoxLayout(this);
+    row_layout->setContentsMargins(0, 0, 0, 0);
+    row_layout->setSpacing(8);
     for (QWidget* w : std::initializer_list<QWidget*>{product_combo, unit_combo, qty_input, rate_input, disc_input,
                                                       warehouse_combo, sch_disc_input, sch_flat_input, gst_lbl,
                                                       total_lbl, drag_handle, del_btn})
         row_layout->addWidget(w);
     row_layout->addStretch();
     // A form sets the rows' looks once on their container; a row on its own carries them itself.
-    if (!owner) setStyleSheet(row_style_sheet());
+    if (!parent_form) setStyleSheet(row_style_sheet());
 
     setTabOrder(product_combo, unit_combo);
     setTabOrder(unit_combo, qty_input);
     setTabOrder(qty_input, rate_input);
     setTabOrder(rate_input, disc_input);
     if (warehouse_enabled) setTabOrder(disc_input, warehouse_combo);
+}
 
+void DocumentLineRow::connect_fields() {
     for (QObject* o : std::initializer_list<QObject*>{product_combo, product_combo->line_edit, unit_combo, warehouse_combo,
                                                       qty_input, rate_input, disc_input})
         o->installEventFilter(this);
@@ -179,6 +206,48 @@ DocumentLineRow::DocumentLineRow(std::shared_ptr<const std::vector<Product>> pro
     for (QLineEdit* e : {qty_input, rate_input, disc_input})
         connect(e, &QLineEdit::textChanged, this, &DocumentLineRow::on_inputs_changed);
     connect(del_btn, &QPushButton::clicked, this, [this] { emit removed(this); });
+}
+
+void DocumentLineRow::show_fresh_line() {
+    ++line_serial_;
+    selected_product.reset();
+    multi_units_list.clear();
+    _has_customer_last_sale_rate = false;
+    _skip_wh_lookup = false;
+    resume_at_quantity_ = false;
+    // A new row's box takes the model as it is; a row kept for another document starts its box over.
+    if (caches_.product_model) {
+        if (line_serial_ == 1) product_combo->setup_lazy_model(caches_.product_model);
+        else product_combo->start_over(caches_.product_model);
+    }
+    {
+        QSignalBlocker block(unit_combo);
+        unit_combo->clear();
+    }
+    const std::pair<QLineEdit*, const char*> texts[] = {{qty_input, "1"},      {rate_input, "0"},    {disc_input, "0"},
+                                                        {sch_disc_input, "0"}, {sch_flat_input, "0"}};
+    for (const auto& [edit, text] : texts) {
+        QSignalBlocker block(edit);
+        edit->setText(QString::fromLatin1(text));
+    }
+    sch_disc_input->setToolTip(scheme_tips_.first);
+    sch_flat_input->setToolTip(scheme_tips_.second);
+    if (warehouse_combo->count()) {
+        QSignalBlocker block(warehouse_combo);
+        warehouse_combo->setCurrentIndex(0);
+    }
+    gst_lbl->clear();
+    total_lbl->setText(QStringLiteral("0.00"));
+    if (!styleSheet().isEmpty() && parent_form) setStyleSheet(QString());  // a drag's marks
+}
+
+void DocumentLineRow::start_over(std::shared_ptr<const std::vector<Product>> products, Caches caches) {
+    products_list = products ? std::move(products) : std::make_shared<const std::vector<Product>>();
+    caches_.product_model = caches.product_model;
+    caches_.units = caches.units;
+    caches_.further_units = caches.further_units;
+    show_fresh_line();
+    show_fresh_kind();
 }
 
 const QString& DocumentLineRow::row_style_sheet() {

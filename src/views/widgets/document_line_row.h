@@ -135,6 +135,12 @@ public:
     virtual QString batch_number() const { return {}; }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Back to a new line of this form's present masters, as a row just built shows it: the form keeps
+    // its rows between documents instead of building them again.
+    void start_over(std::shared_ptr<const std::vector<Product>> products, Caches caches);
+    // Counts the lines the row has shown; a timer started for one line checks it is still that line's.
+    quint64 line_serial() const { return line_serial_; }
+
     // Puts the focus on the quantity, also when the window takes it back later (a dialog of the row
     // closing hands it to the field it left, the product field, whose list would open and take the
     // next click).
@@ -154,12 +160,28 @@ protected:
     // The rate a unit of the picked product defaults to when no customer's last rate applies; the
     // sales rows take the sale rates.
     virtual std::optional<double> unit_default_rate(qint64 unit_id) const { return own_rate_for_unit(unit_id); }
+    // What a row kind shows on a new line beyond the common fields; called by start_over().
+    virtual void show_fresh_kind() {}
+    // The scheme fields' tooltips while no scheme was applied.
+    void set_scheme_tips(const QString& percentage, const QString& flat);
     // Index in the row's layout just after the product box, where a row kind puts its own fields.
     QHBoxLayout* row_layout = nullptr;
 
 private:
+    void build_product_field();
+    void build_amount_fields();
+    void build_warehouse_field();
+    void build_scheme_fields();
+    void build_figures();
+    void build_row_buttons();
+    void lay_out_fields();
+    void connect_fields();
+    // The common fields as a new line shows them.
+    void show_fresh_line();
     std::optional<double> own_rate_for_unit(qint64 unit_id) const;
     Caches caches_;
+    std::pair<QString, QString> scheme_tips_;
+    quint64 line_serial_ = 0;
     qint64 own_company_ = 1;
     bool own_loading_ = false;
 };

@@ -50,21 +50,48 @@ void MUIComboBox::setup_lazy_model(QAbstractItemModel* full_model) {
     _lazy_pending_id.reset();
 }
 
+QStandardItemModel* MUIComboBox::standby_model() {
+    // Held by a keeper of its own: the box and the completer each delete a model they own when handed
+    // another.
+    if (!_standby) _standby = new QStandardItemModel(0, 1, new QObject(this));
+    return _standby;
+}
+
 void MUIComboBox::set_pending_selection(std::optional<qint64> product_id, const QString& display_text) {
     _lazy_pending_id = product_id;
     if (!product_id || display_text.isEmpty()) return;
-    auto* standby = new QStandardItemModel(0, 1, this);
-    standby->appendRow(new QStandardItem(QString()));
-    auto* item = new QStandardItem(display_text);
-    item->setData(qlonglong(*product_id), Qt::UserRole);
-    standby->appendRow(item);
+    QStandardItemModel* standby = standby_model();
     {
         QSignalBlocker block(this);
-        setModel(standby);  // drops an earlier stand-by model, which the combo box owns
+        standby->setRowCount(0);
+        standby->appendRow(new QStandardItem(QString()));
+        auto* item = new QStandardItem(display_text);
+        item->setData(qlonglong(*product_id), Qt::UserRole);
+        standby->appendRow(item);
+        if (model() != standby) setModel(standby);
         setCurrentIndex(1);
     }
     comp->setModel(standby);
     clean_line_edit();
+}
+
+void MUIComboBox::start_over(QAbstractItemModel* full_model) {
+    if (comp->popup()->isVisible()) comp->popup()->hide();
+    QStandardItemModel* blank = standby_model();
+    {
+        QSignalBlocker block(this);
+        blank->setRowCount(0);
+        if (model() != blank) setModel(blank);
+        setCurrentIndex(-1);
+    }
+    comp->setModel(blank);
+    comp->setCompletionPrefix(QString());
+    {
+        QSignalBlocker block(line_edit);
+        line_edit->clear();
+    }
+    last_valid_index = -1;
+    setup_lazy_model(full_model);
 }
 
 void MUIComboBox::install_lazy_model() {

@@ -7,6 +7,7 @@
 class QAbstractItemModel;
 class QCompleter;
 class QLineEdit;
+class QStandardItemModel;
 
 namespace orva::views {
 
@@ -25,6 +26,9 @@ public:
 
     void setup_lazy_model(QAbstractItemModel* full_model);
     void set_pending_selection(std::optional<qint64> product_id, const QString& display_text);
+    // Back to what a new box handed this lazy model shows: no entry, no text, nothing pending. A form
+    // that keeps its line rows for the next document starts each row over with it.
+    void start_over(QAbstractItemModel* full_model);
     void show_all_completions();
     void clean_line_edit();
     // Hides QComboBox::setEditText so every programmatic text loses its stock tail.
@@ -50,7 +54,11 @@ private:
     void resolve_typed_text();
     void on_completion_picked(const QString& text);
 
+    // The one-entry list a pending selection shows, made once and filled again for each selection.
+    QStandardItemModel* standby_model();
+
     QPointer<QAbstractItemModel> _lazy_model;
+    QStandardItemModel* _standby = nullptr;
     std::optional<qint64> _lazy_pending_id;
     bool _model_loaded = false;
 };

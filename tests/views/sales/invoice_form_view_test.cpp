@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
@@ -560,4 +561,81 @@ TEST_F(InvoiceForm, AProductImportedOrChangedShowsInThePickerAtTheNextOpening) {
     });
     form->load_invoice(std::nullopt, company);
     EXPECT_GE(form->customer_combo->findText("New Mart", Qt::MatchContains), 0);
+}
+
+namespace {
+
+// The part of `w` the window shows: its rectangle cut by every widget it lies in, in window coordinates.
+QRect shown_part(const QWidget* w) {
+    QRect shown(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        shown &= QRect(p->mapTo(p->window(), QPoint(0, 0)), p->size());
+    return shown;
+}
+
+}  // namespace
+
+TEST_F(InvoiceForm, EveryStoredLineCanBeBroughtIntoFullViewAtTheDefaultWindowSize) {
+    sales::InvoiceDraft d;
+    d.company_id = company;
+    d.customer_id = local;
+    d.number = sales::propose_invoice_number(company);
+    d.invoice_date = QDate(2026, 12, 20);
+    d.due_date = QDate(2026, 12, 30);
+    d.footer = {"0", "0", "0", "0"};
+    for (int i = 1; i <= 12; ++i) d.lines.push_back({soap, pcs, {}, std::nullopt, {QString::number(i), "118", "0", "0", "0"}});
+    const auto saved = sales::save_invoice(d, owner);
+    ASSERT_TRUE(saved.ok) << saved.message.toStdString();
+    form.reset();
+    WorkspaceView w;
+    orva::testing::apply_program_style(&w);
+    w.set_user(owner);
+    w.resize(1200, 750);
+    orva::testing::show_active(&w);
+    w.show_edit_invoice(saved.invoice_id);
+    InvoiceFormView* page = w.invoice_form_view;
+    ASSERT_EQ(page->line_rows.size(), 12);
+    QTest::qWait(50);
+    // More lines than fit: the lines take all the height down to the totals, leaving no gap.
+    const QWidget* dock = page->findChild<QWidget*>("bottom_dock");
+    ASSERT_TRUE(dock);
+    EXPECT_GE(shown_part(page->rows_scroll).bottom(), shown_part(dock).top() - 30);
+    for (int i = 0; i < page->line_rows.size(); ++i) {
+        auto* row = page->row_at(i);
+        // Walking the quantities with Down, as the user does, brings each line into view.
+        if (i == 0) {
+            row->qty_input->setFocus();
+        } else {
+            QTest::keyClick(page->row_at(i - 1)->qty_input, Qt::Key_Down);
+            QTest::qWait(80);
+        }
+        ASSERT_TRUE(page->row_at(i)->qty_input->hasFocus()) << i;
+        EXPECT_EQ(shown_part(row), QRect(row->mapTo(&w, QPoint(0, 0)), row->size())) << "line " << i + 1;
+    }
+    // Opened again from the last line, it opens at its first.
+    w.show_edit_invoice(saved.invoice_id);
+    QTest::qWait(50);
+    const QWidget* first = page->row_at(0);
+    EXPECT_EQ(shown_part(first), QRect(first->mapTo(&w, QPoint(0, 0)), first->size()));
+}
+
+TEST_F(InvoiceForm, APickerOfARowKeptFromAnEarlierDocumentListsAProductImportedSince) {
+    form->load_invoice(stored_invoice(), company);
+    ASSERT_EQ(form->line_rows.size(), 2);
+    const QString path = db.dir() + "/sample.xlsx";
+    ASSERT_TRUE(imports::write_product_sample(path));
+    ASSERT_EQ(imports::import_products(*imports::read_records(path, imports::product_layout()).records, company, orva::testing::owner_of(company)).successes, 4);
+    // A new invoice: its one row is a row of the stored invoice, started over.
+    form->load_invoice(std::nullopt, company);
+    ASSERT_EQ(form->line_rows.size(), 1);
+    MUIComboBox* picker = row(0)->product_combo;
+    EXPECT_TRUE(picker->currentText().isEmpty());
+    EXPECT_EQ(row(0)->qty_input->text(), "1");
+    EXPECT_EQ(row(0)->batch_btn->text(), "Select Batch");
+    picker->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->model_loaded(); }, 10000));
+    EXPECT_GE(picker->findText("Tea Pack", Qt::MatchContains), 0);
+    EXPECT_GE(picker->findText("Soap", Qt::MatchContains), 0);
+    pick(picker, "tea pack", row(0)->qty_input);
+    EXPECT_TRUE(row(0)->selected_product && row(0)->selected_product->name == "Tea Pack");
 }
