@@ -368,15 +368,7 @@ void ProductFormView::load_product(std::optional<qint64> product_id, std::option
     mrp_input->setText(products::number_text(p->mrp));
     hsn_input->setText(p->hsn_code);
 
-    int gst_row = p->tax_rate_id ? tax_combo->findData(qlonglong(*p->tax_rate_id)) : -1;
-    if (gst_row < 0) {
-        for (int i = 0; i < tax_combo->count(); ++i)
-            if (tax_combo->itemData(i, kPctRole).toDouble() == p->tax_percentage) {
-                gst_row = i;
-                break;
-            }
-    }
-    tax_combo->setCurrentIndex(std::max(gst_row, 0));
+    select_stored_gst(*p);
 
     if (p->base_unit_id) {
         const int row = base_unit_combo->findData(qlonglong(*p->base_unit_id));
@@ -397,20 +389,49 @@ void ProductFormView::load_product(std::optional<qint64> product_id, std::option
     select_id(company_combo, p->product_company_id);
     if (warehouse_enabled) select_id(warehouse_combo, p->warehouse_id);
 
+    show_stored_units(stored->units);
+    update_all_ex_gst();
+}
+
+// The product's GST row: the stored rate's row, else the first row of the stored percentage, else blank.
+void ProductFormView::select_stored_gst(const Product& p) {
+    int gst_row = p.tax_rate_id ? tax_combo->findData(qlonglong(*p.tax_rate_id)) : -1;
+    if (gst_row < 0) {
+        for (int i = 0; i < tax_combo->count(); ++i)
+            if (tax_combo->itemData(i, kPctRole).toDouble() == p.tax_percentage) {
+                gst_row = i;
+                break;
+            }
+    }
+    tax_combo->setCurrentIndex(std::max(gst_row, 0));
+}
+
+void ProductFormView::show_stored_units(const std::vector<ProductMultiUnit>& units) {
     const QString base_name = base_unit_combo->currentText().trimmed();
-    for (const auto& m : stored->units) {
+    for (const auto& m : units) {
         auto* row = new MultiUnitRowWidget(units_list, base_name, this);
         const int unit_row = row->unit_combo->findData(qlonglong(m.unit_id));
         row->unit_combo->setCurrentIndex(unit_row >= 0 ? unit_row : 0);
         row->conversion_input->setText(products::number_text(m.conversion_rate));
         row->rate_input->setText(products::number_text(m.sale_rate));
         row->update_helper_text();
-        units_layout->insertWidget(units_layout->count() - 1, row);
-        multi_unit_rows.push_back(row);
+        place_row(row);
         // Connected only now, so the stored rates stay as stored.
         connect_row(row);
     }
-    update_all_ex_gst();
+}
+
+// The row goes under the others; Tab reaches it after the last row (the first after Add Unit), not
+// after the form's buttons, where a widget made later would stand.
+void ProductFormView::place_row(MultiUnitRowWidget* row) {
+    QWidget* before = multi_unit_rows.empty() ? static_cast<QWidget*>(add_unit_btn) : multi_unit_rows.back()->remove_btn;
+    units_layout->insertWidget(units_layout->count() - 1, row);
+    multi_unit_rows.push_back(row);
+    for (QWidget* field : std::initializer_list<QWidget*>{row->unit_combo, row->conversion_input, row->rate_input,
+                                                          row->remove_btn}) {
+        setTabOrder(before, field);
+        before = field;
+    }
 }
 
 void ProductFormView::connect_row(MultiUnitRowWidget* row) {
@@ -421,8 +442,7 @@ void ProductFormView::connect_row(MultiUnitRowWidget* row) {
 
 MultiUnitRowWidget* ProductFormView::add_multi_unit_row() {
     auto* row = new MultiUnitRowWidget(units_list, base_unit_combo->currentText().trimmed(), this);
-    units_layout->insertWidget(units_layout->count() - 1, row);
-    multi_unit_rows.push_back(row);
+    place_row(row);
     connect_row(row);
     recalculate_multi_unit_rate(row);
     return row;

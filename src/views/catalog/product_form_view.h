@@ -126,6 +126,9 @@ private:
     void build_foot(QVBoxLayout* v, QWidget* body);
     void wire_signals();
 
+    void select_stored_gst(const Product& product);
+    void show_stored_units(const std::vector<ProductMultiUnit>& units);
+    void place_row(MultiUnitRowWidget* row);
     void connect_row(MultiUnitRowWidget* row);
     bool warehouse_enabled = false;
 };

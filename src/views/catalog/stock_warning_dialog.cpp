@@ -36,7 +36,13 @@ StockWarningDialog::StockWarningDialog(const QString& product_name, const QStrin
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(16);
+    build_header(layout, message);
+    build_stock_card(layout, product_name, available_stock_str, attempted_qty_str);
+    build_ok_button(layout);
+}
 
+// The warning icon beside the title and the message.
+void StockWarningDialog::build_header(QVBoxLayout* layout, const QString& message) {
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
     auto* icon = new QLabel(this);
@@ -55,7 +61,12 @@ StockWarningDialog::StockWarningDialog(const QString& product_name, const QStrin
     header->addLayout(heading, 1);
     header->addStretch();
     layout->addLayout(header);
+}
 
+// The product over the stock it has and, when one was given, the quantity asked for.
+void StockWarningDialog::build_stock_card(QVBoxLayout* layout, const QString& product_name,
+                                          const QString& available_stock_str,
+                                          const std::optional<QString>& attempted_qty_str) {
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("stock_card"));
     card->setStyleSheet(QStringLiteral(
@@ -87,7 +98,9 @@ StockWarningDialog::StockWarningDialog(const QString& product_name, const QStrin
     grid->setColumnStretch(1, 1);
     card_layout->addLayout(grid);
     layout->addWidget(card);
+}
 
+void StockWarningDialog::build_ok_button(QVBoxLayout* layout) {
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     ok_btn = new QPushButton(QStringLiteral("OK"), this);

@@ -8,6 +8,7 @@
 
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 namespace orva::views {
 
@@ -31,6 +32,12 @@ public:
     // Null when no attempted quantity was given.
     QLabel* attempted_label = nullptr;
     QPushButton* ok_btn = nullptr;
+
+private:
+    void build_header(QVBoxLayout* layout, const QString& message);
+    void build_stock_card(QVBoxLayout* layout, const QString& product_name, const QString& available_stock_str,
+                          const std::optional<QString>& attempted_qty_str);
+    void build_ok_button(QVBoxLayout* layout);
 };
 
 }  // namespace orva::views

@@ -66,6 +66,12 @@ CustomerFormView::CustomerFormView(QWidget* parent) : PartyFormPage(customer_tex
     beat_caption->hide();
     beat_row->hide();
     inputs << type_combo << beat_combo;
+    // Made after the page's own fields, the type and the beat row would come after the buttons; Tab
+    // reaches them where they stand, beside the name and under the state.
+    setTabOrder(name_input, type_combo);
+    setTabOrder(state_code_input, beat_combo);
+    setTabOrder(beat_combo, area_input);
+    setTabOrder(area_input, zone_input);
 
     connect(beat_combo, &QComboBox::currentIndexChanged, this, &CustomerFormView::on_beat_changed);
     connect(save_btn, &QPushButton::clicked, this, &CustomerFormView::save_customer);

@@ -123,6 +123,8 @@ void PartyFormPage::build_address_card(QVBoxLayout* column) {
     QFrame* address_card = card(column, QStringLiteral("Address"), &address_grid);
     address_input = new QTextEdit(address_card);
     address_input->setAcceptRichText(false);
+    // Tab goes on to the next field, as everywhere else on the form; an address holds no tab characters.
+    address_input->setTabChangesFocus(true);
     address_input->setMaximumHeight(60);
     address_input->setPlaceholderText(QStringLiteral("Street / Area / Locality"));
     city_input = line(QStringLiteral("City"), address_card);

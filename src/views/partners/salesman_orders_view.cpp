@@ -56,6 +56,16 @@ SalesmanOrderPreviewDialog::SalesmanOrderPreviewDialog(const QVariantMap& o, QWi
     setWindowTitle(QStringLiteral("Preview Salesman Order: ") + text_of(o, "order_id"));
     resize(700, 500);
     auto* v = new QVBoxLayout(this);
+    build_head(v, o);
+    build_items_table(v, o.value(QStringLiteral("items")).toList());
+    build_totals(v, o);
+    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    v->addWidget(close, 0, Qt::AlignRight);
+}
+
+// Customer, GSTIN, address, salesman, date and payment term, each caption beside its value.
+void SalesmanOrderPreviewDialog::build_head(QVBoxLayout* v, const QVariantMap& o) {
     auto* head = new QGridLayout;
     const QVariant cid = o.value(QStringLiteral("customer_id"));
     const QString order_date = text_of(o, "order_date").left(19).replace(QLatin1Char('T'), QLatin1Char(' '));
@@ -80,7 +90,9 @@ SalesmanOrderPreviewDialog::SalesmanOrderPreviewDialog(const QVariantMap& o, QWi
         head->addWidget(val, r++, 1);
     }
     v->addLayout(head);
+}
 
+void SalesmanOrderPreviewDialog::build_items_table(QVBoxLayout* v, const QVariantList& items) {
     items_table = new QTableWidget(0, 8, this);
     fit_open_columns(items_table);  // widths the page gives below are the least its columns take
     items_table->setHorizontalHeaderLabels({QStringLiteral("Product Code"), QStringLiteral("Product Name"),
@@ -89,7 +101,6 @@ SalesmanOrderPreviewDialog::SalesmanOrderPreviewDialog(const QVariantMap& o, QWi
                                             QStringLiteral("Total (₹)")});
     items_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     items_table->setItemDelegate(new NoFocusDelegate(items_table));
-    const QVariantList items = o.value(QStringLiteral("items")).toList();
     items_table->setRowCount(int(items.size()));
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
     for (int i = 0; i < items.size(); ++i) {
@@ -104,7 +115,10 @@ SalesmanOrderPreviewDialog::SalesmanOrderPreviewDialog(const QVariantMap& o, QWi
         items_table->setItem(i, 7, cell(money(it, "amount"), right));
     }
     v->addWidget(items_table, 1);
+}
 
+// The taxable subtotal, the tax with its halves or IGST, and the grand total, right-aligned.
+void SalesmanOrderPreviewDialog::build_totals(QVBoxLayout* v, const QVariantMap& o) {
     auto add_total = [&](const QString& label, const QString& value, const QString& style = {}) {
         auto* l = new QLabel(QStringLiteral("%1 %2").arg(label, value), this);
         l->setAlignment(Qt::AlignRight);
@@ -122,9 +136,6 @@ SalesmanOrderPreviewDialog::SalesmanOrderPreviewDialog(const QVariantMap& o, QWi
                   QStringLiteral("color: #6b7280; font-size: 11px;"));
     add_total(QStringLiteral("Grand Total (Incl. GST):"), QStringLiteral("₹") + money(o, "total_amount"),
               QStringLiteral("font-size: 16px; font-weight: bold; color: #15803d;"));
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    v->addWidget(close, 0, Qt::AlignRight);
 }
 
 SalesmanOrdersView::SalesmanOrdersView(QWidget* parent) : QWidget(parent) {

@@ -15,6 +15,7 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
+class QVBoxLayout;
 
 namespace orva::views {
 
@@ -40,6 +41,11 @@ class SalesmanOrderPreviewDialog : public QDialog {
 public:
     explicit SalesmanOrderPreviewDialog(const QVariantMap& order, QWidget* parent = nullptr);
     QTableWidget* items_table = nullptr;
+
+private:
+    void build_head(QVBoxLayout* v, const QVariantMap& order);
+    void build_items_table(QVBoxLayout* v, const QVariantList& items);
+    void build_totals(QVBoxLayout* v, const QVariantMap& order);
 };
 
 class SalesmanOrdersView : public QWidget {

@@ -8,6 +8,7 @@
 #include "support/views/typing.h"
 #include "views/catalog/product_form_view.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -449,6 +450,52 @@ TEST_F(ProductForm, BackAndCancelStoreNothing) {
     QTest::mouseClick(form->cancel_btn, Qt::LeftButton);
     EXPECT_EQ(cancelled.count(), 2);
     EXPECT_TRUE(products().empty());
+}
+
+namespace {
+
+// The widgets Tab reaches from `start` on, an editable box counted once (its edit line holds the focus).
+std::vector<QWidget*> tab_walk_from(QWidget* start, size_t steps) {
+    QCoreApplication::processEvents();  // a row just added shows on the next turn of the event loop
+    start->setFocus(Qt::TabFocusReason);
+    std::vector<QWidget*> reached;
+    for (size_t i = 0; i < steps; ++i) {
+        QWidget* at = start->window()->focusWidget();
+        if (at && qobject_cast<QComboBox*>(at->parentWidget())) at = at->parentWidget();
+        reached.push_back(at);
+        QTest::keyClick(start->window()->focusWidget(), Qt::Key_Tab);
+    }
+    return reached;
+}
+
+std::vector<QWidget*> add_unit_then_rows(ProductFormView& form) {
+    std::vector<QWidget*> order{form.add_unit_btn};
+    for (auto* row : form.multi_unit_rows)
+        order.insert(order.end(), {row->unit_combo, row->conversion_input, row->rate_input, row->remove_btn});
+    return order;
+}
+
+}  // namespace
+
+// Further-unit rows, added or loaded, are reached by Tab right after Add Unit and in their order, not
+// after the form's Cancel and Save.
+TEST_F(ProductForm, TabReachesTheFurtherUnitRowsRightAfterAddUnit) {
+    name_it();
+    retype(form->sale_rate_input, "10");
+    QTest::mouseClick(form->add_unit_btn, Qt::LeftButton);
+    auto* row = form->multi_unit_rows[0];
+    type_and_leave(row->unit_combo, "BOX", row->conversion_input);
+    retype(row->conversion_input, "12");
+    std::vector<QWidget*> expected = add_unit_then_rows(*form);
+    EXPECT_EQ(tab_walk_from(form->add_unit_btn, expected.size()), expected);
+
+    click_save();
+    ASSERT_EQ(products().size(), 1u);
+    form->load_product(*products().at(0).id, seeded.company_id);
+    QTest::mouseClick(form->add_unit_btn, Qt::LeftButton);
+    ASSERT_EQ(form->multi_unit_rows.size(), 2u);
+    expected = add_unit_then_rows(*form);
+    EXPECT_EQ(tab_walk_from(form->add_unit_btn, expected.size()), expected);
 }
 
 // ---- layout with the program's style, at the window's default size

@@ -9,6 +9,7 @@
 #include "support/qt_print.h"
 #include "support/records.h"
 #include "support/temp_db.h"
+#include "support/views/typing.h"
 #include "views/shell/dialogs.h"
 
 #include <QComboBox>
@@ -297,4 +298,51 @@ TEST_F(PartyForms, ALookupAnswerAfterAReloadIsDropped) {
     customer_form.show();
     EXPECT_EQ(customer_form.name_input->text(), "Mine");
     EXPECT_EQ(customer_form.status_label->text(), "");
+}
+
+// The address box is a several-line field, but Tab leaves it for the next field as on every other field
+// of the form, and puts no tab character into the stored address.
+TEST_F(PartyForms, TabMovesThroughTheAddressBoxWithoutTypingIntoIt) {
+    customer_form.load_customer(std::nullopt, first.company_id);
+    supplier_form.load_supplier(std::nullopt, first.company_id);
+    for (PartyFormPage* form : std::initializer_list<PartyFormPage*>{&customer_form, &supplier_form}) {
+        orva::testing::show_active(form);
+        form->email_input->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(form->email_input, Qt::Key_Tab);
+        ASSERT_EQ(form->focusWidget(), form->address_input);
+        QTest::keyClicks(form->address_input, "12 MG Road");
+        QTest::keyClick(form->address_input, Qt::Key_Tab);
+        EXPECT_EQ(form->focusWidget(), form->city_input);
+        EXPECT_EQ(form->address_input->toPlainText(), "12 MG Road");
+        QTest::keyClick(form->city_input, Qt::Key_Backtab);
+        EXPECT_EQ(form->focusWidget(), form->address_input);
+        form->hide();
+    }
+}
+
+// The customer's type stands beside the name and the beat row under the state: Tab reaches them in
+// that place, not after the buttons. With the beat route off, Tab passes over the hidden row.
+TEST_F(PartyForms, TabReachesTheCustomersTypeAndBeatWhereTheyStand) {
+    customer_form.load_customer(std::nullopt, first.company_id);
+    orva::testing::show_active(&customer_form);
+    for (const bool beats : {true, false}) {
+        customer_form.set_beat_route_enabled(beats);
+        std::vector<QWidget*> expected{customer_form.name_input,    customer_form.type_combo,
+                                       customer_form.phone_input,   customer_form.email_input,
+                                       customer_form.address_input, customer_form.city_input,
+                                       customer_form.pin_input,     customer_form.country_input,
+                                       customer_form.state_combo,   customer_form.state_code_input};
+        if (beats) expected.insert(expected.end(), {customer_form.beat_combo, customer_form.area_input, customer_form.zone_input});
+        expected.insert(expected.end(), {customer_form.gstin_input, customer_form.pan_input});
+        customer_form.name_input->setFocus(Qt::TabFocusReason);
+        std::vector<QWidget*> reached;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            QWidget* at = customer_form.focusWidget();
+            // An editable box holds the focus in its edit line.
+            if (at && qobject_cast<QComboBox*>(at->parentWidget())) at = at->parentWidget();
+            reached.push_back(at);
+            QTest::keyClick(customer_form.focusWidget(), Qt::Key_Tab);
+        }
+        EXPECT_EQ(reached, expected) << "beat route " << beats;
+    }
 }
