@@ -44,6 +44,93 @@ QStringList signup_permission_keys() {
     return keys;
 }
 
+namespace {
+
+using database::Session;
+
+// Every right on: the owner's role and each of its modules.
+template <class R>
+void grant_all(R& r) {
+    r.can_view = r.can_create = r.can_edit = r.can_delete = r.can_print = true;
+    r.can_import = r.can_export = r.can_download = r.can_upload = true;
+}
+
+// The company's "Admin" role with every right on every module a sign-up grants.
+qint64 insert_admin_role(Session& s, qint64 company_id) {
+    Role admin;
+    admin.name = QStringLiteral("Admin");
+    admin.company_id = company_id;
+    grant_all(admin);
+    const qint64 role_id = database::insert(s, admin);
+    for (const QString& key : signup_permission_keys()) {
+        RolePermission p;
+        p.role_id = role_id;
+        p.module_name = key;
+        grant_all(p);
+        database::insert(s, p);
+    }
+    return role_id;
+}
+
+// The masters a new company starts with: units, GST rates and customer types.
+void insert_starting_masters(Session& s, qint64 company_id) {
+    for (const char* name : {"PCS", "BDL", "CASE", "KG", "LTR", "BOX"}) {
+        Unit u;
+        u.name = QString::fromLatin1(name);
+        u.company_id = company_id;
+        database::insert(s, u);
+    }
+    const std::pair<const char*, double> rates[] = {{"GST 0%", 0.0},   {"GST 3%", 3.0},   {"GST 5%", 5.0},
+                                                    {"GST 12%", 12.0}, {"GST 18%", 18.0}, {"GST 28%", 28.0}};
+    for (const auto& [name, pct] : rates) {
+        TaxRate t;
+        t.name = QString::fromLatin1(name);
+        t.percentage = pct;
+        t.company_id = company_id;
+        database::insert(s, t);
+    }
+    for (const char* name : {"Retail", "Wholesale", "Distributor"}) {
+        CustomerType t;
+        t.name = QString::fromLatin1(name);
+        t.company_id = company_id;
+        database::insert(s, t);
+    }
+}
+
+void insert_account(Session& s, const QString& name, const QString& type, qint64 company_id) {
+    CashBank a;
+    a.name = name;
+    a.account_type = type;
+    a.opening_balance = 0.0;
+    a.company_id = company_id;
+    database::insert(s, a);
+}
+
+// The settings, accounts and warehouse a new company starts with.
+void insert_starting_settings(Session& s, qint64 company_id) {
+    InvoiceSettings settings;  // record defaults: counters 1, switches off, batches on
+    settings.company_id = company_id;
+    settings.show_gst_in_print = false;
+    settings.allow_negative_stock_billing = false;
+    database::insert(s, settings);
+
+    PrefixSettings prefixes;
+    prefixes.company_id = company_id;
+    database::insert(s, prefixes);
+
+    insert_account(s, QStringLiteral("Cash in Hand"), QStringLiteral("Cash"), company_id);
+    insert_account(s, QStringLiteral("Main Bank A/c"), QStringLiteral("Bank"), company_id);
+
+    Warehouse main;
+    main.name = QStringLiteral("Main Warehouse");
+    main.is_default = true;
+    main.is_active = true;
+    main.company_id = company_id;
+    database::insert(s, main);
+}
+
+}  // namespace
+
 std::pair<bool, QString> register_user(const QString& username, const QString& email, const QString& password,
                                        const QString& full_name, const QString& phone, const QString& company_name) {
     if (username.isEmpty() || email.isEmpty() || password.isEmpty() || full_name.isEmpty())
@@ -59,22 +146,7 @@ std::pair<bool, QString> register_user(const QString& username, const QString& e
     Company company;
     company.name = company_name.isEmpty() ? QStringLiteral("My Company") : company_name;
     const qint64 cid = insert(s, company);
-
-    Role admin;
-    admin.name = QStringLiteral("Admin");
-    admin.company_id = cid;
-    admin.can_view = admin.can_create = admin.can_edit = admin.can_delete = admin.can_print = true;
-    admin.can_import = admin.can_export = admin.can_download = admin.can_upload = true;
-    const qint64 role_id = insert(s, admin);
-
-    for (const QString& key : signup_permission_keys()) {
-        RolePermission p;
-        p.role_id = role_id;
-        p.module_name = key;
-        p.can_view = p.can_create = p.can_edit = p.can_delete = p.can_print = true;
-        p.can_import = p.can_export = p.can_download = p.can_upload = true;
-        insert(s, p);
-    }
+    const qint64 role_id = insert_admin_role(s, cid);
 
     User user;
     user.username = username;
@@ -88,58 +160,8 @@ std::pair<bool, QString> register_user(const QString& username, const QString& e
     user.is_salesman = false;
     insert(s, user);
 
-    for (const char* name : {"PCS", "BDL", "CASE", "KG", "LTR", "BOX"}) {
-        Unit u;
-        u.name = QString::fromLatin1(name);
-        u.company_id = cid;
-        insert(s, u);
-    }
-    const std::pair<const char*, double> rates[] = {{"GST 0%", 0.0},   {"GST 3%", 3.0},   {"GST 5%", 5.0},
-                                                    {"GST 12%", 12.0}, {"GST 18%", 18.0}, {"GST 28%", 28.0}};
-    for (const auto& [name, pct] : rates) {
-        TaxRate t;
-        t.name = QString::fromLatin1(name);
-        t.percentage = pct;
-        t.company_id = cid;
-        insert(s, t);
-    }
-    for (const char* name : {"Retail", "Wholesale", "Distributor"}) {
-        CustomerType t;
-        t.name = QString::fromLatin1(name);
-        t.company_id = cid;
-        insert(s, t);
-    }
-
-    InvoiceSettings settings;  // record defaults: counters 1, switches off, batches on
-    settings.company_id = cid;
-    settings.show_gst_in_print = false;
-    settings.allow_negative_stock_billing = false;
-    insert(s, settings);
-
-    PrefixSettings prefixes;
-    prefixes.company_id = cid;
-    insert(s, prefixes);
-
-    CashBank cash;
-    cash.name = QStringLiteral("Cash in Hand");
-    cash.account_type = QStringLiteral("Cash");
-    cash.opening_balance = 0.0;
-    cash.company_id = cid;
-    insert(s, cash);
-    CashBank bank;
-    bank.name = QStringLiteral("Main Bank A/c");
-    bank.account_type = QStringLiteral("Bank");
-    bank.opening_balance = 0.0;
-    bank.company_id = cid;
-    insert(s, bank);
-
-    Warehouse main;
-    main.name = QStringLiteral("Main Warehouse");
-    main.is_default = true;
-    main.is_active = true;
-    main.company_id = cid;
-    insert(s, main);
-
+    insert_starting_masters(s, cid);
+    insert_starting_settings(s, cid);
     s.commit();
     return {true, QStringLiteral("Registration successful.")};
 }

@@ -8,6 +8,7 @@
 #include "core/common/clock.h"
 #include "core/common/money.h"
 #include "core/common/numbering.h"
+#include "core/common/record_save.h"
 #include "core/db/database.h"
 
 #include <cstdio>
@@ -156,23 +157,77 @@ QString next_expense_number(qint64 company_id) {
     return next_number_in(s, company_id);
 }
 
+namespace {
+
+// The typed values' refusal, checked before the rights.
+std::optional<QString> typed_refusal(const ExpenseInput& in, double* amount) {
+    if (!in.head_id) return QStringLiteral("Expense category is required.");
+    if (!in.account_id) return QStringLiteral("Paid from account is required.");
+    if (!parse_decimal(in.amount_text, amount)) return QStringLiteral("Amount must be a valid number.");
+    if (*amount <= 0) return QStringLiteral("Amount must be greater than zero.");
+    return std::nullopt;
+}
+
+// The head and the account must be the company's own, the date, amount and rate within bounds.
+std::optional<QString> stored_refusal(Session& s, const ExpenseInput& in, double amount) {
+    if (!database::get_in_company<ExpenseCategory>(s, *in.head_id, in.company_id))
+        return QStringLiteral("Expense category is required.");
+    if (!database::get_in_company<CashBank>(s, *in.account_id, in.company_id))
+        return QStringLiteral("Paid from account is required.");
+    return bounds::Check()
+        .date(QStringLiteral("Date"), in.date)
+        .amount(QStringLiteral("Amount"), amount)
+        .percent(QStringLiteral("GST Rate"), in.rate)
+        .refusal();
+}
+
+void fill_expense(Expense& e, const ExpenseInput& in, double amount) {
+    const ExpenseFigures f = expense_figures(amount, in.rate, in.split);
+    e.expense_date = QDateTime(in.date, clock::now_local().time());
+    e.expense_category_id = *in.head_id;
+    e.expense_category_name = in.head_text;
+    e.paid_from_account_id = *in.account_id;
+    e.paid_from_account_name = in.account_name;
+    e.description = detail::trimmed_or_null(in.description);
+    e.amount = amount;
+    e.tax_percentage = in.rate;
+    e.tax_amount = f.tax;
+    e.cgst = f.cgst;
+    e.sgst = f.sgst;
+    e.igst = f.igst;
+    e.tax_type = in.rate > 0 ? (in.split ? QStringLiteral("CGST_SGST") : QStringLiteral("IGST")) : QString();
+    e.net_amount = f.net;
+    e.reference = detail::trimmed_or_null(in.reference);
+    e.narration = detail::trimmed_or_null(in.narration);
+}
+
+// The voucher and its audit entry in one transaction; the refusal when it is not written.
+std::optional<QString> write_expense(const ExpenseInput& in, double amount, const std::optional<User>& user, SaveResult& r) {
+    Session s;
+    if (auto why = stored_refusal(s, in, amount)) return why;
+    auto e = record_save::stored_or_new<Expense>(s, in.expense_id, in.company_id);
+    if (!e) return QStringLiteral("Record not found.");
+    if (!in.expense_id) e->voucher_number = next_number_in(s, in.company_id);
+    fill_expense(*e, in, amount);
+    database::save(s, *e);
+    record_save::log_saved(user, bool(in.expense_id), QStringLiteral("Expenses"),
+                           QStringLiteral("Expense Voucher '%1' (%2, Net Total: \u20b9%3)")
+                               .arg(e->voucher_number, e->expense_category_name, fixed(e->net_amount)),
+                           in.company_id);
+    s.commit();
+    r.ok = true;
+    r.id = e->id;
+    r.number = e->voucher_number;
+    return std::nullopt;
+}
+
+}  // namespace
+
 SaveResult save_expense(const ExpenseInput& in, const std::optional<User>& user) {
     SaveResult r;
-    if (!in.head_id) {
-        r.error = QStringLiteral("Expense category is required.");
-        return r;
-    }
-    if (!in.account_id) {
-        r.error = QStringLiteral("Paid from account is required.");
-        return r;
-    }
     double amount = 0;
-    if (!parse_decimal(in.amount_text, &amount)) {
-        r.error = QStringLiteral("Amount must be a valid number.");
-        return r;
-    }
-    if (amount <= 0) {
-        r.error = QStringLiteral("Amount must be greater than zero.");
+    if (auto why = typed_refusal(in, &amount)) {
+        r.error = *why;
         return r;
     }
     const char* right = access::create_or_edit(bool(in.expense_id));
@@ -180,68 +235,9 @@ SaveResult save_expense(const ExpenseInput& in, const std::optional<User>& user)
         r.error = a.error;
         return r;
     }
-    try {
-        Session s;
-        const qint64 company = in.company_id;
-        if (!database::get_in_company<ExpenseCategory>(s, *in.head_id, company)) {
-            r.error = QStringLiteral("Expense category is required.");
-            return r;
-        }
-        if (!database::get_in_company<CashBank>(s, *in.account_id, company)) {
-            r.error = QStringLiteral("Paid from account is required.");
-            return r;
-        }
-        if (auto why = bounds::Check()
-                           .date(QStringLiteral("Date"), in.date)
-                           .amount(QStringLiteral("Amount"), amount)
-                           .percent(QStringLiteral("GST Rate"), in.rate)
-                           .refusal()) {
-            r.error = *why;
-            return r;
-        }
-        Expense e;
-        if (in.expense_id) {
-            auto stored = database::get_in_company<Expense>(s, *in.expense_id, company);
-            if (!stored) {
-                r.error = QStringLiteral("Record not found.");
-                return r;
-            }
-            e = *stored;
-        } else {
-            e.voucher_number = next_number_in(s, company);
-            e.company_id = company;
-        }
-        const ExpenseFigures f = expense_figures(amount, in.rate, in.split);
-        e.expense_date = QDateTime(in.date, clock::now_local().time());
-        e.expense_category_id = *in.head_id;
-        e.expense_category_name = in.head_text;
-        e.paid_from_account_id = *in.account_id;
-        e.paid_from_account_name = in.account_name;
-        e.description = detail::trimmed_or_null(in.description);
-        e.amount = amount;
-        e.tax_percentage = in.rate;
-        e.tax_amount = f.tax;
-        e.cgst = f.cgst;
-        e.sgst = f.sgst;
-        e.igst = f.igst;
-        e.tax_type = in.rate > 0 ? (in.split ? QStringLiteral("CGST_SGST") : QStringLiteral("IGST")) : QString();
-        e.net_amount = f.net;
-        e.reference = detail::trimmed_or_null(in.reference);
-        e.narration = detail::trimmed_or_null(in.narration);
-        database::save(s, e);
-        const QString verb = in.expense_id ? QStringLiteral("updated") : QStringLiteral("created");
-        log_action(user, in.expense_id ? QStringLiteral("Update") : QStringLiteral("Create"), QStringLiteral("Expenses"),
-                   QStringLiteral("Expense Voucher '%1' (%2, Net Total: \u20b9%3) was %4 successfully.")
-                       .arg(e.voucher_number, e.expense_category_name, fixed(e.net_amount), verb),
-                   company);
-        s.commit();
-        r.ok = true;
-        r.id = e.id;
-        r.number = e.voucher_number;
-    } catch (const std::exception& ex) {
-        std::fprintf(stderr, "Error saving expense: %s\n", ex.what());
-        r.error = QStringLiteral("The expense could not be saved.");
-    }
+    record_save::write_or_refuse(r, "expense", QStringLiteral("The expense could not be saved."), [&] {
+        if (auto why = write_expense(in, amount, user, r)) r.error = *why;
+    });
     return r;
 }
 

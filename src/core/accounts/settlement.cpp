@@ -7,6 +7,7 @@
 #include "core/common/clock.h"
 #include "core/common/money.h"
 #include "core/common/numbering.h"
+#include "core/common/record_save.h"
 #include "core/accounts/voucher_common.h"
 #include "core/db/database.h"
 
@@ -190,23 +191,128 @@ QString outstanding_hint(const std::vector<OpenInvoice>& invoices) {
     return QStringLiteral("%1 outstanding invoice(s) \u2014 Total due: \u20b9%2").arg(invoices.size()).arg(grouped(due));
 }
 
+namespace {
+
+// The typed values' refusal, checked before the rights.
+std::optional<QString> typed_refusal(const PaymentInput& in, double* amount) {
+    if (!parse_decimal(in.amount_text, amount)) return QStringLiteral("Invalid amount.");
+    if (!in.party_id) return QStringLiteral("Please select a party.");
+    if (!in.cash_bank_id) return QStringLiteral("Please select a Cash/Bank account.");
+    if (*amount < 0) return QStringLiteral("Amount cannot be negative.");
+    return std::nullopt;
+}
+
+// The party and the account must be the company's own, the date and the amount within bounds.
+std::optional<QString> stored_refusal(Session& s, const PaymentInput& in, double amount) {
+    const qint64 company = in.company_id;
+    const bool customer = in.party_type == CUSTOMER;
+    if (customer ? !database::get_in_company<Customer>(s, *in.party_id, company)
+                 : !database::get_in_company<Supplier>(s, *in.party_id, company))
+        return QStringLiteral("Please select a party.");
+    if (!database::get_in_company<CashBank>(s, *in.cash_bank_id, company))
+        return QStringLiteral("Please select a Cash/Bank account.");
+    return bounds::Check().date(QStringLiteral("Date"), in.date).amount(QStringLiteral("Amount"), amount).refusal();
+}
+
+struct Link {
+    qint64 invoice_id;
+    QString number;
+    double amount;
+};
+
+// The ticked rows with a positive amount, for invoices that are still the party's; *applied gets
+// their sum.
+std::vector<Link> ticked_links(Session& s, const PaymentInput& in, double* applied) {
+    std::vector<Link> links;
+    if (!settles_invoices(in.voucher_type, in.party_type)) return links;
+    const InvoiceTable t = invoice_table(in.party_type);
+    std::map<qint64, QString> numbers;
+    QSqlQuery q = s.exec(QStringLiteral("SELECT id, %1 FROM %2 WHERE company_id = ? AND %3 = ?")
+                             .arg(QLatin1String(t.number), QLatin1String(t.table), QLatin1String(t.party)),
+                         {in.company_id, *in.party_id});
+    while (q.next()) numbers[q.value(0).toLongLong()] = q.value(1).toString();
+    for (const LinkRow& row : in.rows) {
+        double value = 0;
+        if (!row.ticked || !parse_decimal(row.apply_text, &value) || value <= 0) continue;
+        auto it = numbers.find(row.invoice_id);
+        if (it == numbers.end()) continue;
+        links.push_back({row.invoice_id, it->second, value});
+        *applied += value;
+    }
+    return links;
+}
+
+// What is applied may not pass the amount and the party's unallocated credit together.
+std::optional<QString> pool_refusal(Session& s, const PaymentInput& in, double amount, double applied) {
+    if (amount <= 0 && applied <= 0) return QStringLiteral("Enter an amount or allocate invoices using unallocated credit.");
+    const double credit =
+        round2(drawable(credit_in(s, in.party_type, *in.party_id, in.company_id, in.payment_id.value_or(kNoVoucher))));
+    const double pool = round2(amount + credit);
+    if (applied > pool + 0.001)
+        return QStringLiteral("Total applied (\u20b9%1) exceeds available pool (amount \u20b9%2 + unallocated \u20b9%3 = \u20b9%4).")
+            .arg(grouped(applied), grouped(amount), grouped(credit), grouped(pool));
+    return std::nullopt;
+}
+
+void fill_payment(Payment& p, const PaymentInput& in, double amount) {
+    p.voucher_type = in.voucher_type;
+    p.party_type = in.party_type;
+    p.party_id = *in.party_id;
+    p.party_name = in.party_name;
+    p.cash_bank_id = *in.cash_bank_id;
+    const qsizetype cut = in.cash_bank_text.indexOf(QStringLiteral(" ("));
+    p.cash_bank_name = cut < 0 ? in.cash_bank_text : in.cash_bank_text.left(cut);
+    p.amount = amount;
+    p.payment_date = QDateTime(in.date, clock::now_local().time());
+    p.reference = detail::trimmed_or_null(in.reference);
+    p.narration = detail::trimmed_or_null(in.narration);
+}
+
+// The voucher's links replace the ones it had.
+void write_links(Session& s, qint64 payment_id, const QString& party_type, const std::vector<Link>& links) {
+    s.exec(QStringLiteral("DELETE FROM paymentinvoicelink WHERE payment_id = ?"), {payment_id});
+    for (const Link& l : links) {
+        PaymentInvoiceLink link;
+        link.payment_id = payment_id;
+        link.invoice_type = invoice_type_for(party_type);
+        link.invoice_id = l.invoice_id;
+        link.invoice_number = l.number;
+        link.amount_applied = l.amount;
+        database::insert(s, link);
+    }
+}
+
+// The voucher, its links and its audit entry in one transaction; the refusal when it is not written.
+std::optional<QString> write_payment(const PaymentInput& in, double amount, const std::optional<User>& user, SaveResult& r) {
+    Session s;
+    if (auto why = stored_refusal(s, in, amount)) return why;
+    double applied = 0;
+    const std::vector<Link> links = ticked_links(s, in, &applied);
+    if (auto why = pool_refusal(s, in, amount, applied)) return why;
+    auto p = record_save::stored_or_new<Payment>(s, in.payment_id, in.company_id);
+    if (!p) return QStringLiteral("Record not found.");
+    if (!in.payment_id) p->voucher_number = next_number_in(s, in.voucher_type, in.company_id);
+    fill_payment(*p, in, amount);
+    database::save(s, *p);
+    write_links(s, *p->id, in.party_type, links);
+    record_save::log_saved(user, bool(in.payment_id), QStringLiteral("Payments"),
+                           QStringLiteral("Payment/Receipt '%1' (%2, Amount: \u20b9%3)")
+                               .arg(p->voucher_number, p->voucher_type, fixed(p->amount)),
+                           in.company_id);
+    s.commit();
+    r.ok = true;
+    r.id = p->id;
+    r.number = p->voucher_number;
+    return std::nullopt;
+}
+
+}  // namespace
+
 SaveResult save_payment(const PaymentInput& in, const std::optional<User>& user) {
     SaveResult r;
     double amount = 0;
-    if (!parse_decimal(in.amount_text, &amount)) {
-        r.error = QStringLiteral("Invalid amount.");
-        return r;
-    }
-    if (!in.party_id) {
-        r.error = QStringLiteral("Please select a party.");
-        return r;
-    }
-    if (!in.cash_bank_id) {
-        r.error = QStringLiteral("Please select a Cash/Bank account.");
-        return r;
-    }
-    if (amount < 0) {
-        r.error = QStringLiteral("Amount cannot be negative.");
+    if (auto why = typed_refusal(in, &amount)) {
+        r.error = *why;
         return r;
     }
     const char* right = access::create_or_edit(bool(in.payment_id));
@@ -214,108 +320,9 @@ SaveResult save_payment(const PaymentInput& in, const std::optional<User>& user)
         r.error = a.error;
         return r;
     }
-    try {
-        Session s;
-        const qint64 company = in.company_id;
-        const bool customer = in.party_type == CUSTOMER;
-        if (customer ? !database::get_in_company<Customer>(s, *in.party_id, company)
-                     : !database::get_in_company<Supplier>(s, *in.party_id, company)) {
-            r.error = QStringLiteral("Please select a party.");
-            return r;
-        }
-        if (!database::get_in_company<CashBank>(s, *in.cash_bank_id, company)) {
-            r.error = QStringLiteral("Please select a Cash/Bank account.");
-            return r;
-        }
-        if (auto why = bounds::Check().date(QStringLiteral("Date"), in.date).amount(QStringLiteral("Amount"), amount).refusal()) {
-            r.error = *why;
-            return r;
-        }
-        // The ticked rows with a positive amount, for invoices that are still the party's.
-        struct Link {
-            qint64 invoice_id;
-            QString number;
-            double amount;
-        };
-        std::vector<Link> links;
-        double applied = 0;
-        if (settles_invoices(in.voucher_type, in.party_type)) {
-            const InvoiceTable t = invoice_table(in.party_type);
-            std::map<qint64, QString> numbers;
-            QSqlQuery q = s.exec(QStringLiteral("SELECT id, %1 FROM %2 WHERE company_id = ? AND %3 = ?")
-                                     .arg(QLatin1String(t.number), QLatin1String(t.table), QLatin1String(t.party)),
-                                 {company, *in.party_id});
-            while (q.next()) numbers[q.value(0).toLongLong()] = q.value(1).toString();
-            for (const LinkRow& row : in.rows) {
-                double value = 0;
-                if (!row.ticked || !parse_decimal(row.apply_text, &value) || value <= 0) continue;
-                auto it = numbers.find(row.invoice_id);
-                if (it == numbers.end()) continue;
-                links.push_back({row.invoice_id, it->second, value});
-                applied += value;
-            }
-        }
-        if (amount <= 0 && applied <= 0) {
-            r.error = QStringLiteral("Enter an amount or allocate invoices using unallocated credit.");
-            return r;
-        }
-        const double credit =
-            round2(drawable(credit_in(s, in.party_type, *in.party_id, company, in.payment_id.value_or(kNoVoucher))));
-        const double pool = round2(amount + credit);
-        if (applied > pool + 0.001) {
-            r.error = QStringLiteral("Total applied (\u20b9%1) exceeds available pool (amount \u20b9%2 + unallocated \u20b9%3 = \u20b9%4).")
-                          .arg(grouped(applied), grouped(amount), grouped(credit), grouped(pool));
-            return r;
-        }
-
-        Payment p;
-        if (in.payment_id) {
-            auto stored = database::get_in_company<Payment>(s, *in.payment_id, company);
-            if (!stored) {
-                r.error = QStringLiteral("Record not found.");
-                return r;
-            }
-            p = *stored;
-        } else {
-            p.voucher_number = next_number_in(s, in.voucher_type, company);
-            p.company_id = company;
-        }
-        p.voucher_type = in.voucher_type;
-        p.party_type = in.party_type;
-        p.party_id = *in.party_id;
-        p.party_name = in.party_name;
-        p.cash_bank_id = *in.cash_bank_id;
-        const qsizetype cut = in.cash_bank_text.indexOf(QStringLiteral(" ("));
-        p.cash_bank_name = cut < 0 ? in.cash_bank_text : in.cash_bank_text.left(cut);
-        p.amount = amount;
-        p.payment_date = QDateTime(in.date, clock::now_local().time());
-        const QString reference = in.reference.trimmed(), narration = in.narration.trimmed();
-        p.reference = reference.isEmpty() ? QString() : reference;
-        p.narration = narration.isEmpty() ? QString() : narration;
-        database::save(s, p);
-        s.exec(QStringLiteral("DELETE FROM paymentinvoicelink WHERE payment_id = ?"), {*p.id});
-        for (const Link& l : links) {
-            PaymentInvoiceLink link;
-            link.payment_id = *p.id;
-            link.invoice_type = invoice_type_for(in.party_type);
-            link.invoice_id = l.invoice_id;
-            link.invoice_number = l.number;
-            link.amount_applied = l.amount;
-            database::insert(s, link);
-        }
-        const QString verb = in.payment_id ? QStringLiteral("updated") : QStringLiteral("created");
-        log_action(user, in.payment_id ? QStringLiteral("Update") : QStringLiteral("Create"), QStringLiteral("Payments"),
-                   QStringLiteral("Payment/Receipt '%1' (%2, Amount: \u20b9%3) was %4 successfully.")
-                       .arg(p.voucher_number, p.voucher_type, fixed(p.amount), verb),
-                   company);
-        s.commit();
-        r.ok = true;
-        r.id = p.id;
-        r.number = p.voucher_number;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "Error saving voucher: %s\n", e.what());
-        r.error = QStringLiteral("The voucher could not be saved.");
-    }
+    record_save::write_or_refuse(r, "voucher", QStringLiteral("The voucher could not be saved."), [&] {
+        if (auto why = write_payment(in, amount, user, r)) r.error = *why;
+    });
     return r;
 }
 

@@ -8,6 +8,7 @@
 #include "core/common/clock.h"
 #include "core/common/money.h"
 #include "core/common/numbering.h"
+#include "core/common/record_save.h"
 #include "core/db/database.h"
 
 #include <cstdio>
@@ -29,27 +30,61 @@ QString next_ft_number(qint64 company_id) {
     return next_number_in(s, company_id);
 }
 
+namespace {
+
+// The typed values' refusal, checked before the rights.
+std::optional<QString> typed_refusal(const TransferInput& in, double* amount) {
+    if (!parse_decimal(in.amount_text, amount)) return QStringLiteral("Invalid amount.");
+    if (!in.from_account_id) return QStringLiteral("Please select a From account.");
+    if (!in.to_account_id) return QStringLiteral("Please select a To account.");
+    if (*in.from_account_id == *in.to_account_id) return QStringLiteral("From and To accounts cannot be the same.");
+    if (*amount <= 0) return QStringLiteral("Amount must be greater than zero.");
+    return std::nullopt;
+}
+
+// Both accounts must be the company's own, the date and the amount within bounds.
+std::optional<QString> stored_refusal(Session& s, const TransferInput& in, double amount) {
+    if (!database::get_in_company<CashBank>(s, *in.from_account_id, in.company_id))
+        return QStringLiteral("Please select a From account.");
+    if (!database::get_in_company<CashBank>(s, *in.to_account_id, in.company_id))
+        return QStringLiteral("Please select a To account.");
+    return bounds::Check().date(QStringLiteral("Date"), in.date).amount(QStringLiteral("Amount"), amount).refusal();
+}
+
+// The transfer and its audit entry in one transaction; the refusal when it is not written.
+std::optional<QString> write_transfer(const TransferInput& in, double amount, const std::optional<User>& user, SaveResult& r) {
+    Session s;
+    if (auto why = stored_refusal(s, in, amount)) return why;
+    auto t = record_save::stored_or_new<FundTransfer>(s, in.ft_id, in.company_id);
+    if (!t) return QStringLiteral("Record not found.");
+    if (!in.ft_id) t->voucher_number = next_number_in(s, in.company_id);
+    t->transfer_date = QDateTime(in.date, clock::now_local().time());
+    t->from_account_id = *in.from_account_id;
+    t->from_account_name = in.from_text.trimmed();
+    t->to_account_id = *in.to_account_id;
+    t->to_account_name = in.to_text.trimmed();
+    t->amount = amount;
+    t->reference = detail::trimmed_or_null(in.reference);
+    t->narration = detail::trimmed_or_null(in.narration);
+    database::save(s, *t);
+    record_save::log_saved(user, bool(in.ft_id), QStringLiteral("Fund Transfers"),
+                           QStringLiteral("Fund Transfer (From: %1, To: %2, Amount: \u20b9%3)")
+                               .arg(t->from_account_name, t->to_account_name, fixed(t->amount)),
+                           in.company_id);
+    s.commit();
+    r.ok = true;
+    r.id = t->id;
+    r.number = t->voucher_number;
+    return std::nullopt;
+}
+
+}  // namespace
+
 SaveResult save_transfer(const TransferInput& in, const std::optional<User>& user) {
     SaveResult r;
     double amount = 0;
-    if (!parse_decimal(in.amount_text, &amount)) {
-        r.error = QStringLiteral("Invalid amount.");
-        return r;
-    }
-    if (!in.from_account_id) {
-        r.error = QStringLiteral("Please select a From account.");
-        return r;
-    }
-    if (!in.to_account_id) {
-        r.error = QStringLiteral("Please select a To account.");
-        return r;
-    }
-    if (*in.from_account_id == *in.to_account_id) {
-        r.error = QStringLiteral("From and To accounts cannot be the same.");
-        return r;
-    }
-    if (amount <= 0) {
-        r.error = QStringLiteral("Amount must be greater than zero.");
+    if (auto why = typed_refusal(in, &amount)) {
+        r.error = *why;
         return r;
     }
     const char* right = access::create_or_edit(bool(in.ft_id));
@@ -58,55 +93,9 @@ SaveResult save_transfer(const TransferInput& in, const std::optional<User>& use
         r.error = a.error;
         return r;
     }
-    try {
-        Session s;
-        const qint64 company = in.company_id;
-        if (!database::get_in_company<CashBank>(s, *in.from_account_id, company)) {
-            r.error = QStringLiteral("Please select a From account.");
-            return r;
-        }
-        if (!database::get_in_company<CashBank>(s, *in.to_account_id, company)) {
-            r.error = QStringLiteral("Please select a To account.");
-            return r;
-        }
-        if (auto why = bounds::Check().date(QStringLiteral("Date"), in.date).amount(QStringLiteral("Amount"), amount).refusal()) {
-            r.error = *why;
-            return r;
-        }
-        FundTransfer t;
-        if (in.ft_id) {
-            auto stored = database::get_in_company<FundTransfer>(s, *in.ft_id, company);
-            if (!stored) {
-                r.error = QStringLiteral("Record not found.");
-                return r;
-            }
-            t = *stored;
-        } else {
-            t.voucher_number = next_number_in(s, company);
-            t.company_id = company;
-        }
-        t.transfer_date = QDateTime(in.date, clock::now_local().time());
-        t.from_account_id = *in.from_account_id;
-        t.from_account_name = in.from_text.trimmed();
-        t.to_account_id = *in.to_account_id;
-        t.to_account_name = in.to_text.trimmed();
-        t.amount = amount;
-        t.reference = detail::trimmed_or_null(in.reference);
-        t.narration = detail::trimmed_or_null(in.narration);
-        database::save(s, t);
-        const QString verb = in.ft_id ? QStringLiteral("updated") : QStringLiteral("created");
-        log_action(user, in.ft_id ? QStringLiteral("Update") : QStringLiteral("Create"), QStringLiteral("Fund Transfers"),
-                   QStringLiteral("Fund Transfer (From: %1, To: %2, Amount: \u20b9%3) was %4 successfully.")
-                       .arg(t.from_account_name, t.to_account_name, fixed(t.amount), verb),
-                   company);
-        s.commit();
-        r.ok = true;
-        r.id = t.id;
-        r.number = t.voucher_number;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "Error saving transfer: %s\n", e.what());
-        r.error = QStringLiteral("The transfer could not be saved.");
-    }
+    record_save::write_or_refuse(r, "transfer", QStringLiteral("The transfer could not be saved."), [&] {
+        if (auto why = write_transfer(in, amount, user, r)) r.error = *why;
+    });
     return r;
 }
 

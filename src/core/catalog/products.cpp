@@ -7,6 +7,7 @@
 #include "core/db/database.h"
 #include "core/db/doc_kinds.h"
 #include "core/common/money.h"
+#include "core/common/record_save.h"
 #include "core/catalog/masters.h"
 #include "core/catalog/workbook.h"
 #include "core/cloud/firebase_service.h"
@@ -179,98 +180,90 @@ std::optional<QString> product_bounds(const ProductInput& in, double sale, doubl
     return check.refusal();
 }
 
-}  // namespace
+// The typed numbers of a product; the opening stock is typed for a new product only.
+struct ProductNumbers {
+    double sale = 0, purchase = 0, mrp = 0, opening = 0;
+};
 
-SaveResult save_product(const ProductInput& in, Id product_id, qint64 company_id, const std::optional<User>& user) {
-    SaveResult r;
-    auto refuse = [&](const QString& m) {
-        r.message = m;
-        return r;
-    };
+// The form's own refusal, checked before the rights, in the order the form shows its fields.
+std::optional<QString> typed_refusal(const ProductInput& in, bool adding, ProductNumbers* n) {
     const QString name = in.name.trimmed();
     const QString code = in.code.trimmed();
-    if (name.isEmpty()) return refuse(QStringLiteral("Product Name is required."));
-    if (database::holds_nul(name) || database::holds_nul(code)) return refuse(masters::NAME_HAS_NUL);
-    if (code.isEmpty()) return refuse(QStringLiteral("Product Code is required."));
-    if (!in.base_unit_id) return refuse(QStringLiteral("Base Unit is required."));
-    double sale = 0, purchase = 0, mrp = 0;
-    if (!read_number(in.sale_rate_text, &sale) || !read_number(in.purchase_rate_text, &purchase) ||
-        !read_number(in.mrp_text, &mrp))
-        return refuse(QStringLiteral("Rates and MRP must be numbers."));
-    double opening = 0;
-    if (!product_id && !read_number(in.opening_stock_text, &opening))
-        return refuse(QStringLiteral("Opening Stock Qty must be a number."));
-    if (!masters::valid_tax_percentage(in.tax_pct)) return refuse(masters::TAX_PERCENTAGE_RANGE);
-    if (auto why = product_bounds(in, sale, purchase, mrp, product_id ? 0.0 : opening)) return refuse(*why);
-    const char* right = access::create_or_edit(bool(product_id));
-    if (auto a = access::guard("save_product", user, company_id, "products", right, QStringLiteral("%1 products").arg(right)); !a)
-        return refuse(a.error);
+    if (name.isEmpty()) return QStringLiteral("Product Name is required.");
+    if (database::holds_nul(name) || database::holds_nul(code)) return masters::NAME_HAS_NUL;
+    if (code.isEmpty()) return QStringLiteral("Product Code is required.");
+    if (!in.base_unit_id) return QStringLiteral("Base Unit is required.");
+    if (!read_number(in.sale_rate_text, &n->sale) || !read_number(in.purchase_rate_text, &n->purchase) ||
+        !read_number(in.mrp_text, &n->mrp))
+        return QStringLiteral("Rates and MRP must be numbers.");
+    if (adding && !read_number(in.opening_stock_text, &n->opening)) return QStringLiteral("Opening Stock Qty must be a number.");
+    if (!masters::valid_tax_percentage(in.tax_pct)) return masters::TAX_PERCENTAGE_RANGE;
+    return product_bounds(in, n->sale, n->purchase, n->mrp, adding ? n->opening : 0.0);
+}
 
-    Session s;
-    // Every master the product names is the company's own; another company's reads as missing.
+// Every master the product names is the company's own; another company's reads as missing. The code
+// is the company's only product of that code.
+std::optional<QString> masters_refusal(Session& s, const ProductInput& in, const QString& code, Id product_id,
+                                       qint64 company_id) {
     auto missing = [&](auto tag, const Id& id) {
         using R = std::decay_t<decltype(tag)>;
         return id && !database::get_in_company<R>(s, *id, company_id);
     };
-    if (missing(Unit{}, in.base_unit_id)) return refuse(QStringLiteral("Base Unit was not found."));
-    if (missing(Category{}, in.category_id)) return refuse(QStringLiteral("Category was not found."));
-    if (missing(ProductCompany{}, in.product_company_id)) return refuse(QStringLiteral("Company was not found."));
-    if (missing(TaxRate{}, in.tax_rate_id)) return refuse(QStringLiteral("Tax rate was not found."));
-    if (in.warehouse_id && missing(Warehouse{}, *in.warehouse_id)) return refuse(QStringLiteral("Warehouse was not found."));
+    if (missing(Unit{}, in.base_unit_id)) return QStringLiteral("Base Unit was not found.");
+    if (missing(Category{}, in.category_id)) return QStringLiteral("Category was not found.");
+    if (missing(ProductCompany{}, in.product_company_id)) return QStringLiteral("Company was not found.");
+    if (missing(TaxRate{}, in.tax_rate_id)) return QStringLiteral("Tax rate was not found.");
+    if (in.warehouse_id && missing(Warehouse{}, *in.warehouse_id)) return QStringLiteral("Warehouse was not found.");
     for (const auto& row : in.multi_units)
-        if (missing(Unit{}, row.unit_id)) return refuse(QStringLiteral("A unit of Multi Units was not found."));
+        if (missing(Unit{}, row.unit_id)) return QStringLiteral("A unit of Multi Units was not found.");
     const qint64 clash = product_id
         ? database::count<Product>(s, QStringLiteral("company_id = ? AND code = ? AND id != ?"),
                                    {company_id, code, *product_id})
         : database::count<Product>(s, QStringLiteral("company_id = ? AND code = ?"), {company_id, code});
-    if (clash > 0) return refuse(QStringLiteral("Product Code already exists."));
+    if (clash > 0) return QStringLiteral("Product Code already exists.");
+    return std::nullopt;
+}
 
-    Product p;
-    if (product_id) {
-        auto stored = database::get_in_company<Product>(s, *product_id, company_id);
-        if (!stored) return refuse(QStringLiteral("Product not found."));
-        p = *stored;
-    } else {
-        p.company_id = company_id;
-        p.opening_stock_qty = opening;
-        p.warehouse_id = std::nullopt;
-    }
+struct UnitRow {
+    qint64 unit_id;
+    double conversion, rate;
+};
+
+// The further units the rows name, each once and never the base unit; rows naming no unit are left out.
+std::optional<QString> read_further_units(Session& s, const ProductInput& in, qint64 company_id, std::vector<UnitRow>* units) {
     auto unit_name = [&](qint64 id) {
         auto u = database::get_in_company<Unit>(s, id, company_id);
         return u ? u->name : QString::number(id);
     };
-    struct UnitRow {
-        qint64 unit_id;
-        double conversion, rate;
-    };
-    std::vector<UnitRow> units;
     QSet<qint64> seen;
     for (const auto& row : in.multi_units) {
         if (!row.unit_id) continue;  // a unit text that names no unit leaves the row out
         double conversion = 0, rate = 0;
         if (!read_number(row.conversion_text, &conversion, false) || !read_number(row.rate_text, &rate, false))
-            return refuse(QStringLiteral("Multi Units values must be numbers."));
+            return QStringLiteral("Multi Units values must be numbers.");
         if (conversion <= 0)
-            return refuse(QStringLiteral("Conversion Rate of unit '%1' must be greater than 0.").arg(unit_name(*row.unit_id)));
+            return QStringLiteral("Conversion Rate of unit '%1' must be greater than 0.").arg(unit_name(*row.unit_id));
         if (*row.unit_id == *in.base_unit_id)
-            return refuse(QStringLiteral("Unit '%1' is the base unit and cannot be added as a further unit.")
-                              .arg(unit_name(*row.unit_id)));
+            return QStringLiteral("Unit '%1' is the base unit and cannot be added as a further unit.").arg(unit_name(*row.unit_id));
         if (seen.contains(*row.unit_id))
-            return refuse(QStringLiteral("Unit '%1' is added more than once in Multi Units.").arg(unit_name(*row.unit_id)));
+            return QStringLiteral("Unit '%1' is added more than once in Multi Units.").arg(unit_name(*row.unit_id));
         seen.insert(*row.unit_id);
-        units.push_back({*row.unit_id, conversion, rate});
+        units->push_back({*row.unit_id, conversion, rate});
     }
+    return std::nullopt;
+}
 
+void fill_product(Product& p, const ProductInput& in, const ProductNumbers& n) {
     const double d = gst_divisor(in.tax_pct);
-    p.name = name;
-    p.code = code;
+    p.name = in.name.trimmed();
+    p.code = in.code.trimmed();
     p.base_unit_id = in.base_unit_id;
-    p.sale_rate = sale;
-    p.sale_rate_ex_gst = sale / d;
+    p.sale_rate = n.sale;
+    p.sale_rate_ex_gst = n.sale / d;
     p.category_id = in.category_id;
-    p.purchase_rate = purchase;
-    p.purchase_rate_ex_gst = purchase / d;
-    p.mrp = mrp;
+    p.purchase_rate = n.purchase;
+    p.purchase_rate_ex_gst = n.purchase / d;
+    p.mrp = n.mrp;
     const QString hsn = in.hsn_code.trimmed();
     p.hsn_code = hsn.isEmpty() ? QString() : hsn;
     p.product_company_id = in.product_company_id;
@@ -280,29 +273,57 @@ SaveResult save_product(const ProductInput& in, Id product_id, qint64 company_id
     if (in.warehouse_id) p.warehouse_id = *in.warehouse_id;
     p.orva_uploaded = false;
     p.updated_at = clock::now_local();
-    database::save(s, p);
+}
 
-    if (product_id)
-        database::remove_where<ProductMultiUnit>(s, QStringLiteral("product_id = ?"), {*p.id});
+// The product's further units replace the ones an edited product had.
+void write_further_units(Session& s, qint64 product_id, bool edited, const std::vector<UnitRow>& units, double tax_pct) {
+    if (edited) database::remove_where<ProductMultiUnit>(s, QStringLiteral("product_id = ?"), {product_id});
     for (const auto& u : units) {
         ProductMultiUnit m;
-        m.product_id = *p.id;
+        m.product_id = product_id;
         m.unit_id = u.unit_id;
         m.conversion_rate = u.conversion;
         m.sale_rate = u.rate;
-        m.sale_rate_ex_gst = u.rate / d;
+        m.sale_rate_ex_gst = u.rate / gst_divisor(tax_pct);
         m.company_id = std::nullopt;
         database::insert(s, m);
     }
+}
+
+}  // namespace
+
+SaveResult save_product(const ProductInput& in, Id product_id, qint64 company_id, const std::optional<User>& user) {
+    SaveResult r;
+    auto refuse = [&](const QString& m) {
+        r.message = m;
+        return r;
+    };
+    ProductNumbers numbers;
+    if (auto why = typed_refusal(in, !product_id, &numbers)) return refuse(*why);
+    const char* right = access::create_or_edit(bool(product_id));
+    if (auto a = access::guard("save_product", user, company_id, "products", right, QStringLiteral("%1 products").arg(right)); !a)
+        return refuse(a.error);
+
+    Session s;
+    const QString name = in.name.trimmed(), code = in.code.trimmed();
+    if (auto why = masters_refusal(s, in, code, product_id, company_id)) return refuse(*why);
+    auto p = record_save::stored_or_new<Product>(s, product_id, company_id);
+    if (!p) return refuse(QStringLiteral("Product not found."));
+    if (!product_id) {
+        p->opening_stock_qty = numbers.opening;
+        p->warehouse_id = std::nullopt;
+    }
+    std::vector<UnitRow> units;
+    if (auto why = read_further_units(s, in, company_id, &units)) return refuse(*why);
+    fill_product(*p, in, numbers);
+    database::save(s, *p);
+    write_further_units(s, *p->id, bool(product_id), units, in.tax_pct);
     s.commit();
 
-    const bool adding = !product_id;
-    log_action(user, adding ? QStringLiteral("Create") : QStringLiteral("Update"), QStringLiteral("Products"),
-               QStringLiteral("Product '%1' (Code: %2) was %3 successfully.")
-                   .arg(name, code, adding ? QStringLiteral("created") : QStringLiteral("updated")),
-               company_id);
+    record_save::log_saved(user, bool(product_id), QStringLiteral("Products"),
+                           QStringLiteral("Product '%1' (Code: %2)").arg(name, code), company_id);
     r.ok = true;
-    r.product_id = p.id;
+    r.product_id = p->id;
     return r;
 }
 

@@ -383,89 +383,115 @@ struct Font {
     bool italic = false;
 };
 
-std::vector<Style> read_styles(const QByteArray& xml, QString* error) {
-    QHash<int, QString> custom_formats;
-    std::vector<Font> fonts;
-    std::vector<QString> fills;
-    std::vector<std::pair<bool, QString>> borders;  // thin on all sides, its colour
-    std::vector<Style> out;
-    QXmlStreamReader x(xml);
-    enum class In { None, Fonts, Fills, Borders, CellXfs } in = In::None;
-    bool in_pattern = false;
-    int border_sides = 0;
-    while (!x.atEnd()) {
-        next_token(x);
-        const auto name = x.name();
-        if (x.isEndElement()) {
-            if (name == u"fonts" || name == u"fills" || name == u"borders" || name == u"cellXfs") in = In::None;
-            if (name == u"patternFill") in_pattern = false;
-            if (name == u"border" && in == In::Borders && !borders.empty())
-                borders.back().first = border_sides == 4;
-            continue;
+// The styles part read element by element: the fonts, fills, borders and number formats the cell
+// styles name, then the cell styles themselves.
+class StylesReader {
+public:
+    explicit StylesReader(const QByteArray& xml) : x_(xml) {}
+
+    std::vector<Style> read(QString* error) {
+        while (!x_.atEnd()) {
+            next_token(x_);
+            if (x_.isEndElement()) end(x_.name());
+            else if (x_.isStartElement()) start(x_.name(), x_.attributes());
         }
-        if (!x.isStartElement()) continue;
-        const auto a = x.attributes();
+        if (x_.hasError() && error) *error = QStringLiteral("The styles part is damaged: %1").arg(x_.errorString());
+        return std::move(out_);
+    }
+
+private:
+    enum class In { None, Fonts, Fills, Borders, CellXfs };
+
+    void end(QStringView name) {
+        if (name == u"fonts" || name == u"fills" || name == u"borders" || name == u"cellXfs") in_ = In::None;
+        if (name == u"patternFill") in_pattern_ = false;
+        if (name == u"border" && in_ == In::Borders && !borders_.empty()) borders_.back().first = border_sides_ == 4;
+    }
+
+    void start(QStringView name, const QXmlStreamAttributes& a) {
         if (name == u"numFmt") {
-            custom_formats.insert(a.value(QLatin1String("numFmtId")).toInt(), a.value(QLatin1String("formatCode")).toString());
+            custom_formats_.insert(a.value(QLatin1String("numFmtId")).toInt(), a.value(QLatin1String("formatCode")).toString());
         } else if (name == u"fonts") {
-            in = In::Fonts;
+            in_ = In::Fonts;
         } else if (name == u"fills") {
-            in = In::Fills;
+            in_ = In::Fills;
         } else if (name == u"borders") {
-            in = In::Borders;
+            in_ = In::Borders;
         } else if (name == u"cellXfs") {
-            in = In::CellXfs;
-        } else if (in == In::Fonts) {
-            if (name == u"font") fonts.emplace_back();
-            else if (!fonts.empty() && name == u"b") fonts.back().bold = a.value(QLatin1String("val")) != u"0";
-            else if (!fonts.empty() && name == u"i") fonts.back().italic = a.value(QLatin1String("val")) != u"0";
-            else if (!fonts.empty() && name == u"sz") fonts.back().size = a.value(QLatin1String("val")).toDouble();
-            else if (!fonts.empty() && name == u"color") fonts.back().color = rgb_of(x);
-        } else if (in == In::Fills) {
-            if (name == u"fill") fills.emplace_back();
-            else if (name == u"patternFill") in_pattern = a.value(QLatin1String("patternType")) == u"solid";
-            else if (in_pattern && !fills.empty() && name == u"fgColor") fills.back() = rgb_of(x);
-        } else if (in == In::Borders) {
-            if (name == u"border") {
-                borders.emplace_back(false, QString());
-                border_sides = 0;
-            } else if (!borders.empty() &&
-                       (name == u"left" || name == u"right" || name == u"top" || name == u"bottom")) {
-                if (a.value(QLatin1String("style")) == u"thin") ++border_sides;
-            } else if (!borders.empty() && name == u"color") {
-                borders.back().second = rgb_of(x);
-            }
-        } else if (in == In::CellXfs && name == u"xf") {
-            Style s;
-            const int fmt = a.value(QLatin1String("numFmtId")).toInt();
-            s.number_format = custom_formats.contains(fmt) ? custom_formats.value(fmt) : builtin_format(fmt);
-            const size_t font = a.value(QLatin1String("fontId")).toUInt();
-            if (font < fonts.size()) {
-                s.bold = fonts[font].bold;
-                s.font_size = fonts[font].size;
-                s.font_color = fonts[font].color;
-                s.italic = fonts[font].italic;
-            }
-            const size_t fill = a.value(QLatin1String("fillId")).toUInt();
-            if (fill < fills.size()) s.fill_color = fills[fill];
-            const size_t border = a.value(QLatin1String("borderId")).toUInt();
-            if (border < borders.size()) {
-                s.border = borders[border].first;
-                s.border_color = borders[border].second;
-            }
-            out.push_back(s);
-        } else if (in == In::CellXfs && name == u"alignment" && !out.empty()) {
+            in_ = In::CellXfs;
+        } else if (in_ == In::Fonts) {
+            font_part(name, a);
+        } else if (in_ == In::Fills) {
+            if (name == u"fill") fills_.emplace_back();
+            else if (name == u"patternFill") in_pattern_ = a.value(QLatin1String("patternType")) == u"solid";
+            else if (in_pattern_ && !fills_.empty() && name == u"fgColor") fills_.back() = rgb_of(x_);
+        } else if (in_ == In::Borders) {
+            border_part(name, a);
+        } else if (in_ == In::CellXfs && name == u"xf") {
+            out_.push_back(cell_style(a));
+        } else if (in_ == In::CellXfs && name == u"alignment" && !out_.empty()) {
             const auto h = a.value(QLatin1String("horizontal"));
             const auto v = a.value(QLatin1String("vertical"));
-            out.back().center = h == u"center" || h == u"centerContinuous";
-            out.back().right = h == u"right";
-            out.back().left = h == u"left";
-            out.back().vcenter = v == u"center";
+            out_.back().center = h == u"center" || h == u"centerContinuous";
+            out_.back().right = h == u"right";
+            out_.back().left = h == u"left";
+            out_.back().vcenter = v == u"center";
         }
     }
-    if (x.hasError() && error) *error = QStringLiteral("The styles part is damaged: %1").arg(x.errorString());
-    return out;
-}
+
+    void font_part(QStringView name, const QXmlStreamAttributes& a) {
+        if (name == u"font") fonts_.emplace_back();
+        else if (!fonts_.empty() && name == u"b") fonts_.back().bold = a.value(QLatin1String("val")) != u"0";
+        else if (!fonts_.empty() && name == u"i") fonts_.back().italic = a.value(QLatin1String("val")) != u"0";
+        else if (!fonts_.empty() && name == u"sz") fonts_.back().size = a.value(QLatin1String("val")).toDouble();
+        else if (!fonts_.empty() && name == u"color") fonts_.back().color = rgb_of(x_);
+    }
+
+    // A border counts as thin on all sides when each of its four sides is thin.
+    void border_part(QStringView name, const QXmlStreamAttributes& a) {
+        if (name == u"border") {
+            borders_.emplace_back(false, QString());
+            border_sides_ = 0;
+        } else if (!borders_.empty() && (name == u"left" || name == u"right" || name == u"top" || name == u"bottom")) {
+            if (a.value(QLatin1String("style")) == u"thin") ++border_sides_;
+        } else if (!borders_.empty() && name == u"color") {
+            borders_.back().second = rgb_of(x_);
+        }
+    }
+
+    Style cell_style(const QXmlStreamAttributes& a) const {
+        Style s;
+        const int fmt = a.value(QLatin1String("numFmtId")).toInt();
+        s.number_format = custom_formats_.contains(fmt) ? custom_formats_.value(fmt) : builtin_format(fmt);
+        const size_t font = a.value(QLatin1String("fontId")).toUInt();
+        if (font < fonts_.size()) {
+            s.bold = fonts_[font].bold;
+            s.font_size = fonts_[font].size;
+            s.font_color = fonts_[font].color;
+            s.italic = fonts_[font].italic;
+        }
+        const size_t fill = a.value(QLatin1String("fillId")).toUInt();
+        if (fill < fills_.size()) s.fill_color = fills_[fill];
+        const size_t border = a.value(QLatin1String("borderId")).toUInt();
+        if (border < borders_.size()) {
+            s.border = borders_[border].first;
+            s.border_color = borders_[border].second;
+        }
+        return s;
+    }
+
+    QXmlStreamReader x_;
+    QHash<int, QString> custom_formats_;
+    std::vector<Font> fonts_;
+    std::vector<QString> fills_;
+    std::vector<std::pair<bool, QString>> borders_;  // thin on all sides, its colour
+    std::vector<Style> out_;
+    In in_ = In::None;
+    bool in_pattern_ = false;
+    int border_sides_ = 0;
+};
+
+std::vector<Style> read_styles(const QByteArray& xml, QString* error) { return StylesReader(xml).read(error); }
 
 QStringList read_shared_strings(const QByteArray& xml, QString* error) {
     QStringList out;
@@ -515,19 +541,101 @@ struct ScannedCell {
     size_t style = SIZE_MAX;
 };
 
+enum class CellKind { Number, Shared, Text, Inline, Bool, Error };
+
+// A <c> tag: the cell's place (after the previous cell of the row where it names none), its style
+// and its kind, into a fresh `scanned`.
+CellKind start_cell(const XmlScan& x, int current_row, size_t style_count, int* row, int* col, int* next_col,
+                    ScannedCell* scanned) {
+    bool found = false;
+    const std::string_view ref = x.raw_attribute("r", &found);
+    if (!found || !parse_ref(ref, row, col)) {
+        *row = current_row;
+        *col = *next_col;
+    }
+    *next_col = *col + 1;
+    *scanned = ScannedCell{};
+    const std::string_view st = x.raw_attribute("s");
+    const size_t style = st.empty() ? 0 : size_t(std::max(0, int_of(st)));
+    scanned->style = style < style_count ? style : style_count > 0 ? 0 : SIZE_MAX;
+    const std::string_view t = x.raw_attribute("t");
+    return t == "s" ? CellKind::Shared : t == "str" ? CellKind::Text : t == "inlineStr" ? CellKind::Inline
+           : t == "b" ? CellKind::Bool : t == "e" ? CellKind::Error : CellKind::Number;
+}
+
+// A <row> tag: the row it starts (the one after `current_row` where it names none) and its height.
+int start_row(const XmlScan& x, int current_row, Sheet* sheet) {
+    bool ok = false;
+    const int r = int_of(x.raw_attribute("r"), &ok);
+    const int row = ok ? r - 1 : current_row + 1;
+    const std::string_view custom = x.raw_attribute("customHeight");
+    if (custom == "1" || custom == "true") sheet->row_heights[row] = number_of(x.raw_attribute("ht"));
+    return row;
+}
+
+// A <col> tag's width for its columns, and a frozen <pane>'s rows and columns.
+void read_sheet_layout(const XmlScan& x, std::string_view name, Sheet* sheet) {
+    if (name == "col") {
+        const int first = int_of(x.raw_attribute("min"));
+        const int last = int_of(x.raw_attribute("max"));
+        const double width = number_of(x.raw_attribute("width"));
+        for (int c = first; c <= last && c - first < 1024; ++c) sheet->column_widths[c - 1] = width;
+    } else if (name == "pane" && x.raw_attribute("state") == "frozen") {
+        sheet->frozen_rows = int(number_of(x.raw_attribute("ySplit")));
+        sheet->frozen_cols = int(number_of(x.raw_attribute("xSplit")));
+    }
+}
+
+// The cell's type and value from the text it holds; false for a missing shared string.
+bool take_value(CellKind kind, const QString& text, const QStringList& shared, ScannedCell* scanned) {
+    switch (kind) {
+    case CellKind::Shared: {
+        bool ok = false;
+        const int i = text.trimmed().toInt(&ok);
+        if (!ok || i < 0 || i >= shared.size()) return false;
+        scanned->type = Cell::Type::Text;
+        scanned->value = shared[i];
+        break;
+    }
+    case CellKind::Text:
+    case CellKind::Inline:
+        scanned->type = Cell::Type::Text;
+        scanned->value = text;
+        break;
+    case CellKind::Bool:
+        scanned->type = Cell::Type::Bool;
+        scanned->value = text.trimmed() == u"1";
+        break;
+    case CellKind::Error:
+        scanned->type = Cell::Type::Error;
+        scanned->value = text;
+        break;
+    case CellKind::Number: {
+        bool ok = false;
+        const double v = text.toDouble(&ok);
+        scanned->type = ok ? Cell::Type::Number : Cell::Type::Text;
+        scanned->value = ok ? QVariant(v) : QVariant(text);
+        break;
+    }
+    }
+    return true;
+}
+
 // Reads a sheet part: its name, frozen panes and sizes into `sheet` (its cells stay as they are),
 // every cell to `cell` in reading order. False with *error set for a damaged part, a missing shared
-// string or a sheet beyond `limits`.
+// string or a sheet beyond `limits`. The reading state stays in this loop, which runs once a tag.
 bool read_sheet(XmlScan& x, const QStringList& shared, size_t style_count, Sheet* sheet, QString* error,
                 const Limits& limits, const std::function<void(ScannedCell&&)>& cell) {
-    enum class Kind { Number, Shared, Text, Inline, Bool, Error };
-    int row = -1, col = -1, next_col = 0;
+    auto fail = [&](const QString& why) {
+        if (error) *error = why;
+        return false;
+    };
+    int row = -1, col = -1, next_col = 0, current_row = -1;
     ScannedCell scanned;
-    Kind kind = Kind::Number;
+    CellKind kind = CellKind::Number;
     QString value_text;
     bool have_value = false;
-    bool in_value = false;   // inside <v>, or inside <t> of an inline string
-    int current_row = -1;
+    bool in_value = false;  // inside <v>, or inside <t> of an inline string
     qint64 cells = 0;
     for (auto token = x.next(); token != XmlScan::Token::Done && token != XmlScan::Token::Error; token = x.next()) {
         if (token == XmlScan::Token::Text) {
@@ -540,41 +648,16 @@ bool read_sheet(XmlScan& x, const QStringList& shared, size_t style_count, Sheet
                 value_text.clear();
                 in_value = have_value = true;
             } else if (name == "c") {
-                bool found = false;
-                const std::string_view ref = x.raw_attribute("r", &found);
-                if (!found || !parse_ref(ref, &row, &col)) {
-                    row = current_row;
-                    col = next_col;
-                }
-                next_col = col + 1;
-                scanned = ScannedCell{};
-                const std::string_view st = x.raw_attribute("s");
-                const size_t style = st.empty() ? 0 : size_t(std::max(0, int_of(st)));
-                scanned.style = style < style_count ? style : style_count > 0 ? 0 : SIZE_MAX;
-                const std::string_view t = x.raw_attribute("t");
-                kind = t == "s" ? Kind::Shared : t == "str" ? Kind::Text : t == "inlineStr" ? Kind::Inline
-                       : t == "b" ? Kind::Bool : t == "e" ? Kind::Error : Kind::Number;
+                kind = start_cell(x, current_row, style_count, &row, &col, &next_col, &scanned);
                 value_text.clear();
                 have_value = false;
-            } else if (name == "t" && kind == Kind::Inline) {
+            } else if (name == "t" && kind == CellKind::Inline) {
                 in_value = have_value = true;
             } else if (name == "row") {
-                bool ok = false;
-                const int r = int_of(x.raw_attribute("r"), &ok);
-                current_row = ok ? r - 1 : current_row + 1;
+                current_row = start_row(x, current_row, sheet);
                 next_col = 0;
-                const std::string_view custom = x.raw_attribute("customHeight");
-                if (custom == "1" || custom == "true") sheet->row_heights[current_row] = number_of(x.raw_attribute("ht"));
-            } else if (name == "col") {
-                const int first = int_of(x.raw_attribute("min"));
-                const int last = int_of(x.raw_attribute("max"));
-                const double width = number_of(x.raw_attribute("width"));
-                for (int c = first; c <= last && c - first < 1024; ++c) sheet->column_widths[c - 1] = width;
-            } else if (name == "pane") {
-                if (x.raw_attribute("state") == "frozen") {
-                    sheet->frozen_rows = int(number_of(x.raw_attribute("ySplit")));
-                    sheet->frozen_cols = int(number_of(x.raw_attribute("xSplit")));
-                }
+            } else {
+                read_sheet_layout(x, name, sheet);
             }
             continue;
         }
@@ -584,45 +667,10 @@ bool read_sheet(XmlScan& x, const QStringList& shared, size_t style_count, Sheet
             continue;
         }
         if (name != "c") continue;
-        if (have_value) {
-            switch (kind) {
-            case Kind::Shared: {
-                bool ok = false;
-                const int i = value_text.trimmed().toInt(&ok);
-                if (!ok || i < 0 || i >= shared.size()) {
-                    if (error) *error = QStringLiteral("A cell names a missing shared string.");
-                    return false;
-                }
-                scanned.type = Cell::Type::Text;
-                scanned.value = shared[i];
-                break;
-            }
-            case Kind::Text:
-            case Kind::Inline:
-                scanned.type = Cell::Type::Text;
-                scanned.value = value_text;
-                break;
-            case Kind::Bool:
-                scanned.type = Cell::Type::Bool;
-                scanned.value = value_text.trimmed() == u"1";
-                break;
-            case Kind::Error:
-                scanned.type = Cell::Type::Error;
-                scanned.value = value_text;
-                break;
-            case Kind::Number: {
-                bool ok = false;
-                const double v = value_text.toDouble(&ok);
-                scanned.type = ok ? Cell::Type::Number : Cell::Type::Text;
-                scanned.value = ok ? QVariant(v) : QVariant(value_text);
-                break;
-            }
-            }
-        }
-        if (const QString why = beyond_limits(sheet->name, qint64(row) + 1, qint64(col) + 1, cells + 1, limits); !why.isEmpty()) {
-            if (error) *error = why;
-            return false;
-        }
+        if (have_value && !take_value(kind, value_text, shared, &scanned))
+            return fail(QStringLiteral("A cell names a missing shared string."));
+        if (const QString why = beyond_limits(sheet->name, qint64(row) + 1, qint64(col) + 1, cells + 1, limits); !why.isEmpty())
+            return fail(why);
         if (row >= 0 && col >= 0) {
             ++cells;
             scanned.row = row;
@@ -632,10 +680,8 @@ bool read_sheet(XmlScan& x, const QStringList& shared, size_t style_count, Sheet
             cell(std::move(scanned));
         }
     }
-    if (!x.error().isEmpty()) {
-        if (error) *error = x.refused_dtd() ? NO_DTD : QStringLiteral("The sheet %1 is damaged: %2").arg(sheet->name, x.error());
-        return false;
-    }
+    if (!x.error().isEmpty())
+        return fail(x.refused_dtd() ? NO_DTD : QStringLiteral("The sheet %1 is damaged: %2").arg(sheet->name, x.error()));
     return true;
 }
 
@@ -800,6 +846,109 @@ QVariant import_value(ScannedCell& c, bool is_date_format, bool date1904) {
     return v;
 }
 
+QVariant whole_or_real(double d) {
+    if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9007199254740992.0) return qint64(d);
+    return d;
+}
+
+// A cell as libfreexl reads it; invalid for an empty cell or one of a kind it does not give.
+QVariant freexl_value(const FreeXL_CellValue& v) {
+    switch (v.type) {
+    case FREEXL_CELL_INT: return qint64(v.value.int_value);
+    case FREEXL_CELL_DOUBLE: return whole_or_real(v.value.double_value);
+    case FREEXL_CELL_TEXT:
+    case FREEXL_CELL_SST_TEXT: return QString::fromUtf8(v.value.text_value);
+    case FREEXL_CELL_DATE:
+        return QDateTime(QDate::fromString(QString::fromLatin1(v.value.text_value), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+    case FREEXL_CELL_DATETIME:
+        return QDateTime::fromString(QString::fromLatin1(v.value.text_value), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case FREEXL_CELL_TIME:
+        return QDateTime(QDate(1899, 12, 30), QTime::fromString(QString::fromLatin1(v.value.text_value), QStringLiteral("HH:mm:ss")));
+    default: return {};
+    }
+}
+
+// Makes the workbook's active sheet libfreexl's, found by its name, as libfreexl may count the sheets
+// otherwise (charts); the refusal when it cannot.
+std::optional<QString> select_active_sheet(const void* handle, const xls::StreamFacts& facts) {
+    unsigned int sheets = 0;
+    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0)
+        return QStringLiteral("The workbook holds no sheet.");
+    unsigned short index = 0;
+    bool found = false;
+    for (unsigned short i = 0; i < sheets && !found; ++i) {
+        const char* n = nullptr;
+        if (freexl_get_worksheet_name(handle, i, &n) == FREEXL_OK && n && QString::fromUtf8(n) == facts.sheet_name) {
+            index = i;
+            found = true;
+        }
+    }
+    if (!found && facts.active_tab < int(sheets)) index = (unsigned short)facts.active_tab;
+    if (freexl_select_active_worksheet(handle, index) != FREEXL_OK) return QStringLiteral("The active sheet cannot be read.");
+    return std::nullopt;
+}
+
+// The rows of libfreexl's active sheet to `sink`, each formula cell as the result the file last
+// computed for it, as on an .xlsx sheet; false when a cell cannot be read.
+class XlsRows {
+public:
+    XlsRows(const void* handle, unsigned short cols, const xls::StreamFacts& facts)
+        : handle_(handle), cols_(cols), facts_(facts), f_date_(cols, 0) {}
+
+    bool read(unsigned rows, const RowSink& sink) {
+        for (unsigned r = 0; r < rows; ++r) {
+            out_.clear();
+            take_formulas(r);
+            for (unsigned short c = 0; c < cols_; ++c) {
+                FreeXL_CellValue v;
+                if (freexl_get_cell_value(handle_, r, c, &v) != FREEXL_OK) return false;
+                QVariant value = freexl_value(v);
+                if (value.isValid()) put(c, std::move(value));
+            }
+            put_formulas();
+            if (!out_.empty()) sink(int(r), out_);
+        }
+        return true;
+    }
+
+private:
+    // Formulas come in row order, as the sheet stores its rows.
+    void take_formulas(unsigned r) {
+        row_formulas_.clear();
+        const auto& formulas = facts_.formulas;
+        while (next_formula_ < formulas.size() && formulas[next_formula_].row < int(r)) ++next_formula_;
+        while (next_formula_ < formulas.size() && formulas[next_formula_].row == int(r)) {
+            const auto& f = formulas[next_formula_++];
+            row_formulas_.emplace_back(f.col, f.value);
+            if (f.col < cols_) f_date_[size_t(f.col)] = f.date_format;
+        }
+    }
+
+    void put_formulas() {
+        for (auto& [c, value] : row_formulas_) {
+            if (!value.isValid() || c >= cols_) continue;
+            if (value.typeId() == QMetaType::Double) {
+                const QDateTime dt = f_date_[c] ? serial_to_datetime(value.toDouble(), facts_.date1904) : QDateTime();
+                value = dt.isValid() ? QVariant(dt) : whole_or_real(value.toDouble());
+            }
+            put(c, value);
+        }
+    }
+
+    void put(int c, QVariant value) {
+        if (int(out_.size()) <= c) out_.resize(size_t(c) + 1);
+        out_[size_t(c)] = std::move(value);
+    }
+
+    const void* handle_;
+    const unsigned short cols_;
+    const xls::StreamFacts& facts_;
+    size_t next_formula_ = 0;
+    std::vector<std::pair<int, QVariant>> row_formulas_;
+    std::vector<char> f_date_;  // per column of this row: its formula shows a date
+    std::vector<QVariant> out_;
+};
+
 // An .xls sheet: the cells through libfreexl, which reads neither the active tab nor formula results;
 // those two come from the workbook stream itself.
 bool scan_xls(const QString& path, const RowSink& sink, QString* sheet_name, QString* error, const Limits& limits) {
@@ -825,80 +974,14 @@ bool scan_xls(const QString& path, const RowSink& sink, QString* sheet_name, QSt
         const void* h;
         ~Closer() { freexl_close(h); }
     } closer{handle};
-    unsigned int sheets = 0;
-    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0)
-        return fail(QStringLiteral("The workbook holds no sheet."));
-    // The active sheet by its name, as libfreexl may count the sheets otherwise (charts).
-    unsigned short index = 0;
-    bool found = false;
-    for (unsigned short i = 0; i < sheets && !found; ++i) {
-        const char* n = nullptr;
-        if (freexl_get_worksheet_name(handle, i, &n) == FREEXL_OK && n && QString::fromUtf8(n) == facts->sheet_name) {
-            index = i;
-            found = true;
-        }
-    }
-    if (!found && facts->active_tab < int(sheets)) index = (unsigned short)facts->active_tab;
-    if (freexl_select_active_worksheet(handle, index) != FREEXL_OK) return fail(QStringLiteral("The active sheet cannot be read."));
+    if (auto why = select_active_sheet(handle, *facts)) return fail(*why);
     unsigned int rows = 0;
     unsigned short cols = 0;
     if (freexl_worksheet_dimensions(handle, &rows, &cols) != FREEXL_OK) return fail(QStringLiteral("The active sheet cannot be read."));
     if (const QString why = beyond_limits(facts->sheet_name, rows, cols, qint64(rows) * cols, limits); !why.isEmpty())
         return fail(why);
     if (sheet_name) *sheet_name = facts->sheet_name;
-    auto whole_or_real = [](double d) -> QVariant {
-        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9007199254740992.0) return qint64(d);
-        return d;
-    };
-    size_t next_formula = 0;  // formulas come in row order, as the sheet stores its rows
-    std::vector<std::pair<int, QVariant>> row_formulas;
-    std::vector<char> f_date(cols, 0);  // per column of this row: its formula shows a date
-    std::vector<QVariant> out;
-    for (unsigned r = 0; r < rows; ++r) {
-        out.clear();
-        row_formulas.clear();
-        while (next_formula < facts->formulas.size() && facts->formulas[next_formula].row < int(r)) ++next_formula;
-        while (next_formula < facts->formulas.size() && facts->formulas[next_formula].row == int(r)) {
-            const auto& f = facts->formulas[next_formula++];
-            row_formulas.emplace_back(f.col, f.value);
-            if (f.col < cols) f_date[size_t(f.col)] = f.date_format;
-        }
-        for (unsigned short c = 0; c < cols; ++c) {
-            FreeXL_CellValue v;
-            if (freexl_get_cell_value(handle, r, c, &v) != FREEXL_OK) return fail(QStringLiteral("A cell of the sheet cannot be read."));
-            QVariant value;
-            switch (v.type) {
-            case FREEXL_CELL_INT: value = qint64(v.value.int_value); break;
-            case FREEXL_CELL_DOUBLE: value = whole_or_real(v.value.double_value); break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT: value = QString::fromUtf8(v.value.text_value); break;
-            case FREEXL_CELL_DATE:
-                value = QDateTime(QDate::fromString(QString::fromLatin1(v.value.text_value), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
-                break;
-            case FREEXL_CELL_DATETIME:
-                value = QDateTime::fromString(QString::fromLatin1(v.value.text_value), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-                break;
-            case FREEXL_CELL_TIME:
-                value = QDateTime(QDate(1899, 12, 30), QTime::fromString(QString::fromLatin1(v.value.text_value), QStringLiteral("HH:mm:ss")));
-                break;
-            default: break;
-            }
-            if (!value.isValid()) continue;
-            if (int(out.size()) <= c) out.resize(size_t(c) + 1);
-            out[c] = std::move(value);
-        }
-        // A formula cell reads as the result the file last computed for it, as on an .xlsx sheet.
-        for (auto& [c, value] : row_formulas) {
-            if (!value.isValid() || c >= cols) continue;
-            if (value.typeId() == QMetaType::Double) {
-                const QDateTime dt = f_date[c] ? serial_to_datetime(value.toDouble(), facts->date1904) : QDateTime();
-                value = dt.isValid() ? QVariant(dt) : whole_or_real(value.toDouble());
-            }
-            if (int(out.size()) <= c) out.resize(size_t(c) + 1);
-            out[size_t(c)] = value;
-        }
-        if (!out.empty()) sink(int(r), out);
-    }
+    if (!XlsRows(handle, cols, *facts).read(rows, sink)) return fail(QStringLiteral("A cell of the sheet cannot be read."));
     return true;
 }
 

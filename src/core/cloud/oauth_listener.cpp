@@ -63,6 +63,107 @@ QByteArray http_reply(int status, const QByteArray& body) {
            "\r\nConnection: close\r\n\r\n" + body;
 }
 
+// Waits on a listening server for the redirect that brings the code. Every connection is read side
+// by side: a browser often opens a spare connection that never sends anything, and the redirect
+// must not wait behind it.
+class RedirectWait {
+public:
+    RedirectWait(QTcpServer* server, const QString& state, const std::atomic<bool>& stop, const int& limit_seconds)
+        : server_(server), state_(state), stop_(stop), limit_seconds_(limit_seconds) {}
+
+    // The accepted code; empty when the wait ended without one.
+    QString run() {
+        QObject::connect(server_, &QTcpServer::newConnection, &loop_, [this] { take_connections(); });
+        started_.start();
+        QTimer tick;
+        tick.setInterval(100);
+        QObject::connect(&tick, &QTimer::timeout, &loop_, [this] { on_tick(); });
+        tick.start();
+        take_connections();
+        if (code_.isEmpty()) loop_.exec();
+        for (auto& entry : open_) QObject::disconnect(entry.first, nullptr, &loop_, nullptr);
+        open_.clear();
+        return code_;
+    }
+
+private:
+    struct Open {
+        QByteArray head;
+        QElapsedTimer since;
+    };
+
+    void drop(QTcpSocket* socket) {
+        open_.erase(socket);
+        QObject::disconnect(socket, nullptr, &loop_, nullptr);
+    }
+
+    void answer(QTcpSocket* socket) {
+        const HandledRequest handled = handle_request(open_[socket].head, state_);
+        drop(socket);
+        socket->write(http_reply(handled.status, handled.page));
+        if (!handled.code.isEmpty()) {
+            // The last page goes out before the listener ends.
+            socket->flush();
+            socket->waitForBytesWritten(2000);
+            code_ = handled.code;
+            loop_.quit();
+        }
+        // Closes once the page has gone out.
+        socket->disconnectFromHost();
+    }
+
+    // One request per connection; the head ends at the first empty line.
+    void read(QTcpSocket* socket) {
+        auto it = open_.find(socket);
+        if (it == open_.end()) return;
+        it->second.head += socket->readAll();
+        if (it->second.head.contains("\r\n\r\n") || it->second.head.size() >= 16384) answer(socket);
+    }
+
+    void take_connections() {
+        while (QTcpSocket* socket = server_->nextPendingConnection()) {
+            open_[socket].since.start();
+            QObject::connect(socket, &QTcpSocket::readyRead, &loop_, [this, socket] { read(socket); });
+            QObject::connect(socket, &QTcpSocket::disconnected, &loop_, [this, socket] {
+                // A request cut short is answered as it stands; an empty connection just goes.
+                if (!open_.count(socket)) return;
+                if (open_[socket].head.isEmpty()) drop(socket);
+                else answer(socket);
+            });
+            if (socket->bytesAvailable() > 0) read(socket);
+            if (!code_.isEmpty()) return;
+        }
+    }
+
+    // Ends the wait when told or at its limit; each connection gets five seconds to send its request.
+    void on_tick() {
+        if (stop_ || started_.elapsed() >= qint64(limit_seconds_) * 1000) {
+            loop_.quit();
+            return;
+        }
+        std::vector<QTcpSocket*> late;
+        for (auto& [socket, o] : open_)
+            if (o.since.elapsed() >= 5000) late.push_back(socket);
+        for (QTcpSocket* socket : late) {
+            if (open_[socket].head.isEmpty()) {
+                drop(socket);
+                socket->abort();
+            } else {
+                answer(socket);
+            }
+        }
+    }
+
+    QTcpServer* server_;
+    const QString& state_;
+    const std::atomic<bool>& stop_;
+    const int& limit_seconds_;
+    std::map<QTcpSocket*, Open> open_;
+    QEventLoop loop_;
+    QElapsedTimer started_;
+    QString code_;
+};
+
 }  // namespace
 
 QByteArray success_page() { return page(true); }
@@ -125,83 +226,9 @@ bool OAuthServerThread::start() {
 
 void OAuthServerThread::run(void* raw) {
     auto* server = static_cast<QTcpServer*>(raw);
-    QString code;
     try {
-        // Every connection is read side by side: a browser often opens a spare connection that
-        // never sends anything, and the redirect must not wait behind it.
-        struct Open {
-            QByteArray head;
-            QElapsedTimer since;
-        };
-        std::map<QTcpSocket*, Open> open;
-        QEventLoop loop;
-        auto drop = [&](QTcpSocket* socket) {
-            open.erase(socket);
-            QObject::disconnect(socket, nullptr, &loop, nullptr);
-        };
-        auto answer = [&](QTcpSocket* socket) {
-            const HandledRequest handled = handle_request(open[socket].head, state_);
-            drop(socket);
-            socket->write(http_reply(handled.status, handled.page));
-            if (!handled.code.isEmpty()) {
-                // The last page goes out before the listener ends.
-                socket->flush();
-                socket->waitForBytesWritten(2000);
-                code = handled.code;
-                loop.quit();
-            }
-            // Closes once the page has gone out.
-            socket->disconnectFromHost();
-        };
-        // One request per connection; the head ends at the first empty line.
-        auto read = [&](QTcpSocket* socket) {
-            auto it = open.find(socket);
-            if (it == open.end()) return;
-            it->second.head += socket->readAll();
-            if (it->second.head.contains("\r\n\r\n") || it->second.head.size() >= 16384) answer(socket);
-        };
-        auto take_connections = [&] {
-            while (QTcpSocket* socket = server->nextPendingConnection()) {
-                open[socket].since.start();
-                QObject::connect(socket, &QTcpSocket::readyRead, &loop, [&read, socket] { read(socket); });
-                QObject::connect(socket, &QTcpSocket::disconnected, &loop, [&, socket] {
-                    // A request cut short is answered as it stands; an empty connection just goes.
-                    if (!open.count(socket)) return;
-                    if (open[socket].head.isEmpty()) drop(socket);
-                    else answer(socket);
-                });
-                if (socket->bytesAvailable() > 0) read(socket);
-                if (!code.isEmpty()) return;
-            }
-        };
-        QObject::connect(server, &QTcpServer::newConnection, &loop, take_connections);
-        QElapsedTimer started;
-        started.start();
-        QTimer tick;
-        tick.setInterval(100);
-        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-            if (stop_ || started.elapsed() >= qint64(limit_seconds) * 1000) {
-                loop.quit();
-                return;
-            }
-            // Each connection gets five seconds to send its request.
-            std::vector<QTcpSocket*> late;
-            for (auto& [socket, o] : open)
-                if (o.since.elapsed() >= 5000) late.push_back(socket);
-            for (QTcpSocket* socket : late) {
-                if (open[socket].head.isEmpty()) {
-                    drop(socket);
-                    socket->abort();
-                } else {
-                    answer(socket);
-                }
-            }
-        });
-        tick.start();
-        take_connections();
-        if (code.isEmpty()) loop.exec();
-        for (auto& entry : open) QObject::disconnect(entry.first, nullptr, &loop, nullptr);
-        open.clear();
+        RedirectWait wait(server, state_, stop_, limit_seconds);
+        const QString code = wait.run();
         if (!code.isEmpty()) emit helper_.code_received(code);
         server->close();
     } catch (const std::exception& e) {

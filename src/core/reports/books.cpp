@@ -395,102 +395,146 @@ std::vector<std::pair<qint64, double>> stock_as_of(qint64 company_id, const QDat
     return out;
 }
 
-BalanceSheet balance_sheet(qint64 company_id, const QDate& as_of) {
-    const Period p = Period::up_to(as_of);
-    const QString end = p.end();
-    BalanceSheet b;
-    double account_openings = 0.0;
-    {
-        Session s(Session::Access::Read);
-        const AccountMoves m(s, company_id, p);
-        QSqlQuery a = s.exec(QStringLiteral("SELECT id, COALESCE(opening_balance, 0) FROM cashbank WHERE company_id = ?"),
-                             {company_id});
-        while (a.next()) {
-            const qint64 id = a.value(0).toLongLong();
-            account_openings += a.value(1).toDouble();
-            b.cash_bank += a.value(1).toDouble() + m.rcpt.value(id).in + m.xf_in.value(id).in - m.pay.value(id).in -
-                           m.xf_out.value(id).in - m.exp.value(id).in;
-        }
-        const double customer_openings =
-            s.scalar(QStringLiteral("SELECT COALESCE(SUM(opening_balance), 0) FROM customer WHERE company_id = ?"), {company_id})
-                .toDouble();
-        const double supplier_openings =
-            s.scalar(QStringLiteral("SELECT COALESCE(SUM(opening_balance), 0) FROM supplier WHERE company_id = ?"), {company_id})
-                .toDouble();
+namespace {
 
-        struct DocSums {
-            double value = 0, tax = 0, tcs = 0;
-        };
-        auto docs = [&](const QString& table, const QString& date) {
-            QSqlQuery q = s.exec(QStringLiteral("SELECT COALESCE(SUM(total - COALESCE(previous_balance, 0)), 0), "
-                                                "COALESCE(SUM(tax), 0), COALESCE(SUM(tcs_amount), 0) FROM \"%1\" "
-                                                "WHERE company_id = ? AND %2 < ?")
-                                     .arg(table, date),
-                                 {company_id, end});
-            DocSums d;
-            if (q.next()) d = {q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toDouble()};
-            return d;
-        };
-        const DocSums sales = docs(QStringLiteral("invoice"), QStringLiteral("invoice_date"));
-        const DocSums purchases = docs(QStringLiteral("purchaseinvoice"), QStringLiteral("pi_date"));
+struct DocSums {
+    double value = 0, tax = 0, tcs = 0;
+};
 
-        // Receipts and payments by the kind of party they name.
-        QHash<QString, double> vouchers;  // voucher type + party type
-        QSqlQuery v = s.exec(QStringLiteral("SELECT voucher_type, party_type, COALESCE(SUM(amount), 0) FROM payment "
-                                            "WHERE company_id = ? AND payment_date < ? GROUP BY voucher_type, party_type"),
-                             {company_id, end});
-        while (v.next()) vouchers.insert(v.value(0).toString() + '|' + v.value(1).toString(), v.value(2).toDouble());
+struct NoteSums {
+    double amount = 0, tax = 0, tcs = 0, net = 0;
+};
 
-        struct NoteSums {
-            double amount = 0, tax = 0, tcs = 0, net = 0;
-        };
-        QHash<QString, NoteSums> notes;
-        QSqlQuery n = s.exec(QStringLiteral("SELECT voucher_type, party_type, COALESCE(SUM(amount), 0), COALESCE(SUM(tax_amount), 0), "
-                                            "COALESCE(SUM(tcs_amount), 0), COALESCE(SUM(net_amount), 0) FROM creditnote "
-                                            "WHERE company_id = ? AND cn_date < ? GROUP BY voucher_type, party_type"),
-                             {company_id, end});
-        while (n.next())
-            notes.insert(n.value(0).toString() + '|' + n.value(1).toString(),
-                         {n.value(2).toDouble(), n.value(3).toDouble(), n.value(4).toDouble(), n.value(5).toDouble()});
-        const NoteSums ccn = notes.value(CREDIT_NOTE + '|' + CUSTOMER), cdn = notes.value(DEBIT_NOTE + '|' + CUSTOMER);
-        const NoteSums scn = notes.value(CREDIT_NOTE + '|' + SUPPLIER), sdn = notes.value(DEBIT_NOTE + '|' + SUPPLIER);
+// What the balance sheet adds up from the openings and the documents dated before the end.
+struct LedgerSums {
+    double account_openings = 0, cash_bank = 0, customer_openings = 0, supplier_openings = 0;
+    DocSums sales, purchases;
+    QHash<QString, double> vouchers;  // voucher type + party type
+    NoteSums ccn, cdn, scn, sdn;      // credit and debit notes of customers and of suppliers
+    double expense_amount = 0, expense_tax = 0, opening_stock_value = 0;
+    QHash<qint64, double> purchase_rates;  // each product's purchase rate before tax
 
-        QSqlQuery e = s.exec(QStringLiteral("SELECT COALESCE(SUM(amount), 0), COALESCE(SUM(tax_amount), 0) FROM expense "
-                                            "WHERE company_id = ? AND expense_date < ?"),
-                             {company_id, end});
-        double expense_amount = 0, expense_tax = 0;
-        if (e.next()) {
-            expense_amount = e.value(0).toDouble();
-            expense_tax = e.value(1).toDouble();
-        }
-        const double opening_stock_value =
-            s.scalar(QStringLiteral("SELECT COALESCE(SUM(COALESCE(opening_stock_qty, 0) * COALESCE(purchase_rate_ex_gst, 0)), 0) "
-                                    "FROM product WHERE company_id = ?"),
-                     {company_id})
-                .toDouble();
-        QHash<qint64, double> purchase_rates;
-        QSqlQuery r = s.exec(QStringLiteral("SELECT id, COALESCE(purchase_rate_ex_gst, 0) FROM product WHERE company_id = ?"),
-                             {company_id});
-        while (r.next()) purchase_rates.insert(r.value(0).toLongLong(), r.value(1).toDouble());
+    double voucher(const QString& type, const QString& party) const { return vouchers.value(type + '|' + party); }
+};
 
-        const auto V = [&](const QString& type, const QString& party) { return vouchers.value(type + '|' + party); };
-        b.receivables = customer_openings + sales.value - V(RECEIPT, CUSTOMER) + V(PAYMENT, CUSTOMER) - ccn.net + cdn.net;
-        b.payables = supplier_openings + purchases.value - V(PAYMENT, SUPPLIER) + V(RECEIPT, SUPPLIER) - sdn.net + scn.net;
-        const double tax_out = sales.tax - ccn.tax + cdn.tax;
-        const double tax_in = purchases.tax - sdn.tax + scn.tax + expense_tax;
-        const double tcs_collected = sales.tcs - ccn.tcs + cdn.tcs;
-        const double tcs_paid = purchases.tcs - sdn.tcs + scn.tcs;
-        b.net_gst = tax_out - tax_in + tcs_collected - tcs_paid;
-        b.capital = account_openings + customer_openings + opening_stock_value - supplier_openings;
-
-        s.commit();
-        for (const auto& [id, qty] : stock_as_of(company_id, as_of))
-            if (qty > 0) b.stock += qty * purchase_rates.value(id);
-
-        const double sales_net = sales.value - sales.tax - sales.tcs - ccn.amount + cdn.amount;
-        const double purchases_net = purchases.value - purchases.tax - purchases.tcs - sdn.amount + scn.amount;
-        b.retained = sales_net - purchases_net - expense_amount + (b.stock - opening_stock_value);
+// The accounts' openings, and their balances with the period's moves.
+void read_accounts(Session& s, qint64 company_id, const Period& p, LedgerSums& l) {
+    const AccountMoves m(s, company_id, p);
+    QSqlQuery a = s.exec(QStringLiteral("SELECT id, COALESCE(opening_balance, 0) FROM cashbank WHERE company_id = ?"),
+                         {company_id});
+    while (a.next()) {
+        const qint64 id = a.value(0).toLongLong();
+        l.account_openings += a.value(1).toDouble();
+        l.cash_bank += a.value(1).toDouble() + m.rcpt.value(id).in + m.xf_in.value(id).in - m.pay.value(id).in -
+                       m.xf_out.value(id).in - m.exp.value(id).in;
     }
+}
+
+double opening_sum(Session& s, const QString& table, qint64 company_id) {
+    return s.scalar(QStringLiteral("SELECT COALESCE(SUM(opening_balance), 0) FROM %1 WHERE company_id = ?").arg(table), {company_id})
+        .toDouble();
+}
+
+// The documents' value beyond the previous balance they carry, their tax and their TCS.
+DocSums doc_sums(Session& s, const QString& table, const QString& date, qint64 company_id, const QString& end) {
+    QSqlQuery q = s.exec(QStringLiteral("SELECT COALESCE(SUM(total - COALESCE(previous_balance, 0)), 0), "
+                                        "COALESCE(SUM(tax), 0), COALESCE(SUM(tcs_amount), 0) FROM \"%1\" "
+                                        "WHERE company_id = ? AND %2 < ?")
+                             .arg(table, date),
+                         {company_id, end});
+    DocSums d;
+    if (q.next()) d = {q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toDouble()};
+    return d;
+}
+
+// Receipts and payments by the kind of party they name.
+QHash<QString, double> voucher_sums(Session& s, qint64 company_id, const QString& end) {
+    QHash<QString, double> vouchers;
+    QSqlQuery v = s.exec(QStringLiteral("SELECT voucher_type, party_type, COALESCE(SUM(amount), 0) FROM payment "
+                                        "WHERE company_id = ? AND payment_date < ? GROUP BY voucher_type, party_type"),
+                         {company_id, end});
+    while (v.next()) vouchers.insert(v.value(0).toString() + '|' + v.value(1).toString(), v.value(2).toDouble());
+    return vouchers;
+}
+
+void read_note_sums(Session& s, qint64 company_id, const QString& end, LedgerSums& l) {
+    QHash<QString, NoteSums> notes;
+    QSqlQuery n = s.exec(QStringLiteral("SELECT voucher_type, party_type, COALESCE(SUM(amount), 0), COALESCE(SUM(tax_amount), 0), "
+                                        "COALESCE(SUM(tcs_amount), 0), COALESCE(SUM(net_amount), 0) FROM creditnote "
+                                        "WHERE company_id = ? AND cn_date < ? GROUP BY voucher_type, party_type"),
+                         {company_id, end});
+    while (n.next())
+        notes.insert(n.value(0).toString() + '|' + n.value(1).toString(),
+                     {n.value(2).toDouble(), n.value(3).toDouble(), n.value(4).toDouble(), n.value(5).toDouble()});
+    l.ccn = notes.value(CREDIT_NOTE + '|' + CUSTOMER);
+    l.cdn = notes.value(DEBIT_NOTE + '|' + CUSTOMER);
+    l.scn = notes.value(CREDIT_NOTE + '|' + SUPPLIER);
+    l.sdn = notes.value(DEBIT_NOTE + '|' + SUPPLIER);
+}
+
+void read_expense_sums(Session& s, qint64 company_id, const QString& end, LedgerSums& l) {
+    QSqlQuery e = s.exec(QStringLiteral("SELECT COALESCE(SUM(amount), 0), COALESCE(SUM(tax_amount), 0) FROM expense "
+                                        "WHERE company_id = ? AND expense_date < ?"),
+                         {company_id, end});
+    if (e.next()) {
+        l.expense_amount = e.value(0).toDouble();
+        l.expense_tax = e.value(1).toDouble();
+    }
+}
+
+// The opening stock at purchase rates before tax, and each product's rate for the closing stock.
+void read_product_values(Session& s, qint64 company_id, LedgerSums& l) {
+    l.opening_stock_value =
+        s.scalar(QStringLiteral("SELECT COALESCE(SUM(COALESCE(opening_stock_qty, 0) * COALESCE(purchase_rate_ex_gst, 0)), 0) "
+                                "FROM product WHERE company_id = ?"),
+                 {company_id})
+            .toDouble();
+    QSqlQuery r = s.exec(QStringLiteral("SELECT id, COALESCE(purchase_rate_ex_gst, 0) FROM product WHERE company_id = ?"),
+                         {company_id});
+    while (r.next()) l.purchase_rates.insert(r.value(0).toLongLong(), r.value(1).toDouble());
+}
+
+LedgerSums read_ledger_sums(qint64 company_id, const Period& p) {
+    const QString end = p.end();
+    LedgerSums l;
+    Session s(Session::Access::Read);
+    read_accounts(s, company_id, p, l);
+    l.customer_openings = opening_sum(s, QStringLiteral("customer"), company_id);
+    l.supplier_openings = opening_sum(s, QStringLiteral("supplier"), company_id);
+    l.sales = doc_sums(s, QStringLiteral("invoice"), QStringLiteral("invoice_date"), company_id, end);
+    l.purchases = doc_sums(s, QStringLiteral("purchaseinvoice"), QStringLiteral("pi_date"), company_id, end);
+    l.vouchers = voucher_sums(s, company_id, end);
+    read_note_sums(s, company_id, end, l);
+    read_expense_sums(s, company_id, end, l);
+    read_product_values(s, company_id, l);
+    s.commit();
+    return l;
+}
+
+}  // namespace
+
+BalanceSheet balance_sheet(qint64 company_id, const QDate& as_of) {
+    const LedgerSums l = read_ledger_sums(company_id, Period::up_to(as_of));
+    const DocSums& sales = l.sales;
+    const DocSums& purchases = l.purchases;
+    const NoteSums &ccn = l.ccn, &cdn = l.cdn, &scn = l.scn, &sdn = l.sdn;
+    BalanceSheet b;
+    b.cash_bank = l.cash_bank;
+    b.receivables = l.customer_openings + sales.value - l.voucher(RECEIPT, CUSTOMER) + l.voucher(PAYMENT, CUSTOMER) - ccn.net + cdn.net;
+    b.payables = l.supplier_openings + purchases.value - l.voucher(PAYMENT, SUPPLIER) + l.voucher(RECEIPT, SUPPLIER) - sdn.net + scn.net;
+    const double tax_out = sales.tax - ccn.tax + cdn.tax;
+    const double tax_in = purchases.tax - sdn.tax + scn.tax + l.expense_tax;
+    const double tcs_collected = sales.tcs - ccn.tcs + cdn.tcs;
+    const double tcs_paid = purchases.tcs - sdn.tcs + scn.tcs;
+    b.net_gst = tax_out - tax_in + tcs_collected - tcs_paid;
+    b.capital = l.account_openings + l.customer_openings + l.opening_stock_value - l.supplier_openings;
+
+    for (const auto& [id, qty] : stock_as_of(company_id, as_of))
+        if (qty > 0) b.stock += qty * l.purchase_rates.value(id);
+
+    const double sales_net = sales.value - sales.tax - sales.tcs - ccn.amount + cdn.amount;
+    const double purchases_net = purchases.value - purchases.tax - purchases.tcs - sdn.amount + scn.amount;
+    b.retained = sales_net - purchases_net - l.expense_amount + (b.stock - l.opening_stock_value);
     return b;
 }
 

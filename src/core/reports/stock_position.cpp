@@ -100,10 +100,9 @@ QString day_or_dash(const QVariant& stored) {
 
 QString batch_key(const QString& number) { return number.isEmpty() ? EM_DASH : number; }
 
-}  // namespace
-
-std::vector<StockRow> stock_position(qint64 company_id, const StockQuery& query) {
-    Session s(Session::Access::Read);
+// The company's products in name order with their masters' names and their opening stock (counted in
+// a chosen warehouse only for the products kept there); the moves are added later.
+std::vector<StockRow> read_products(Session& s, qint64 company_id, const StockQuery& query) {
     std::vector<StockRow> products;
     // Names from the company's own masters; BINARY order on the stored UTF-8 is code-point order.
     QSqlQuery p = s.exec(QStringLiteral("SELECT p.id, p.name, p.code, p.category_id, p.warehouse_id, "
@@ -128,32 +127,25 @@ std::vector<StockRow> stock_position(qint64 company_id, const StockQuery& query)
         r.lu_name = r.unit;
         products.push_back(r);
     }
+    return products;
+}
 
-    const ProductIndex index(products);
+// A product's sums and its first two further units share one cache line, since the lines visit the
+// products in no order; further units beyond two are looked up aside.
+struct alignas(64) Slot {
+    std::array<double, 4> sums{};
+    std::array<qint64, 2> unit{-1, -1};
+    std::array<double, 2> rate{1.0, 1.0};
+    std::vector<std::pair<qint64, double>>* more = nullptr;
+};
 
-    // Every further-unit row of the company's products, whatever company the row itself names. Of two
-    // rows for one unit the later counts; the largest unit is the first row of the highest rate.
-    // A product's sums and its first two further units share one cache line, since the lines visit the
-    // products in no order; further units beyond two are looked up aside.
-    struct alignas(64) Slot {
-        std::array<double, 4> sums{};
-        std::array<qint64, 2> unit{-1, -1};
-        std::array<double, 2> rate{1.0, 1.0};
-        std::vector<std::pair<qint64, double>>* more = nullptr;
-    };
-    std::vector<Slot> per_product(products.size());
+// One slot per product, in the products' order, and the further units beyond two that the slots point to.
+struct ProductSlots {
+    std::vector<Slot> of;
     std::vector<std::unique_ptr<std::vector<std::pair<qint64, double>>>> more_units;
-    QSqlQuery m = s.exec(QStringLiteral("SELECT m.product_id, m.unit_id, COALESCE(m.conversion_rate, 1.0), u.name "
-                                        "FROM productmultiunit m JOIN product p ON p.id = m.product_id AND p.company_id = ? "
-                                        "LEFT JOIN unit u ON u.id = m.unit_id AND u.company_id = p.company_id ORDER BY m.id"),
-                         {company_id});
-    std::vector<bool> has_further(products.size(), false);
-    while (m.next()) {
-        const int at = index.of(m.value(0).toLongLong());
-        if (at < 0) continue;
-        const qint64 unit = m.value(1).toLongLong();
-        const double rate = m.value(2).toDouble();
-        Slot& sl = per_product[size_t(at)];
+
+    // Of two rows for one unit the later counts.
+    void keep_rate(Slot& sl, qint64 unit, double rate) {
         if (sl.unit[0] == unit || sl.unit[0] < 0) {
             sl.unit[0] = unit;
             sl.rate[0] = rate;
@@ -166,6 +158,24 @@ std::vector<StockRow> stock_position(qint64 company_id, const StockQuery& query)
             if (same != sl.more->end()) same->second = rate;
             else sl.more->emplace_back(unit, rate);
         }
+    }
+};
+
+// Every further-unit row of the company's products, whatever company the row itself names. Each
+// product's largest unit, the first row of the highest rate, goes to its row.
+ProductSlots read_further_units(Session& s, qint64 company_id, const ProductIndex& index, std::vector<StockRow>& products) {
+    ProductSlots per_product;
+    per_product.of.resize(products.size());
+    QSqlQuery m = s.exec(QStringLiteral("SELECT m.product_id, m.unit_id, COALESCE(m.conversion_rate, 1.0), u.name "
+                                        "FROM productmultiunit m JOIN product p ON p.id = m.product_id AND p.company_id = ? "
+                                        "LEFT JOIN unit u ON u.id = m.unit_id AND u.company_id = p.company_id ORDER BY m.id"),
+                         {company_id});
+    std::vector<bool> has_further(products.size(), false);
+    while (m.next()) {
+        const int at = index.of(m.value(0).toLongLong());
+        if (at < 0) continue;
+        const double rate = m.value(2).toDouble();
+        per_product.keep_rate(per_product.of[size_t(at)], m.value(1).toLongLong(), rate);
         StockRow& r = products[size_t(at)];
         if (!has_further[size_t(at)] || rate > r.lu_rate) {
             r.lu_rate = rate;
@@ -173,52 +183,62 @@ std::vector<StockRow> stock_position(qint64 company_id, const StockQuery& query)
             has_further[size_t(at)] = true;
         }
     }
-    // A line in a unit without a further-unit row counts one for one.
-    auto base_qty = [](const Slot& sl, qint64 unit, double qty) {
-        if (unit == sl.unit[0]) return qty * sl.rate[0];
-        if (unit == sl.unit[1]) return qty * sl.rate[1];
-        if (sl.more)
-            for (const auto& [u, rate] : *sl.more)
-                if (u == unit) return qty * rate;
-        return qty;
-    };
-    const QString end = Period::up_to(query.as_of).end();
+    return per_product;
+}
 
-    if (!query.batches) {
-        QString extra;
-        QVariantList params{company_id, end};
-        if (query.warehouse_id) {
-            extra = QStringLiteral("AND li.warehouse_id = ?");
-            params << *query.warehouse_id;
-        }
-        for (const LineTable& t : doc_kinds::stock_line_tables()) {
-            const int adds = column_of(t, 1), takes = column_of(t, -1);
-            each_line(s, t, false, extra, params, [&](const database::RowView& l) {
-                const int at = index.of(l.integer(0));
-                if (at < 0) return;  // a line naming another company's product
-                const int col = l.integer(3) > 0 ? adds : takes;
-                Slot& sl = per_product[size_t(at)];
-                if (col >= 0) sl.sums[size_t(col)] += base_qty(sl, l.integer(1), l.real(2));
-            });
-        }
-        for (size_t i = 0; i < products.size(); ++i) {
-            StockRow& r = products[i];
-            r.purchase = per_product[i].sums[0];
-            r.sales = per_product[i].sums[1];
-            r.cn_in = per_product[i].sums[2];
-            r.dn_out = per_product[i].sums[3];
-            r.closing = r.opening + r.purchase + r.cn_in - r.sales - r.dn_out;
-        }
-        return products;
+// A line in a unit without a further-unit row counts one for one.
+double base_qty(const Slot& sl, qint64 unit, double qty) {
+    if (unit == sl.unit[0]) return qty * sl.rate[0];
+    if (unit == sl.unit[1]) return qty * sl.rate[1];
+    if (sl.more)
+        for (const auto& [u, rate] : *sl.more)
+            if (u == unit) return qty * rate;
+    return qty;
+}
+
+// Adds every stock line dated before `end` (in the chosen warehouse, if any) to its product's column.
+void add_stock_lines(Session& s, qint64 company_id, const QString& end, const StockQuery& query, const ProductIndex& index,
+                     std::vector<Slot>& per_product) {
+    QString extra;
+    QVariantList params{company_id, end};
+    if (query.warehouse_id) {
+        extra = QStringLiteral("AND li.warehouse_id = ?");
+        params << *query.warehouse_id;
     }
+    for (const LineTable& t : doc_kinds::stock_line_tables()) {
+        const int adds = column_of(t, 1), takes = column_of(t, -1);
+        each_line(s, t, false, extra, params, [&](const database::RowView& l) {
+            const int at = index.of(l.integer(0));
+            if (at < 0) return;  // a line naming another company's product
+            const int col = l.integer(3) > 0 ? adds : takes;
+            Slot& sl = per_product[size_t(at)];
+            if (col >= 0) sl.sums[size_t(col)] += base_qty(sl, l.integer(1), l.real(2));
+        });
+    }
+}
 
-    // Batch rows of the company's products, keyed by product and batch number ("—" for lines without
-    // one), ordered below by product id and then the number's UTF-8 bytes, which is code-point order.
-    struct Batch {
-        QString mfg = EM_DASH, expiry = EM_DASH;
-        double purchase = 0.0, sales = 0.0;
-    };
-    QHash<QPair<int, QString>, Batch> batches;
+std::vector<StockRow> with_sums(std::vector<StockRow> products, const std::vector<Slot>& per_product) {
+    for (size_t i = 0; i < products.size(); ++i) {
+        StockRow& r = products[i];
+        r.purchase = per_product[i].sums[0];
+        r.sales = per_product[i].sums[1];
+        r.cn_in = per_product[i].sums[2];
+        r.dn_out = per_product[i].sums[3];
+        r.closing = r.opening + r.purchase + r.cn_in - r.sales - r.dn_out;
+    }
+    return products;
+}
+
+// Batches of the company's products, keyed by the product's place and the batch number ("—" for
+// lines without one).
+struct Batch {
+    QString mfg = EM_DASH, expiry = EM_DASH;
+    double purchase = 0.0, sales = 0.0;
+};
+using Batches = QHash<QPair<int, QString>, Batch>;
+
+Batches read_batch_records(Session& s, qint64 company_id, const ProductIndex& index) {
+    Batches batches;
     QSqlQuery rec = s.exec(QStringLiteral("SELECT product_id, batch_number, mfg_date, expiry_date FROM productbatch "
                                           "WHERE company_id = ? ORDER BY id"),
                            {company_id});
@@ -229,6 +249,12 @@ std::vector<StockRow> stock_position(qint64 company_id, const StockQuery& query)
         b.mfg = day_or_dash(rec.value(2));
         b.expiry = day_or_dash(rec.value(3));
     }
+    return batches;
+}
+
+// Adds the purchase and sales lines dated before `end` to their batches.
+void add_batch_lines(Session& s, qint64 company_id, const QString& end, const ProductIndex& index,
+                     const std::vector<Slot>& per_product, Batches& batches) {
     for (const LineTable& t : doc_kinds::batch_line_tables()) {
         const bool adds = column_of(t, 1) == 0, takes = column_of(t, -1) == 1;
         each_line(s, t, true, {}, {company_id, end}, [&](const database::RowView& l) {
@@ -240,6 +266,10 @@ std::vector<StockRow> stock_position(qint64 company_id, const StockQuery& query)
             (in ? b.purchase : b.sales) += base_qty(per_product[size_t(at)], l.integer(1), l.real(2));
         });
     }
+}
+
+// One row per batch, ordered by product id and then the number's UTF-8 bytes, which is code-point order.
+std::vector<StockRow> batch_rows(const Batches& batches, const std::vector<StockRow>& products, const ProductIndex& index) {
     std::map<std::pair<qint64, QByteArray>, std::pair<QString, const Batch*>> ordered;
     for (auto it = batches.cbegin(); it != batches.cend(); ++it)
         ordered.emplace(std::make_pair(products[size_t(it.key().first)].product_id, it.key().second.toUtf8()),
@@ -260,6 +290,23 @@ std::vector<StockRow> stock_position(qint64 company_id, const StockQuery& query)
         rows.push_back(r);
     }
     return rows;
+}
+
+}  // namespace
+
+std::vector<StockRow> stock_position(qint64 company_id, const StockQuery& query) {
+    Session s(Session::Access::Read);
+    std::vector<StockRow> products = read_products(s, company_id, query);
+    const ProductIndex index(products);
+    ProductSlots per_product = read_further_units(s, company_id, index, products);
+    const QString end = Period::up_to(query.as_of).end();
+    if (!query.batches) {
+        add_stock_lines(s, company_id, end, query, index, per_product.of);
+        return with_sums(std::move(products), per_product.of);
+    }
+    Batches batches = read_batch_records(s, company_id, index);
+    add_batch_lines(s, company_id, end, index, per_product.of, batches);
+    return batch_rows(batches, products, index);
 }
 
 std::vector<StockRow> filter_stock(const std::vector<StockRow>& rows, const StockFilter& f) {

@@ -8,6 +8,7 @@
 #include "core/common/india_states.h"
 #include "core/common/money.h"
 #include "core/common/numbering.h"
+#include "core/common/record_save.h"
 #include "core/db/database.h"
 #include "core/sales/line_checks.h"
 #include "core/stock/batchsystem.h"
@@ -167,25 +168,102 @@ std::optional<CreditNote> read_note(qint64 cn_id, qint64 company_id) {
 
 QString net_text(double net) { return QStringLiteral("Net Amount:  \u20b9") + grouped(net); }
 
+namespace {
+
+// The typed values' refusal, checked before the rights; the TCS is typed only on a supplier's note.
+std::optional<QString> amount_note_typed_refusal(const AmountNoteInput& in, double* amount, double* typed_tcs) {
+    if (!read_money(in.amount_text, amount)) return QStringLiteral("Invalid amount.");
+    if (!in.party_id) return QStringLiteral("Please select a party.");
+    if (*amount <= 0) return QStringLiteral("Amount must be greater than zero.");
+    if (in.party_type != CUSTOMER && !read_money(in.tcs_text, typed_tcs)) return QStringLiteral("Invalid TCS amount.");
+    return std::nullopt;
+}
+
+// What the stored records make of a note by amount: its expense head while the head is still the
+// company's, whether the party is in the company's state, and its figures.
+struct AmountNoteTerms {
+    std::optional<qint64> head;
+    bool intra = false;
+    AmountFigures figures;
+};
+
+AmountNoteTerms amount_note_terms(Session& s, const AmountNoteInput& in, double amount, double typed_tcs) {
+    const qint64 company = in.company_id;
+    const bool customer = in.party_type == CUSTOMER;
+    AmountNoteTerms t;
+    t.head = in.expense_category_id;
+    if (t.head && !database::get_in_company<ExpenseCategory>(s, *t.head, company)) t.head.reset();
+    t.intra = is_intra_state(party_state_code(s, in.party_type, *in.party_id, company), company_state_code(s, company));
+    const std::optional<double> tcs_pct = customer ? tcs_percentage_in(s, company) : std::nullopt;
+    t.figures = amount_figures(amount, in.gst_percentage, t.intra, tcs_pct, customer ? 0.0 : typed_tcs);
+    return t;
+}
+
+void fill_amount_note(CreditNote& note, const AmountNoteInput& in, double amount, const AmountNoteTerms& t) {
+    const AmountFigures& f = t.figures;
+    note.voucher_type = in.voucher_type;
+    note.party_type = in.party_type;
+    note.party_id = *in.party_id;
+    note.party_name = in.party_name.trimmed();
+    note.cn_date = QDateTime(in.date, clock::now_local().time());
+    note.expense_category_id = t.head;
+    note.particulars = t.head && !in.particulars.trimmed().isEmpty() ? in.particulars.trimmed() : QString();
+    note.tax_percentage = in.gst_percentage;
+    note.amount = amount;
+    note.tax_amount = f.tax;
+    note.tcs_amount = f.tcs;
+    note.net_amount = f.net;
+    note.tax_type = t.intra ? QStringLiteral("CGST_SGST") : QStringLiteral("IGST");
+    note.cgst = f.cgst;
+    note.sgst = f.sgst;
+    note.igst = f.igst;
+    const QString narration = in.narration.trimmed();
+    note.narration = narration.isEmpty() ? QString() : narration;
+}
+
+// The note and its audit entry in one transaction; the refusal when it is not written.
+std::optional<QString> write_amount_note(const AmountNoteInput& in, double amount, double typed_tcs,
+                                         const std::optional<User>& user, SaveResult& r) {
+    Session s;
+    const qint64 company = in.company_id;
+    if (in.party_type == CUSTOMER ? !database::get_in_company<Customer>(s, *in.party_id, company)
+                                  : !database::get_in_company<Supplier>(s, *in.party_id, company))
+        return QStringLiteral("Please select a party.");
+    const AmountNoteTerms t = amount_note_terms(s, in, amount, typed_tcs);
+    if (auto why = bounds::Check()
+                       .date(QStringLiteral("Date"), in.date)
+                       .percent(QStringLiteral("GST Rate"), in.gst_percentage)
+                       .amount(QStringLiteral("Amount"), amount)
+                       .amount(QStringLiteral("TCS Amount"), typed_tcs)
+                       .total(QStringLiteral("Net Amount"), t.figures.net)
+                       .refusal())
+        return why;
+    auto note = record_save::stored_or_new<CreditNote>(s, in.cn_id, company);
+    if (!note) return QStringLiteral("Record not found.");
+    if (!in.cn_id) {
+        note->cn_number = next_number_in(s, in.voucher_type, company);
+        note->note_type = QStringLiteral("Amount");
+    }
+    fill_amount_note(*note, in, amount, t);
+    database::save(s, *note);
+    record_save::log_saved(user, bool(in.cn_id), QStringLiteral("Credit Notes"),
+                           QStringLiteral("Credit/Debit Note '%1' (%2, Total: \u20b9%3)")
+                               .arg(note->cn_number, note->note_type, fixed(note->net_amount)),
+                           company);
+    s.commit();
+    r.ok = true;
+    r.id = note->id;
+    r.number = note->cn_number;
+    return std::nullopt;
+}
+
+}  // namespace
+
 SaveResult save_amount_note(const AmountNoteInput& in, const std::optional<User>& user) {
     SaveResult r;
-    double amount = 0;
-    if (!read_money(in.amount_text, &amount)) {
-        r.error = QStringLiteral("Invalid amount.");
-        return r;
-    }
-    if (!in.party_id) {
-        r.error = QStringLiteral("Please select a party.");
-        return r;
-    }
-    if (amount <= 0) {
-        r.error = QStringLiteral("Amount must be greater than zero.");
-        return r;
-    }
-    const bool customer = in.party_type == CUSTOMER;
-    double typed_tcs = 0;
-    if (!customer && !read_money(in.tcs_text, &typed_tcs)) {
-        r.error = QStringLiteral("Invalid TCS amount.");
+    double amount = 0, typed_tcs = 0;
+    if (auto why = amount_note_typed_refusal(in, &amount, &typed_tcs)) {
+        r.error = *why;
         return r;
     }
     const char* right = access::create_or_edit(bool(in.cn_id));
@@ -194,76 +272,9 @@ SaveResult save_amount_note(const AmountNoteInput& in, const std::optional<User>
         r.error = a.error;
         return r;
     }
-    try {
-        Session s;
-        const qint64 company = in.company_id;
-        if (customer ? !database::get_in_company<Customer>(s, *in.party_id, company)
-                     : !database::get_in_company<Supplier>(s, *in.party_id, company)) {
-            r.error = QStringLiteral("Please select a party.");
-            return r;
-        }
-        std::optional<qint64> head = in.expense_category_id;
-        if (head && !database::get_in_company<ExpenseCategory>(s, *head, company)) head.reset();
-        const bool intra = is_intra_state(party_state_code(s, in.party_type, *in.party_id, company), company_state_code(s, company));
-        const std::optional<double> tcs_pct = customer ? tcs_percentage_in(s, company) : std::nullopt;
-        const AmountFigures f = amount_figures(amount, in.gst_percentage, intra, tcs_pct, customer ? 0.0 : typed_tcs);
-        if (auto why = bounds::Check()
-                           .date(QStringLiteral("Date"), in.date)
-                           .percent(QStringLiteral("GST Rate"), in.gst_percentage)
-                           .amount(QStringLiteral("Amount"), amount)
-                           .amount(QStringLiteral("TCS Amount"), typed_tcs)
-                           .total(QStringLiteral("Net Amount"), f.net)
-                           .refusal()) {
-            r.error = *why;
-            return r;
-        }
-
-        CreditNote note;
-        if (in.cn_id) {
-            auto stored = database::get_in_company<CreditNote>(s, *in.cn_id, company);
-            if (!stored) {
-                r.error = QStringLiteral("Record not found.");
-                return r;
-            }
-            note = *stored;
-        } else {
-            note.company_id = company;
-            note.cn_number = next_number_in(s, in.voucher_type, company);
-            note.note_type = QStringLiteral("Amount");
-        }
-        note.voucher_type = in.voucher_type;
-        note.party_type = in.party_type;
-        note.party_id = *in.party_id;
-        note.party_name = in.party_name.trimmed();
-        note.cn_date = QDateTime(in.date, clock::now_local().time());
-        note.expense_category_id = head;
-        note.particulars = head && !in.particulars.trimmed().isEmpty() ? in.particulars.trimmed() : QString();
-        note.tax_percentage = in.gst_percentage;
-        note.amount = amount;
-        note.tax_amount = f.tax;
-        note.tcs_amount = f.tcs;
-        note.net_amount = f.net;
-        note.tax_type = intra ? QStringLiteral("CGST_SGST") : QStringLiteral("IGST");
-        note.cgst = f.cgst;
-        note.sgst = f.sgst;
-        note.igst = f.igst;
-        const QString narration = in.narration.trimmed();
-        note.narration = narration.isEmpty() ? QString() : narration;
-        database::save(s, note);
-
-        const QString verb = in.cn_id ? QStringLiteral("updated") : QStringLiteral("created");
-        log_action(user, in.cn_id ? QStringLiteral("Update") : QStringLiteral("Create"), QStringLiteral("Credit Notes"),
-                   QStringLiteral("Credit/Debit Note '%1' (%2, Total: \u20b9%3) was %4 successfully.")
-                       .arg(note.cn_number, note.note_type, fixed(note.net_amount), verb),
-                   company);
-        s.commit();
-        r.ok = true;
-        r.id = note.id;
-        r.number = note.cn_number;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "Error saving note: %s\n", e.what());
-        r.error = QStringLiteral("The note could not be saved.");
-    }
+    record_save::write_or_refuse(r, "note", QStringLiteral("The note could not be saved."), [&] {
+        if (auto why = write_amount_note(in, amount, typed_tcs, user, r)) r.error = *why;
+    });
     return r;
 }
 

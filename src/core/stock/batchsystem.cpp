@@ -345,10 +345,6 @@ QString batch_receipt_date(const QString& lines) {
     return {};
 }
 
-// Buckets hold every key the product's purchase lines name, in the order of their first line, then
-// the keys that only sales name; empty batch numbers read as no batch. The stock starts from
-// `opening`; without `with_stock` the tables that carry no batches are not read and the stock is
-// left at `opening`.
 // "?, ?, ?" for n values.
 QString marks(size_t n) {
     QString out;
@@ -357,125 +353,127 @@ QString marks(size_t n) {
     return out;
 }
 
-// The lines of several products at once, one statement per line table, each product's lines in
-// record order as the one-product read gives them. `opening` holds the products' opening stock.
-std::unordered_map<qint64, ProductLines> read_products_lines(Session& s, const std::vector<qint64>& products,
-                                                            qint64 company_id, const ProductUnitRates& rates,
-                                                            const QHash<qint64, double>& opening, bool with_stock) {
-    struct Reading {
-        ProductLines out;
-        // A key is the warehouse id's bytes, then 'N' for no batch or 'B' and the number's UTF-8
-        // bytes: short numbers stay inside the string, so most lines cost no allocation.
-        std::unordered_map<std::string, size_t> index;
-        std::vector<UnitSums> bought, sold;        // per bucket, quantities in their own units
-        std::vector<std::vector<qint64>> receipts;  // per bucket, the headers that brought it in
-        UnitSums sums;                             // of the table being read
-    };
-    std::unordered_map<qint64, Reading> readings;
-    QVariantList params;
-    for (qint64 id : products) {
-        if (readings.count(id)) continue;
-        readings[id].out.stock = opening.value(id, 0.0);
-        params << id;
+// One product's lines as they are read: its buckets, each bucket's quantities and receipts, and the
+// sums of the line table being read.
+struct Reading {
+    ProductLines out;
+    // A key is the warehouse id's bytes, then 'N' for no batch or 'B' and the number's UTF-8
+    // bytes: short numbers stay inside the string, so most lines cost no allocation.
+    std::unordered_map<std::string, size_t> index;
+    std::vector<UnitSums> bought, sold;        // per bucket, quantities in their own units
+    std::vector<std::vector<qint64>> receipts;  // per bucket, the headers that brought it in
+    UnitSums sums;                             // of the table being read
+};
+using Readings = std::unordered_map<qint64, Reading>;
+
+// The bucket of a line's (warehouse, batch) key, added at the key's first line. `key` is the caller's
+// buffer, kept from line to line.
+size_t bucket_of(Reading& reading, std::string& key, const database::RowView& r) {
+    const bool no_warehouse = r.is_null(5), no_batch = r.is_null(4);
+    const qint64 warehouse = no_warehouse ? 0 : r.integer(5);
+    key.assign(reinterpret_cast<const char*>(&warehouse), sizeof warehouse);
+    key += no_warehouse ? '-' : '+';
+    if (no_batch) key += 'N';
+    else key.append("B").append(r.utf8(4));
+    auto it = reading.index.find(key);
+    if (it != reading.index.end()) return it->second;
+    Bucket b;
+    if (!no_batch) b.batch = r.text(4);
+    if (!no_warehouse) b.warehouse = warehouse;
+    it = reading.index.emplace(key, reading.out.buckets.size()).first;
+    reading.out.buckets.push_back(b);
+    reading.bought.emplace_back();
+    reading.sold.emplace_back();
+    reading.receipts.emplace_back();
+    return it->second;
+}
+
+// A batch line's quantity goes to its bucket; a dated receipt keeps its header for the bucket's
+// first purchase date.
+void add_to_bucket(Reading& reading, std::string& key, const database::RowView& r, bool dated) {
+    const size_t at = bucket_of(reading, key, r);
+    const qint64 unit = r.integer(1);
+    const double qty = r.real(3);
+    if (r.integer(2) > 0) {
+        add_line(reading.bought[at], unit, 1, qty);
+        if (dated) {
+            auto& headers = reading.receipts[at];
+            if (headers.empty() || headers.back() != r.integer(6)) headers.push_back(r.integer(6));
+        }
+        reading.out.buckets[at].bought = true;
+    } else {
+        add_line(reading.sold[at], unit, -1, qty);
     }
-    if (readings.empty()) return {};
-    params << company_id;
-    const QString in_list = marks(readings.size());
+}
+
+// One line table's lines of the products, in record order; with `batches` each line also goes to its
+// bucket, and receipts keep their headers where `date` names the receipt date.
+void read_table_lines(Session& s, const LineTable& t, bool batches, const QString& date, const QString& in_list,
+                      const QVariantList& params, Readings& readings) {
+    QString columns = QStringLiteral("li.product_id, li.unit_id, %1, li.quantity").arg(t.stock_sign);
+    if (batches) columns += QStringLiteral(", nullif(li.batch_number, ''), li.warehouse_id, li.%1").arg(t.parent);
+    // The receipt dates are read afterwards for the distinct headers, so the lines never visit the
+    // header rows for them.
+    const bool header_row = t.stock_sign.contains(QLatin1String("h."));
+    const bool dated = !date.isEmpty();
+    qint64 last_product = std::numeric_limits<qint64>::min();
+    Reading* reading = nullptr;
     std::string key;
-    const auto& batched = doc_kinds::batch_line_tables();
-    for (const LineTable& t : doc_kinds::stock_line_tables()) {
-        const bool batches = std::any_of(batched.begin(), batched.end(), [&](const LineTable& b) { return b.lines == t.lines; });
-        if (!batches && !with_stock) continue;
-        const QString date = batches ? batch_receipt_date(t.lines) : QString();
-        QString columns = QStringLiteral("li.product_id, li.unit_id, %1, li.quantity").arg(t.stock_sign);
-        if (batches) columns += QStringLiteral(", nullif(li.batch_number, ''), li.warehouse_id, li.%1").arg(t.parent);
-        // The receipt dates are read afterwards for the distinct headers, so the lines never visit the
-        // header rows for them.
-        const bool header_row = t.stock_sign.contains(QLatin1String("h."));
-        qint64 last_product = std::numeric_limits<qint64>::min();
-        Reading* reading = nullptr;
-        database::for_each_row(
-            s, columns,
-            QStringLiteral("FROM \"%1\" li %2 WHERE li.product_id IN (%3) AND h.company_id = ?")
-                .arg(t.lines, company_header_join(t.header, t.parent, header_row), in_list),
-            params, [&](const database::RowView& r) {
-                if (r.integer(0) != last_product) {
-                    last_product = r.integer(0);
-                    reading = &readings[last_product];
-                }
-                const qint64 unit = r.integer(1);
-                const int sign = int(r.integer(2));
-                const double qty = r.real(3);
-                add_line(reading->sums, unit, sign, qty);
-                if (!batches) return;
-                const bool no_warehouse = r.is_null(5), no_batch = r.is_null(4);
-                const qint64 warehouse = no_warehouse ? 0 : r.integer(5);
-                key.assign(reinterpret_cast<const char*>(&warehouse), sizeof warehouse);
-                key += no_warehouse ? '-' : '+';
-                if (no_batch) key += 'N';
-                else key.append("B").append(r.utf8(4));
-                auto it = reading->index.find(key);
-                if (it == reading->index.end()) {
-                    Bucket b;
-                    if (!no_batch) b.batch = r.text(4);
-                    if (!no_warehouse) b.warehouse = warehouse;
-                    it = reading->index.emplace(key, reading->out.buckets.size()).first;
-                    reading->out.buckets.push_back(b);
-                    reading->bought.emplace_back();
-                    reading->sold.emplace_back();
-                    reading->receipts.emplace_back();
-                }
-                Bucket& b = reading->out.buckets[it->second];
-                if (sign > 0) {
-                    add_line(reading->bought[it->second], unit, 1, qty);
-                    if (!date.isEmpty()) {
-                        auto& headers = reading->receipts[it->second];
-                        if (headers.empty() || headers.back() != r.integer(6)) headers.push_back(r.integer(6));
-                    }
-                    b.bought = true;
-                } else {
-                    add_line(reading->sold[it->second], unit, -1, qty);
-                }
-            });
-        for (auto& [id, reading] : readings) {
-            if (with_stock)
-                add_up(std::move(reading.sums), [&, id = id](qint64 unit) { return rates.value({id, unit}, 1.0); },
-                       reading.out.stock);
-            reading.sums.clear();
-        }
-        if (date.isEmpty()) continue;
-        // Each bucket's earliest receipt date (as stored) among the headers its lines came on.
-        std::vector<qint64> headers;
-        for (auto& [id, reading] : readings)
-            for (auto& list : reading.receipts) headers.insert(headers.end(), list.begin(), list.end());
-        std::sort(headers.begin(), headers.end());
-        headers.erase(std::unique(headers.begin(), headers.end()), headers.end());
-        QHash<qint64, QString> dates;
-        constexpr size_t CHUNK = 500;
-        for (size_t from = 0; from < headers.size(); from += CHUNK) {
-            const size_t n = std::min(CHUNK, headers.size() - from);
-            QVariantList ids;
-            for (size_t i = 0; i < n; ++i) ids << headers[from + i];
-            database::for_each_row(s, QStringLiteral("id, %1").arg(date),
-                                   QStringLiteral("FROM \"%1\" WHERE id IN (%2)").arg(t.header, marks(n)), ids,
-                                   [&](const database::RowView& r) {
-                                       if (!r.is_null(1)) dates.insert(r.integer(0), r.text(1));
-                                   });
-        }
-        for (auto& [id, reading] : readings) {
-            for (size_t i = 0; i < reading.receipts.size(); ++i) {
-                QString& first = reading.out.buckets[i].first_purchase_date;
-                for (qint64 header : reading.receipts[i]) {
-                    auto when = dates.constFind(header);
-                    if (when != dates.constEnd() && (first.isNull() || *when < first)) first = *when;
-                }
-                reading.receipts[i].clear();
+    database::for_each_row(
+        s, columns,
+        QStringLiteral("FROM \"%1\" li %2 WHERE li.product_id IN (%3) AND h.company_id = ?")
+            .arg(t.lines, company_header_join(t.header, t.parent, header_row), in_list),
+        params, [&](const database::RowView& r) {
+            if (r.integer(0) != last_product) {
+                last_product = r.integer(0);
+                reading = &readings[last_product];
             }
+            add_line(reading->sums, r.integer(1), int(r.integer(2)), r.real(3));
+            if (batches) add_to_bucket(*reading, key, r, dated);
+        });
+}
+
+// The stored receipt dates of the headers the buckets' purchases came on, by header id.
+QHash<qint64, QString> receipt_dates(Session& s, const LineTable& t, const QString& date, const Readings& readings) {
+    std::vector<qint64> headers;
+    for (auto& [id, reading] : readings)
+        for (auto& list : reading.receipts) headers.insert(headers.end(), list.begin(), list.end());
+    std::sort(headers.begin(), headers.end());
+    headers.erase(std::unique(headers.begin(), headers.end()), headers.end());
+    QHash<qint64, QString> dates;
+    constexpr size_t CHUNK = 500;
+    for (size_t from = 0; from < headers.size(); from += CHUNK) {
+        const size_t n = std::min(CHUNK, headers.size() - from);
+        QVariantList ids;
+        for (size_t i = 0; i < n; ++i) ids << headers[from + i];
+        database::for_each_row(s, QStringLiteral("id, %1").arg(date),
+                               QStringLiteral("FROM \"%1\" WHERE id IN (%2)").arg(t.header, marks(n)), ids,
+                               [&](const database::RowView& r) {
+                                   if (!r.is_null(1)) dates.insert(r.integer(0), r.text(1));
+                               });
+    }
+    return dates;
+}
+
+// Each bucket's earliest receipt date (as stored) among the headers its lines came on.
+void keep_first_purchase_dates(Readings& readings, const QHash<qint64, QString>& dates) {
+    for (auto& [id, reading] : readings) {
+        for (size_t i = 0; i < reading.receipts.size(); ++i) {
+            QString& first = reading.out.buckets[i].first_purchase_date;
+            for (qint64 header : reading.receipts[i]) {
+                auto when = dates.constFind(header);
+                if (when != dates.constEnd() && (first.isNull() || *when < first)) first = *when;
+            }
+            reading.receipts[i].clear();
         }
     }
+}
+
+// The buckets' quantities in base units: each unit's quantities are added up first and then
+// converted, in unit order.
+std::unordered_map<qint64, ProductLines> finished_lines(Readings& readings, const ProductUnitRates& rates) {
     std::unordered_map<qint64, ProductLines> out;
     for (auto& [id, reading] : readings) {
-        // Each unit's quantities are added up first and then converted, in unit order.
         auto in_base = [&, id = id](UnitSums sums) {
             double total = 0.0;
             std::sort(sums.begin(), sums.end(), [](const UnitSum& a, const UnitSum& b) { return a.unit < b.unit; });
@@ -489,6 +487,42 @@ std::unordered_map<qint64, ProductLines> read_products_lines(Session& s, const s
         out.emplace(id, std::move(reading.out));
     }
     return out;
+}
+
+// The lines of several products at once, one statement per line table, each product's lines in
+// record order as the one-product read gives them. `opening` holds the products' opening stock.
+// Buckets hold every key the product's purchase lines name, in the order of their first line, then
+// the keys that only sales name; empty batch numbers read as no batch. The stock starts from
+// `opening`; without `with_stock` the tables that carry no batches are not read and the stock is
+// left at `opening`.
+std::unordered_map<qint64, ProductLines> read_products_lines(Session& s, const std::vector<qint64>& products,
+                                                            qint64 company_id, const ProductUnitRates& rates,
+                                                            const QHash<qint64, double>& opening, bool with_stock) {
+    Readings readings;
+    QVariantList params;
+    for (qint64 id : products) {
+        if (readings.count(id)) continue;
+        readings[id].out.stock = opening.value(id, 0.0);
+        params << id;
+    }
+    if (readings.empty()) return {};
+    params << company_id;
+    const QString in_list = marks(readings.size());
+    const auto& batched = doc_kinds::batch_line_tables();
+    for (const LineTable& t : doc_kinds::stock_line_tables()) {
+        const bool batches = std::any_of(batched.begin(), batched.end(), [&](const LineTable& b) { return b.lines == t.lines; });
+        if (!batches && !with_stock) continue;
+        const QString date = batches ? batch_receipt_date(t.lines) : QString();
+        read_table_lines(s, t, batches, date, in_list, params, readings);
+        for (auto& [id, reading] : readings) {
+            if (with_stock)
+                add_up(std::move(reading.sums), [&, id = id](qint64 unit) { return rates.value({id, unit}, 1.0); },
+                       reading.out.stock);
+            reading.sums.clear();
+        }
+        if (!date.isEmpty()) keep_first_purchase_dates(readings, receipt_dates(s, t, date, readings));
+    }
+    return finished_lines(readings, rates);
 }
 
 std::vector<Bucket> read_buckets(Session& s, qint64 product_id, qint64 company_id) {
@@ -694,79 +728,99 @@ double get_batch_balance(qint64 product_id, const QString& batch_number, qint64 
     }
 }
 
+namespace {
+
+// What one product's batch list reads once: the product, the company's warehouse names, the
+// product's buckets and batch records, and its units for the stock texts.
+struct BatchListSources {
+    std::optional<Product> product;
+    QHash<qint64, QString> warehouses;
+    std::vector<Bucket> buckets;
+    std::vector<ProductBatch> records;
+    std::optional<ProductUnits> units;
+
+    QString stock_text(double qty) const { return units ? largest_unit_text(*units, qty) : two_decimals(qty); }
+    double mrp() const { return product ? product->mrp : 0.0; }
+    // The stock of the buckets of one batch number (null for stock without batch), never below 0,
+    // with the warehouses its purchases went to.
+    void fill_stock(BatchListEntry& row, const QString& number, double opening) const {
+        double qty = opening;
+        std::vector<const Bucket*> own;
+        for (const Bucket& b : buckets) {
+            if (number.isNull() ? !b.batch.isNull() : (b.batch != number || b.batch.isNull())) continue;
+            qty += b.purchased - b.sold;
+            own.push_back(&b);
+        }
+        row.stock_qty = std::max(qty, 0.0);
+        row.stock_str = stock_text(row.stock_qty);
+        row.warehouse = warehouse_text(own, warehouses);
+    }
+};
+
+BatchListSources read_batch_list_sources(Session& s, qint64 product_id, qint64 company_id) {
+    BatchListSources in;
+    in.product = database::get_in_company<Product>(s, product_id, company_id);
+    QSqlQuery wq = s.exec(QStringLiteral("SELECT id, name FROM warehouse WHERE company_id = ?"), {company_id});
+    while (wq.next()) in.warehouses.insert(wq.value(0).toLongLong(), wq.value(1).toString());
+    in.buckets = read_buckets(s, product_id, company_id);
+    // "+company_id" keeps the lookup on the product's index rather than on every batch of the company.
+    in.records = database::select<ProductBatch>(s, QStringLiteral("product_id = ? AND +company_id = ?"), {product_id, company_id});
+    in.units = units_of(s, product_id, company_id);
+    return in;
+}
+
+// The stock without batch, at the product's own rates and with its opening stock.
+BatchListEntry general_entry(const BatchListSources& in) {
+    BatchListEntry general;
+    general.batch_number = GENERAL_STOCK_LABEL;
+    general.is_general = true;
+    general.mrp = in.mrp();
+    general.purchase_rate = in.product ? in.product->purchase_rate : 0.0;
+    general.sale_rate = in.product ? (in.product->sale_rate != 0.0 ? in.product->sale_rate : in.product->mrp) : 0.0;
+    in.fill_stock(general, QString(), in.product ? in.product->opening_stock_qty : 0.0);
+    return general;
+}
+
+// The batch numbers purchases brought in, in the order of their first line, then the recorded
+// batches no purchase names.
+QStringList batch_numbers(const BatchListSources& in) {
+    QStringList numbers;
+    for (const Bucket& b : in.buckets)
+        if (b.bought && !b.batch.isNull() && !numbers.contains(b.batch)) numbers << b.batch;
+    for (const ProductBatch& r : in.records)
+        if (!r.batch_number.isEmpty() && !numbers.contains(r.batch_number)) numbers << r.batch_number;
+    return numbers;
+}
+
+// One batch at its record's dates and rates, the product's where the record has none.
+BatchListEntry batch_entry(const BatchListSources& in, const QString& number) {
+    BatchListEntry row;
+    row.batch_number = number;
+    auto rec = std::find_if(in.records.begin(), in.records.end(), [&](const ProductBatch& r) { return r.batch_number == number; });
+    const double product_sale_rate = in.product ? in.product->sale_rate : 0.0;
+    if (rec != in.records.end()) {
+        row.mfg_date = rec->mfg_date;
+        row.expiry_date = rec->expiry_date;
+        row.mrp = rec->mrp != 0.0 ? rec->mrp : in.mrp();
+        row.purchase_rate = rec->purchase_rate;
+        row.sale_rate = rec->sale_rate != 0.0 ? rec->sale_rate : product_sale_rate;
+    } else {
+        row.mrp = in.mrp();
+        row.sale_rate = product_sale_rate;
+    }
+    if (row.sale_rate == 0.0) row.sale_rate = in.mrp();
+    in.fill_stock(row, number, 0.0);
+    return row;
+}
+
+}  // namespace
+
 std::vector<BatchListEntry> get_product_batches_with_realtime_stock(qint64 product_id, qint64 company_id) {
     try {
         Session s;
-        const auto product = database::get_in_company<Product>(s, product_id, company_id);
-        QHash<qint64, QString> warehouses;
-        QSqlQuery wq = s.exec(QStringLiteral("SELECT id, name FROM warehouse WHERE company_id = ?"), {company_id});
-        while (wq.next()) warehouses.insert(wq.value(0).toLongLong(), wq.value(1).toString());
-        const std::vector<Bucket> buckets = read_buckets(s, product_id, company_id);
-        // "+company_id" keeps the lookup on the product's index rather than on every batch of the company.
-        const auto records = database::select<ProductBatch>(s, QStringLiteral("product_id = ? AND +company_id = ?"),
-                                                            {product_id, company_id});
-        const auto units = units_of(s, product_id, company_id);
-        auto stock_text = [&](double qty) { return units ? largest_unit_text(*units, qty) : two_decimals(qty); };
-
-        const double product_mrp = product ? product->mrp : 0.0;
-        const double product_sale = product ? (product->sale_rate != 0.0 ? product->sale_rate : product->mrp) : 0.0;
-
-        std::vector<BatchListEntry> out;
-        {
-            BatchListEntry general;
-            general.batch_number = GENERAL_STOCK_LABEL;
-            general.is_general = true;
-            general.mrp = product_mrp;
-            general.purchase_rate = product ? product->purchase_rate : 0.0;
-            general.sale_rate = product_sale;
-            double qty = product ? product->opening_stock_qty : 0.0;
-            std::vector<const Bucket*> own;
-            for (const Bucket& b : buckets) {
-                if (!b.batch.isNull()) continue;
-                qty += b.purchased - b.sold;
-                own.push_back(&b);
-            }
-            general.stock_qty = std::max(qty, 0.0);
-            general.stock_str = stock_text(general.stock_qty);
-            general.warehouse = warehouse_text(own, warehouses);
-            out.push_back(general);
-        }
-
-        QStringList numbers;
-        for (const Bucket& b : buckets)
-            if (b.bought && !b.batch.isNull() && !numbers.contains(b.batch)) numbers << b.batch;
-        for (const ProductBatch& r : records)
-            if (!r.batch_number.isEmpty() && !numbers.contains(r.batch_number)) numbers << r.batch_number;
-
-        for (const QString& number : numbers) {
-            BatchListEntry row;
-            row.batch_number = number;
-            double qty = 0.0;
-            std::vector<const Bucket*> own;
-            for (const Bucket& b : buckets) {
-                if (b.batch != number || b.batch.isNull()) continue;
-                qty += b.purchased - b.sold;
-                own.push_back(&b);
-            }
-            auto rec = std::find_if(records.begin(), records.end(),
-                                    [&](const ProductBatch& r) { return r.batch_number == number; });
-            const double product_sale_rate = product ? product->sale_rate : 0.0;
-            if (rec != records.end()) {
-                row.mfg_date = rec->mfg_date;
-                row.expiry_date = rec->expiry_date;
-                row.mrp = rec->mrp != 0.0 ? rec->mrp : product_mrp;
-                row.purchase_rate = rec->purchase_rate;
-                row.sale_rate = rec->sale_rate != 0.0 ? rec->sale_rate : product_sale_rate;
-            } else {
-                row.mrp = product_mrp;
-                row.sale_rate = product_sale_rate;
-            }
-            if (row.sale_rate == 0.0) row.sale_rate = product_mrp;
-            row.stock_qty = std::max(qty, 0.0);
-            row.stock_str = stock_text(row.stock_qty);
-            row.warehouse = warehouse_text(own, warehouses);
-            out.push_back(row);
-        }
+        const BatchListSources in = read_batch_list_sources(s, product_id, company_id);
+        std::vector<BatchListEntry> out{general_entry(in)};
+        for (const QString& number : batch_numbers(in)) out.push_back(batch_entry(in, number));
         return out;
     } catch (const std::exception& e) {
         console_line(QStringLiteral("Error fetching real-time product batches: %1").arg(error_text(e)));
