@@ -1,10 +1,14 @@
-// A catalogue of 10,000 products: the product list's first page (plain and searched, core and page)
-// and the searchable combo box's typed filter, resolution on leaving and first-use installation.
+// The busy year's 10,000 products: the product list's first page (plain and searched, core and page)
+// beside a hand-written count and first page, and the searchable combo box's typed filter, resolution
+// on leaving and first-use installation over a model of as many rows.
 #include "core/access/auth.h"
 #include "core/db/database.h"
 #include "core/catalog/products.h"
 #include "views/catalog/product_form_view.h"
 #include "views/catalog/products_view.h"
+#include "busy_year.h"
+#include "hand_scan.h"
+#include "timing.h"
 
 #include <QApplication>
 #include <QAbstractItemView>
@@ -12,51 +16,58 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QStandardItemModel>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 using namespace orva;
 
 namespace {
 
-constexpr int kProducts = 10000;
+constexpr int kProducts = bench::PRODUCTS;
+const QString kSearch = QStringLiteral("0999");
 
-struct Catalogue {
-    QTemporaryDir dir;
-    qint64 company_id = 0;
-    Catalogue() {
-        database::use_database_file(dir.filePath("bench.ov"));
-        database::create_db_and_tables();
-        auth::register_user("bench", "b@x.in", "pw", "Bench", QString(), "Bench Traders");
-        Session s;
-        company_id = *database::first<User>(s, "username = 'bench'")->company_id;
-        std::vector<qint64> categories;
-        for (int i = 0; i < 40; ++i) {
-            Category c;
-            c.name = QString("Category %1").arg(i);
-            c.company_id = company_id;
-            database::insert(s, c);
-            categories.push_back(*c.id);
-        }
-        const auto units = database::select<Unit>(s, "company_id = ?", {company_id});
-        for (int i = 0; i < kProducts; ++i) {
-            Product p;
-            p.name = QString("Product %1 %2").arg(i, 5, 10, QChar('0')).arg(i % 7 == 0 ? "Tea" : "Soap");
-            p.code = QString::number(100000000 + i);
-            p.company_id = company_id;
-            p.category_id = categories[size_t(i) % categories.size()];
-            p.base_unit_id = units[size_t(i) % units.size()].id;
-            p.sale_rate = 10 + i % 100;
-            p.tax_percentage = 18;
-            database::insert(s, p);
-        }
-        s.commit();
+// The busy year's company, opened once.
+qint64 company() {
+    static const qint64 id = bench::open_busy_year();
+    return id;
+}
+
+// The first page by hand: with a search, the company's products in identifier order, those whose name
+// or code holds the search text (ASCII letters in either case) counted in the same pass; then the
+// page's rows and their names read through their keys in one statement.
+void ref_first_page(const QString& search) {
+    const QByteArray needle = search.toLower().toUtf8();
+    auto holds = [&](const char* text, int bytes) {
+        QByteArray t(text, bytes);
+        return t.toLower().contains(needle);
+    };
+    qint64 total = 0;
+    std::vector<qint64> page;
+    if (needle.isEmpty()) {
+        // Without a search the company's index counts the rows and the first keys are the page.
+        bench::hand_scan("SELECT count(*) FROM product WHERE company_id = ?", {company()},
+                         [&](const bench::HandRow& r) { total = r.integer(0); });
+        bench::hand_scan("SELECT id FROM product WHERE company_id = ? ORDER BY id LIMIT 15", {company()},
+                         [&](const bench::HandRow& r) { page.push_back(r.integer(0)); });
+    } else {
+        bench::hand_scan("SELECT id, name, code FROM product WHERE company_id = ? ORDER BY id", {company()},
+                         [&](const bench::HandRow& r) {
+                             if (!holds(r.text(1), r.bytes(1)) && !holds(r.text(2), r.bytes(2))) return;
+                             ++total;
+                             if (page.size() < 15) page.push_back(r.integer(0));
+                         });
     }
-    static Catalogue& get() {
-        static Catalogue c;
-        return c;
-    }
-};
+    qint64 bytes = total;
+    QStringList keys;
+    for (qint64 id : page) keys << QString::number(id);
+    const QByteArray rows = QStringLiteral("SELECT p.name, p.code, c.name, u.name, pc.name, p.sale_rate, p.mrp, p.hsn_code, "
+                                           "p.tax_percentage, w.name FROM product p LEFT JOIN category c ON c.id = p.category_id "
+                                           "LEFT JOIN unit u ON u.id = p.base_unit_id LEFT JOIN productcompany pc ON pc.id = "
+                                           "p.product_company_id LEFT JOIN warehouse w ON w.id = p.warehouse_id WHERE p.id IN (%1)")
+                                .arg(keys.join(','))
+                                .toUtf8();
+    bench::hand_scan(rows.constData(), {}, [&](const bench::HandRow& r) { bytes += r.bytes(0) + r.bytes(1) + r.bytes(2) + r.bytes(3); });
+    benchmark::DoNotOptimize(bytes);
+}
 
 // The product rows of a document form: name, code, MRP and the stock tail.
 QStandardItemModel* product_model() {
@@ -78,16 +89,14 @@ QStandardItemModel* product_model() {
 }  // namespace
 
 static void BM_ProductListFirstPage(benchmark::State& state) {
-    auto& c = Catalogue::get();
-    const QString search = state.range(0) ? QStringLiteral("tea") : QString();
-    for (auto _ : state) benchmark::DoNotOptimize(products::list_page(c.company_id, search, 1, 15));
+    const QString search = state.range(0) ? kSearch : QString();
+    for (auto _ : state) benchmark::DoNotOptimize(products::list_page(company(), search, 1, 15));
 }
 BENCHMARK(BM_ProductListFirstPage)->Arg(0)->Arg(1)->ArgNames({"searched"})->Unit(benchmark::kMillisecond);
 
 static void BM_ProductsViewLoad(benchmark::State& state) {
-    auto& c = Catalogue::get();
     views::ProductsView page;
-    for (auto _ : state) page.load_products(c.company_id);
+    for (auto _ : state) page.load_products(company());
 }
 BENCHMARK(BM_ProductsViewLoad)->Unit(benchmark::kMillisecond);
 
@@ -142,6 +151,16 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    company();
     benchmark::RunSpecifiedBenchmarks();
+
+    const int runs = 7;
+    const double plain = bench::median_ms([] { benchmark::DoNotOptimize(products::list_page(company(), QString(), 1, 15)); }, runs);
+    const double plain_ref = bench::median_ms([] { ref_first_page(QString()); }, runs);
+    const double found = bench::median_ms([] { benchmark::DoNotOptimize(products::list_page(company(), kSearch, 1, 15)); }, runs);
+    const double found_ref = bench::median_ms([] { ref_first_page(kSearch); }, runs);
+    std::printf("\n");
+    bench::line("product list first page of 10,000", plain, "hand-written count and first rows", plain_ref);
+    bench::line("product list first page searched", found, "hand-written scan of names and codes", found_ref);
     return 0;
 }

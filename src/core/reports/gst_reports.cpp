@@ -723,9 +723,11 @@ void tax_rate(Session& s, qint64 cid, const Bounds& b, Summary& out) {
 
 void state_wise(Session& s, qint64 cid, const Bounds& b, Summary& out) {
     const auto& k = kind(Kind::SalesInvoice);
+    // The period's invoices lead and find their customer by key: left to itself the planner starts
+    // from the customers and seeks each one's invoices, reading the invoice table out of order.
     QSqlQuery q = s.exec(QStringLiteral("SELECT coalesce(nullif(c.state, ''), 'Unspecified State') AS g, count(*), total(h.subtotal), "
                                         "total(h.cgst), total(h.sgst), total(h.igst), total(h.total - h.previous_balance) "
-                                        "FROM \"%1\" h JOIN \"%2\" c ON c.id = h.%3 AND c.company_id = h.%4 WHERE %5 "
+                                        "FROM \"%1\" h CROSS JOIN \"%2\" c ON c.id = h.%3 AND c.company_id = h.%4 WHERE %5 "
                                         "GROUP BY g ORDER BY g")
                              .arg(k.header, k.party_table, k.party, k.company, in_period(k, "h")),
                          {cid, b.start, b.end});

@@ -27,7 +27,14 @@ LoginView::LoginView(QWidget* parent, std::shared_ptr<CredentialStore> store)
     : QWidget(parent), store_(store ? std::move(store) : default_credential_store()) {
     QFrame* card = nullptr;
     QVBoxLayout* layout = auth_widgets::centred_card(this, 400, 30, 45, 30, 45, 15, &card);
+    build_fields(layout, card);
+    build_actions(layout, card);
+    wire_actions();
+    start_auto_login();
+}
 
+// The logo and titles, the two fields and "Remember Password".
+void LoginView::build_fields(QVBoxLayout* layout, QFrame* card) {
     layout->addWidget(auth_widgets::logo(80, card));
     auto* title = label(QStringLiteral("Welcome Back"), "title_label", card);
     title->setAlignment(Qt::AlignCenter);
@@ -52,7 +59,10 @@ LoginView::LoginView(QWidget* parent, std::shared_ptr<CredentialStore> store)
     remember_cb->setStyleSheet(QStringLiteral(
         "QCheckBox { color: #495057; font-size: 13px; background: transparent; margin-top: 5px; margin-bottom: 5px; }"));
     layout->addWidget(remember_cb);
+}
 
+// The error line, the buttons and links under the fields, and the progress bar of a running check.
+void LoginView::build_actions(QVBoxLayout* layout, QFrame* card) {
     error_label = label(QString(), "error_label", card);
     error_label->setAlignment(Qt::AlignCenter);
     error_label->setWordWrap(true);
@@ -93,7 +103,9 @@ LoginView::LoginView(QWidget* parent, std::shared_ptr<CredentialStore> store)
         "QPushButton { font-size: 12px; color: #1e3a8a; font-weight: bold; background: transparent; border: none;"
         " margin-top: 5px; }"));
     layout->addWidget(restore_link_btn);
+}
 
+void LoginView::wire_actions() {
     _poll_timer = new QTimer(this);
     _poll_timer->setInterval(50);
     connect(_poll_timer, &QTimer::timeout, this, &LoginView::_check_auth_result);
@@ -104,7 +116,9 @@ LoginView::LoginView(QWidget* parent, std::shared_ptr<CredentialStore> store)
     connect(forgot_btn, &QPushButton::clicked, this, &LoginView::forgot_password_clicked);
     connect(signup_btn, &QPushButton::clicked, this, &LoginView::switch_to_signup);
     connect(restore_link_btn, &QPushButton::clicked, this, &LoginView::restore_clicked);
+}
 
+void LoginView::start_auto_login() {
     load_settings();
     // The automatic sign-in waits for the remembered values as well as for its 300 ms: a credential
     // store that answers after the page is built does not lose it.

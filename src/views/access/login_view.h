@@ -12,11 +12,13 @@
 #include <optional>
 
 class QCheckBox;
+class QFrame;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class QThreadPool;
 class QTimer;
+class QVBoxLayout;
 
 namespace orva::views {
 
@@ -56,6 +58,11 @@ signals:
     void restore_clicked();
 
 private:
+    void build_fields(QVBoxLayout* layout, QFrame* card);
+    void build_actions(QVBoxLayout* layout, QFrame* card);
+    void wire_actions();
+    // Fills the remembered sign-in and signs in with it once it has arrived and 300 ms have passed.
+    void start_auto_login();
     void _check_auth_result();
     void on_login_finished(const auth::SignInResult& result);
     void set_checking(bool checking);

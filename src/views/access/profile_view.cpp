@@ -15,6 +15,17 @@
 
 namespace orva::views {
 
+namespace {
+
+QLineEdit* profile_line(const QString& placeholder, bool masked) {
+    auto* e = new QLineEdit;
+    e->setPlaceholderText(placeholder);
+    if (masked) e->setEchoMode(QLineEdit::Password);
+    return e;
+}
+
+}  // namespace
+
 ProfileView::ProfileView(QWidget* parent) : QWidget(parent) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -27,7 +38,15 @@ ProfileView::ProfileView(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(30, 24, 30, 24);
     layout->setSpacing(20);
+    build_head(layout, content);
+    build_account_card(layout);
+    build_password_card(layout);
+    build_actions(layout, content);
+    connect(save_btn, &QPushButton::clicked, this, &ProfileView::_save);
+}
 
+// The avatar beside the page's titles and the member-since line.
+void ProfileView::build_head(QVBoxLayout* layout, QWidget* content) {
     auto* head = new QHBoxLayout;
     head->setSpacing(16);
     avatar_lbl = new QLabel(QStringLiteral("U"), content);
@@ -50,30 +69,28 @@ ProfileView::ProfileView(QWidget* parent) : QWidget(parent) {
     head->addLayout(titles);
     head->addStretch();
     layout->addLayout(head);
+}
 
-    auto line = [](const QString& placeholder, bool masked) {
-        auto* e = new QLineEdit;
-        e->setPlaceholderText(placeholder);
-        if (masked) e->setEchoMode(QLineEdit::Password);
-        return e;
-    };
-
+void ProfileView::build_account_card(QVBoxLayout* layout) {
     QGridLayout* grid = nullptr;
     QFrame* account = _card(QStringLiteral("Account Information"), grid);
-    full_name_input = line(QStringLiteral("Full name"), false);
-    username_input = line(QString(), false);
+    full_name_input = profile_line(QStringLiteral("Full name"), false);
+    username_input = profile_line(QString(), false);
     username_input->setReadOnly(true);
     username_input->setStyleSheet(QStringLiteral("QLineEdit { background-color: #f5f5f5; color: #666; }"));
-    email_input = line(QStringLiteral("Email address"), false);
+    email_input = profile_line(QStringLiteral("Email address"), false);
     grid->addLayout(_vbox(_lbl(QStringLiteral("Full Name")), full_name_input), 0, 0);
     grid->addLayout(_vbox(_lbl(QStringLiteral("Username (read-only)")), username_input), 0, 1);
     grid->addLayout(_vbox(_lbl(QStringLiteral("Email")), email_input), 1, 0, 1, 2);
     layout->addWidget(account);
+}
 
+void ProfileView::build_password_card(QVBoxLayout* layout) {
+    QGridLayout* grid = nullptr;
     QFrame* password = _card(QStringLiteral("Change Password"), grid);
-    current_pw = line(QStringLiteral("Current password"), true);
-    new_pw = line(QStringLiteral("New password"), true);
-    confirm_pw = line(QStringLiteral("Confirm new password"), true);
+    current_pw = profile_line(QStringLiteral("Current password"), true);
+    new_pw = profile_line(QStringLiteral("New password"), true);
+    confirm_pw = profile_line(QStringLiteral("Confirm new password"), true);
     grid->addLayout(_vbox(_lbl(QStringLiteral("Current Password")), current_pw), 0, 0);
     grid->addLayout(_vbox(_lbl(QStringLiteral("New Password")), new_pw), 1, 0);
     grid->addLayout(_vbox(_lbl(QStringLiteral("Confirm Password")), confirm_pw), 1, 1);
@@ -81,7 +98,10 @@ ProfileView::ProfileView(QWidget* parent) : QWidget(parent) {
     note->setStyleSheet(QStringLiteral("font-size: 11px; color: #888; background: transparent;"));
     static_cast<QVBoxLayout*>(password->layout())->addWidget(note);
     layout->addWidget(password);
+}
 
+// The error line and Save Changes.
+void ProfileView::build_actions(QVBoxLayout* layout, QWidget* content) {
     error_lbl = new QLabel(content);
     error_lbl->setStyleSheet(QStringLiteral("color: red; font-weight: bold; background: transparent;"));
     error_lbl->setWordWrap(true);
@@ -95,8 +115,6 @@ ProfileView::ProfileView(QWidget* parent) : QWidget(parent) {
     actions->addWidget(save_btn);
     layout->addLayout(actions);
     layout->addStretch();
-
-    connect(save_btn, &QPushButton::clicked, this, &ProfileView::_save);
 }
 
 QFrame* ProfileView::_card(const QString& title, QGridLayout*& grid) {

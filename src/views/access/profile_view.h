@@ -45,6 +45,10 @@ signals:
     void profile_updated(const orva::User& user);
 
 private:
+    void build_head(QVBoxLayout* layout, QWidget* content);
+    void build_account_card(QVBoxLayout* layout);
+    void build_password_card(QVBoxLayout* layout);
+    void build_actions(QVBoxLayout* layout, QWidget* content);
     QFrame* _card(const QString& title, QGridLayout*& grid);
     QVBoxLayout* _vbox(QLabel* caption, QWidget* field);
     QLabel* _lbl(const QString& text);

@@ -4,6 +4,7 @@
 #include "core/db/database.h"
 #include "views/shell/dialogs.h"
 #include "views/shell/icons.h"
+#include "views/widgets/column_fit.h"
 #include "views/widgets/no_focus_delegate.h"
 
 #include <QCheckBox>
@@ -53,6 +54,10 @@ RoleDialog::RoleDialog(std::optional<qint64> role_id, qint64 company_id, qint64 
     grid = new QTableWidget(int(modules.size()) + 1, ALL_COLUMN + 1, this);
     grid->setHorizontalHeaderLabels({"Module Name", "View", "Create", "Edit", "Delete", "Print", "Import", "Export",
                                      "Download", "Upload", "All"});
+    // The action columns keep the widths below, widened where a title needs more; their titles are set
+    // closer than elsewhere so that every column, "All" included, is in view at the dialog's size.
+    fit_open_columns(grid);
+    grid->horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { padding: 6px 3px; }"));
     grid->verticalHeader()->setVisible(false);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setItemDelegate(new NoFocusDelegate(grid));

@@ -33,7 +33,14 @@ void BackupView::init_ui() {
     auto* title = new QLabel(QStringLiteral("Google Drive Backup"), this);
     title->setObjectName(QStringLiteral("title_label"));
     root->addWidget(title);
+    root->addWidget(drive_card());
+    build_recent_list(root);
+    root->addStretch();
+    wire_actions();
+}
 
+// The card with the connection's state, its buttons, the progress of a backup and the exit switch.
+QFrame* BackupView::drive_card() {
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("card"));
     auto* c = new QVBoxLayout(card);
@@ -75,8 +82,11 @@ void BackupView::init_ui() {
 
     auto_backup_check = new QCheckBox(QStringLiteral("Automatically backup database on application exit"), card);
     c->addWidget(auto_backup_check);
-    root->addWidget(card);
+    return card;
+}
 
+// The last three backups, shown once the drive is connected.
+void BackupView::build_recent_list(QVBoxLayout* root) {
     recent_label = new QLabel(QStringLiteral("Recent Backups (Last 3)"), this);
     recent_label->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 15px;"));
     recent_table = new QTableWidget(0, 2, this);
@@ -91,8 +101,9 @@ void BackupView::init_ui() {
     recent_table->hide();
     root->addWidget(recent_label);
     root->addWidget(recent_table);
-    root->addStretch();
+}
 
+void BackupView::wire_actions() {
     sign_in = new DriveSignIn(this, connect_btn,
                               {QStringLiteral("Failed to retrieve access tokens from Google."),
                                QStringLiteral("An error occurred during authentication: ")});

@@ -5,10 +5,12 @@
 #include <QWidget>
 
 class QCheckBox;
+class QFrame;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTableWidget;
+class QVBoxLayout;
 
 namespace orva::backup {
 class BackupWorker;
@@ -57,6 +59,9 @@ public:
 
 private:
     void init_ui();
+    QFrame* drive_card();
+    void build_recent_list(QVBoxLayout* root);
+    void wire_actions();
 };
 
 }  // namespace orva::views

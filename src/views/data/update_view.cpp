@@ -93,6 +93,19 @@ UpdateView::UpdateView(QWidget* parent) : QWidget(parent), install_time(update::
     root->setContentsMargins(30, 20, 30, 20);
     root->setSpacing(14);
 
+    root->addWidget(title_band(content));
+    auto_check = new QCheckBox(QStringLiteral("  Automatically check for updates when this page opens"), content);
+    auto_check->setChecked(update::auto_check_enabled());
+    root->addWidget(auto_check);
+    build_version_cards(root, content);
+    build_actions(root, content);
+
+    connect(auto_check, &QCheckBox::toggled, this, &UpdateView::_save_auto_check);
+    connect(check_btn, &QPushButton::clicked, this, &UpdateView::start_check);
+    connect(download_btn, &QPushButton::clicked, this, &UpdateView::start_download);
+}
+
+QFrame* UpdateView::title_band(QWidget* content) {
     auto* band = new QFrame(content);
     band->setObjectName(QStringLiteral("update_band"));
     band->setFixedHeight(160);
@@ -108,12 +121,11 @@ UpdateView::UpdateView(QWidget* parent) : QWidget(parent), install_time(update::
     band_text->addWidget(title);
     band_text->addWidget(new QLabel(QStringLiteral("Check if a newer version of Orva System is available"), band));
     band_row->addLayout(band_text, 1);
-    root->addWidget(band);
+    return band;
+}
 
-    auto_check = new QCheckBox(QStringLiteral("  Automatically check for updates when this page opens"), content);
-    auto_check->setChecked(update::auto_check_enabled());
-    root->addWidget(auto_check);
-
+// The installed version's card and the server's, with the badge of an available update.
+void UpdateView::build_version_cards(QVBoxLayout* root, QWidget* content) {
     QVBoxLayout* body = nullptr;
     root->addWidget(card(QStringLiteral("Currently Installed"), content, body));
     auto* installed_row = new QHBoxLayout;
@@ -141,7 +153,10 @@ UpdateView::UpdateView(QWidget* parent) : QWidget(parent), install_time(update::
     badge->setWordWrap(true);
     badge->hide();
     body->addWidget(badge);
+}
 
+// The download progress, the two buttons and the note on what an install does.
+void UpdateView::build_actions(QVBoxLayout* root, QWidget* content) {
     progress_bar = new QProgressBar(content);
     progress_bar->setRange(0, 100);
     progress_bar->setFixedHeight(10);
@@ -172,10 +187,6 @@ UpdateView::UpdateView(QWidget* parent) : QWidget(parent), install_time(update::
     note->setWordWrap(true);
     root->addWidget(note);
     root->addStretch();
-
-    connect(auto_check, &QCheckBox::toggled, this, &UpdateView::_save_auto_check);
-    connect(check_btn, &QPushButton::clicked, this, &UpdateView::start_check);
-    connect(download_btn, &QPushButton::clicked, this, &UpdateView::start_download);
 }
 
 UpdateView::~UpdateView() { finish_workers(this); }

@@ -9,9 +9,11 @@
 #include <optional>
 
 class QCheckBox;
+class QFrame;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QVBoxLayout;
 
 namespace orva::update {
 class DownloadWorker;
@@ -72,6 +74,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QFrame* title_band(QWidget* content);
+    void build_version_cards(QVBoxLayout* root, QWidget* content);
+    void build_actions(QVBoxLayout* root, QWidget* content);
     void show_update_available();
     void set_server_line(const QString& icon, const QColor& colour, const QString& text);
     bool checking() const;

@@ -112,24 +112,9 @@ QVBoxLayout* section_card(const QString& title, int spacing, QVBoxLayout* body, 
     return layout;
 }
 
-}  // namespace
-
-AboutView::AboutView(QWidget* parent) : QWidget(parent) {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll);
-    auto* content = new QWidget(scroll);
-    auto* page = new QVBoxLayout(content);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-
-    // Hero band.
-    auto* hero = new QFrame(content);
+// The band across the top: the logo, the name and version, the tagline and the maker.
+QFrame* hero_band(QWidget* parent) {
+    auto* hero = new QFrame(parent);
     hero->setFixedHeight(220);
     hero->setObjectName(QStringLiteral("about_hero"));
     hero->setStyleSheet(QStringLiteral("QFrame#about_hero { background: qlineargradient(x1:0, y1:0, x2:1, y2:1,"
@@ -150,7 +135,7 @@ AboutView::AboutView(QWidget* parent) : QWidget(parent) {
     title_col->setSpacing(6);
     title_col->addStretch(1);
     auto* title = new QLabel(QStringLiteral("Orva System <span style='font-size: 16px; color: #cbd5e1; font-weight: normal;'>%1</span>")
-                                 .arg(VERSION),
+                                 .arg(AboutView::VERSION),
                              hero);
     title->setTextFormat(Qt::RichText);
     title->setStyleSheet(QStringLiteral("font-size: 38px; font-weight: bold; color: white; background: transparent;"));
@@ -164,15 +149,10 @@ AboutView::AboutView(QWidget* parent) : QWidget(parent) {
     title_col->addWidget(maker_line);
     title_col->addStretch(1);
     hero_row->addLayout(title_col, 1);
-    page->addWidget(hero);
+    return hero;
+}
 
-    auto* body_widget = new QWidget(content);
-    auto* body = new QVBoxLayout(body_widget);
-    body->setContentsMargins(50, 32, 50, 40);
-    body->setSpacing(28);
-    page->addWidget(body_widget);
-
-    // 1. About.
+void add_about_card(QVBoxLayout* body, QWidget* body_widget) {
     auto* about = section_card(QStringLiteral("About Orva System"), 12, body, body_widget);
     about->addWidget(wrapped(
         QStringLiteral(
@@ -185,23 +165,26 @@ AboutView::AboutView(QWidget* parent) : QWidget(parent) {
             "growing enterprise, Orva is built to scale with your business, delivering the speed, stability, and "
             "flexibility needed to improve productivity and support long-term growth."),
         QStringLiteral("font-size: 13px; color: #333; line-height: 1.7; background: transparent;"), body_widget));
+}
 
-    // 2. Recent updates.
+void add_updates_card(QVBoxLayout* body, QWidget* body_widget) {
     auto* updates = section_card(QStringLiteral("Recent Updates"), 12, body, body_widget);
     QStringList lines;
-    for (const auto& [note_title, text] : release_notes())
+    for (const auto& [note_title, text] : AboutView::release_notes())
         lines << QStringLiteral("\u2022 <b>%1</b>: %2").arg(note_title, text.toHtmlEscaped());
     auto* notes = wrapped(lines.join(QStringLiteral("<br>")),
                           QStringLiteral("font-size: 12px; color: #333; line-height: 1.6; background: transparent;"), body_widget);
     notes->setObjectName(QStringLiteral("release_notes"));
     updates->addWidget(notes);
+}
 
-    // 3. Key features, two columns filled row by row.
+// The key features, two columns filled row by row.
+void add_features_card(QVBoxLayout* body, QWidget* body_widget) {
     auto* features = section_card(QStringLiteral("Key Features"), 14, body, body_widget);
     auto* grid = new QGridLayout;
     grid->setSpacing(8);
     int k = 0;
-    for (const auto& [icon_name, text] : key_features()) {
+    for (const auto& [icon_name, text] : AboutView::key_features()) {
         auto* cell = new QFrame(body_widget);
         cell->setObjectName(QStringLiteral("card"));
         cell->setFixedHeight(54);
@@ -217,8 +200,10 @@ AboutView::AboutView(QWidget* parent) : QWidget(parent) {
         ++k;
     }
     features->addLayout(grid);
+}
 
-    // 4. Vision and mission.
+// The vision and the mission, side by side.
+void add_statements_row(QVBoxLayout* body, QWidget* body_widget) {
     auto* vm_row = new QHBoxLayout;
     vm_row->setSpacing(14);
     struct Statement {
@@ -256,8 +241,10 @@ AboutView::AboutView(QWidget* parent) : QWidget(parent) {
         vm_row->addWidget(card, 1);
     }
     body->addLayout(vm_row);
+}
 
-    // 5. Maker. No web address is shown: none is known for the maker.
+// The maker's card and the closing line. No web address is shown: none is known for the maker.
+void add_maker_card(QVBoxLayout* body, QWidget* body_widget) {
     auto* maker = new QFrame(body_widget);
     maker->setObjectName(QStringLiteral("card"));
     maker->setStyleSheet(QStringLiteral("QFrame#card { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #e8eaf6,"
@@ -276,11 +263,39 @@ AboutView::AboutView(QWidget* parent) : QWidget(parent) {
                        "organizations of all sizes."),
         QStringLiteral("font-size: 12px; color: #444; background: transparent; border: none;"), maker));
     body->addWidget(maker);
-
     auto* closing = new QLabel(QStringLiteral("Orva System  \u2014  Smart Billing. Smarter Business."), body_widget);
     closing->setAlignment(Qt::AlignCenter);
     closing->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: bold; color: #888; padding: 12px; background: transparent;"));
     body->addWidget(closing);
+}
+
+}  // namespace
+
+AboutView::AboutView(QWidget* parent) : QWidget(parent) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+    auto* content = new QWidget(scroll);
+    auto* page = new QVBoxLayout(content);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(hero_band(content));
+
+    auto* body_widget = new QWidget(content);
+    auto* body = new QVBoxLayout(body_widget);
+    body->setContentsMargins(50, 32, 50, 40);
+    body->setSpacing(28);
+    page->addWidget(body_widget);
+    add_about_card(body, body_widget);
+    add_updates_card(body, body_widget);
+    add_features_card(body, body_widget);
+    add_statements_row(body, body_widget);
+    add_maker_card(body, body_widget);
 
     scroll->setWidget(content);
 }

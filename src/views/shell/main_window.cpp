@@ -98,6 +98,8 @@ void MainWindow::on_logout() {
     }
     login_view->load_settings();
     stacked_widget->setCurrentWidget(login_view);
+    // The workspace held the focus; left alone it would pass to whatever of the sign-in page comes next.
+    login_view->username_input->setFocus();
 }
 
 void MainWindow::show_restore_view() {

@@ -10,11 +10,13 @@ constexpr auto None = Opening::None;
 constexpr auto Load = Opening::Load;
 constexpr auto Routed = Opening::Routed;
 const QString V = QStringLiteral("view");
-}  // namespace
 
-const std::vector<PageInfo>& page_registry() {
-    // index, class, attribute, key, action, gate name, opening, user rank, form user, company rank, owner only
-    static const std::vector<PageInfo> pages = {
+// Each row: index, class, attribute, key, action, gate name, opening, user rank, form user, company
+// rank, owner only; the rows are in stack order.
+
+// Pages 0 to 37: the dashboard, the masters, the sales and purchase documents and the vouchers.
+std::vector<PageInfo> trade_pages() {
+    return {
         {Page::Dashboard, "DashboardContentView", "dashboard_content", {}, {}, {}, None, 1, false, 0, false},
         {Page::Products, "ProductsView", "products_view", "products", V, "Products", Load, 3, false, 0, false},
         {Page::Categories, "CategoriesView", "categories_view", "categories", V, "Categories", Load, 4, false, 0, false},
@@ -53,6 +55,12 @@ const std::vector<PageInfo>& page_registry() {
         {Page::CreditNotePrintPreview, "CreditNotePrintPreviewView", "creditnote_preview", {}, {}, {}, Routed, 0, false, 0, false},
         {Page::FundTransfers, "FundTransfersView", "fund_transfers_view", "fund_transfers", V, "Fund Transfers", Load, 21, false, 0, false},
         {Page::FundTransferForm, "FundTransferFormView", "fund_transfer_form", {}, {}, {}, Routed, 0, true, 0, false},
+    };
+}
+
+// Pages 38 to 72: the reports, the profile, previews and imports, the administration pages.
+std::vector<PageInfo> report_and_system_pages() {
+    return {
         {Page::StockPositionReport, "StockPositionReportView", "stock_position_view", "stock_position", V, "Stock Position Summary", Load, 27, false, 11, false},
         {Page::SchemeReport, "SchemeReportView", "scheme_report_view", "scheme_discount", V, "Scheme Discount Report", Load, 28, false, 12, false},
         {Page::CustomerBalance, "PartyBalanceReportView", "customer_balance_view", "customer_balance", V, "Customer Balance Report", Load, 29, false, 8, false},
@@ -91,6 +99,17 @@ const std::vector<PageInfo>& page_registry() {
         {Page::SalesmanOrders, "SalesmanOrdersView", "salesman_orders_view", {}, {}, {}, Load, 0, false, 0, false},
         {Page::AuditLog, "AuditLogView", "audit_log_view", "audit_log", V, "Audit Log", Load, 26, false, 19, false},
     };
+}
+
+}  // namespace
+
+const std::vector<PageInfo>& page_registry() {
+    static const std::vector<PageInfo> pages = [] {
+        std::vector<PageInfo> all = trade_pages();
+        const std::vector<PageInfo> rest = report_and_system_pages();
+        all.insert(all.end(), rest.begin(), rest.end());
+        return all;
+    }();
     return pages;
 }
 

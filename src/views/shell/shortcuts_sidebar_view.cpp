@@ -35,7 +35,36 @@ ShortcutsSidebarView::ShortcutsSidebarView(QWidget* parent) : QWidget(parent) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
+    outer->addWidget(header_bar());
 
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea { background: transparent; }"
+        "QScrollBar:vertical { width: 5px; background: #1e293b; }"
+        "QScrollBar::handle:vertical { background: #334155; border-radius: 2px; }"));
+    auto* content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("shortcuts_content"));
+    content->setStyleSheet(QStringLiteral("QWidget#shortcuts_content { background: transparent; }"));
+    auto* list = new QVBoxLayout(content);
+    list->setContentsMargins(10, 10, 10, 16);
+    list->setSpacing(3);
+    list_shortcuts(list, content);
+    list->addStretch(1);
+    scroll->setWidget(content);
+    outer->addWidget(scroll, 1);
+
+    auto* footer = new QLabel(QStringLiteral("Press  ?  to toggle"), this);
+    footer->setAlignment(Qt::AlignCenter);
+    footer->setStyleSheet(QStringLiteral("color: #334155; font-size: 10px; background: #0f172a; padding: 6px;"
+                                         " border-top: 1px solid #334155;"));
+    outer->addWidget(footer);
+}
+
+// The title with the close button.
+QFrame* ShortcutsSidebarView::header_bar() {
     auto* header = new QFrame(this);
     header->setFixedHeight(40);
     header->setStyleSheet(QStringLiteral("QFrame { background: #0f172a; border-bottom: 1px solid #334155; }"));
@@ -53,22 +82,11 @@ ShortcutsSidebarView::ShortcutsSidebarView(QWidget* parent) : QWidget(parent) {
                                             "QToolButton:hover { background: #334155; }"));
     connect(close_btn, &QToolButton::clicked, this, &ShortcutsSidebarView::collapse);
     header_row->addWidget(close_btn);
-    outer->addWidget(header);
+    return header;
+}
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral(
-        "QScrollArea { background: transparent; }"
-        "QScrollBar:vertical { width: 5px; background: #1e293b; }"
-        "QScrollBar::handle:vertical { background: #334155; border-radius: 2px; }"));
-    auto* content = new QWidget(scroll);
-    content->setObjectName(QStringLiteral("shortcuts_content"));
-    content->setStyleSheet(QStringLiteral("QWidget#shortcuts_content { background: transparent; }"));
-    auto* list = new QVBoxLayout(content);
-    list->setContentsMargins(10, 10, 10, 16);
-    list->setSpacing(3);
+// Each section's heading and rule, then its keys with what they open.
+void ShortcutsSidebarView::list_shortcuts(QVBoxLayout* list, QWidget* content) {
     bool first_section = true;
     for (const ShortcutRow& row : SHORTCUTS()) {
         if (row.section()) {
@@ -96,15 +114,6 @@ ShortcutsSidebarView::ShortcutsSidebarView(QWidget* parent) : QWidget(parent) {
         entry->addWidget(label, 1);
         list->addLayout(entry);
     }
-    list->addStretch(1);
-    scroll->setWidget(content);
-    outer->addWidget(scroll, 1);
-
-    auto* footer = new QLabel(QStringLiteral("Press  ?  to toggle"), this);
-    footer->setAlignment(Qt::AlignCenter);
-    footer->setStyleSheet(QStringLiteral("color: #334155; font-size: 10px; background: #0f172a; padding: 6px;"
-                                         " border-top: 1px solid #334155;"));
-    outer->addWidget(footer);
 }
 
 void ShortcutsSidebarView::expand() {

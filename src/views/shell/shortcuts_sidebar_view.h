@@ -5,6 +5,9 @@
 #include <QPropertyAnimation>
 #include <QWidget>
 
+class QFrame;
+class QVBoxLayout;
+
 namespace orva::views {
 
 class ShortcutsSidebarView : public QWidget {
@@ -25,6 +28,8 @@ public slots:
     void toggle();
 
 private:
+    QFrame* header_bar();
+    void list_shortcuts(QVBoxLayout* list, QWidget* content);
     void animate_to(int width);
     // Held so they live until they end; a new pair replaces a running one.
     QPointer<QPropertyAnimation> min_anim_;

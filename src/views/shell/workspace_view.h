@@ -15,8 +15,10 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <vector>
 
 class QAction;
+class QHBoxLayout;
 class QLabel;
 class QStackedWidget;
 class QToolButton;
@@ -370,9 +372,46 @@ private:
     // through it.
     template <class P>
     void add_page(Page page, LazyPage<P>& attribute, std::function<void(P*, qint64)> opening = {});
-    void build_navbar(QWidget* navbar);
+    // What the hand-over and the return routes can reach of a page, found from its members.
+    template <class P>
+    void bind_hand_over(Binding& b, P* p);
+    template <class P>
+    void bind_returns(Binding& b, P* p);
     void build_pages();
+    void add_master_pages();
+    void add_sales_pages();
+    void add_purchase_pages();
+    void add_voucher_pages();
+    void add_report_pages();
+    void add_system_pages();
+    void place_built_page(int index);
+    void hand_over_to_built(Page page, bool for_opening);
+
+    // ---- sign-in and gate
+    void hand_over_user(const std::optional<orva::User>& user);
+    void hand_over_company();
+    // Whether the signed-in user may open the page; a refusal is said, except the new-invoice one.
+    bool passes_gate(const PageInfo& info);
+
+    // ---- navigation bar
+    void build_navbar(QWidget* navbar);
+    void add_menus(QWidget* navbar, QHBoxLayout* row);
+    void add_clock(QWidget* navbar, QHBoxLayout* row);
+    void add_user_area(QWidget* navbar, QHBoxLayout* row);
+    int navbar_width_without_clock() const;
+    void show_profile_name();
+    void wire_settings_switches();
+
+    // ---- shortcuts
+    // Opens the page of the shortcut letter; false when the key is not one (or a form holds unsaved input).
+    bool run_shortcut(const QString& text);
+
+    // ---- routes
     void wire_routes();
+    void wire_master_routes();
+    void wire_sales_routes();
+    void wire_purchase_routes();
+    void wire_voucher_routes();
     // The standard return route of a form, preview or import page.
     void wire_standard_return(Page page);
     void show_page(Page page);
@@ -380,9 +419,19 @@ private:
     void load_page(Page page);
     void after_save(Page list);
     void back_to(Page list);
-    void show_profile_name();
     template <class F>
     void with_wait_cursor(F&& f);
+    // The note of the company, or none (also when it cannot be read).
+    std::optional<orva::CreditNote> note_of(qint64 id) const;
+    // Loads the note form of the note's kind and answers it.
+    Page load_note(std::optional<qint64> cn_id, const QString& voucher_type, const QString& note_type);
+
+    // ---- daybook routes
+    struct DaybookRoute;
+    static const std::vector<DaybookRoute>& daybook_edit_routes();
+    static const std::vector<DaybookRoute>& daybook_print_routes();
+    // Loads the page of the voucher type and answers it; None for a type or record it cannot open.
+    Page open_daybook_route(const std::vector<DaybookRoute>& rows, const QString& vtype, qint64 rec_id);
 };
 
 template <class P>

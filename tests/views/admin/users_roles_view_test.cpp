@@ -6,6 +6,7 @@
 #include "support/qt_print.h"
 #include "support/role_users.h"
 #include "support/temp_db.h"
+#include "support/views/layout_check.h"
 #include "support/views/typing.h"
 #include "views/admin/roles_view.h"
 #include "views/admin/users_view.h"
@@ -14,6 +15,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -188,4 +191,29 @@ TEST(RolesPage, TheGridKeepsItsAllBoxesInStepAndSavesEveryModule) {
     QTest::mouseClick(page.edit_button(row_of(page.table, "Clerk")), Qt::LeftButton);
     EXPECT_EQ(shown, "You cannot edit your own role.");
     EXPECT_EQ(database::count<RolePermission>(s, "role_id = ?", {*clerk.role_id}), 1);
+}
+
+TEST(RolesPage, TheDialogShowsEveryTextWholeAtItsDefaultSize) {
+    // The program's style sets the grid's titles in bold: the action columns must take their widest title.
+    orva::testing::TempDb db;
+    const auto c = seed_company();
+    for (bool editing : {false, true}) {
+        SCOPED_TRACE(editing ? "Edit Role" : "Add Role");
+        std::optional<qint64> role;
+        if (editing) role = add_role_user(c.company_id, "clerk", {{"invoices", {"view", "download"}}}).role_id;
+        RoleDialog dialog(role, c.company_id, *c.owner.id);
+        orva::testing::apply_program_style(&dialog);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        QTest::qWait(50);
+        QHeaderView* header = dialog.grid->horizontalHeader();
+        for (int col = 0; col < header->count(); ++col) {
+            SCOPED_TRACE(dialog.grid->horizontalHeaderItem(col)->text().toStdString());
+            EXPECT_GE(header->sectionSize(col), header->sectionSizeHint(col));
+        }
+        // Every column is in view, the "All" column too.
+        EXPECT_EQ(dialog.grid->horizontalScrollBar()->maximum(), 0);
+        const QStringList unreadable = orva::testing::unreadable_texts(&dialog);
+        EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join('\n').toStdString();
+    }
 }

@@ -17,6 +17,7 @@
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -111,6 +112,29 @@ TEST_F(DbTest, SignInBuildsOneWorkspaceAndLogoutWritesTheAuditEntry) {
     EXPECT_EQ(logs[0].details, "User 'kiran' logged out successfully.");
     EXPECT_EQ(logs[0].module, "Security");
     EXPECT_EQ(logs[0].company_id, seeded.company_id);
+}
+
+TEST_F(DbTest, LogOutLeavesTheFocusInTheUsernameField) {
+    auto seeded = orva::testing::seed_company("kiran");
+    for (bool by_keyboard : {false, true}) {
+        SCOPED_TRACE(by_keyboard ? "Log Out by keyboard" : "Log Out by mouse");
+        MainWindow w;
+        w.show();
+        QApplication::setActiveWindow(&w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        w.on_login_success(seeded.owner);
+        QTest::qWait(20);
+        if (by_keyboard) {
+            w.dashboard_view->logout_btn->setFocus();
+            QTest::keyClick(w.dashboard_view->logout_btn, Qt::Key_Space);
+        } else {
+            QTest::mouseClick(w.dashboard_view->logout_btn, Qt::LeftButton);
+        }
+        ASSERT_EQ(w.stacked_widget->currentWidget(), w.login_view);
+        QTest::qWait(20);
+        EXPECT_EQ(QApplication::focusWidget(), w.login_view->username_input)
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    }
 }
 
 TEST_F(DbTest, CloseWithoutAConnectedDriveShowsNoDialog) {

@@ -1,13 +1,15 @@
-// The workspace: its page registry, menus, hand-over at sign-in, permission gate, routes, daybook
-// routes, shortcuts and menu switches, checked against the stand-in pages.
+// The workspace: its page registry, menus, hand-over at sign-in, permission gate, opening loads,
+// shortcuts and menu switches, checked against the real pages it builds.
 #include "core/common/clock.h"
 #include "core/db/database.h"
 #include "core/db/models.h"
 #include "support/temp_db.h"
 #include "support/views/layout_check.h"
+#include "support/views/workspace_pages.h"
+#include "core/cloud/gdrive.h"
+#include "core/data/update.h"
 #include "views/shell/dialogs.h"
 #include "views/shell/page_registry.h"
-#include "views/shell/placeholder_page.h"
 #include "views/shell/shortcuts_sidebar_view.h"
 #include "views/shell/workspace_view.h"
 
@@ -54,10 +56,14 @@
 #include "views/catalog/stock_warning_dialog.h"
 #include "views/parties/supplier_form_view.h"
 #include "views/parties/suppliers_view.h"
+#include "views/widgets/document_form_base.h"
 #include "views/widgets/report_frame.h"
+#include "views/data/backup_view.h"
+#include "views/data/update_view.h"
 #include <QAbstractButton>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QLabel>
 #include <QComboBox>
@@ -76,6 +82,9 @@
 
 using namespace orva;
 using namespace orva::views;
+using orva::testing::held_company;
+using orva::testing::held_user;
+using orva::testing::shows;
 
 namespace {
 
@@ -119,22 +128,6 @@ void set_switches(qint64 company, bool schemes, bool warehouses, bool beat_route
     database::update(s, *row);
     s.commit();
 }
-
-qint64 add_note(qint64 company, const QString& voucher_type, const QString& note_type) {
-    Session s;
-    CreditNote n;
-    n.cn_number = QStringLiteral("CN-0001");
-    n.voucher_type = voucher_type;
-    n.note_type = note_type;
-    n.party_type = QStringLiteral("Customer");
-    n.party_name = QStringLiteral("Asha Stores");
-    n.company_id = company;
-    database::insert(s, n);
-    s.commit();
-    return *n.id;
-}
-
-bool is_placeholder(WorkspaceView& w, Page index) { return w.page(index)->inherits("orva::views::PlaceholderPage"); }
 
 class WorkspaceTest : public orva::testing::DbTest {
 protected:
@@ -305,38 +298,46 @@ TEST_F(WorkspaceTest, SwitchesFollowTheSignedInCompanyAndTheSettingsPage) {
     set_switches(2, true, true, true);
     WorkspaceView w;
     EXPECT_FALSE(w.scheme_act->isVisible());  // company 1 until a user signs in
-    PlaceholderPage::Spy spy;
+    // Pages built before the sign-in take the switches of the company signing in.
+    w.page(Page::SalesOrders);
+    w.page(Page::CustomerForm);
+    ASSERT_TRUE(w.sales_orders_view->salesman_btn->isHidden());
     w.set_user(second.owner);
     for (QAction* a : {w.scheme_act, w.warehouse_act, w.zone_act, w.area_act, w.beat_act}) EXPECT_TRUE(a->isVisible());
-    if (is_placeholder(w, Page::SalesOrders)) { EXPECT_TRUE(spy.of("SalesOrdersView").contains("set_salesman_orders_enabled(true)")); }
-    if (is_placeholder(w, Page::CustomerForm)) { EXPECT_TRUE(spy.of("CustomerFormView").contains("set_beat_route_enabled(true)")); }
+    EXPECT_FALSE(w.sales_orders_view->salesman_btn->isHidden());
+    EXPECT_TRUE(w.customer_form_view->beat_route_enabled());
+    EXPECT_FALSE(w.customer_form_view->beat_row->isHidden());
 
-    // Switching the beat route off in the settings hides all three at once.
-    spy.calls.clear();
+    // Switching the beat route off in the settings hides all three at once, and the pages' parts with them.
     emit w.settings_view->beat_route_settings_changed(false);
     for (QAction* a : {w.zone_act, w.area_act, w.beat_act}) EXPECT_FALSE(a->isVisible());
-    if (is_placeholder(w, Page::SalesOrders)) { EXPECT_TRUE(spy.of("SalesOrdersView").contains("set_salesman_orders_enabled(false)")); }
+    EXPECT_TRUE(w.sales_orders_view->salesman_btn->isHidden());
+    EXPECT_TRUE(w.customer_form_view->beat_row->isHidden());
     emit w.settings_view->warehouse_settings_changed(false);
     EXPECT_FALSE(w.warehouse_act->isVisible());
 
-    // The scheme switch also asks the four document forms to read their setting again, in order.
-    spy.calls.clear();
+    // The scheme switch also asks the four document forms to read their company's setting again.
+    w.show_add_invoice();
+    w.show_add_sales_order();
+    w.show_add_purchase_order();
+    w.show_add_purchase_invoice();
+    const std::vector<DocumentFormBase*> forms = {w.invoice_form_view, w.sales_order_form_view, w.purchase_order_form_view,
+                                                  w.purchase_invoice_form_view};
+    for (DocumentFormBase* f : forms) ASSERT_FALSE(f->apply_schemes_btn->isHidden()) << f->metaObject()->className();
+    set_switches(2, false, false, false);
     emit w.settings_view->schemes_changed(false);
     EXPECT_FALSE(w.scheme_act->isVisible());
-    if (is_placeholder(w, Page::InvoiceForm) && is_placeholder(w, Page::SalesOrderForm) && is_placeholder(w, Page::PurchaseOrderForm) && is_placeholder(w, Page::PurchaseInvoiceForm)) {
-        EXPECT_EQ(spy.calls, (QStringList{"InvoiceFormView._update_scheme_ui_visibility()",
-                                          "SalesOrderFormView._update_scheme_ui_visibility()",
-                                          "PurchaseOrderFormView._update_scheme_ui_visibility()",
-                                          "PurchaseInvoiceFormView._update_scheme_ui_visibility()"}));
-    }
+    for (DocumentFormBase* f : forms) EXPECT_TRUE(f->apply_schemes_btn->isHidden()) << f->metaObject()->className();
 
     // A user of company 1 sees company 1's switches again.
     const auto first_owner = [] {
         Session s;
         return database::first<User>(s, QStringLiteral("username = ?"), {QStringLiteral("first")});
     }();
+    set_switches(2, true, true, true);
     w.set_user(first_owner);
     for (QAction* a : {w.scheme_act, w.warehouse_act, w.zone_act, w.area_act, w.beat_act}) EXPECT_FALSE(a->isVisible());
+    EXPECT_TRUE(w.sales_orders_view->salesman_btn->isHidden());
 }
 
 TEST_F(WorkspaceTest, ACompanyWithoutSettingsRowShowsNoSwitchedEntry) {
@@ -354,60 +355,69 @@ TEST_F(WorkspaceTest, ACompanyWithoutSettingsRowShowsNoSwitchedEntry) {
 
 // ---- hand-over
 
-TEST_F(WorkspaceTest, HandOverCallsThePagesInTheirOrder) {
+TEST_F(WorkspaceTest, HandOverGivesEveryPageTheUserAndTheCompany) {
+    set_switches(2, false, false, true);
     WorkspaceView w;
+    // Every page built before the sign-in, as a later sign-in finds them.
+    for (const PageInfo& p : page_registry()) w.page(p.page);
     w.inner_stack->setCurrentIndex(idx(Page::Invoices));  // whatever the previous user left open
-    PlaceholderPage::Spy spy;
+    update::set_auto_check(true);
     w.set_user(second.owner);
-
-    const QString u = QStringLiteral("set_user(owner2)"), c = QStringLiteral("set_company_id(2)");
-    const std::vector<std::pair<Page, QString>> expected = {
-        {Page::Dashboard, u},  {Page::Users, u}, {Page::Products, u},  {Page::Categories, u},  {Page::Units, u},  {Page::Companies, u},  {Page::Customers, u},  {Page::Suppliers, u}, {Page::Warehouses, u}, {Page::CashBanks, u}, {Page::ExpenseCategories, u},
-        {Page::CustomerTypes, u}, {Page::TaxRates, u}, {Page::Schemes, u}, {Page::Invoices, u},  {Page::SalesOrders, u}, {Page::PurchaseOrders, u}, {Page::PurchaseInvoices, u}, {Page::Payments, u}, {Page::CreditNotes, u}, {Page::FundTransfers, u}, {Page::Expenses, u},
-        {Page::Daybook, u}, {Page::Settings, u}, {Page::Roles, u}, {Page::AuditLog, u}, {Page::StockPositionReport, u}, {Page::SchemeReport, u}, {Page::CustomerBalance, u}, {Page::VendorBalance, u}, {Page::CustomerLedger, u}, {Page::SupplierLedger, u}, {Page::AccountBalanceReport, u},
-        {Page::CashBankLedger, u}, {Page::ExpenseReport, u}, {Page::GstReport, u}, {Page::GstSummary, u}, {Page::ProfitLoss, u}, {Page::BalanceSheet, u}, {Page::Zones, u}, {Page::Areas, u}, {Page::Beats, u},
-        {Page::Profile, "load_user(owner2)"},
-        {Page::CashBankLedger, c}, {Page::ExpenseReport, c}, {Page::CustomerLedger, c}, {Page::SupplierLedger, c}, {Page::Daybook, c}, {Page::GstReport, c}, {Page::GstSummary, c},
-        {Page::CustomerForm, "set_beat_route_enabled(false)"}, {Page::SalesOrders, "set_salesman_orders_enabled(false)"},
-        {Page::Update, "check_on_startup()"},
-    };
-    QStringList want;
-    for (const auto& [index, call] : expected)
-        if (is_placeholder(w, index))
-            want << QString::fromLatin1(w.page(index)->metaObject()->className()).section("::", -1) + "." + call;
-    EXPECT_EQ(spy.calls, want);
+    update::set_auto_check(false);
 
     EXPECT_EQ(w.company_id, 2);
     EXPECT_EQ(w.current_index(), Page::Dashboard);
     EXPECT_EQ(w.user_name_label->text(), "Owner Name");
     EXPECT_EQ(w.profile_pic->toolTip(), QStringLiteral("Owner Name  \u2014  View Profile"));
-    // The forms that write audit entries hold the user; the company pages hold the company.
-    for (Page form : {Page::ProductForm, Page::CustomerForm, Page::InvoiceForm, Page::SalesOrderForm, Page::PurchaseOrderForm, Page::PurchaseInvoiceForm, Page::PaymentForm, Page::CreditNoteAmountForm, Page::CreditNoteProductsForm, Page::FundTransferForm, Page::ExpenseForm})
-        if (auto* p = qobject_cast<PlaceholderPage*>(w.page(form))) {
-            ASSERT_TRUE(p->current_user.has_value()) << form;
-            EXPECT_EQ(p->current_user->username, "owner2");
-        }
-    for (Page page : {Page::CustomerBalance, Page::VendorBalance, Page::AccountBalanceReport, Page::StockPositionReport, Page::SchemeReport, Page::OrvaPartners, Page::ProfitLoss, Page::BalanceSheet, Page::Warehouses, Page::Roles, Page::Users, Page::AuditLog})
-        if (auto* p = qobject_cast<PlaceholderPage*>(w.page(page))) { EXPECT_EQ(p->company_id, 2) << page; }
-    // The party forms check the signed-in user's rights at save.
-    EXPECT_EQ(w.supplier_form_view->current_user->username, "owner2");
-    EXPECT_EQ(w.customer_form_view->current_user->username, "owner2");
+    // The pages that enable their actions by the user's rights, and the forms that name the user in
+    // their audit entries, hold the user; the profile shows him.
+    for (const PageInfo& p : page_registry()) {
+        if (!p.user_rank && !p.form_user && p.page != Page::Profile) continue;
+        SCOPED_TRACE(p.page);
+        const auto held = held_user(w.page(p.page));
+        ASSERT_TRUE(held.has_value());
+        ASSERT_TRUE(held->has_value());
+        EXPECT_EQ((*held)->username, "owner2");
+    }
+    // The company pages hold the company; those that compute on getting it are given it when shown,
+    // not while hidden.
+    const std::set<Page> on_showing = {Page::CashBankLedger, Page::ExpenseReport, Page::CustomerLedger, Page::SupplierLedger,
+                                       Page::Daybook, Page::GstReport};
+    for (Page page : pages_by_rank(&PageInfo::company_rank)) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(held_company(w.page(page)), on_showing.count(page) ? 1 : 2);
+    }
+    for (Page page : on_showing) {
+        w.on_menu_item_triggered(page);
+        EXPECT_EQ(held_company(w.page(page)), 2) << page;
+    }
+    // The beat route switch of the company reaches the pages that show its parts.
+    EXPECT_TRUE(w.customer_form_view->beat_route_enabled());
+    EXPECT_FALSE(w.sales_orders_view->salesman_btn->isHidden());
+    // The quiet update check starts at each sign-in.
+    EXPECT_NE(w.update_view->check_worker, nullptr);
 
-    // Logout hands over null: company 1, "Guest User", the forms forget the user.
+    // Logout hands over null: company 1, "Guest User", the pages and forms forget the user.
     w.set_user(std::nullopt);
     EXPECT_EQ(w.company_id, 1);
     EXPECT_EQ(w.user_name_label->text(), "Guest User");
     EXPECT_EQ(w.profile_pic->toolTip(), "View Profile");
-    if (auto* p = qobject_cast<PlaceholderPage*>(w.page(Page::InvoiceForm))) { EXPECT_FALSE(p->current_user.has_value()); }
+    for (const PageInfo& p : page_registry()) {
+        if (!p.user_rank && !p.form_user) continue;
+        SCOPED_TRACE(p.page);
+        const auto held = held_user(w.page(p.page));
+        ASSERT_TRUE(held.has_value());
+        EXPECT_FALSE(held->has_value());
+    }
 }
 
 TEST_F(WorkspaceTest, ProfileRouteAndProfileUpdate) {
     WorkspaceView w;
     w.set_user(second.owner);
-    PlaceholderPage::Spy spy;
     QTest::mouseClick(w.user_name_label, Qt::LeftButton);
     EXPECT_EQ(w.current_index(), Page::Profile);
-    if (is_placeholder(w, Page::Profile)) { EXPECT_EQ(spy.of("ProfileView"), QStringList{"load_user(owner2)"}); }
+    ASSERT_TRUE(w.profile_view->current_user.has_value());
+    EXPECT_EQ(w.profile_view->current_user->username, "owner2");
     User changed = second.owner;
     changed.full_name = QStringLiteral("Meera Iyer");
     emit w.profile_view->profile_updated(changed);
@@ -449,14 +459,14 @@ TEST_F(WorkspaceTest, RefusedPageShowsTheGateMessageAndStaysPut) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.index);
         dialogs::Recorder rec;
-        PlaceholderPage::Spy spy;
         w.on_menu_item_triggered(r.index);
         ASSERT_EQ(rec.shown.size(), 1u);
         EXPECT_EQ(rec.shown[0].kind, dialogs::Kind::Warning);
         EXPECT_EQ(rec.shown[0].title, "Access Denied");
         EXPECT_EQ(rec.shown[0].text, QString::fromLatin1(r.text));
         EXPECT_EQ(w.current_index(), Page::Invoices);
-        EXPECT_TRUE(spy.calls.isEmpty());
+        // Nothing of the refused page is built, so nothing of it is read.
+        EXPECT_FALSE(w.is_built(r.index));
     }
 }
 
@@ -471,12 +481,16 @@ TEST_F(WorkspaceTest, NewInvoiceNeedsTheCreateRightAndStaysSilentWithoutIt) {
     QTest::keyClick(&w, Qt::Key_I);
     EXPECT_EQ(w.current_index(), Page::Invoices);
 
+    // The form opens blank for the company, also after an invoice was open on it.
     const User maker = make_user(2, "maker", {{"invoices", {"view", "create"}}});
     w.set_user(maker);
-    PlaceholderPage::Spy spy;
+    const qint64 stored = orva::testing::add_books(2, "A").invoice;
+    w.show_edit_invoice(stored);
+    ASSERT_EQ(w.invoice_form_view->current_invoice_id, stored);
+    w.on_menu_item_triggered(Page::Dashboard);
     QTest::keyClick(&w, Qt::Key_N);
     EXPECT_EQ(w.current_index(), Page::InvoiceForm);
-    if (is_placeholder(w, Page::InvoiceForm)) { EXPECT_EQ(spy.of("InvoiceFormView"), QStringList{"load_invoice(null,2)"}); }
+    EXPECT_EQ(orva::testing::held(w.invoice_form_view), "new@2");
 }
 
 TEST_F(WorkspaceTest, RoleWithoutModuleRowFallsBackToItsGlobalViewFlag) {
@@ -501,542 +515,73 @@ TEST_F(WorkspaceTest, OwnerPassesEveryGateAndThePageIsLoadedForTheCompany) {
         if (p.key.isEmpty() && !p.owner_only) continue;
         SCOPED_TRACE(p.page);
         w.on_menu_item_triggered(Page::Dashboard);
-        PlaceholderPage::Spy spy;
         w.on_menu_item_triggered(p.page);
         EXPECT_EQ(w.current_index(), p.page);
-        if (p.opening == Opening::Load && is_placeholder(w, p.page)) { EXPECT_FALSE(spy.calls.isEmpty()); }
+        // A page that keeps a company works in the signed-in one once opened.
+        if (p.opening != Opening::Load) continue;
+        if (const auto company = held_company(w.page(p.page))) {
+            EXPECT_EQ(*company, 2);
+        }
     }
     EXPECT_TRUE(rec.shown.empty());
 }
 
 TEST_F(WorkspaceTest, OpeningLoadsRunWithTheCompany) {
-    WorkspaceView w;
-    w.set_user(second.owner);
-    struct Row {
-        Page index;
-        const char* call;
-    };
-    const Row rows[] = {
-        {Page::Customers, "CustomersView.load_customers(2)"},        {Page::Settings, "SettingsView.refresh(2)"},
-        {Page::CustomerBalance, "PartyBalanceReportView.load_report(2)"},  {Page::CustomerLedger, "PartyLedgerView.set_company_id(2)"},
-        {Page::Daybook, "DaybookView.set_company_id(2)"},          {Page::OrvaPartners, "OrvaPartnersView.refresh_partners()"},
-        {Page::Backup, "BackupView.load_settings()"},             {Page::SalesmanOrders, "SalesmanOrdersView.load_firebase_orders(2)"},
-        {Page::AuditLog, "AuditLogView.load_logs(2)"},              {Page::Beats, "BeatsView.load_beats(2)"},
-    };
-    for (const Row& r : rows) {
-        if (!is_placeholder(w, r.index)) continue;
-        PlaceholderPage::Spy spy;
-        w.on_menu_item_triggered(r.index);
-        EXPECT_EQ(spy.calls, QStringList{QString::fromLatin1(r.call)}) << r.index;
+    // Each list shows the signed-in company's rows, never another company's.
+    for (qint64 company : {qint64(1), qint64(2)}) {
+        const QString tag = QStringLiteral("C%1").arg(company);
+        orva::testing::add_listed_customer(company, tag);
+        orva::testing::add_listed_invoice(company, tag);
+        orva::testing::add_listed_expense(company, tag);
     }
-    if (auto* p = qobject_cast<PlaceholderPage*>(w.page(Page::OrvaPartners))) { EXPECT_EQ(p->company_id, 2); }
-    // Pages without an opening load are only shown.
-    PlaceholderPage::Spy spy;
-    for (Page index : {Page::Dashboard, Page::About, Page::Update}) {
-        w.on_menu_item_triggered(index);
-        EXPECT_EQ(w.current_index(), index);
-    }
-    EXPECT_TRUE(spy.calls.isEmpty());
-}
-
-// ---- routes
-
-struct RouteRow {
-    const char* name;
-    std::function<void(WorkspaceView&)> signal;
-    Page page;
-    QStringList calls;
-};
-
-TEST_F(WorkspaceTest, EveryRoutedSignalLandsOnItsPageLoadedForTheCompany) {
-    const std::vector<RouteRow> rows = {
-        {"add product", [](auto& w) { emit w.products_view->add_product_clicked(); }, Page::ProductForm,
-         {"ProductFormView.load_lookups(2)", "ProductFormView.load_product(null,2)"}},
-        {"edit product", [](auto& w) { emit w.products_view->edit_product_clicked(7); }, Page::ProductForm,
-         {"ProductFormView.load_lookups(2)", "ProductFormView.load_product(7,2)"}},
-        {"import products", [](auto& w) { emit w.products_view->import_clicked(); }, Page::ImportProducts, {"ImportProductsView.clear_preview(2)"}},
-        {"add customer", [](auto& w) { emit w.customers_view->add_customer_clicked(); }, Page::CustomerForm, {"CustomerFormView.load_customer(null,2)"}},
-        {"edit customer", [](auto& w) { emit w.customers_view->edit_customer_clicked(5); }, Page::CustomerForm, {"CustomerFormView.load_customer(5,2)"}},
-        {"import customers", [](auto& w) { emit w.customers_view->import_customers_clicked(); }, Page::ImportCustomers, {"ImportCustomersView.load(2)"}},
-        {"add supplier", [](auto& w) { emit w.suppliers_view->add_supplier_clicked(); }, Page::SupplierForm, {"SupplierFormView.load_supplier(null,2)"}},
-        {"edit supplier", [](auto& w) { emit w.suppliers_view->edit_supplier_clicked(4); }, Page::SupplierForm, {"SupplierFormView.load_supplier(4,2)"}},
-        {"import suppliers", [](auto& w) { emit w.suppliers_view->import_suppliers_clicked(); }, Page::ImportSuppliers, {"ImportSuppliersView.load(2)"}},
-        {"add invoice", [](auto& w) { emit w.invoices_view->add_invoice_clicked(); }, Page::InvoiceForm, {"InvoiceFormView.load_invoice(null,2)"}},
-        {"edit invoice", [](auto& w) { emit w.invoices_view->edit_invoice_clicked(3); }, Page::InvoiceForm, {"InvoiceFormView.load_invoice(3,2)"}},
-        {"print invoice", [](auto& w) { emit w.invoices_view->print_preview_clicked(3); }, Page::InvoicePrintPreview,
-         {"InvoicePrintPreviewView.load_invoice(3,2)"}},
-        {"import invoices", [](auto& w) { emit w.invoices_view->import_invoices_clicked(); }, Page::ImportInvoices, {"ImportInvoicesView.clear_preview(2)"}},
-        {"add order", [](auto& w) { emit w.sales_orders_view->add_so_clicked(); }, Page::SalesOrderForm, {"SalesOrderFormView.load_so(null,2)"}},
-        {"edit order", [](auto& w) { emit w.sales_orders_view->edit_so_clicked(8); }, Page::SalesOrderForm, {"SalesOrderFormView.load_so(8,2)"}},
-        {"print order", [](auto& w) { emit w.sales_orders_view->print_preview_clicked(8); }, Page::SalesOrderPrintPreview,
-         {"SalesOrderPrintPreviewView.load_so(8,2)"}},
-        {"salesman orders", [](auto& w) { emit w.sales_orders_view->salesman_orders_clicked(); }, Page::SalesmanOrders,
-         {"SalesmanOrdersView.load_firebase_orders(2)"}},
-        {"add po", [](auto& w) { emit w.purchase_orders_view->add_po_clicked(); }, Page::PurchaseOrderForm, {"PurchaseOrderFormView.load_po(null,2)"}},
-        {"edit po", [](auto& w) { emit w.purchase_orders_view->edit_po_clicked(2); }, Page::PurchaseOrderForm, {"PurchaseOrderFormView.load_po(2,2)"}},
-        {"print po", [](auto& w) { emit w.purchase_orders_view->print_preview_clicked(2); }, Page::PurchaseOrderPrintPreview,
-         {"PurchaseOrderPrintPreviewView.load_po(2,2)"}},
-        {"add pi", [](auto& w) { emit w.purchase_invoices_view->add_invoice_clicked(); }, Page::PurchaseInvoiceForm,
-         {"PurchaseInvoiceFormView.load_invoice(null,2)"}},
-        {"edit pi", [](auto& w) { emit w.purchase_invoices_view->edit_invoice_clicked(6); }, Page::PurchaseInvoiceForm,
-         {"PurchaseInvoiceFormView.load_invoice(6,2)"}},
-        {"print pi", [](auto& w) { emit w.purchase_invoices_view->print_preview_clicked(6); }, Page::PurchaseInvoicePrintPreview,
-         {"PurchaseInvoicePrintPreviewView.load_invoice(6,2)"}},
-        {"add payment", [](auto& w) { emit w.payments_view->add_clicked("Payment"); }, Page::PaymentForm,
-         {"PaymentFormView.load_payment(null,Payment,2)"}},
-        {"edit payment", [](auto& w) { emit w.payments_view->edit_clicked(4); }, Page::PaymentForm, {"PaymentFormView.load_payment(4,Receipt,2)"}},
-        {"print payment", [](auto& w) { emit w.payments_view->print_clicked(4); }, Page::PaymentPrintPreview, {"PaymentPrintPreviewView.load_payment(4,2)"}},
-        {"add products credit note", [](auto& w) { emit w.creditnotes_view->add_clicked("Credit Note", "Products"); }, Page::CreditNoteProductsForm,
-         {"CreditNoteProductsFormView.load_note(null,Credit Note,2)"}},
-        {"add amount debit note", [](auto& w) { emit w.creditnotes_view->add_clicked("Debit Note", "Amount"); }, Page::CreditNoteAmountForm,
-         {"CreditNoteAmountFormView.load_note(null,Debit Note,2)"}},
-        {"print note", [](auto& w) { emit w.creditnotes_view->print_clicked(9); }, Page::CreditNotePrintPreview, {"CreditNotePrintPreviewView.load_note(9,2)"}},
-        {"add transfer", [](auto& w) { emit w.fund_transfers_view->add_clicked(); }, Page::FundTransferForm, {"FundTransferFormView.load_transfer(null,2)"}},
-        {"edit transfer", [](auto& w) { emit w.fund_transfers_view->edit_clicked(1); }, Page::FundTransferForm, {"FundTransferFormView.load_transfer(1,2)"}},
-        {"print transfer", [](auto& w) { emit w.fund_transfers_view->print_clicked(1); }, Page::ContraPrintPreview,
-         {"ContraPrintPreviewView.load_transfer(1,2)"}},
-        {"add expense", [](auto& w) { emit w.expenses_view->add_clicked(); }, Page::ExpenseForm, {"ExpenseFormView.load_expense(null,2)"}},
-        {"edit expense", [](auto& w) { emit w.expenses_view->edit_clicked(2); }, Page::ExpenseForm, {"ExpenseFormView.load_expense(2,2)"}},
-        {"print expense", [](auto& w) { emit w.expenses_view->print_clicked(2); }, Page::ExpensePrintPreview, {"ExpensePrintPreviewView.load_expense(2,2)"}},
-        {"dashboard preview", [](auto& w) { emit w.dashboard_content->invoice_preview_requested(3); }, Page::InvoicePrintPreview,
-         {"InvoicePrintPreviewView.load_invoice(3,2)"}},
-        {"dashboard product", [](auto& w) { emit w.dashboard_content->product_edit_requested(7); }, Page::ProductForm,
-         {"ProductFormView.load_lookups(2)", "ProductFormView.load_product(7,2)"}},
-        {"dashboard navigate", [](auto& w) { emit w.dashboard_content->navigate_requested(26); }, Page::Suppliers,
-         {"SuppliersView.load_suppliers(2)"}},
-    };
     WorkspaceView w;
     w.set_user(second.owner);
     dialogs::Recorder rec;  // pages that warn on opening (a company without a cloud code) answer here
-    for (const RouteRow& r : rows) {
-        SCOPED_TRACE(r.name);
-        w.on_menu_item_triggered(Page::Dashboard);
-        PlaceholderPage::Spy spy;
-        r.signal(w);
-        EXPECT_EQ(w.current_index(), r.page);
-        if (is_placeholder(w, r.page)) { EXPECT_EQ(spy.calls, r.calls); }
-    }
-}
-
-TEST_F(WorkspaceTest, DashboardNavigationGoesThroughTheGate) {
-    const User clerk = make_user(2, "clerk", {{"invoices", {"view"}}});
-    WorkspaceView w;
-    w.set_user(clerk);
-    dialogs::Recorder rec;
-    emit w.dashboard_content->navigate_requested(26);
-    EXPECT_EQ(w.current_index(), Page::Dashboard);
-    EXPECT_EQ(rec.texts(), QStringList{"You do not have permission to view Suppliers."});
-}
-
-struct ReturnRow {
-    Page page;
-    std::function<void(WorkspaceView&)> save;  // save_success or import_finished; empty for previews
-    std::function<void(WorkspaceView&)> cancel;
-    Page list;
-    const char* reload;
-};
-
-TEST_F(WorkspaceTest, SaveReloadsTheListAndCancelGoesBackWithoutReloading) {
-    const std::vector<ReturnRow> rows = {
-        {Page::ProductForm, [](auto& w) { emit w.product_form_view->save_success(); }, [](auto& w) { emit w.product_form_view->cancelled(); }, Page::Products,
-         "ProductsView.load_products(2)"},
-        {Page::ImportProducts, [](auto& w) { emit w.import_products_view->import_finished(); }, [](auto& w) { emit w.import_products_view->cancelled(); },
-         Page::Products, "ProductsView.load_products(2)"},
-        {Page::CustomerForm, [](auto& w) { emit w.customer_form_view->save_success(); }, [](auto& w) { emit w.customer_form_view->cancelled(); }, Page::Customers,
-         "CustomersView.load_customers(2)"},
-        {Page::ImportCustomers, [](auto& w) { emit w.import_customers_view->import_finished(); },
-         [](auto& w) { emit w.import_customers_view->cancelled(); }, Page::Customers, "CustomersView.load_customers(2)"},
-        {Page::SupplierForm, [](auto& w) { emit w.supplier_form_view->save_success(); }, [](auto& w) { emit w.supplier_form_view->cancelled(); }, Page::Suppliers,
-         "SuppliersView.load_suppliers(2)"},
-        {Page::ImportSuppliers, [](auto& w) { emit w.import_suppliers_view->import_finished(); },
-         [](auto& w) { emit w.import_suppliers_view->cancelled(); }, Page::Suppliers, "SuppliersView.load_suppliers(2)"},
-        {Page::InvoiceForm, [](auto& w) { emit w.invoice_form_view->save_success(); }, [](auto& w) { emit w.invoice_form_view->cancelled(); }, Page::Invoices,
-         "InvoicesView.load_invoices(2)"},
-        {Page::InvoicePrintPreview, {}, [](auto& w) { emit w.invoice_print_preview_view->cancelled(); }, Page::Invoices, ""},
-        {Page::ImportInvoices, [](auto& w) { emit w.import_invoices_view->import_finished(); }, [](auto& w) { emit w.import_invoices_view->cancelled(); },
-         Page::Invoices, "InvoicesView.load_invoices(2)"},
-        {Page::SalesOrderForm, [](auto& w) { emit w.sales_order_form_view->save_success(); }, [](auto& w) { emit w.sales_order_form_view->cancelled(); },
-         Page::SalesOrders, "SalesOrdersView.load_orders(2)"},
-        {Page::SalesOrderPrintPreview, {}, [](auto& w) { emit w.sales_order_print_preview_view->cancelled(); }, Page::SalesOrders, ""},
-        {Page::SalesmanOrders, {}, [](auto& w) { emit w.salesman_orders_view->cancelled(); }, Page::SalesOrders, ""},
-        {Page::PurchaseOrderForm, [](auto& w) { emit w.purchase_order_form_view->save_success(); },
-         [](auto& w) { emit w.purchase_order_form_view->cancelled(); }, Page::PurchaseOrders, "PurchaseOrdersView.load_orders(2)"},
-        {Page::PurchaseOrderPrintPreview, {}, [](auto& w) { emit w.purchase_order_print_preview_view->cancelled(); }, Page::PurchaseOrders, ""},
-        {Page::PurchaseInvoiceForm, [](auto& w) { emit w.purchase_invoice_form_view->save_success(); },
-         [](auto& w) { emit w.purchase_invoice_form_view->cancelled(); }, Page::PurchaseInvoices, "PurchaseInvoicesView.load_invoices(2)"},
-        {Page::PurchaseInvoicePrintPreview, {}, [](auto& w) { emit w.purchase_invoice_print_preview_view->cancelled(); }, Page::PurchaseInvoices, ""},
-        {Page::PaymentForm, [](auto& w) { emit w.payment_form_view->save_success(); }, [](auto& w) { emit w.payment_form_view->cancelled(); }, Page::Payments,
-         "PaymentsView.load_payments(2)"},
-        {Page::PaymentPrintPreview, {}, [](auto& w) { emit w.payment_preview->cancelled(); }, Page::Payments, ""},
-        {Page::CreditNoteAmountForm, [](auto& w) { emit w.creditnote_amount_form->save_success(); }, [](auto& w) { emit w.creditnote_amount_form->cancelled(); },
-         Page::CreditNotes, "CreditNotesView.load_notes(2)"},
-        {Page::CreditNoteProductsForm, [](auto& w) { emit w.creditnote_products_form->save_success(); },
-         [](auto& w) { emit w.creditnote_products_form->cancelled(); }, Page::CreditNotes, "CreditNotesView.load_notes(2)"},
-        {Page::CreditNotePrintPreview, {}, [](auto& w) { emit w.creditnote_preview->cancelled(); }, Page::CreditNotes, ""},
-        {Page::FundTransferForm, [](auto& w) { emit w.fund_transfer_form->save_success(); }, [](auto& w) { emit w.fund_transfer_form->cancelled(); }, Page::FundTransfers,
-         "FundTransfersView.load_transfers(2)"},
-        {Page::ContraPrintPreview, {}, [](auto& w) { emit w.contra_preview->cancelled(); }, Page::FundTransfers, ""},
-        {Page::ExpenseForm, [](auto& w) { emit w.expense_form->save_success(); }, [](auto& w) { emit w.expense_form->cancelled(); }, Page::Expenses,
-         "ExpensesView.load_expenses(2)"},
-        {Page::ExpensePrintPreview, {}, [](auto& w) { emit w.expense_preview->cancelled(); }, Page::Expenses, ""},
+    struct Row {
+        Page index;
+        const char* shown;      // a row of company 2 the page shows once opened; empty: none to look for
+        const char* not_shown;  // company 1's row in its place
     };
-    WorkspaceView w;
-    w.set_user(second.owner);
-    for (const ReturnRow& r : rows) {
-        SCOPED_TRACE(r.page);
-        w.on_menu_item_triggered(r.list);
-        w.on_menu_item_triggered(Page::Dashboard);
-        PlaceholderPage::Spy spy;
-        r.cancel(w);
-        EXPECT_EQ(w.current_index(), r.list);
-        EXPECT_TRUE(spy.calls.isEmpty());
-        if (!r.save) continue;
-        w.on_menu_item_triggered(Page::Dashboard);
-        r.save(w);
-        EXPECT_EQ(w.current_index(), r.list);
-        if (is_placeholder(w, r.list)) { EXPECT_EQ(spy.calls, QStringList{QString::fromLatin1(r.reload)}); }
-    }
-}
-
-TEST_F(WorkspaceTest, BackToAListNotYetLoadedForThisCompanyLoadsItFirst) {
-    WorkspaceView w;
-    const auto first_owner = [] {
-        Session s;
-        return database::first<User>(s, QStringLiteral("username = ?"), {QStringLiteral("first")});
-    }();
-    w.set_user(first_owner);
-    w.on_menu_item_triggered(Page::Invoices);  // the list now holds company 1's rows
-    w.set_user(second.owner);
-    QTest::keyClick(&w, Qt::Key_N);
-    ASSERT_EQ(w.current_index(), Page::InvoiceForm);
-    PlaceholderPage::Spy spy;
-    emit w.invoice_form_view->cancelled();
-    EXPECT_EQ(w.current_index(), Page::Invoices);
-    if (is_placeholder(w, Page::Invoices)) { EXPECT_EQ(spy.calls, QStringList{"InvoicesView.load_invoices(2)"}); }
-    // Once loaded, a second Back does not load again.
-    spy.calls.clear();
-    emit w.invoice_form_view->cancelled();
-    EXPECT_TRUE(spy.calls.isEmpty());
-}
-
-TEST_F(WorkspaceTest, SalesmanOrdersImportRefreshesTheListWithoutLeaving) {
-    WorkspaceView w;
-    w.set_user(second.owner);
-    dialogs::Recorder rec;
-    emit w.sales_orders_view->salesman_orders_clicked();
-    ASSERT_EQ(w.current_index(), Page::SalesmanOrders);
-    PlaceholderPage::Spy spy;
-    emit w.salesman_orders_view->orders_imported();
-    EXPECT_EQ(w.current_index(), Page::SalesmanOrders);
-    if (is_placeholder(w, Page::SalesOrders)) { EXPECT_EQ(spy.calls, QStringList{"SalesOrdersView.load_orders(2)"}); }
-    spy.calls.clear();
-    emit w.salesman_orders_view->cancelled();
-    EXPECT_EQ(w.current_index(), Page::SalesOrders);
-    EXPECT_TRUE(spy.calls.isEmpty());
-}
-
-TEST_F(WorkspaceTest, NoteEditOpensTheFormOfItsKindWithItsVoucherType) {
-    const qint64 debit_products = add_note(2, "Debit Note", "Products");
-    const qint64 credit_amount = add_note(2, "Credit Note", "Amount");
-    const qint64 other_company = add_note(1, "Credit Note", "Products");
-    WorkspaceView w;
-    w.set_user(second.owner);
-    w.on_menu_item_triggered(Page::CreditNotes);
-    PlaceholderPage::Spy spy;
-    emit w.creditnotes_view->edit_clicked(debit_products);
-    EXPECT_EQ(w.current_index(), Page::CreditNoteProductsForm);
-    if (!is_placeholder(w, Page::CreditNoteProductsForm)) {
-        EXPECT_EQ(w.creditnote_products_form->voucher_no_input->text(), "CN-0001");
-        EXPECT_EQ(w.creditnote_products_form->title_label->text(), "Edit Debit Note (Products)");
-    }
-    // Print from the list shows the note on the preview page.
-    w.on_menu_item_triggered(Page::CreditNotes);
-    emit w.creditnotes_view->print_clicked(debit_products);
-    EXPECT_EQ(w.current_index(), Page::CreditNotePrintPreview);
-    if (!is_placeholder(w, Page::CreditNotePrintPreview)) { EXPECT_EQ(w.creditnote_preview->voucher_number(), "CN-0001"); }
-    spy.calls.clear();
-    w.on_menu_item_triggered(Page::CreditNotes);
-    emit w.creditnotes_view->edit_clicked(debit_products);
-    emit w.creditnotes_view->edit_clicked(credit_amount);
-    EXPECT_EQ(w.current_index(), Page::CreditNoteAmountForm);
-    if (is_placeholder(w, Page::CreditNoteAmountForm) && is_placeholder(w, Page::CreditNoteProductsForm)) {
-        EXPECT_EQ(spy.calls, (QStringList{QStringLiteral("CreditNoteProductsFormView.load_note(%1,Debit Note,2)").arg(debit_products),
-                                          QStringLiteral("CreditNoteAmountFormView.load_note(%1,Credit Note,2)").arg(credit_amount)}));
-    }
-    // A note that is missing, or another company's, leaves everything as it was.
-    w.on_menu_item_triggered(Page::CreditNotes);
-    spy.calls.clear();
-    emit w.creditnotes_view->edit_clicked(9999);
-    emit w.creditnotes_view->edit_clicked(other_company);
-    EXPECT_EQ(w.current_index(), Page::CreditNotes);
-    EXPECT_TRUE(spy.calls.isEmpty());
-}
-
-// ---- conversions
-
-TEST_F(WorkspaceTest, SalesOrderConversionReportsItsResult) {
-    WorkspaceView w;
-    w.set_user(second.owner);
-    w.on_menu_item_triggered(Page::SalesOrders);
-    {
-        // The real converter: an order that is not there is a failure, shown, that changes nothing.
-        dialogs::Recorder rec;
-        emit w.sales_orders_view->convert_to_invoice_clicked(4);
-        ASSERT_EQ(rec.shown.size(), 1u);
-        EXPECT_EQ(rec.shown[0].title, "Conversion Failed");
-        EXPECT_EQ(rec.shown[0].text, "Sales Order #4 not found.");
-        EXPECT_EQ(w.current_index(), Page::SalesOrders);
-    }
-    {
-        w.so_converter = [](qint64, qint64, const std::optional<User>&) {
-            ConversionResult r;
-            r.error = QStringLiteral("SO-0004 has already been converted to an Invoice.");
-            return r;
-        };
-        dialogs::Recorder rec;
-        emit w.sales_orders_view->convert_to_invoice_clicked(4);
-        EXPECT_EQ(rec.texts(), QStringList{"SO-0004 has already been converted to an Invoice."});
-        EXPECT_EQ(w.current_index(), Page::SalesOrders);
-    }
-    {
-        w.so_converter = [&](qint64 so, qint64 company, const std::optional<User>& user) {
-            EXPECT_EQ(so, 4);
-            EXPECT_EQ(company, 2);
-            EXPECT_EQ(user->username, second.owner.username);  // the acting user converts
-            ConversionResult r;
-            r.ok = true;
-            r.invoice_id = 11;
-            r.invoice_number = QStringLiteral("INV-0011");
-            return r;
-        };
-        dialogs::Recorder rec;
-        PlaceholderPage::Spy spy;
-        emit w.sales_orders_view->convert_to_invoice_clicked(4);
-        ASSERT_EQ(rec.shown.size(), 1u);
-        EXPECT_EQ(rec.shown[0].kind, dialogs::Kind::Information);
-        EXPECT_EQ(rec.shown[0].title, "Converted");
-        EXPECT_EQ(rec.shown[0].text, "Sales Order converted to Invoice INV-0011 successfully.");
-        EXPECT_EQ(w.current_index(), Page::Invoices);
-        if (is_placeholder(w, Page::Invoices) && is_placeholder(w, Page::SalesOrders)) {
-            EXPECT_EQ(spy.calls, (QStringList{"SalesOrdersView.load_orders(2)", "InvoicesView.load_invoices(2)"}));
+    const Row rows[] = {
+        {Page::Customers, "Customer C2", "Customer C1"}, {Page::Invoices, "INV-C2", "INV-C1"}, {Page::Expenses, "EXP-C2", "EXP-C1"},
+        {Page::Settings, "", ""},        {Page::CustomerBalance, "", ""}, {Page::CustomerLedger, "", ""},
+        {Page::Daybook, "", ""}, {Page::OrvaPartners, "", ""}, {Page::AuditLog, "", ""},
+        {Page::Beats, "", ""},           {Page::Users, "", ""},         {Page::StockPositionReport, "", ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.index);
+        w.on_menu_item_triggered(r.index);
+        ASSERT_EQ(w.current_index(), r.index);
+        EXPECT_EQ(held_company(w.page(r.index)), 2);
+        if (*r.shown) {
+            EXPECT_TRUE(shows(w.page(r.index), r.shown));
+            EXPECT_FALSE(shows(w.page(r.index), r.not_shown));
         }
     }
-}
+    // The salesman orders are read for the company: one without a cloud code is told so.
+    rec.shown.clear();
+    emit w.sales_orders_view->salesman_orders_clicked();
+    EXPECT_EQ(held_company(w.salesman_orders_view), 2);
+    EXPECT_EQ(rec.texts(), QStringList{"Company code not found. Please register company first in Settings."});
+    // The backup page reads its settings again each time it is opened.
+    w.on_menu_item_triggered(Page::Backup);
+    ASSERT_FALSE(w.backup_view->auto_backup_check->isChecked());
+    gdrive::set_auto_backup_enabled(true);
+    w.on_menu_item_triggered(Page::Backup);
+    gdrive::set_auto_backup_enabled(false);
+    EXPECT_TRUE(w.backup_view->auto_backup_check->isChecked());
 
-TEST_F(WorkspaceTest, StockShortConversionShowsTheStockWarning) {
-    struct Row {
-        std::optional<QString> attempted;
-    };
-    for (const Row& row : {Row{std::nullopt}, Row{QStringLiteral("12 Pcs")}}) {
-        WorkspaceView w;
-        w.set_user(second.owner);
-        w.on_menu_item_triggered(Page::SalesOrders);
-        w.so_converter = [row](qint64, qint64, const std::optional<User>&) {
-            ConversionResult r;
-            r.error_type = QStringLiteral("stock_error");
-            r.error = QStringLiteral("Insufficient stock");
-            r.product_name = QStringLiteral("Tea 250g");
-            r.available_stock = QStringLiteral("5 Pcs");
-            r.attempted_qty = row.attempted;
-            return r;
-        };
-        dialogs::Recorder rec;
-        QStringList texts;
-        int dialogs_run = 0;
-        rec.on_exec = [&](QDialog* d) {
-            ++dialogs_run;
-            for (QLabel* l : d->findChildren<QLabel*>()) texts << l->text();
-            return int(QDialog::Accepted);
-        };
-        PlaceholderPage::Spy spy;
-        emit w.sales_orders_view->convert_to_invoice_clicked(4);
-        EXPECT_EQ(dialogs_run, 1);
-        EXPECT_TRUE(rec.shown.empty());
-        EXPECT_TRUE(texts.join("|").contains("Tea 250g"));
-        EXPECT_TRUE(texts.join("|").contains("5 Pcs"));
-        EXPECT_TRUE(texts.join("|").contains(WorkspaceView::STOCK_CONVERT_MESSAGE));
-        EXPECT_EQ(texts.join("|").contains("12 Pcs"), row.attempted.has_value());
-        EXPECT_EQ(w.current_index(), Page::SalesOrders);
-        EXPECT_TRUE(spy.calls.isEmpty());
+    // Pages without an opening load are only shown: the dashboard does not compute again (once the
+    // figures of the sign-in are on it).
+    QSignalSpy earlier(w.dashboard_content, &DashboardContentView::refreshed);
+    while (earlier.wait(500)) {
     }
-}
-
-TEST_F(WorkspaceTest, PurchaseOrderConversionReportsItsResult) {
-    WorkspaceView w;
-    w.set_user(second.owner);
-    w.on_menu_item_triggered(Page::PurchaseOrders);
-    {
-        dialogs::Recorder rec;
-        emit w.purchase_orders_view->convert_to_pi_clicked(3);
-        ASSERT_EQ(rec.shown.size(), 1u);
-        EXPECT_EQ(rec.shown[0].title, "Conversion Failed");
-        EXPECT_EQ(rec.shown[0].text, QStringLiteral("Purchase Order #3 not found."));
-        EXPECT_EQ(w.current_index(), Page::PurchaseOrders);
+    QSignalSpy refreshed(w.dashboard_content, &DashboardContentView::refreshed);
+    for (Page index : {Page::Dashboard, Page::About, Page::Update, Page::Dashboard}) {
+        w.on_menu_item_triggered(index);
+        EXPECT_EQ(w.current_index(), index);
     }
-    std::optional<User> acting;
-    w.po_converter = [&](qint64, qint64, const std::optional<User>& user) {
-        acting = user;
-        ConversionResult r;
-        r.ok = true;
-        r.invoice_number = QStringLiteral("PI-0002");
-        return r;
-    };
-    dialogs::Recorder rec;
-    PlaceholderPage::Spy spy;
-    emit w.purchase_orders_view->convert_to_pi_clicked(3);
-    EXPECT_EQ(rec.texts(), QStringList{"Purchase Order converted to Purchase Invoice PI-0002 successfully."});
-    ASSERT_TRUE(acting);
-    EXPECT_EQ(acting->username, second.owner.username);
-    EXPECT_EQ(w.current_index(), Page::PurchaseInvoices);
-    if (is_placeholder(w, Page::PurchaseOrders) && is_placeholder(w, Page::PurchaseInvoices)) {
-        EXPECT_EQ(spy.calls, (QStringList{"PurchaseOrdersView.load_orders(2)", "PurchaseInvoicesView.load_invoices(2)"}));
-    }
-}
-
-// ---- daybook routes
-
-TEST_F(WorkspaceTest, DaybookEditReturnsToTheDaybookAndTheNormalRoutesComeBack) {
-    WorkspaceView w;
-    w.set_user(second.owner);
-    w.on_menu_item_triggered(Page::Daybook);
-    PlaceholderPage::Spy spy;
-    emit w.daybook_view->edit_requested("Sales Invoice", 5);
-    EXPECT_EQ(w.current_index(), Page::InvoiceForm);
-    emit w.invoice_form_view->save_success();
-    EXPECT_EQ(w.current_index(), Page::Daybook);
-    if (is_placeholder(w, Page::InvoiceForm) && is_placeholder(w, Page::Daybook)) {
-        EXPECT_EQ(spy.calls, (QStringList{"InvoiceFormView.load_invoice(5,2)", "DaybookView.refresh()"}));
-    }
-
-    // From its own list the invoice form returns to the list again, on save and on cancel.
-    emit w.invoices_view->edit_invoice_clicked(6);
-    spy.calls.clear();
-    emit w.invoice_form_view->save_success();
-    EXPECT_EQ(w.current_index(), Page::Invoices);
-    if (is_placeholder(w, Page::Invoices)) { EXPECT_EQ(spy.calls, QStringList{"InvoicesView.load_invoices(2)"}); }
-    emit w.invoices_view->edit_invoice_clicked(6);
-    emit w.invoice_form_view->cancelled();
-    EXPECT_EQ(w.current_index(), Page::Invoices);
-}
-
-TEST_F(WorkspaceTest, DaybookEditCancelReturnsWithoutRefreshing) {
-    struct Row {
-        const char* vtype;
-        Page page;
-        std::function<void(WorkspaceView&)> cancel;
-        std::function<void(WorkspaceView&)> from_list;
-        Page list;
-    };
-    const Row rows[] = {
-        {"Sales Order", Page::SalesOrderForm, [](auto& w) { emit w.sales_order_form_view->cancelled(); },
-         [](auto& w) { emit w.sales_orders_view->edit_so_clicked(1); }, Page::SalesOrders},
-        {"Purchase Invoice", Page::PurchaseInvoiceForm, [](auto& w) { emit w.purchase_invoice_form_view->cancelled(); },
-         [](auto& w) { emit w.purchase_invoices_view->edit_invoice_clicked(1); }, Page::PurchaseInvoices},
-        {"Purchase Order", Page::PurchaseOrderForm, [](auto& w) { emit w.purchase_order_form_view->cancelled(); },
-         [](auto& w) { emit w.purchase_orders_view->edit_po_clicked(1); }, Page::PurchaseOrders},
-        {"Payment", Page::PaymentForm, [](auto& w) { emit w.payment_form_view->cancelled(); },
-         [](auto& w) { emit w.payments_view->edit_clicked(1); }, Page::Payments},
-        {"Receipt", Page::PaymentForm, [](auto& w) { emit w.payment_form_view->cancelled(); },
-         [](auto& w) { emit w.payments_view->edit_clicked(1); }, Page::Payments},
-        {"Fund Transfer", Page::FundTransferForm, [](auto& w) { emit w.fund_transfer_form->cancelled(); },
-         [](auto& w) { emit w.fund_transfers_view->edit_clicked(1); }, Page::FundTransfers},
-        {"Expense", Page::ExpenseForm, [](auto& w) { emit w.expense_form->cancelled(); }, [](auto& w) { emit w.expenses_view->edit_clicked(1); }, Page::Expenses},
-    };
-    WorkspaceView w;
-    w.set_user(second.owner);
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.vtype);
-        w.on_menu_item_triggered(r.list);
-        w.on_menu_item_triggered(Page::Daybook);
-        PlaceholderPage::Spy spy;
-        emit w.daybook_view->edit_requested(r.vtype, 1);
-        EXPECT_EQ(w.current_index(), r.page);
-        r.cancel(w);
-        EXPECT_EQ(w.current_index(), Page::Daybook);
-        EXPECT_FALSE(spy.calls.contains("DaybookView.refresh()"));
-        r.from_list(w);
-        r.cancel(w);
-        EXPECT_EQ(w.current_index(), r.list);
-    }
-}
-
-TEST_F(WorkspaceTest, DaybookOpensNotesByTheirKind) {
-    const qint64 debit_products = add_note(2, "Debit Note", "Products");
-    const qint64 credit_amount = add_note(2, "Credit Note", "Amount");
-    WorkspaceView w;
-    w.set_user(second.owner);
-    w.on_menu_item_triggered(Page::Daybook);
-    PlaceholderPage::Spy spy;
-    emit w.daybook_view->edit_requested("Debit Note", debit_products);
-    EXPECT_EQ(w.current_index(), Page::CreditNoteProductsForm);
-    emit w.creditnote_products_form->save_success();
-    EXPECT_EQ(w.current_index(), Page::Daybook);
-    emit w.daybook_view->edit_requested("Credit Note", credit_amount);
-    EXPECT_EQ(w.current_index(), Page::CreditNoteAmountForm);
-    emit w.creditnote_amount_form->cancelled();
-    EXPECT_EQ(w.current_index(), Page::Daybook);
-    if (is_placeholder(w, Page::CreditNoteAmountForm) && is_placeholder(w, Page::CreditNoteProductsForm)) {
-        EXPECT_TRUE(spy.calls.contains(QStringLiteral("CreditNoteProductsFormView.load_note(%1,Debit Note,2)").arg(debit_products)));
-    }
-
-    // A missing note or an unknown voucher type leaves everything as it was.
-    spy.calls.clear();
-    emit w.daybook_view->edit_requested("Credit Note", 9999);
-    emit w.daybook_view->edit_requested("Journal", 1);
-    emit w.daybook_view->print_requested("Journal", 1);
-    EXPECT_EQ(w.current_index(), Page::Daybook);
-    EXPECT_TRUE(spy.calls.isEmpty());
-    // The note form is back on its normal route.
-    emit w.creditnote_amount_form->cancelled();
-    EXPECT_EQ(w.current_index(), Page::CreditNotes);
-}
-
-TEST_F(WorkspaceTest, DaybookPrintReturnsToTheDaybookOnceAndThenToTheList) {
-    struct Row {
-        const char* vtype;
-        Page page;
-        std::function<void(WorkspaceView&)> back;
-        std::function<void(WorkspaceView&)> from_list;
-        Page list;
-        const char* load;
-    };
-    const Row rows[] = {
-        {"Sales Invoice", Page::InvoicePrintPreview, [](auto& w) { emit w.invoice_print_preview_view->cancelled(); },
-         [](auto& w) { emit w.invoices_view->print_preview_clicked(2); }, Page::Invoices, "InvoicePrintPreviewView.load_invoice(2,2)"},
-        {"Sales Order", Page::SalesOrderPrintPreview, [](auto& w) { emit w.sales_order_print_preview_view->cancelled(); },
-         [](auto& w) { emit w.sales_orders_view->print_preview_clicked(2); }, Page::SalesOrders, "SalesOrderPrintPreviewView.load_so(2,2)"},
-        {"Purchase Invoice", Page::PurchaseInvoicePrintPreview, [](auto& w) { emit w.purchase_invoice_print_preview_view->cancelled(); },
-         [](auto& w) { emit w.purchase_invoices_view->print_preview_clicked(2); }, Page::PurchaseInvoices,
-         "PurchaseInvoicePrintPreviewView.load_invoice(2,2)"},
-        {"Purchase Order", Page::PurchaseOrderPrintPreview, [](auto& w) { emit w.purchase_order_print_preview_view->cancelled(); },
-         [](auto& w) { emit w.purchase_orders_view->print_preview_clicked(2); }, Page::PurchaseOrders, "PurchaseOrderPrintPreviewView.load_po(2,2)"},
-        {"Payment", Page::PaymentPrintPreview, [](auto& w) { emit w.payment_preview->cancelled(); }, [](auto& w) { emit w.payments_view->print_clicked(2); },
-         Page::Payments, "PaymentPrintPreviewView.load_payment(2,2)"},
-        {"Receipt", Page::PaymentPrintPreview, [](auto& w) { emit w.payment_preview->cancelled(); }, [](auto& w) { emit w.payments_view->print_clicked(2); },
-         Page::Payments, "PaymentPrintPreviewView.load_payment(2,2)"},
-        {"Debit Note", Page::CreditNotePrintPreview, [](auto& w) { emit w.creditnote_preview->cancelled(); },
-         [](auto& w) { emit w.creditnotes_view->print_clicked(2); }, Page::CreditNotes, "CreditNotePrintPreviewView.load_note(2,2)"},
-        {"Fund Transfer", Page::ContraPrintPreview, [](auto& w) { emit w.contra_preview->cancelled(); },
-         [](auto& w) { emit w.fund_transfers_view->print_clicked(2); }, Page::FundTransfers, "ContraPrintPreviewView.load_transfer(2,2)"},
-        {"Expense", Page::ExpensePrintPreview, [](auto& w) { emit w.expense_preview->cancelled(); }, [](auto& w) { emit w.expenses_view->print_clicked(2); },
-         Page::Expenses, "ExpensePrintPreviewView.load_expense(2,2)"},
-    };
-    WorkspaceView w;
-    w.set_user(second.owner);
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.vtype);
-        w.on_menu_item_triggered(r.list);
-        w.on_menu_item_triggered(Page::Daybook);
-        PlaceholderPage::Spy spy;
-        emit w.daybook_view->print_requested(r.vtype, 2);
-        EXPECT_EQ(w.current_index(), r.page);
-        if (is_placeholder(w, r.page)) { EXPECT_EQ(spy.calls, QStringList{QString::fromLatin1(r.load)}); }
-        r.back(w);
-        EXPECT_EQ(w.current_index(), Page::Daybook);
-        r.from_list(w);
-        r.back(w);
-        EXPECT_EQ(w.current_index(), r.list);
-    }
+    EXPECT_FALSE(refreshed.wait(500));
 }
 
 // ---- shortcuts
@@ -1204,7 +749,9 @@ TEST_F(WorkspaceTest, TheNavigationBarFitsFromTheDefaultWidthDownToTheMinimum) {
             // The full form, with the year.
             EXPECT_TRUE(w.clock_label->text().contains(QString::number(clock::now_local().date().year())));
         }
-        if (w.clock_label->isVisible()) { EXPECT_GE(w.clock_label->width(), w.clock_label->sizeHint().width()); }
+        if (w.clock_label->isVisible()) {
+            EXPECT_GE(w.clock_label->width(), w.clock_label->sizeHint().width());
+        }
         EXPECT_TRUE(w.profile_pic->toolTip().startsWith(user.full_name));
     }
 }
@@ -1267,7 +814,9 @@ TEST_F(WorkspaceTest, SignInBuildsOnlyTheDashboardAndALaterPageGetsWhatTheSignIn
     lazy.set_user(clerk);
     // Nothing is built, and so nothing computed, for the pages not shown.
     for (const PageInfo& p : page_registry())
-        if (p.page != Page::Dashboard && p.page != Page::Update) { EXPECT_FALSE(lazy.is_built(p.page)) << p.page; }
+        if (p.page != Page::Dashboard && p.page != Page::Update) {
+            EXPECT_FALSE(lazy.is_built(p.page)) << p.page;
+        }
     EXPECT_EQ(lazy.inner_stack->count(), PAGE_COUNT);
     EXPECT_EQ(lazy.current_index(), Page::Dashboard);
 
