@@ -217,9 +217,7 @@ QCheckBox::indicator, QRadioButton::indicator {
     background-color: #ffffff;
     border-radius: 0;
 }
-QCheckBox::indicator:checked { background-color: #0057b8; border: 1px solid #0057b8; }
-QRadioButton::indicator { border-radius: 7px; }
-QRadioButton::indicator:checked { background-color: #0057b8; border: 3px solid #ffffff; outline: none; }
+QCheckBox::indicator:checked, QRadioButton::indicator:checked { background-color: #0057b8; border: 1px solid #0057b8; }
 
 QSplitter::handle { background-color: #c9cdd4; width: 1px; height: 1px; }
 
