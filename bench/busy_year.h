@@ -292,7 +292,7 @@ inline void generate(const QString& path) {
         return b.number;
     };
 
-    // Purchases: the stock and the batches come in.
+    // Purchases: the stock and the batches come in, in pieces or by the box.
     struct Doc {
         qint64 id;
         int party;
@@ -311,12 +311,13 @@ inline void generate(const QString& path) {
             std::vector<PurchaseInvoiceItem> lines(PURCHASE_LINES);
             for (auto& l : lines) {
                 const ProductRow& p = products[size_t(pick(PRODUCTS))];
-                const double qty = double(24 + pick(60));
+                // What sells by the box is bought by the box, enough to cover what the boxes take.
+                const double qty = p.box ? double(4 + pick(8)) : double(24 + pick(60));
                 l.product_id = p.id;
-                l.unit_id = pcs;
-                l.batch_number = batch_of(p, qty);
+                l.unit_id = p.box ? box : pcs;
+                l.batch_number = batch_of(p, p.box ? qty * 12 : qty);
                 l.warehouse_id = p.warehouse;
-                price_line(l, qty, p.cost, pick(4) == 0 ? 2.0 : 0.0, 0, 0, p.tax, intra);
+                price_line(l, qty, p.box ? p.cost * 12 : p.cost, pick(4) == 0 ? 2.0 : 0.0, 0, 0, p.tax, intra);
             }
             PurchaseInvoice h;
             h.pi_number = QStringLiteral("PUR-%1").arg(i + 1, 5, 10, QChar('0'));
@@ -558,6 +559,20 @@ inline QString busy_year_file() {
 // Opens the busy year (generating it first when missing) and gives its company.
 inline qint64 open_busy_year() {
     database::use_database_file(busy_year_file());
+    database::create_db_and_tables();
+    Session s;
+    return *database::first<User>(s, QStringLiteral("username = ?"), {OWNER})->company_id;
+}
+
+// A fresh working copy of the busy year named after the benchmark, for one that saves: its documents
+// never reach the shared file. Pointed at and opened; gives the company.
+inline qint64 open_busy_year_copy(const QString& name) {
+    const QString work = QDir::temp().filePath(name + QStringLiteral("_work.ov"));
+    database::use_database_file(QString());
+    QFile::remove(work);
+    database::remove_side_files(work);
+    QFile::copy(busy_year_file(), work);
+    database::use_database_file(work);
     database::create_db_and_tables();
     Session s;
     return *database::first<User>(s, QStringLiteral("username = ?"), {OWNER})->company_id;
