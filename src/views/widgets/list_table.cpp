@@ -149,8 +149,9 @@ void ListTable::currentChanged(const QModelIndex& current, const QModelIndex& pr
         last_column_ = current.column();
     }
     const int actions = columnCount() - 1;
-    // Coming into the Actions column from the cells starts at the first button; Up and Down keep the place.
-    if (current.column() == actions && previous.column() != actions) mark_at_ = 0;
+    // Coming into the Actions column from the cells starts at the first button; Up and Down keep the
+    // place, and so does a reload that gives the current cell back.
+    if (current.column() == actions && previous.isValid() && previous.column() != actions) mark_at_ = 0;
     sync_mark();
 }
 
