@@ -55,6 +55,16 @@ bool ListTable::in_actions_column() const {
     return at.isValid() && at.column() == columnCount() - 1;
 }
 
+// The first enabled button a data cell holds of its own (a tick box, a copy button), or null.
+QAbstractButton* ListTable::cell_button(const QModelIndex& at) const {
+    QWidget* cell = at.isValid() ? indexWidget(at) : nullptr;
+    if (!cell) return nullptr;
+    if (auto* b = qobject_cast<QAbstractButton*>(cell)) return b->isEnabled() ? b : nullptr;
+    const QList<QAbstractButton*> inside = cell->findChildren<QAbstractButton*>();
+    const auto it = std::find_if(inside.begin(), inside.end(), [](const QAbstractButton* b) { return b->isEnabled(); });
+    return it == inside.end() ? nullptr : *it;
+}
+
 void ListTable::keyPressEvent(QKeyEvent* event) {
     const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     const int key = event->key();
@@ -81,11 +91,12 @@ void ListTable::keyPressEvent(QKeyEvent* event) {
 // Returns whether the key was one of these (it is then the table's, pressed or not).
 bool ListTable::press_for_key(int key) {
     const QModelIndex at = currentIndex();
-    const bool space = key == Qt::Key_Space && in_actions_column();
+    QAbstractButton* in_cell = in_actions_column() ? nullptr : cell_button(at);
+    const bool space = key == Qt::Key_Space && (in_actions_column() || in_cell);
     if (!at.isValid() || !(is_enter(key) || key == Qt::Key_Delete || space)) return false;
     QAbstractButton* button = nullptr;
-    if (in_actions_column() && !(key == Qt::Key_Delete)) button = marked_;
-    else if (is_enter(key)) button = named_action(at.row(), QStringLiteral("edit"));
+    if ((in_actions_column() || in_cell) && !(key == Qt::Key_Delete)) button = marked_;
+    else if (is_enter(key)) button = named_action(at.row(), enter_action);
     else button = named_action(at.row(), QStringLiteral("delete"));
     if (!button || !button->isEnabled()) return true;
     if (key == Qt::Key_Delete && delete_key) delete_key(at.row(), button);
@@ -109,9 +120,11 @@ bool ListTable::step_mark(int direction) {
 }
 
 // Marks the current row's button at the kept place (or the nearest enabled one) while the table has
-// the focus and stands in the Actions column; otherwise nothing is marked.
+// the focus and stands in the Actions column, or the button of the current data cell; otherwise
+// nothing is marked.
 void ListTable::sync_mark() {
     QAbstractButton* want = nullptr;
+    if (hasFocus() && !in_actions_column()) want = cell_button(currentIndex());
     if (hasFocus() && in_actions_column()) {
         const QList<QAbstractButton*> buttons = row_actions(currentIndex().row());
         for (int d = 0; d < buttons.size() && !want; ++d)
