@@ -171,10 +171,21 @@ void ListTable::currentChanged(const QModelIndex& current, const QModelIndex& pr
 void ListTable::focusInEvent(QFocusEvent* event) {
     QTableWidget::focusInEvent(event);
     // The base makes the first cell current without selecting it: the current row would not show.
+    // After a fill that emptied the table it makes none current at all: the kept row is taken again.
     const QModelIndex at = currentIndex();
     if (event->reason() != Qt::MouseFocusReason && at.isValid() && !selectionModel()->isSelected(at))
         setCurrentIndex(at);
+    else if (event->reason() != Qt::MouseFocusReason && !at.isValid()) restore_current();
     sync_mark();
+}
+
+// Makes the row (and column) that was current before the last fill current again, within the rows
+// there are now.
+void ListTable::restore_current() {
+    if (rowCount() == 0 || columnCount() == 0) return;
+    int column = std::clamp(last_column_, 0, columnCount() - 1);
+    while (column < columnCount() - 1 && isColumnHidden(column)) ++column;
+    setCurrentCell(std::clamp(last_row_, 0, rowCount() - 1), column);
 }
 
 void ListTable::focusOutEvent(QFocusEvent* event) {
@@ -187,11 +198,7 @@ void ListTable::rows_changed() {
     if (focusPolicy() == Qt::NoFocus) return;
     for (int r = 0; r < rowCount(); ++r)
         for (QAbstractButton* b : row_actions(r)) b->setFocusPolicy(Qt::NoFocus);
-    if (hasFocus() && !currentIndex().isValid() && rowCount() > 0) {
-        int column = std::clamp(last_column_, 0, columnCount() - 1);
-        while (column < columnCount() - 1 && isColumnHidden(column)) ++column;
-        setCurrentCell(std::clamp(last_row_, 0, rowCount() - 1), column);
-    }
+    if (hasFocus() && !currentIndex().isValid()) restore_current();
     sync_mark();
 }
 

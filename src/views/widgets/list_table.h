@@ -48,6 +48,7 @@ private:
     bool press_for_key(int key);
     bool step_mark(int direction);
     void sync_mark();
+    void restore_current();
     void mark(QAbstractButton* button);
 
     QPointer<QAbstractButton> marked_;

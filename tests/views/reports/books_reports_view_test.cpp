@@ -245,6 +245,13 @@ TEST_F(BooksPages, DaybookRowsAreWorkedFromTheKeyboard) {
     QSignalSpy edits(&v, &DaybookView::edit_requested);
     QSignalSpy prints(&v, &DaybookView::print_requested);
     table->setFocus(Qt::TabFocusReason);
+    // Left, read again and come back to, the table shows the row it had.
+    table->setCurrentCell(2, 0);
+    v.search_edit->setFocus();
+    v.refresh();
+    ASSERT_FALSE(table->currentIndex().isValid());
+    table->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(table->selectionModel()->isRowSelected(2, {}));
 
     // No right on invoices, all three buttons disabled: no key presses any of them, none is marked.
     table->setCurrentCell(invoice, 0);
