@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QResizeEvent>
 #include <QStandardItemModel>
 #include <QTimer>
 
@@ -18,8 +19,33 @@ QString MUIComboBox::without_stock_tail(const QString& text) {
     return at < 0 ? text : text.left(at);
 }
 
-MUIComboBox::MUIComboBox(QWidget* parent) : QComboBox(parent) {
-    setEditable(true);
+void LazyListComboBox::changeEvent(QEvent* e) {
+    // Before its first show the box works out its size afresh when it is shown, and its edit field's
+    // place is set at every resize; nothing else of the change is the list's business until it is made.
+    const bool restyled = e->type() == QEvent::StyleChange || e->type() == QEvent::FontChange;
+    if (restyled && !shown_once_ && sizeAdjustPolicy() == QComboBox::AdjustToContentsOnFirstShow &&
+        !findChild<QAbstractItemView*>()) {
+        QWidget::changeEvent(e);
+        if (lineEdit()) {
+            QResizeEvent same(size(), size());
+            QComboBox::resizeEvent(&same);
+        }
+        return;
+    }
+    QComboBox::changeEvent(e);
+}
+
+void LazyListComboBox::showEvent(QShowEvent* e) {
+    shown_once_ = true;
+    QComboBox::showEvent(e);
+}
+
+MUIComboBox::MUIComboBox(QWidget* parent) : LazyListComboBox(parent) {
+    // Editable as setEditable(true) makes it, without the drop-down list it makes on the way: the box
+    // lists through its completer.
+    auto* edit = new QLineEdit(this);
+    edit->setPalette(palette());
+    setLineEdit(edit);
     setInsertPolicy(QComboBox::NoInsert);
     line_edit = lineEdit();
     comp = new QCompleter(this);

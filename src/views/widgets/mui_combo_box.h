@@ -11,11 +11,28 @@ class QStandardItemModel;
 
 namespace orva::views {
 
+// A combo box that makes its drop-down list when the list is first opened or reached for. QComboBox
+// makes the list at the box's first style or font change, when it is built into a styled page and
+// when it is first polished, only to hand the change on to it; a form of many line rows would make a
+// list for every box in them that no one opens. A list made later takes the box's style and font.
+class LazyListComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit LazyListComboBox(QWidget* parent = nullptr) : QComboBox(parent) {}
+
+protected:
+    void changeEvent(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    bool shown_once_ = false;
+};
+
 // An editable combo box that filters its rows by typed substring and, on leaving, resolves the typed
 // text to an existing row or empties itself; typed text never becomes a row. Product rows may end in
 // " | Stock: ..."; the list shows that tail, the edit field never keeps it. Document forms hand one
 // shared model to all their line rows with setup_lazy_model; each row installs it at first use.
-class MUIComboBox : public QComboBox {
+class MUIComboBox : public LazyListComboBox {
     Q_OBJECT
 public:
     explicit MUIComboBox(QWidget* parent = nullptr);
