@@ -5,6 +5,7 @@
 #include <optional>
 
 class QAbstractItemModel;
+class QAbstractItemView;
 class QCompleter;
 class QLineEdit;
 class QStandardItemModel;
@@ -61,12 +62,17 @@ public:
     static const QString STOCK_TAIL;
 
 protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     // Down from the blank row goes to the first entry, on the closed box and in its list alike.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The completer's list, made at its first use with what this box needs of it.
+    QAbstractItemView* completion_list();
+    bool completion_list_shown() const;
     void install_lazy_model();
     void resolve_typed_text();
     void on_completion_picked(const QString& text);
@@ -78,6 +84,7 @@ private:
     QStandardItemModel* _standby = nullptr;
     std::optional<qint64> _lazy_pending_id;
     bool _model_loaded = false;
+    bool list_ready_ = false;
 };
 
 }  // namespace orva::views
