@@ -2,6 +2,8 @@
 // reads or works that are shown smaller than they need or cut off by the widget that holds them.
 #pragma once
 #include <QStringList>
+#include <utility>
+#include <vector>
 
 class QWidget;
 
@@ -21,5 +23,8 @@ QStringList unreadable_texts(QWidget* root);
 // The scroll areas of `root` that need a horizontal scroll bar; tables, and the line grid of a document
 // form, scroll their columns sideways by design and are not counted.
 QStringList scrolled_sideways(QWidget* root);
+// The columns of a document form's line grid, as (header text, a row's field), whose shown field does
+// not stand under a shown header of that text as wide as it, or whose header stands over a hidden field.
+QStringList off_their_headers(QWidget* form, const std::vector<std::pair<QString, QWidget*>>& columns);
 
 }  // namespace orva::testing
