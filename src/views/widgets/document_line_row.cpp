@@ -309,7 +309,7 @@ const QString& DocumentLineRow::row_style_sheet() {
         "QLabel#total_lbl { font-weight: bold; }"
         // The badge's longest usual text, "CGST 2.5% + SGST 2.5%", whole in its column.
         "QLabel#gst_lbl { font-size: 11px; }"
-        "QPushButton#batch_btn { color: #475569; background: #f1f5f9; border: 1px solid #cbd5e1; padding: 2px 4px; }"
+        "QPushButton#batch_btn { color: #475569; background: #f1f5f9; border: 1px solid #cbd5e1; padding: 2px; }"
         "QPushButton#batch_btn[chosen=\"true\"] { font-weight: bold; color: #0f172a; background: #e2e8f0;"
         " border: 1px solid #94a3b8; }");
     return sheet;

@@ -212,7 +212,7 @@ void place_on_lines(QHBoxLayout* first, QHBoxLayout* second, const QList<QWidget
 
 // Fixed widths shared by the row fields and the form's column headers.
 namespace row_widths {
-constexpr int PRODUCT = 360, BATCH = 150, STOCK = 125, UNIT = 120, QTY = 80, RATE = 110, DISC = 78, WAREHOUSE = 130,
+constexpr int PRODUCT = 360, BATCH = 120, STOCK = 125, UNIT = 120, QTY = 80, RATE = 110, DISC = 78, WAREHOUSE = 130,
               SCHEME = 72, GST = 140, TOTAL = 110, BUTTON = 22;
 }
 

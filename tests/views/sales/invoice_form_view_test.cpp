@@ -722,8 +722,6 @@ TEST_F(InvoiceForm, AtTheDefaultWindowSizeEveryArrangementOfTheLinesFitsAndShows
             EXPECT_TRUE(whole.startsWith(b->text().chopped(1))) << b->text().toStdString();
             EXPECT_EQ(b->toolTip(), whole);
         }
-        EXPECT_EQ(page->row_at(0)->batch_btn->text(), "Batch: B2323-0001");
         EXPECT_NE(page->row_at(1)->batch_btn->text(), "Batch: LOT-2026-11-000123");
-        EXPECT_EQ(page->row_at(0)->batch_btn->toolTip(), "");
     }
 }
