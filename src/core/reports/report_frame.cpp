@@ -63,17 +63,28 @@ QString dated_file_name(const QString& stem, const QDate& today) {
     return safe_file_name(stem + QLatin1Char('_') + today.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".xlsx"));
 }
 
+void ReportSheet::place(Placed p, const workbook::Style& s) {
+    if (!(s == workbook::Style{})) {
+        // Cells of one look mostly come together: the last look is tried first.
+        if (last_style_ < 0 || !(styles_[size_t(last_style_)] == s)) {
+            const auto it = std::find(styles_.begin(), styles_.end(), s);
+            last_style_ = int(it - styles_.begin());
+            if (it == styles_.end()) styles_.push_back(s);
+        }
+        p.style = last_style_;
+    }
+    cells_.push_back(std::move(p));
+}
+
 void ReportSheet::text(int row, int col, const QString& t, const workbook::Style& s) {
-    cells_.push_back({row, col, col, {SheetCell::Kind::Text, t, 0.0, s}});
+    place({t, 0.0, row, col, col, -1, Kind::Text}, s);
 }
 void ReportSheet::number(int row, int col, double v, const workbook::Style& s) {
-    cells_.push_back({row, col, col, {SheetCell::Kind::Number, {}, v, s}});
+    place({{}, v, row, col, col, -1, Kind::Number}, s);
 }
-void ReportSheet::blank(int row, int col, const workbook::Style& s) {
-    cells_.push_back({row, col, col, {SheetCell::Kind::Blank, {}, 0.0, s}});
-}
+void ReportSheet::blank(int row, int col, const workbook::Style& s) { place({{}, 0.0, row, col, col, -1, Kind::Blank}, s); }
 void ReportSheet::merge(int row, int first_col, int last_col, const QString& t, const workbook::Style& s) {
-    cells_.push_back({row, first_col, last_col, {SheetCell::Kind::Text, t, 0.0, s}});
+    place({t, 0.0, row, first_col, last_col, -1, Kind::Text}, s);
 }
 
 ReportSheet info_sheet(const QString& title, const QStringList& lines) {
@@ -93,21 +104,29 @@ bool write_book(const QString& path, const std::vector<ReportSheet>& sheets, QSt
         for (size_t c = 0; c < sheet.widths_.size(); ++c)
             if (sheet.widths_[c] > 0) w.set_column_width(int(c), sheet.widths_[c]);
         for (const auto& [row, h] : sheet.heights_) w.set_row_height(row, h);
+        std::vector<int> looks;
+        for (const workbook::Style& s : sheet.styles_) looks.push_back(w.style(s));
         for (const auto& p : sheet.cells_) {
-            const int st = p.cell.style == workbook::Style{} ? -1 : w.style(p.cell.style);
+            const int st = p.style < 0 ? -1 : looks[size_t(p.style)];
             if (p.last_col > p.col) {
-                w.merge_text(p.row, p.col, p.last_col, p.cell.text, st);
+                w.merge_text(p.row, p.col, p.last_col, p.text, st);
                 continue;
             }
-            switch (p.cell.kind) {
-                case SheetCell::Kind::Text: w.write_text(p.row, p.col, p.cell.text, st); break;
-                case SheetCell::Kind::Number: w.write_number(p.row, p.col, p.cell.number, st); break;
-                case SheetCell::Kind::Blank: w.write_blank(p.row, p.col, st); break;
+            switch (p.kind) {
+                case ReportSheet::Kind::Text: w.write_text(p.row, p.col, p.text, st); break;
+                case ReportSheet::Kind::Number: w.write_number(p.row, p.col, p.number, st); break;
+                case ReportSheet::Kind::Blank: w.write_blank(p.row, p.col, st); break;
             }
         }
         if (sheet.freeze_) w.freeze_panes(sheet.freeze_->first, sheet.freeze_->second);
     }
     return w.close(error);
+}
+
+bool write_book(const QString& path, ReportSheet&& sheet, QString* error) {
+    std::vector<ReportSheet> book;
+    book.push_back(std::move(sheet));
+    return write_book(path, book, error);
 }
 
 ReportSheet statement_sheet(const StatementLayout& layout, double opening, const std::vector<LedgerMovement>& lines,

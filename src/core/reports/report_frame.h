@@ -7,9 +7,11 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -20,6 +22,16 @@ class Session;
 namespace orva::reports {
 
 inline const QString EM_DASH = QString(QChar(0x2014));
+
+// One copy of each text that a long result repeats (a customer's name on each of its invoices, a
+// day on each of its documents): the rows share it instead of holding a copy each.
+class SharedTexts {
+public:
+    QString operator()(const QString& text) { return *seen_.insert(text); }
+
+private:
+    QSet<QString> seen_;
+};
 
 // A half-open range of stored times: from 00:00 of the first day (or the beginning of the file)
 // up to, not including, 00:00 of the day after the last day. A record at 23:59:59.5 on the last day
@@ -71,14 +83,6 @@ QString generated_text(const QDateTime& t);
 QString dated_file_name(const QString& stem, const QDate& today);
 
 // A sheet of an export as plain cells, filled by each report's core and written by write_book().
-struct SheetCell {
-    enum class Kind { Text, Number, Blank };
-    Kind kind = Kind::Blank;
-    QString text;
-    double number = 0.0;
-    workbook::Style style;
-};
-
 class ReportSheet {
 public:
     explicit ReportSheet(QString name) : name_(std::move(name)) {}
@@ -95,12 +99,21 @@ public:
 
 private:
     friend bool write_book(const QString&, const std::vector<ReportSheet>&, QString*);
+    enum class Kind : char { Text, Number, Blank };
+    // A year's export is a million cells: each names its look by number among the sheet's few.
     struct Placed {
-        int row, col, last_col;  // last_col > col: a merged range
-        SheetCell cell;
+        QString text;
+        double number = 0.0;
+        int row = 0, col = 0, last_col = 0;  // last_col > col: a merged range
+        int style = -1;                      // in styles_; -1: the default look
+        Kind kind = Kind::Blank;
     };
+    void place(Placed p, const workbook::Style& s);
+
     QString name_;
-    std::vector<Placed> cells_;
+    std::deque<Placed> cells_;  // grows without moving what it holds
+    std::vector<workbook::Style> styles_;
+    int last_style_ = -1;
     std::vector<std::pair<int, double>> heights_;
     std::vector<double> widths_;
     std::optional<std::pair<int, int>> freeze_;
@@ -112,6 +125,8 @@ ReportSheet info_sheet(const QString& title, const QStringList& lines);
 
 // Writes the sheets as one workbook; on failure *error holds the reason and the path is untouched.
 bool write_book(const QString& path, const std::vector<ReportSheet>& sheets, QString* error = nullptr);
+// The same for a book of one sheet.
+bool write_book(const QString& path, ReportSheet&& sheet, QString* error = nullptr);
 
 // One movement of a statement with a running balance (the cash and bank ledger, the party ledger).
 struct LedgerMovement {

@@ -37,10 +37,14 @@ std::vector<SchemeRow> scheme_rows(qint64 company_id, const Period& period) {
     if (period.empty()) return rows;
     Session s(Session::Access::Read);
     QSqlQuery q = s.exec(sql, {company_id, period.start(), period.end()});
-    auto name = [](const QVariant& v) { return v.isNull() ? EM_DASH : v.toString(); };
+    // A year is a couple of hundred thousand lines over a few thousand names: the rows share them.
+    SharedTexts shared;
+    auto name = [&shared](const QVariant& v) { return v.isNull() ? EM_DASH : shared(v.toString()); };
     while (q.next()) {
         SchemeRow r;
         r.inv_no = q.value(0).toString();
+        // The lines of one invoice come together and share its number.
+        if (!rows.empty() && rows.back().inv_no == r.inv_no) r.inv_no = rows.back().inv_no;
         r.date = q.value(1).isNull() ? QDateTime() : db::datetime_from_text(q.value(1).toString());
         r.inv_date = r.date;
         r.customer = name(q.value(2));
@@ -53,7 +57,7 @@ std::vector<SchemeRow> scheme_rows(qint64 company_id, const Period& period) {
         r.sch_pct_amt = scheme_pct_amount(q.value(9).toDouble(), r.sch_pct, r.sch_flat);
         r.total_disc = r.sch_pct_amt + r.sch_flat;
         r.net_total = q.value(10).toDouble();
-        rows.push_back(r);
+        rows.push_back(std::move(r));
     }
     return rows;
 }
