@@ -5,6 +5,8 @@
 #include "views/widgets/date_typing.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -255,6 +257,14 @@ void apply_program_style(QWidget* window) {
     orva::views::install_font_substitutes();
     orva::views::install_date_typing();
     window->setStyleSheet(orva::views::MAIN_STYLE);
+}
+
+void show_at_the_default_size(QWidget* window) {
+    apply_program_style(window);
+    window->resize(1200, 750);
+    window->show();
+    QApplication::setActiveWindow(window);
+    (void)QTest::qWaitForWindowActive(window);
 }
 
 QStringList cramped_widgets(QWidget* root) {

@@ -11,6 +11,8 @@ namespace orva::testing {
 
 // Puts the program's style sheet (and its font stand-ins) on a window, as the main window does.
 void apply_program_style(QWidget* window);
+// The window under the program's style at the size the program opens at, shown and active.
+void show_at_the_default_size(QWidget* window);
 // The labels, buttons and inputs of `root` that are narrower or lower than their size hints allow, whose
 // text does not fit inside a fixed-size button, or that a parent cuts off outside a scroll area; one
 // line each, empty when there are none. `root` must be shown.

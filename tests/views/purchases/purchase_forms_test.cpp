@@ -629,10 +629,8 @@ QScrollArea* line_grid(QWidget* form) { return form->findChild<QScrollArea*>("li
 
 TEST_F(PurchaseForms, AtTheDefaultWindowSizeEveryArrangementOfTheLinesFitsUnderItsHeaders) {
     WorkspaceView w;
-    orva::testing::apply_program_style(&w);
     w.set_user(owner);
-    w.resize(1200, 750);
-    orva::testing::show_active(&w);
+    orva::testing::show_at_the_default_size(&w);
     struct Arrangement {
         bool batches, warehouses, schemes;
     };
@@ -673,10 +671,8 @@ TEST_F(PurchaseForms, AtTheDefaultWindowSizeEveryArrangementOfTheLinesFitsUnderI
 TEST_F(PurchaseForms, AtTheDefaultWindowSizeTabWalksALineInReadingOrderThroughItsBatch) {
     exec("UPDATE invoicesettings SET warehouse_enabled = 1 WHERE company_id = ?", {company});
     WorkspaceView w;
-    orva::testing::apply_program_style(&w);
     w.set_user(owner);
-    w.resize(1200, 750);
-    orva::testing::show_active(&w);
+    orva::testing::show_at_the_default_size(&w);
     dialogs::Recorder rec;
     w.show_add_purchase_invoice();
     PurchaseInvoiceFormView* form = w.purchase_invoice_form_view;

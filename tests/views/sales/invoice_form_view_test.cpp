@@ -133,14 +133,20 @@ protected:
             return int(QDialog::Rejected);
         };
     }
-    // A stored invoice saved through the core: 5 pieces without batch and two boxes of batch B1.
-    qint64 stored_invoice() {
+    // A new invoice to Local Stores of 20 December, without lines and footer amounts.
+    sales::InvoiceDraft new_draft() {
         sales::InvoiceDraft d;
         d.company_id = company;
         d.customer_id = local;
         d.number = sales::propose_invoice_number(company);
         d.invoice_date = QDate(2026, 12, 20);
         d.due_date = QDate(2026, 12, 30);
+        d.footer = {"0", "0", "0", "0"};
+        return d;
+    }
+    // A stored invoice saved through the core: 5 pieces without batch and two boxes of batch B1.
+    qint64 stored_invoice() {
+        sales::InvoiceDraft d = new_draft();
         d.footer = {"0", "12.5", "0", "0"};
         d.lines = {{soap, pcs, {}, std::nullopt, {"5", "118", "0", "0", "0"}},
                    {soap, box, "B1", std::nullopt, {"2", "1416", "5", "6.9", "10"}}};
@@ -579,13 +585,7 @@ QRect shown_part(const QWidget* w) {
 }  // namespace
 
 TEST_F(InvoiceForm, EveryStoredLineCanBeBroughtIntoFullViewAtTheDefaultWindowSize) {
-    sales::InvoiceDraft d;
-    d.company_id = company;
-    d.customer_id = local;
-    d.number = sales::propose_invoice_number(company);
-    d.invoice_date = QDate(2026, 12, 20);
-    d.due_date = QDate(2026, 12, 30);
-    d.footer = {"0", "0", "0", "0"};
+    sales::InvoiceDraft d = new_draft();
     for (int i = 1; i <= 12; ++i) d.lines.push_back({soap, pcs, {}, std::nullopt, {QString::number(i), "118", "0", "0", "0"}});
     const auto saved = sales::save_invoice(d, owner);
     ASSERT_TRUE(saved.ok) << saved.message.toStdString();
@@ -664,13 +664,7 @@ TEST_F(InvoiceForm, AtTheDefaultWindowSizeEveryArrangementOfTheLinesFitsAndShows
     });
     stock_batch("B2323-0001", 20);
     stock_batch("LOT-2026-11-000123", 20);
-    sales::InvoiceDraft d;
-    d.company_id = company;
-    d.customer_id = local;
-    d.number = sales::propose_invoice_number(company);
-    d.invoice_date = QDate(2026, 12, 20);
-    d.due_date = QDate(2026, 12, 30);
-    d.footer = {"0", "0", "0", "0"};
+    sales::InvoiceDraft d = new_draft();
     d.lines = {{soap, pcs, "B2323-0001", std::nullopt, {"1", "118", "0", "0", "0"}},
                {soap, pcs, "LOT-2026-11-000123", std::nullopt, {"1", "118", "0", "0", "0"}},
                {oil, pcs, {}, std::nullopt, {"1", "105", "0", "0", "0"}}};
@@ -678,10 +672,8 @@ TEST_F(InvoiceForm, AtTheDefaultWindowSizeEveryArrangementOfTheLinesFitsAndShows
     ASSERT_TRUE(saved.ok) << saved.message.toStdString();
     form.reset();
     WorkspaceView w;
-    orva::testing::apply_program_style(&w);
     w.set_user(owner);
-    w.resize(1200, 750);
-    orva::testing::show_active(&w);
+    orva::testing::show_at_the_default_size(&w);
     struct Arrangement {
         bool batches, stock, warehouses, schemes;
     };
