@@ -6,10 +6,12 @@
 #include "core/db/database.h"
 #include "core/parties/customer_types.h"
 #include "support/qt_print.h"
+#include "support/role_users.h"
 #include "support/stored_invoices.h"
 #include "support/temp_db.h"
 #include "support/views/typing.h"
 #include "views/accounts/expense_categories_view.h"
+#include "views/admin/users_view.h"
 #include "views/catalog/tax_rates_view.h"
 #include "views/catalog/units_view.h"
 #include "views/catalog/warehouses_view.h"
@@ -283,4 +285,32 @@ TEST_F(ListKeys, RowButtonsOfAListThatTakesNoFocusAreInTheTabOrder) {
     };
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(titles, QStringList{"Edit Warehouse"});
+}
+
+TEST_F(ListKeys, TheUsersListIsWorkedTheSameWay) {
+    add_role_user(company, "clerk", {{"invoices", {"view"}}});
+    UsersView page;
+    page.set_user(seeded.owner);
+    page.load_users(company);
+    show_active(&page);
+    const int clerk = row_named(page.table, 0, "clerk");
+    ASSERT_GE(clerk, 0);
+    page.table->setFocus(Qt::TabFocusReason);
+    page.table->setCurrentCell(clerk, 0);
+    dialogs::Recorder rec;
+    rec.answer_yes = false;
+    QStringList titles;
+    rec.on_exec = [&](QDialog* d) {
+        titles << d->windowTitle();
+        return int(QDialog::Rejected);
+    };
+    QTest::keyClick(page.table, Qt::Key_Return);
+    EXPECT_EQ(titles, QStringList{"Edit User"});
+    QTest::keyClick(page.table, Qt::Key_Delete);
+    EXPECT_EQ(rec.texts(), QStringList{"Are you sure you want to delete this user?"});
+    // The owner's own row has no delete button: the key does nothing there.
+    rec.shown.clear();
+    page.table->setCurrentCell(row_named(page.table, 0, seeded.owner.username), 0);
+    QTest::keyClick(page.table, Qt::Key_Delete);
+    EXPECT_TRUE(rec.shown.empty());
 }
