@@ -1,139 +1,90 @@
-// The audit log page on a million entries of one company (a year of a busy shop with several users):
-// the first page of the whole year, and a search over it, each beside the same selection written by
-// hand against SQLite directly. The generated file is kept in the temporary folder and reused.
+// The audit log page on the shared busy year, whose log holds what the year's saves and sign-ins wrote:
+// the first page of the whole year, and a search over it, each beside a hand-written selection of the
+// same entries and count through SQLite directly.
+#include "busy_year.h"
 #include "core/admin/audit_log.h"
-#include "core/db/database.h"
-#include "core/db/file_log.h"
+#include "hand_scan.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QSqlDriver>
-#include <algorithm>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdio>
-#include <random>
-#include <sqlite3.h>
+#include <string>
+#include <vector>
 
 using namespace orva;
 
 namespace {
 
-const QString BENCH_FILE = QDir::temp().filePath(QStringLiteral("orva_audit_log_bench_v1.ov"));
-constexpr int ENTRIES = 1000000;
-constexpr int OTHER_COMPANY = 100000;
-
-void generate(const QString& path) {
-    QFile::remove(path);
-    database::remove_side_files(path);
-    database::use_database_file(path);
-    database::create_db_and_tables();
-    std::mt19937 rng(20261226);
-    const QStringList users = {"owner", "asha", "ravi", "meera", "counter1", "counter2", "store"};
-    const QStringList modules = audit_log::MODULES().mid(1);
-    const QStringList actions = audit_log::ACTIONS().mid(1);
-    std::uniform_int_distribution<int> u(0, int(users.size()) - 1), m(0, int(modules.size()) - 1),
-        a(0, int(actions.size()) - 1), n(1, 99999);
-    Session s;
-    for (const char* name : {"Bench Traders", "Other Traders"}) {
-        Company c;
-        c.name = QString::fromLatin1(name);
-        database::insert(s, c);
-    }
-    database::BulkInsert<AuditLog> ins(s);
-    const QDateTime start(QDate(2026, 1, 1), QTime(0, 0));
-    for (int i = 0; i < ENTRIES + OTHER_COMPANY; ++i) {
-        AuditLog e;
-        const bool mine = i < ENTRIES;
-        // Entries arrive in time order, a little over 30 seconds apart.
-        e.timestamp = start.addMSecs(qint64(i % ENTRIES) * 31536);
-        e.username = users[u(rng)];
-        e.module = modules[m(rng)];
-        e.action = actions[a(rng)];
-        e.details = QStringLiteral("%1 %2 No. INV%3").arg(e.action, e.module).arg(n(rng), 5, 10, QLatin1Char('0'));
-        e.company_id = mine ? 1 : 2;
-        ins.add(e);
-    }
-    s.commit();
-}
-
-void open_bench_file() {
-    if (QFile::exists(BENCH_FILE)) {
-        database::use_database_file(BENCH_FILE);
-        Session s;
-        if (database::count<AuditLog>(s) == ENTRIES + OTHER_COMPANY) return;
-    }
-    const auto t0 = std::chrono::steady_clock::now();
-    generate(BENCH_FILE);
-    std::fprintf(stderr, "Generated %s in %.1f s\n", qPrintable(BENCH_FILE),
-                 std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-}
+qint64 g_company = 0;
 
 audit_log::Filter year(const QString& search = {}) {
     audit_log::Filter f;
-    f.company_id = 1;
-    f.from = QDate(2026, 1, 1);
-    f.to = QDate(2026, 12, 31);
+    f.company_id = g_company;
+    f.from = bench::FIRST_DAY;
+    f.to = bench::LAST_DAY;
     f.search = search;
     return f;
 }
 
-// The same selection as the page, written by hand: a count and the first page, through SQLite itself.
-struct HandWritten {
-    sqlite3* db = nullptr;
-    HandWritten() { sqlite3_open_v2(QFile::encodeName(BENCH_FILE).constData(), &db, SQLITE_OPEN_READONLY, nullptr); }
-    ~HandWritten() { sqlite3_close(db); }
-    qint64 run(const char* search) {
-        const char* where = search ? "company_id = ?1 AND timestamp >= ?2 AND timestamp < ?3 AND (username LIKE ?4 "
-                                     "ESCAPE '\\' OR action LIKE ?4 ESCAPE '\\' OR details LIKE ?4 ESCAPE '\\')"
-                                   : "company_id = ?1 AND timestamp >= ?2 AND timestamp < ?3";
-        const std::string count = std::string("SELECT count(*) FROM audit_log WHERE ") + where;
-        const std::string page = std::string("SELECT timestamp, username, module, action, details FROM audit_log WHERE ") +
-                                 where + " ORDER BY timestamp DESC, id DESC LIMIT 100 OFFSET 0";
-        const std::string pattern = search ? std::string("%") + search + "%" : std::string();
-        qint64 total = 0, seen = 0;
-        for (const std::string* sql : {&count, &page}) {
-            sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(db, sql->c_str(), -1, &st, nullptr);
-            sqlite3_bind_int64(st, 1, 1);
-            sqlite3_bind_text(st, 2, "2026-01-01 00:00:00.000000", -1, SQLITE_STATIC);
-            sqlite3_bind_text(st, 3, "2027-01-01 00:00:00.000000", -1, SQLITE_STATIC);
-            if (search) sqlite3_bind_text(st, 4, pattern.c_str(), -1, SQLITE_STATIC);
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                if (sql == &count) total = sqlite3_column_int64(st, 0);
-                else {
-                    for (int c = 0; c < 5; ++c) benchmark::DoNotOptimize(sqlite3_column_text(st, c));
-                    ++seen;
-                }
-            }
-            sqlite3_finalize(st);
-        }
-        return total + seen;
-    }
+QVariantList year_bounds() {
+    return {g_company, db::datetime_to_text(QDateTime(bench::FIRST_DAY, QTime(0, 0))),
+            db::datetime_to_text(QDateTime(bench::LAST_DAY.addDays(1), QTime(0, 0)))};
+}
+
+struct HandEntry {
+    std::string timestamp, username, module, action, details;
 };
 
-template <class F>
-double median_ms(int runs, F&& f) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        f();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+HandEntry entry_of(const bench::HandRow& r) {
+    auto text = [&](int c) { return r.null(c) ? std::string() : std::string(r.text(c), size_t(r.bytes(c))); };
+    return {text(0), text(1), text(2), text(3), text(4)};
+}
+
+const char* const NEWEST_FIRST =
+    "SELECT timestamp, username, module, action, details FROM audit_log WHERE company_id = ? AND timestamp >= ? "
+    "AND timestamp < ? ORDER BY timestamp DESC, id DESC";
+
+// Without a search: the count through the company's time index, and the newest hundred read from its end.
+size_t hand_first_page() {
+    qint64 total = 0;
+    bench::hand_scan("SELECT count(*) FROM audit_log WHERE company_id = ? AND timestamp >= ? AND timestamp < ?",
+                     year_bounds(), [&](const bench::HandRow& r) { total = r.integer(0); });
+    std::vector<HandEntry> page;
+    const std::string sql = std::string(NEWEST_FIRST) + " LIMIT 100";
+    bench::hand_scan(sql.c_str(), year_bounds(), [&](const bench::HandRow& r) { page.push_back(entry_of(r)); });
+    return page.size() + size_t(total);
+}
+
+// With a search: the count and the newest hundred of the entries whose user, action or details
+// contain the text in any ASCII case, through SQLite's LIKE, which ignores that case itself.
+size_t hand_search(const char* needle) {
+    const char* where = " AND (username LIKE ?4 ESCAPE '\\' OR action LIKE ?4 ESCAPE '\\' OR details LIKE ?4 ESCAPE '\\')";
+    QVariantList params = year_bounds();
+    params << QStringLiteral("%%1%").arg(QLatin1String(needle));
+    qint64 total = 0;
+    const std::string count =
+        std::string("SELECT count(*) FROM audit_log WHERE company_id = ?1 AND timestamp >= ?2 AND timestamp < ?3") + where;
+    bench::hand_scan(count.c_str(), params, [&](const bench::HandRow& r) { total = r.integer(0); });
+    std::vector<HandEntry> page;
+    const std::string sql = std::string("SELECT timestamp, username, module, action, details FROM audit_log WHERE company_id = ?1 "
+                                        "AND timestamp >= ?2 AND timestamp < ?3") +
+                            where + " ORDER BY timestamp DESC, id DESC LIMIT 100";
+    bench::hand_scan(sql.c_str(), params, [&](const bench::HandRow& r) { page.push_back(entry_of(r)); });
+    return page.size() + size_t(total);
+}
+
+size_t program_page(const QString& search) {
+    const auto page = audit_log::fetch_page(year(search), 0);
+    return page.entries.size() + size_t(page.total);
 }
 
 void BM_FirstPage(benchmark::State& state) {
-    open_bench_file();
-    for (auto _ : state) benchmark::DoNotOptimize(audit_log::fetch_page(year(), 0));
+    for (auto _ : state) benchmark::DoNotOptimize(program_page({}));
 }
 BENCHMARK(BM_FirstPage)->Unit(benchmark::kMillisecond);
 
 void BM_Search(benchmark::State& state) {
-    open_bench_file();
-    for (auto _ : state) benchmark::DoNotOptimize(audit_log::fetch_page(year(QStringLiteral("ravi")), 0));
+    for (auto _ : state) benchmark::DoNotOptimize(program_page(QStringLiteral("ravi")));
 }
 BENCHMARK(BM_Search)->Unit(benchmark::kMillisecond);
 
@@ -142,16 +93,22 @@ BENCHMARK(BM_Search)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    g_company = bench::open_busy_year();
+    if (program_page({}) != hand_first_page() || program_page(QStringLiteral("ravi")) != hand_search("ravi")) {
+        std::fprintf(stderr, "the page and the hand-written selection disagree\n");
+        return 1;
+    }
     benchmark::RunSpecifiedBenchmarks();
 
-    open_bench_file();
-    HandWritten reference;
     const int runs = 7;
-    const double page = median_ms(runs, [] { benchmark::DoNotOptimize(audit_log::fetch_page(year(), 0)); });
-    const double page_ref = median_ms(runs, [&] { benchmark::DoNotOptimize(reference.run(nullptr)); });
-    const double search = median_ms(runs, [] { benchmark::DoNotOptimize(audit_log::fetch_page(year(QStringLiteral("ravi")), 0)); });
-    const double search_ref = median_ms(runs, [&] { benchmark::DoNotOptimize(reference.run("ravi")); });
-    std::printf("audit log first page %.1f ms | hand-written query %.1f ms | x%.2f\n", page, page_ref, page / page_ref);
-    std::printf("audit log search %.1f ms | hand-written query %.1f ms | x%.2f\n", search, search_ref, search / search_ref);
+    const double page = bench::median_ms([] { benchmark::DoNotOptimize(program_page({})); }, runs);
+    const double page_ref = bench::median_ms([] { benchmark::DoNotOptimize(hand_first_page()); }, runs);
+    const double search = bench::median_ms([] { benchmark::DoNotOptimize(program_page(QStringLiteral("ravi"))); }, runs);
+    const double search_ref = bench::median_ms([] { benchmark::DoNotOptimize(hand_search("ravi")); }, runs);
+    Session s;
+    std::printf("\n%lld entries in the year\n",
+                s.scalar("SELECT count(*) FROM audit_log WHERE company_id = ?", {g_company}).toLongLong());
+    bench::line("audit log first page of the year", page, "hand-written count and newest hundred", page_ref);
+    bench::line("audit log search of the year", search, "hand-written count and newest hundred matching it", search_ref);
     return 0;
 }

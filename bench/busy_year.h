@@ -1,15 +1,18 @@
 // The busy year of one shop that every benchmark runs on, generated once into the temporary folder and
 // reused: 2,000 customers in several states, 300 suppliers, 10,000 products under 400 HSN codes (a fifth
-// with a box of twelve, 600 kept in batches), 100,000 sales invoices with a million lines, 20,000
-// purchases, 10,000 notes, 30,000 payments that settle invoices, 6,000 batches drawn by the sales, fund
-// transfers and expenses. Every line is quantity x rate less its discounts and schemes, taxed by its
-// product's rate and split by the customer's state, and every header is the sum of its lines.
+// with a box of twelve, 600 kept in batches, a quarter kept in the godown), 100,000 sales invoices with
+// a million lines, 20,000 purchases, 10,000 notes, 30,000 payments that settle invoices, 6,000 batches
+// drawn by the sales, fund transfers and expenses, and the audit log those saves wrote. Every line is
+// quantity x rate less its discounts and schemes, taxed by its product's rate and split by the
+// customer's state, and every header is the sum of its lines. One wholesale customer buys on running
+// credit: 5,000 invoices, each part paid and still open; one of them is a 200-line order.
 #pragma once
 #include "core/access/auth.h"
 #include "core/common/india_states.h"
 #include "core/common/money.h"
 #include "core/db/database.h"
 #include "core/reports/report_frame.h"
+#include "busy_year_log.h"
 #include "generated_file.h"
 #include "timing.h"
 
@@ -24,11 +27,14 @@ namespace orva::bench {
 using orva::reports::Period;
 
 // Raise when the generated contents change, so that a cached file of an older shape is not reused.
-constexpr int BUSY_YEAR_VERSION = 2;
+constexpr int BUSY_YEAR_VERSION = 3;
 constexpr int CUSTOMERS = 2000, SUPPLIERS = 300, PRODUCTS = 10000, HSN_CODES = 400;
 constexpr int INVOICES = 100000, LINES = 10, PURCHASES = 20000, PURCHASE_LINES = 5;
 constexpr int NOTES = 10000, RECEIPTS = 24000, SUPPLIER_PAYMENTS = 6000, BATCHED_PRODUCTS = 600, BATCHES_EACH = 10;
 constexpr int TRANSFERS = 1000, EXPENSES = 5000;
+// The wholesale customer (the first) takes every twentieth invoice; the long order is one of them.
+constexpr int BIG_CUSTOMER_EVERY = 20, BIG_CUSTOMER_INVOICES = INVOICES / BIG_CUSTOMER_EVERY;
+constexpr int LONG_INVOICE = INVOICES / 2 + 7, LONG_LINES = 200;
 // The financial year of the file, and its busiest month.
 const QDate FIRST_DAY(2026, 4, 1), LAST_DAY(2027, 3, 31), MONTH_FIRST(2026, 11, 1), MONTH_LAST(2026, 11, 30);
 const Period YEAR = Period::days(FIRST_DAY, LAST_DAY);
@@ -107,8 +113,19 @@ struct ProductRow {
     double cost;
     double tax;
     bool box;
-    int first_batch = -1;  // index into the batch numbers when kept in batches
+    std::optional<qint64> warehouse;
+    int first_batch = -1;  // index into the batches when kept in batches
 };
+
+// A batch of the year: its record and the stock it holds after the year's moves, in base units.
+struct BatchRow {
+    qint64 id;
+    QString number;
+    double stock;
+};
+
+// Whether the invoice at `index` (in date order) is the wholesale customer's.
+constexpr bool big_customers(int index) { return index % BIG_CUSTOMER_EVERY == LONG_INVOICE % BIG_CUSTOMER_EVERY; }
 
 inline void generate(const QString& path) {
     database::use_database_file(path);
@@ -126,14 +143,45 @@ inline void generate(const QString& path) {
     const qint64 box = database::first<Unit>(s, QStringLiteral("company_id = ? AND name = 'BOX'"), {cid})->id.value();
     const auto house = database::first<Warehouse>(s, QStringLiteral("company_id = ?"), {cid});
     const std::optional<qint64> warehouse = house ? house->id : std::nullopt;
+    std::optional<qint64> godown;
+    {
+        Warehouse w;
+        w.name = QStringLiteral("Godown");
+        w.company_id = cid;
+        godown = database::insert(s, w);
+    }
+    {
+        // The shop prints its GST, bank details and signature line, and e-invoices.
+        auto settings = database::first<InvoiceSettings>(s, QStringLiteral("company_id = ?"), {cid});
+        settings->show_gst_in_print = settings->show_bank_details = settings->show_signature_line = true;
+        settings->einvoice_enabled = true;
+        database::update(s, *settings);
+    }
     std::mt19937 rng(20260401);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
 
+    // The owner and the staff who key the year's documents.
+    std::vector<qint64> staff{*database::first<User>(s, QStringLiteral("username = ?"), {OWNER})->id};
+    for (int u = ACCOUNTS; u < STAFF_COUNT; ++u) {
+        User w;
+        w.username = QString::fromLatin1(STAFF_NAMES[u]);
+        w.email = w.username + QStringLiteral("@example.com");
+        w.hashed_password = QStringLiteral("-");
+        w.full_name = w.username;
+        w.is_owner = false;
+        w.company_id = cid;
+        staff.push_back(database::insert(s, w));
+    }
+    AuditTrail log;
+    const QDateTime setup(FIRST_DAY.addDays(-10), QTime(10, 0));
+    auto counter = [&] { return pick(2) ? COUNTER_A : COUNTER_B; };
+
     std::vector<qint64> accounts;
-    for (const char* name : {"Cash in Hand", "Main Bank A/c", "Second Bank A/c"}) {
+    const QString account_names[] = {QStringLiteral("Cash in Hand"), QStringLiteral("Main Bank A/c"), QStringLiteral("Second Bank A/c")};
+    for (const QString& name : account_names) {
         CashBank a;
-        a.name = QString::fromLatin1(name);
+        a.name = name;
         a.account_type = accounts.empty() ? QStringLiteral("Cash") : QStringLiteral("Bank");
         a.opening_balance = 50000;
         a.company_id = cid;
@@ -166,6 +214,7 @@ inline void generate(const QString& path) {
             c.company_id = cid;
             customers.push_back(ins.add(c));
             customer_intra.push_back(c.state_code.isEmpty() || c.state_code == home);
+            log.saved(setup.addSecs(i * 20), OWNER_USER, QStringLiteral("Customers"), QStringLiteral("Customer '%1'").arg(c.name), 0, rng);
         }
         database::BulkInsert<Supplier> sup(s);
         for (int i = 0; i < SUPPLIERS; ++i) {
@@ -177,12 +226,13 @@ inline void generate(const QString& path) {
             c.company_id = cid;
             suppliers.push_back(sup.add(c));
             supplier_intra.push_back(c.state_code.isEmpty() || c.state_code == home);
+            log.saved(setup.addSecs(-3600 + i * 10), OWNER_USER, QStringLiteral("Suppliers"), QStringLiteral("Supplier '%1'").arg(c.name), 0, rng);
         }
     }
 
     // Products: rates, tax and HSN code; a fifth sold by the box of twelve too; some kept in batches.
     std::vector<ProductRow> products;
-    std::vector<QString> batch_numbers;
+    std::vector<BatchRow> batch_rows;
     {
         database::BulkInsert<Product> prod(s);
         database::BulkInsert<ProductMultiUnit> conv(s);
@@ -200,9 +250,11 @@ inline void generate(const QString& path) {
             p.purchase_rate = round2(p.purchase_rate_ex_gst * (1 + p.tax_percentage / 100.0));
             p.mrp = std::ceil(p.sale_rate * 1.1);
             p.opening_stock_qty = 400;
-            p.warehouse_id = warehouse;
+            p.warehouse_id = i % 4 == 1 ? godown : warehouse;
             p.company_id = cid;
-            ProductRow row{prod.add(p), p.sale_rate_ex_gst, p.purchase_rate_ex_gst, p.tax_percentage, i % 5 == 0};
+            ProductRow row{prod.add(p), p.sale_rate_ex_gst, p.purchase_rate_ex_gst, p.tax_percentage, i % 5 == 0, p.warehouse_id};
+            log.saved(setup.addDays(1 + i / 2500).addSecs(i % 2500 * 12), OWNER_USER, QStringLiteral("Products"),
+                      QStringLiteral("Product '%1' (Code: %2)").arg(p.name, p.code), 40, rng);
             if (row.box) {
                 ProductMultiUnit m;
                 m.product_id = row.id;
@@ -213,8 +265,8 @@ inline void generate(const QString& path) {
                 m.company_id = cid;
                 conv.add(m);
             }
-            if (i % (PRODUCTS / BATCHED_PRODUCTS) == 3 && int(batch_numbers.size()) < BATCHED_PRODUCTS * BATCHES_EACH) {
-                row.first_batch = int(batch_numbers.size());
+            if (i % (PRODUCTS / BATCHED_PRODUCTS) == 3 && int(batch_rows.size()) < BATCHED_PRODUCTS * BATCHES_EACH) {
+                row.first_batch = int(batch_rows.size());
                 for (int b = 0; b < BATCHES_EACH; ++b) {
                     ProductBatch pb;
                     pb.product_id = row.id;
@@ -225,23 +277,29 @@ inline void generate(const QString& path) {
                     pb.purchase_rate = p.purchase_rate_ex_gst;
                     pb.sale_rate = p.sale_rate_ex_gst;
                     pb.company_id = cid;
-                    batches.add(pb);
-                    batch_numbers.push_back(pb.batch_number);
+                    // The opening stock is held in the product's batches.
+                    batch_rows.push_back({batches.add(pb), pb.batch_number, p.opening_stock_qty / BATCHES_EACH});
                 }
             }
             products.push_back(row);
         }
     }
-    auto batch_of = [&](const ProductRow& p) {
-        return p.first_batch < 0 ? QString() : batch_numbers[size_t(p.first_batch + pick(BATCHES_EACH))];
+    // A line's batch, drawn on (or filled) by the line's quantity in base units.
+    auto batch_of = [&](const ProductRow& p, double base_qty) {
+        if (p.first_batch < 0) return QString();
+        BatchRow& b = batch_rows[size_t(p.first_batch + pick(BATCHES_EACH))];
+        b.stock += base_qty;
+        return b.number;
     };
 
-    // Purchases: the stock and the batches come in.
+    // Purchases: the stock and the batches come in, in pieces or by the box.
     struct Doc {
         qint64 id;
         int party;
         QDateTime at;
         double total;
+        QString number;
+        double settled = 0;
     };
     std::vector<Doc> purchases;
     {
@@ -253,11 +311,13 @@ inline void generate(const QString& path) {
             std::vector<PurchaseInvoiceItem> lines(PURCHASE_LINES);
             for (auto& l : lines) {
                 const ProductRow& p = products[size_t(pick(PRODUCTS))];
+                // What sells by the box is bought by the box, enough to cover what the boxes take.
+                const double qty = p.box ? double(4 + pick(8)) : double(24 + pick(60));
                 l.product_id = p.id;
-                l.unit_id = pcs;
-                l.batch_number = batch_of(p);
-                l.warehouse_id = warehouse;
-                price_line(l, double(24 + pick(60)), p.cost, pick(4) == 0 ? 2.0 : 0.0, 0, 0, p.tax, intra);
+                l.unit_id = p.box ? box : pcs;
+                l.batch_number = batch_of(p, p.box ? qty * 12 : qty);
+                l.warehouse_id = p.warehouse;
+                price_line(l, qty, p.box ? p.cost * 12 : p.cost, pick(4) == 0 ? 2.0 : 0.0, 0, 0, p.tax, intra);
             }
             PurchaseInvoice h;
             h.pi_number = QStringLiteral("PUR-%1").arg(i + 1, 5, 10, QChar('0'));
@@ -272,11 +332,14 @@ inline void generate(const QString& path) {
                 l.pi_id = id;
                 line.add(l);
             }
-            purchases.push_back({id, sup, h.pi_date, h.total});
+            purchases.push_back({id, sup, h.pi_date, h.total, h.pi_number});
+            log.document(h.created_at, STORE, QStringLiteral("Purchase Invoices"), QStringLiteral("Purchase Invoice"), h.pi_number,
+                         h.total, 20, rng);
         }
     }
 
-    // Sales invoices: ten lines each, in PCS or by the box, with discounts and schemes.
+    // Sales invoices: ten lines each (the long order 200 different products), in PCS or by the box,
+    // with discounts and schemes; the batches they name are drawn on.
     std::vector<Doc> invoices;
     invoices.reserve(INVOICES);
     {
@@ -285,21 +348,24 @@ inline void generate(const QString& path) {
         std::sort(dates.begin(), dates.end());  // numbered in date order, as a shop numbers them
         database::BulkInsert<Invoice> head(s);
         database::BulkInsert<InvoiceItem> line(s);
-        std::vector<InvoiceItem> lines(LINES);
+        std::vector<InvoiceItem> lines;
         for (int i = 0; i < INVOICES; ++i) {
-            const int cust = pick(CUSTOMERS);
+            const int cust = big_customers(i) ? 0 : 1 + pick(CUSTOMERS - 1);
             const bool intra = customer_intra[size_t(cust)];
-            for (auto& l : lines) {
-                const ProductRow& p = products[size_t(pick(PRODUCTS))];
+            lines.resize(i == LONG_INVOICE ? LONG_LINES : LINES);
+            for (size_t k = 0; k < lines.size(); ++k) {
+                InvoiceItem& l = lines[k];
+                const ProductRow& p = products[i == LONG_INVOICE ? (k * 47 + 11) % PRODUCTS : size_t(pick(PRODUCTS))];
                 const bool by_box = p.box && pick(4) == 0;
+                const double qty = double(1 + pick(by_box ? 2 : 9));
                 l.product_id = p.id;
                 l.unit_id = by_box ? box : pcs;
-                l.batch_number = batch_of(p);
-                l.warehouse_id = warehouse;
+                l.batch_number = batch_of(p, -qty * (by_box ? 12 : 1));
+                l.warehouse_id = p.warehouse;
                 l.mrp = std::nullopt;
                 const int scheme = pick(10);
-                price_line(l, double(1 + pick(by_box ? 2 : 9)), by_box ? p.rate * 12 : p.rate,
-                           pick(5) == 0 ? 5.0 : 0.0, scheme == 0 ? 2.0 : 0.0, scheme == 1 ? 5.0 : 0.0, p.tax, intra);
+                price_line(l, qty, by_box ? p.rate * 12 : p.rate, pick(5) == 0 ? 5.0 : 0.0, scheme == 0 ? 2.0 : 0.0,
+                           scheme == 1 ? 5.0 : 0.0, p.tax, intra);
             }
             Invoice h;
             h.invoice_number = QStringLiteral("INV-%1").arg(i + 1, 6, 10, QChar('0'));
@@ -308,33 +374,51 @@ inline void generate(const QString& path) {
             h.due_date = h.invoice_date.addDays(15);
             h.created_at = h.invoice_date;
             add_up(h, lines, intra);
+            if (i == LONG_INVOICE) {
+                h.einvoice_irn = QStringLiteral("%1").arg(QLatin1String("a7c31f09e2b48d56"), 64, QChar('0'));
+                h.einvoice_ack_no = QStringLiteral("112610000123456");
+                h.einvoice_ack_date = h.invoice_date.addSecs(600);
+            }
             h.company_id = cid;
             const qint64 id = head.add(h);
             for (auto& l : lines) {
                 l.invoice_id = id;
                 line.add(l);
             }
-            invoices.push_back({id, cust, h.invoice_date, h.total});
+            invoices.push_back({id, cust, h.invoice_date, h.total, h.invoice_number});
+            log.document(h.created_at, counter(), QStringLiteral("Invoices"), QStringLiteral("Invoice"), h.invoice_number, h.total, 10,
+                         rng);
         }
     }
 
-    // Receipts that settle invoices whole, and payments that settle purchases.
+    // Receipts that settle invoices whole, and payments that settle purchases; each document is settled
+    // once. The wholesale customer pays a quarter of an invoice at a time and never all of one.
     {
         database::BulkInsert<Payment> pay(s);
         database::BulkInsert<PaymentInvoiceLink> link(s);
         const QDateTime last(LAST_DAY, QTime(20, 0));
         for (int i = 0; i < RECEIPTS + SUPPLIER_PAYMENTS; ++i) {
             const bool receipt = i < RECEIPTS;
-            const Doc& d = receipt ? invoices[size_t(pick(INVOICES))] : purchases[size_t(pick(PURCHASES))];
+            Doc* found = nullptr;
+            double amount = 0;
+            while (!found) {
+                Doc& d = receipt ? invoices[size_t(pick(INVOICES))] : purchases[size_t(pick(PURCHASES))];
+                const bool part = receipt && d.party == 0;
+                amount = part ? round2(d.total / 4) : d.total;
+                if (part ? d.settled + amount < d.total - 0.01 : d.settled == 0) found = &d;
+            }
+            Doc& d = *found;
+            d.settled += amount;
             Payment p;
             p.voucher_number = QStringLiteral("%1%2").arg(receipt ? "RCT-" : "PAY-").arg(i + 1, 5, 10, QChar('0'));
             p.voucher_type = receipt ? QStringLiteral("Receipt") : QStringLiteral("Payment");
             p.party_type = receipt ? QStringLiteral("Customer") : QStringLiteral("Supplier");
             p.party_id = receipt ? customers[size_t(d.party)] : suppliers[size_t(d.party)];
             p.party_name = QStringLiteral("%1 %2").arg(receipt ? "Customer" : "Supplier").arg(d.party, receipt ? 4 : 3, 10, QChar('0'));
-            p.cash_bank_id = accounts[size_t(pick(3))];
-            p.cash_bank_name = QStringLiteral("account");
-            p.amount = d.total;
+            const int account = pick(3);
+            p.cash_bank_id = accounts[size_t(account)];
+            p.cash_bank_name = account_names[account];
+            p.amount = amount;
             p.payment_date = std::min(d.at.addDays(1 + pick(20)), last);
             p.created_at = p.payment_date;
             p.company_id = cid;
@@ -343,9 +427,12 @@ inline void generate(const QString& path) {
             l.payment_id = id;
             l.invoice_type = receipt ? QStringLiteral("Sales") : QStringLiteral("Purchase");
             l.invoice_id = d.id;
-            l.invoice_number = receipt ? QStringLiteral("INV-%1").arg(d.id) : QStringLiteral("PUR-%1").arg(d.id);
-            l.amount_applied = d.total;
+            l.invoice_number = d.number;
+            l.amount_applied = amount;
             link.add(l);
+            log.saved(p.created_at, ACCOUNTS, QStringLiteral("Payments"),
+                      QStringLiteral("Payment/Receipt '%1' (%2, Amount: \u20b9%3)").arg(p.voucher_number, p.voucher_type, fmt2(p.amount)),
+                      30, rng);
         }
     }
 
@@ -363,7 +450,7 @@ inline void generate(const QString& path) {
             n.note_type = i % 4 < 2 ? QStringLiteral("Products") : QStringLiteral("Amount");
             n.party_type = customer ? QStringLiteral("Customer") : QStringLiteral("Supplier");
             n.party_id = customer ? customers[size_t(party)] : suppliers[size_t(party)];
-            n.party_name = QStringLiteral("party %1").arg(party);
+            n.party_name = QStringLiteral("%1 %2").arg(customer ? "Customer" : "Supplier").arg(party, customer ? 4 : 3, 10, QChar('0'));
             n.cn_date = moment(rng);
             n.created_at = n.cn_date;
             n.tax_type = intra ? QStringLiteral("CGST_SGST") : QStringLiteral("IGST");
@@ -374,7 +461,7 @@ inline void generate(const QString& path) {
                     CreditNoteItem l;
                     l.product_id = p.id;
                     l.unit_id = pcs;
-                    l.warehouse_id = warehouse;
+                    l.warehouse_id = p.warehouse;
                     price_line(l, double(1 + pick(4)), customer ? p.rate : p.cost, 0, 0, 0, p.tax, intra);
                     lines.push_back(l);
                 }
@@ -400,6 +487,9 @@ inline void generate(const QString& path) {
                 l.cn_id = id;
                 nl.add(l);
             }
+            log.saved(n.created_at, ACCOUNTS, QStringLiteral("Credit Notes"),
+                      QStringLiteral("Credit/Debit Note '%1' (%2, Total: \u20b9%3)").arg(n.cn_number, n.note_type, fmt2(n.net_amount)),
+                      30, rng);
         }
     }
 
@@ -411,20 +501,25 @@ inline void generate(const QString& path) {
             t.voucher_number = QStringLiteral("CTR-%1").arg(i + 1, 4, 10, QChar('0'));
             t.from_account_id = accounts[size_t(i % 3)];
             t.to_account_id = accounts[size_t((i + 1) % 3)];
-            t.from_account_name = QStringLiteral("from");
-            t.to_account_name = QStringLiteral("to");
+            t.from_account_name = account_names[i % 3];
+            t.to_account_name = account_names[(i + 1) % 3];
             t.amount = round2(1000 + unit(rng) * 20000);
             t.transfer_date = moment(rng);
             t.created_at = t.transfer_date;
             t.company_id = cid;
             tr.add(t);
+            log.saved(t.created_at, ACCOUNTS, QStringLiteral("Fund Transfers"),
+                      QStringLiteral("Fund Transfer (From: %1, To: %2, Amount: \u20b9%3)")
+                          .arg(t.from_account_name, t.to_account_name, fmt2(t.amount)),
+                      0, rng);
         }
         database::BulkInsert<Expense> ex(s);
         for (int i = 0; i < EXPENSES; ++i) {
             Expense e;
             e.voucher_number = QStringLiteral("EXP-%1").arg(i + 1, 4, 10, QChar('0'));
-            e.paid_from_account_id = accounts[size_t(pick(3))];
-            e.paid_from_account_name = QStringLiteral("account");
+            const int account = pick(3);
+            e.paid_from_account_id = accounts[size_t(account)];
+            e.paid_from_account_name = account_names[account];
             e.expense_category_name = i % 3 ? QStringLiteral("Rent") : QStringLiteral("Freight");
             e.description = QStringLiteral("expense %1").arg(i);
             e.amount = round2(200 + unit(rng) * 2000);
@@ -438,8 +533,16 @@ inline void generate(const QString& path) {
             e.created_at = e.expense_date;
             e.company_id = cid;
             ex.add(e);
+            log.saved(e.created_at, i % 4 ? ACCOUNTS : OWNER_USER, QStringLiteral("Expenses"),
+                      QStringLiteral("Expense Voucher '%1' (%2, Net Total: \u20b9%3)")
+                          .arg(e.voucher_number, e.expense_category_name, fmt2(e.net_amount)),
+                      25, rng);
         }
     }
+    // Each batch holds its share of the opening stock with what its purchases brought and its sales took.
+    for (const BatchRow& b : batch_rows)
+        s.exec(QStringLiteral("UPDATE productbatch SET stock_qty = ? WHERE id = ?"), {round2(b.stock), b.id});
+    log.write(s, cid, staff, FIRST_DAY, LAST_DAY, rng);
     s.commit();
     Session a;
     a.exec(QStringLiteral("ANALYZE"));
@@ -456,6 +559,20 @@ inline QString busy_year_file() {
 // Opens the busy year (generating it first when missing) and gives its company.
 inline qint64 open_busy_year() {
     database::use_database_file(busy_year_file());
+    database::create_db_and_tables();
+    Session s;
+    return *database::first<User>(s, QStringLiteral("username = ?"), {OWNER})->company_id;
+}
+
+// A fresh working copy of the busy year named after the benchmark, for one that saves: its documents
+// never reach the shared file. Pointed at and opened; gives the company.
+inline qint64 open_busy_year_copy(const QString& name) {
+    const QString work = QDir::temp().filePath(name + QStringLiteral("_work.ov"));
+    database::use_database_file(QString());
+    QFile::remove(work);
+    database::remove_side_files(work);
+    QFile::copy(busy_year_file(), work);
+    database::use_database_file(work);
     database::create_db_and_tables();
     Session s;
     return *database::first<User>(s, QStringLiteral("username = ?"), {OWNER})->company_id;

@@ -1,34 +1,34 @@
-// Converting a sales order into an invoice on a busy shop's file: 2,000 products with 20 batches each
-// (40,000 purchase lines) and 20,000 stored invoices of ten lines drawing on them, warehouses and
-// batches on. The conversion of a 50-line order, every line split over the batches earliest expiry
-// first, is shown beside its floor: one transaction inserting the same invoice's rows with prepared
-// statements plus one read of each product's batches.
+// Converting a sales order into an invoice on a working copy of the shared busy year, with warehouses
+// and batches on: 600 products kept in ten batches each, restocked by one purchase, among a million
+// sales lines drawing on them. The conversion of a 50-line order, every line asking half as much again
+// as the product's fullest batch so that it splits over the batches earliest expiry first, is shown
+// beside its floor: one transaction inserting the same invoice's rows with prepared statements plus
+// one read of each product's batches. Each conversion is taken back untimed, so the stock stays.
 #include "core/db/database.h"
 #include "core/sales/convert_so_to_invoice.h"
-#include "generated_file.h"
-#include "shop_seed.h"
+#include "busy_year.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <cstdio>
 
 using namespace orva;
 
 namespace {
 
-constexpr int GENERATOR_VERSION = 1;
-constexpr int PRODUCTS = 2000;
-constexpr int BATCHES = 20;
-constexpr int INVOICES = 20000;
-constexpr int INVOICE_LINES = 10;
 constexpr int ORDER_LINES = 50;
+
+// A product kept in batches, and the quantity in base units an order line asks of it: half as much
+// again as its fullest batch holds, so that the line draws on two batches or more.
+struct Batched {
+    qint64 id;
+    double line_qty;
+};
 
 struct Shop {
     qint64 company = 0;
@@ -36,114 +36,68 @@ struct Shop {
     qint64 customer = 0;
     qint64 base_unit = 0;
     qint64 box_unit = 0;
-    std::vector<qint64> products;
+    std::vector<Batched> products;
+    std::vector<Batched> boxed;  // of those, the ones also sold by the box
 };
 Shop g_shop;
 
-void generate(const QString& path) {
-    database::use_database_file(path);
-    database::create_db_and_tables();
-    QRandomGenerator rng(17);
-    Session s;
-    InvoiceSettings settings;
-    settings.next_invoice_number = INVOICES + 1;
-    settings.warehouse_enabled = true;
-    settings.batch_system_enabled = true;
-    const bench::ShopSeed seed = bench::seed_shop(s, "Kerala", settings, {"Main", "North"}, true);
-    const qint64 cid = seed.company;
-    const std::vector<qint64>& units = seed.units;
-    const std::vector<qint64>& warehouses = seed.warehouses;
-    Customer customer;
-    customer.name = "Retailer";
-    customer.company_id = cid;
-    database::insert(s, customer);
-    Supplier sup;
-    sup.name = "Maker";
-    sup.company_id = cid;
-    database::insert(s, sup);
-
-    database::BulkInsert<Product> products(s);
-    database::BulkInsert<ProductMultiUnit> further(s);
-    database::BulkInsert<ProductBatch> batches(s);
-    database::BulkInsert<PurchaseInvoice> purchases(s);
+// The shop takes in a purchase of 400 of every batch before the orders come, saved as the purchase
+// form would leave it: its lines under each batch and product's warehouse, each batch's counter raised.
+void restock(Session& s) {
+    PurchaseInvoice pi;
+    pi.pi_number = QStringLiteral("PUR-RESTOCK");
+    pi.supplier_id = s.scalar("SELECT min(id) FROM supplier WHERE company_id = ?", {g_shop.company}).toLongLong();
+    pi.pi_date = pi.created_at = QDateTime(QDate(2027, 2, 1), QTime(10, 0));
+    pi.company_id = g_shop.company;
+    database::insert(s, pi);
     database::BulkInsert<PurchaseInvoiceItem> bought(s);
-    std::vector<qint64> ids;
-    const QDateTime year_start(QDate(2026, 4, 1), QTime(9, 0));
-    for (int i = 0; i < PRODUCTS; ++i) {
-        Product p;
-        p.name = QStringLiteral("Product %1").arg(i);
-        p.code = QString::number(100000000 + i);
-        p.base_unit_id = units[0];
-        p.tax_percentage = 18;
-        p.sale_rate = 118;
-        p.opening_stock_qty = 50;
-        p.company_id = cid;
-        ids.push_back(products.add(p));
-        bench::add_box_of_twelve(further, ids.back(), units[1]);
-        // One purchase brings the product's twenty batches, each with its own expiry.
-        PurchaseInvoice pi;
-        pi.pi_number = QStringLiteral("PUR%1").arg(i + 1, 5, 10, QChar('0'));
-        pi.supplier_id = *sup.id;
-        pi.pi_date = year_start.addSecs(i * 600);
-        pi.company_id = cid;
-        purchases.add(pi);
-        for (int b = 0; b < BATCHES; ++b) {
-            ProductBatch batch;
-            batch.product_id = ids.back();
-            batch.batch_number = QStringLiteral("B%1").arg(b);
-            batch.expiry_date = QDateTime(QDate(2027, 1, 1).addDays(int(rng.bounded(700))), QTime(0, 0));
-            batch.stock_qty = 400;
-            batch.company_id = cid;
-            batches.add(batch);
-            PurchaseInvoiceItem item;
-            item.pi_id = *pi.id;
-            item.product_id = ids.back();
-            item.unit_id = units[0];
-            item.quantity = 400;
-            item.batch_number = batch.batch_number;
-            item.warehouse_id = warehouses[size_t(b % 2)];
-            bought.add(item);
-        }
+    QSqlQuery q = s.exec("SELECT b.product_id, b.batch_number, p.warehouse_id FROM productbatch b JOIN product p ON p.id = b.product_id "
+                         "WHERE b.company_id = ? ORDER BY b.id",
+                         {g_shop.company});
+    while (q.next()) {
+        PurchaseInvoiceItem item;
+        item.pi_id = *pi.id;
+        item.product_id = q.value(0).toLongLong();
+        item.unit_id = g_shop.base_unit;
+        item.quantity = 400;
+        item.batch_number = q.value(1).toString();
+        if (!q.value(2).isNull()) item.warehouse_id = q.value(2).toLongLong();
+        bought.add(item);
     }
-    database::BulkInsert<Invoice> invoices(s);
-    database::BulkInsert<InvoiceItem> sold(s);
-    for (int i = 0; i < INVOICES; ++i) {
-        Invoice inv;
-        inv.invoice_number = QStringLiteral("INV%1").arg(i + 1, 4, 10, QChar('0'));
-        inv.customer_id = *customer.id;
-        inv.invoice_date = year_start.addSecs(i * 1200);
-        inv.company_id = cid;
-        invoices.add(inv);
-        for (int l = 0; l < INVOICE_LINES; ++l) {
-            InvoiceItem item;
-            item.invoice_id = *inv.id;
-            item.product_id = ids[rng.bounded(PRODUCTS)];
-            item.unit_id = units[0];
-            item.quantity = rng.bounded(1, 20);
-            const int b = int(rng.bounded(BATCHES));
-            item.batch_number = QStringLiteral("B%1").arg(b);
-            item.warehouse_id = warehouses[size_t(b % 2)];
-            sold.add(item);
-        }
-    }
-    s.commit();
+    s.exec("UPDATE productbatch SET stock_qty = stock_qty + 400 WHERE company_id = ?", {g_shop.company});
 }
 
+// What each batch holds after the year's lines, per product: the fullest batch sets the line's quantity.
+void read_batched(Session& s) {
+    QSqlQuery q = s.exec(
+        "SELECT product_id, max(held), EXISTS (SELECT 1 FROM productmultiunit m WHERE m.product_id = t.product_id AND m.unit_id = ?) "
+        "FROM (SELECT product_id, batch_number, sum(q) AS held FROM ("
+        " SELECT li.product_id, li.batch_number, li.quantity * coalesce(m.conversion_rate, 1) AS q FROM purchaseinvoiceitem li"
+        " LEFT JOIN productmultiunit m ON m.product_id = li.product_id AND m.unit_id = li.unit_id WHERE li.batch_number <> ''"
+        " UNION ALL SELECT li.product_id, li.batch_number, -li.quantity * coalesce(m.conversion_rate, 1) FROM invoiceitem li"
+        " LEFT JOIN productmultiunit m ON m.product_id = li.product_id AND m.unit_id = li.unit_id WHERE li.batch_number <> ''"
+        ") GROUP BY product_id, batch_number) t GROUP BY product_id ORDER BY product_id",
+        {g_shop.box_unit});
+    while (q.next()) {
+        const Batched b{q.value(0).toLongLong(), std::ceil(q.value(1).toDouble() * 1.5)};
+        g_shop.products.push_back(b);
+        if (q.value(2).toBool()) g_shop.boxed.push_back(b);
+    }
+}
+
+// Every run works on a fresh copy of the busy year, so saves never reach the shared file; in it the
+// shop works with warehouses and batches on.
 void open_shop() {
-    const QString work = QDir::temp().filePath(QStringLiteral("orva_conversion_bench_work.ov"));
-    QFile::remove(work);
-    database::remove_side_files(work);
-    QFile::copy(bench::generated_file(QStringLiteral("orva_conversion_bench"), GENERATOR_VERSION, generate), work);
-    database::use_database_file(work);
-    database::create_db_and_tables();
+    g_shop.company = bench::open_busy_year_copy(QStringLiteral("orva_conversion_bench"));
     Session s;
-    g_shop.company = s.scalar("SELECT id FROM company ORDER BY id LIMIT 1").toLongLong();
-    g_shop.owner = database::first<User>(s, "company_id = ?", {g_shop.company});
-    g_shop.customer = s.scalar("SELECT min(id) FROM customer WHERE company_id = ?", {g_shop.company}).toLongLong();
+    g_shop.owner = database::first<User>(s, "username = ?", {bench::OWNER});
+    g_shop.customer = s.scalar("SELECT min(id) + 1 FROM customer WHERE company_id = ?", {g_shop.company}).toLongLong();
     g_shop.base_unit = s.scalar("SELECT id FROM unit WHERE name = 'PCS' AND company_id = ?", {g_shop.company}).toLongLong();
     g_shop.box_unit = s.scalar("SELECT id FROM unit WHERE name = 'BOX' AND company_id = ?", {g_shop.company}).toLongLong();
-    QSqlQuery q = s.exec("SELECT id FROM product WHERE company_id = ? ORDER BY id", {g_shop.company});
-    while (q.next()) g_shop.products.push_back(q.value(0).toLongLong());
+    s.exec("UPDATE invoicesettings SET warehouse_enabled = 1, batch_system_enabled = 1 WHERE company_id = ?", {g_shop.company});
+    restock(s);
+    read_batched(s);
+    s.commit();
 }
 
 int g_round = 0;
@@ -168,9 +122,11 @@ qint64 new_order() {
     for (int l = 0; l < ORDER_LINES; ++l) {
         SalesOrderItem item;
         item.so_id = *so.id;
-        item.product_id = g_shop.products[size_t((round * 97 + l * 37) % PRODUCTS)];
+        const std::vector<Batched>& from = l % 5 ? g_shop.products : g_shop.boxed;
+        const Batched& p = from[size_t(round * 97 + l * 37) % from.size()];
+        item.product_id = p.id;
         item.unit_id = l % 5 ? g_shop.base_unit : g_shop.box_unit;
-        item.quantity = l % 5 ? 450 + l : 40;  // 40 boxes: 480 pieces
+        item.quantity = l % 5 ? p.line_qty : std::ceil(p.line_qty / 12);
         item.rate = 118;
         item.taxable_amount = 100;
         item.tax_rate = 18;
@@ -184,6 +140,7 @@ qint64 new_order() {
 }
 
 ConversionResult g_last;
+std::vector<InvoiceItem> g_last_rows;  // the rows the last conversion wrote
 
 void convert_once(qint64 so_id) {
     g_last = sales::convert_so_to_invoice(so_id, g_shop.company, g_shop.owner);
@@ -193,16 +150,70 @@ void convert_once(qint64 so_id) {
     }
 }
 
-// The floor: the rows the conversion wrote for the last order (header and split lines), inserted again
-// through prepared statements in one transaction, plus one read of each product's batches. Returns
-// the header's id, for take_back().
-qint64 reference_once() {
-    std::vector<InvoiceItem> rows;
-    {
-        Session s(Session::Access::Read);
-        rows = database::select<InvoiceItem>(s, "invoice_id = ?", {g_last.invoice_id});
+// What a hand-written conversion reads before it splits: the order's products' stock per batch and
+// warehouse from their purchase and sales lines in one grouped query, through the lines' product index.
+double read_buckets(Session& s, const std::vector<InvoiceItem>& rows) {
+    QStringList marks;
+    QVariantList ids;
+    for (const InvoiceItem& r : rows) {
+        if (!ids.isEmpty() && ids.back().toLongLong() == r.product_id) continue;
+        marks << "?";
+        ids << r.product_id;
     }
+    const QString in = marks.join(',');
+    QVariantList params = ids;
+    params << g_shop.company;
+    params += ids;
+    params << g_shop.company;
+    QSqlQuery q = s.exec(
+        QStringLiteral("SELECT product_id, batch_number, warehouse_id, sum(q) FROM ("
+                       " SELECT li.product_id, li.batch_number, li.warehouse_id, li.quantity * coalesce(m.conversion_rate, 1) AS q"
+                       " FROM purchaseinvoiceitem li CROSS JOIN purchaseinvoice h ON h.id = li.pi_id LEFT JOIN productmultiunit m"
+                       " ON m.product_id = li.product_id AND m.unit_id = li.unit_id WHERE li.product_id IN (%1) AND h.company_id = ?"
+                       " UNION ALL SELECT li.product_id, li.batch_number, li.warehouse_id, -li.quantity * coalesce(m.conversion_rate, 1)"
+                       " FROM invoiceitem li CROSS JOIN invoice h ON h.id = li.invoice_id LEFT JOIN productmultiunit m"
+                       " ON m.product_id = li.product_id AND m.unit_id = li.unit_id WHERE li.product_id IN (%1) AND h.company_id = ?"
+                       ") GROUP BY product_id, batch_number, warehouse_id")
+            .arg(in),
+        params);
+    double sum = 0;
+    while (q.next()) sum += q.value(3).toDouble();
+    return sum;
+}
+
+// The counters of the batches the rows draw on, lowered (`sign` -1) or given back (+1).
+void move_counters(Session& s, const std::vector<InvoiceItem>& rows, double sign) {
+    QSqlQuery batch(s.connection());
+    batch.prepare("UPDATE productbatch SET stock_qty = stock_qty + ? WHERE product_id = ? AND batch_number = ? AND company_id = ?");
+    for (const InvoiceItem& r : rows) {
+        if (r.batch_number.isEmpty()) continue;
+        batch.bindValue(0, sign * r.quantity * (r.unit_id == g_shop.box_unit ? 12 : 1));
+        batch.bindValue(1, r.product_id);
+        batch.bindValue(2, r.batch_number);
+        batch.bindValue(3, g_shop.company);
+        batch.exec();
+    }
+}
+
+// Takes a conversion back again (untimed): its rows kept for the reference, its batches' counters
+// given back and its invoice removed, so that later orders find the same stock.
+void give_back(qint64 invoice_id) {
     Session s;
+    g_last_rows = database::select<InvoiceItem>(s, "invoice_id = ?", {invoice_id});
+    move_counters(s, g_last_rows, 1);
+    s.exec("DELETE FROM invoiceitem WHERE invoice_id = ?", {invoice_id});
+    s.exec("DELETE FROM invoice WHERE id = ?", {invoice_id});
+    s.commit();
+}
+
+// The reference: the stock the split needs read in one grouped query, the rows the conversion wrote for
+// the last order (header and split lines) inserted again through prepared statements in one
+// transaction with one read of each product's batches, and the batches' counters lowered. Returns the
+// header's id, for take_back().
+qint64 reference_once() {
+    const std::vector<InvoiceItem>& rows = g_last_rows;
+    Session s;
+    benchmark::DoNotOptimize(read_buckets(s, rows));
     QSqlQuery header(s.connection());
     header.prepare("INSERT INTO invoice (invoice_number, customer_id, so_id, invoice_date, due_date, manual_discount, "
                    "previous_balance, additional_charges, paid_amount, subtotal, tax, cgst, sgst, igst, tax_type, "
@@ -245,6 +256,7 @@ qint64 reference_once() {
         line.bindValue(9, r.batch_number);
         line.exec();
     }
+    move_counters(s, rows, -1);
     s.commit();
     return id;
 }
@@ -253,6 +265,7 @@ qint64 reference_once() {
 // conversions draw on.
 void take_back(qint64 invoice_id) {
     Session s;
+    move_counters(s, g_last_rows, 1);
     s.exec("DELETE FROM invoiceitem WHERE invoice_id = ?", {invoice_id});
     s.exec("DELETE FROM invoice WHERE id = ?", {invoice_id});
     s.commit();
@@ -264,6 +277,9 @@ void BM_Convert50LineOrderOverBatches(benchmark::State& state) {
         const qint64 so = new_order();
         state.ResumeTiming();
         convert_once(so);
+        state.PauseTiming();
+        give_back(g_last.invoice_id);
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_Convert50LineOrderOverBatches)->Unit(benchmark::kMillisecond);
@@ -282,10 +298,16 @@ BENCHMARK(BM_ReferenceRowsAndBatchReads)->Unit(benchmark::kMillisecond);
 double convert_ms(int runs) {
     std::vector<qint64> orders;
     for (int i = 0; i < runs; ++i) orders.push_back(new_order());
+    std::vector<qint64> invoices;
     QElapsedTimer t;
     t.start();
-    for (qint64 so : orders) convert_once(so);
-    return t.nsecsElapsed() / 1e6 / runs;
+    for (qint64 so : orders) {
+        convert_once(so);
+        invoices.push_back(g_last.invoice_id);
+    }
+    const double ms = t.nsecsElapsed() / 1e6 / runs;
+    for (qint64 id : invoices) give_back(id);
+    return ms;
 }
 
 double reference_ms(int runs) {
@@ -306,6 +328,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     open_shop();
+    convert_once(new_order());
+    give_back(g_last.invoice_id);
     benchmark::RunSpecifiedBenchmarks();
     // Interleaved rounds, so both figures see the same state of the file and its cache.
     double conversion = 1e9, reference = 1e9;
@@ -313,7 +337,7 @@ int main(int argc, char** argv) {
         conversion = std::min(conversion, convert_ms(10));
         reference = std::min(reference, reference_ms(10));
     }
-    std::printf("\nconvert 50-line order over 20 batches a product %.2f ms | prepared inserts of its rows + batch reads %.2f ms | x%.2f\n",
+    std::printf("\nconvert 50-line order over 10 batches a product %.2f ms | grouped stock query, prepared inserts of its rows, batch reads and counters %.2f ms | x%.2f\n",
                 conversion, reference, conversion / reference);
     return 0;
 }

@@ -1,19 +1,16 @@
-// Saving and opening a sales invoice on a busy shop's file: 10,000 products, 100,000 invoices with a
-// million lines. The save of a new 50-line invoice through the core operation is shown beside its
+// Saving and opening a sales invoice on a working copy of the shared busy year: 10,000 products,
+// 100,000 invoices with a million lines. The save of a new 50-line invoice through the core operation is shown beside its
 // floor: one transaction inserting the same 51 rows with plain prepared statements plus one grouped
 // query of the stock of the invoice's products.
 #include "core/db/database.h"
-#include "generated_file.h"
-#include "shop_seed.h"
+#include "busy_year.h"
+#include "core/stock/batchsystem.h"
 #include "core/sales/document_lookups.h"
 #include "core/sales/invoice_save.h"
 #include "views/sales/invoice_form_view.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
@@ -24,13 +21,6 @@ using namespace orva;
 
 namespace {
 
-// Raise when the generated content changes, so a cached file of an older shape is not reused.
-constexpr int GENERATOR_VERSION = 1;
-constexpr int PRODUCTS = 10000;
-constexpr int INVOICES = 100000;
-constexpr int INVOICE_LINES = 10;
-constexpr int PURCHASES = 5000;
-constexpr int PURCHASE_LINES = 20;
 constexpr int LINES_PER_BILL = 50;
 
 struct Shop {
@@ -39,108 +29,32 @@ struct Shop {
     qint64 customer = 0;
     qint64 base_unit = 0;
     qint64 box_unit = 0;
-    std::vector<qint64> products;
+    std::vector<qint64> products;  // in stock, not kept in batches
+    std::vector<qint64> boxed;     // of those, the ones also sold by the box
     qint64 stored_invoice = 0;
 };
 Shop g_shop;
 
-void generate(const QString& path) {
-    database::use_database_file(path);
-    database::create_db_and_tables();
-    QRandomGenerator rng(7);
-    Session s;
-    InvoiceSettings settings;
-    settings.next_invoice_number = INVOICES + 1;
-    const bench::ShopSeed seed = bench::seed_shop(s, "Maharashtra", settings, {"Main"});
-    const qint64 cid = seed.company;
-    const std::vector<qint64>& units = seed.units;
-    const qint64 main_warehouse = seed.warehouses[0];
-    std::vector<qint64> customers;
-    for (int i = 0; i < 500; ++i) {
-        Customer c;
-        c.name = QStringLiteral("Customer %1").arg(i);
-        c.state_code = i % 5 ? "27" : "29";
-        c.company_id = cid;
-        customers.push_back(database::insert(s, c));
-    }
-    database::BulkInsert<Product> products(s);
-    database::BulkInsert<ProductMultiUnit> further(s);
-    std::vector<qint64> ids;
-    const double taxes[] = {0, 5, 12, 18, 28};
-    for (int i = 0; i < PRODUCTS; ++i) {
-        Product p;
-        p.name = QStringLiteral("Product %1").arg(i);
-        p.code = QString::number(100000000 + i);
-        p.base_unit_id = units[0];
-        p.tax_percentage = taxes[i % 5];
-        p.sale_rate = 10 + i % 90;
-        p.mrp = p.sale_rate * 1.2;
-        p.opening_stock_qty = 1e7;
-        p.company_id = cid;
-        ids.push_back(products.add(p));
-        bench::add_box_of_twelve(further, ids.back(), units[1]);
-    }
-    const QDateTime year_start(QDate(2026, 4, 1), QTime(9, 0));
-    database::BulkInsert<Invoice> invoices(s);
-    database::BulkInsert<InvoiceItem> items(s);
-    for (int i = 0; i < INVOICES; ++i) {
-        Invoice inv;
-        inv.invoice_number = QStringLiteral("INV%1").arg(i + 1, 4, 10, QChar('0'));
-        inv.customer_id = customers[rng.bounded(int(customers.size()))];
-        inv.invoice_date = year_start.addSecs(i * 300);
-        inv.company_id = cid;
-        invoices.add(inv);
-        for (int l = 0; l < INVOICE_LINES; ++l) {
-            InvoiceItem item;
-            item.invoice_id = *inv.id;
-            item.product_id = ids[rng.bounded(PRODUCTS)];
-            item.unit_id = units[rng.bounded(10) < 8 ? 0 : 1];
-            item.quantity = rng.bounded(1, 20);
-            item.rate = 50;
-            item.taxable_amount = item.quantity * 42;
-            item.total = item.quantity * 50;
-            item.warehouse_id = main_warehouse;
-            items.add(item);
-        }
-    }
-    database::BulkInsert<PurchaseInvoice> purchases(s);
-    database::BulkInsert<PurchaseInvoiceItem> purchase_items(s);
-    for (int i = 0; i < PURCHASES; ++i) {
-        PurchaseInvoice pi;
-        pi.pi_number = QStringLiteral("PI-%1").arg(i);
-        pi.supplier_id = 1;
-        pi.pi_date = year_start.addSecs(i * 6000);
-        pi.company_id = cid;
-        purchases.add(pi);
-        for (int l = 0; l < PURCHASE_LINES; ++l) {
-            PurchaseInvoiceItem item;
-            item.pi_id = *pi.id;
-            item.product_id = ids[rng.bounded(PRODUCTS)];
-            item.unit_id = units[0];
-            item.quantity = rng.bounded(10, 200);
-            item.warehouse_id = main_warehouse;
-            purchase_items.add(item);
-        }
-    }
-    s.commit();
-}
-
-// Every run works on a fresh copy, so saves do not pile up in the cached file.
+// Every run works on a fresh copy of the busy year, so saves never reach the shared file. The bills
+// draw on products the shop has plenty of.
 void open_shop() {
-    const QString work = QDir::temp().filePath(QStringLiteral("orva_invoice_bench_work.ov"));
-    QFile::remove(work);
-    database::remove_side_files(work);
-    QFile::copy(bench::generated_file(QStringLiteral("orva_invoice_bench"), GENERATOR_VERSION, generate), work);
-    database::use_database_file(work);
-    database::create_db_and_tables();
+    g_shop.company = bench::open_busy_year_copy(QStringLiteral("orva_invoice_bench"));
+    const QHash<qint64, double> stock = batchsystem::get_all_products_stock(g_shop.company);
     Session s;
-    g_shop.company = s.scalar("SELECT id FROM company ORDER BY id LIMIT 1").toLongLong();
-    g_shop.owner = database::first<User>(s, "company_id = ?", {g_shop.company});
-    g_shop.customer = s.scalar("SELECT min(id) FROM customer WHERE company_id = ?", {g_shop.company}).toLongLong();
+    g_shop.owner = database::first<User>(s, "username = ?", {bench::OWNER});
+    g_shop.customer = s.scalar("SELECT min(id) + 1 FROM customer WHERE company_id = ?", {g_shop.company}).toLongLong();
     g_shop.base_unit = s.scalar("SELECT id FROM unit WHERE name = 'PCS' AND company_id = ?", {g_shop.company}).toLongLong();
     g_shop.box_unit = s.scalar("SELECT id FROM unit WHERE name = 'BOX' AND company_id = ?", {g_shop.company}).toLongLong();
-    QSqlQuery q = s.exec("SELECT id FROM product WHERE company_id = ? ORDER BY id", {g_shop.company});
-    while (q.next()) g_shop.products.push_back(q.value(0).toLongLong());
+    QSqlQuery q = s.exec("SELECT p.id, m.id IS NOT NULL FROM product p LEFT JOIN productmultiunit m ON m.product_id = p.id "
+                         "AND m.unit_id = ? WHERE p.company_id = ? AND NOT EXISTS (SELECT 1 FROM productbatch b "
+                         "WHERE b.product_id = p.id) ORDER BY p.id",
+                         {g_shop.box_unit, g_shop.company});
+    while (q.next()) {
+        const qint64 id = q.value(0).toLongLong();
+        if (stock.value(id) < 400) continue;
+        g_shop.products.push_back(id);
+        if (q.value(1).toBool()) g_shop.boxed.push_back(id);
+    }
 }
 
 // A new bill of 50 different products, every fifth line in boxes.
@@ -153,7 +67,8 @@ sales::InvoiceDraft bill(int round) {
     d.due_date = QDate(2027, 3, 31);
     d.footer = {"0", "0", "0", "0"};
     for (int l = 0; l < LINES_PER_BILL; ++l) {
-        const qint64 product = g_shop.products[size_t((round * 97 + l * 193) % PRODUCTS)];
+        const std::vector<qint64>& from = l % 5 ? g_shop.products : g_shop.boxed;
+        const qint64 product = from[size_t(round * 97 + l * 193) % from.size()];
         d.lines.push_back({product, l % 5 ? g_shop.base_unit : g_shop.box_unit, {}, std::nullopt,
                            {QString::number(1 + l % 7), "118", "5", "0", "0"}});
     }

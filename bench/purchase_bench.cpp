@@ -1,17 +1,14 @@
-// Saving a purchase invoice on a busy shop's file: 10,000 products with 20,000 batches and 20,000
-// stored purchase invoices of ten lines. The save of a new 50-line invoice with a batch on every line
-// through the core operation is shown beside its floor: one transaction inserting the same header and
-// lines and raising the same batch counters with plain prepared statements.
+// Saving a purchase invoice on a working copy of the shared busy year: 10,000 products, 600 of them
+// kept in 6,000 batches, 20,000 stored purchases and a million sales lines. The save of a new 50-line
+// invoice with a stored batch on every line through the core operation is shown beside its floor: one
+// transaction inserting the same header and lines and raising the same batch counters with plain
+// prepared statements.
 #include "core/db/database.h"
 #include "core/purchases/purchase_save.h"
-#include "generated_file.h"
-#include "shop_seed.h"
+#include "busy_year.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
@@ -22,11 +19,13 @@ using namespace orva;
 
 namespace {
 
-constexpr int GENERATOR_VERSION = 1;
-constexpr int PRODUCTS = 10000;
-constexpr int PURCHASES = 20000;
-constexpr int PURCHASE_LINES = 10;
 constexpr int LINES_PER_BILL = 50;
+
+// A product kept in batches and the numbers of its batches.
+struct Batched {
+    qint64 id;
+    QStringList batches;
+};
 
 struct Shop {
     qint64 company = 0;
@@ -34,91 +33,33 @@ struct Shop {
     qint64 supplier = 0;
     qint64 base_unit = 0;
     qint64 box_unit = 0;
-    std::vector<qint64> products;
+    std::vector<Batched> products;  // kept in batches
+    std::vector<Batched> boxed;     // of those, the ones also bought by the box
 };
 Shop g_shop;
 
-void generate(const QString& path) {
-    database::use_database_file(path);
-    database::create_db_and_tables();
-    QRandomGenerator rng(11);
-    Session s;
-    InvoiceSettings settings;
-    settings.next_pi_number = PURCHASES + 1;
-    const bench::ShopSeed seed = bench::seed_shop(s, "Kerala", settings, {"Main"});
-    const qint64 cid = seed.company;
-    const std::vector<qint64>& units = seed.units;
-    const qint64 main_warehouse = seed.warehouses[0];
-    Supplier sup;
-    sup.name = "Maker";
-    sup.state = "Kerala";
-    sup.company_id = cid;
-    database::insert(s, sup);
-    database::BulkInsert<Product> products(s);
-    database::BulkInsert<ProductMultiUnit> further(s);
-    database::BulkInsert<ProductBatch> batches(s);
-    std::vector<qint64> ids;
-    const double taxes[] = {0, 5, 12, 18, 28};
-    for (int i = 0; i < PRODUCTS; ++i) {
-        Product p;
-        p.name = QStringLiteral("Product %1").arg(i);
-        p.code = QString::number(100000000 + i);
-        p.base_unit_id = units[0];
-        p.tax_percentage = taxes[i % 5];
-        p.sale_rate = 10 + i % 90;
-        p.mrp = p.sale_rate * 1.2;
-        p.warehouse_id = main_warehouse;
-        p.company_id = cid;
-        ids.push_back(products.add(p));
-        bench::add_box_of_twelve(further, ids.back(), units[1]);
-        for (int b = 0; b < 2; ++b) {
-            ProductBatch batch;
-            batch.product_id = ids.back();
-            batch.batch_number = QStringLiteral("B%1").arg(b);
-            batch.stock_qty = 100;
-            batch.company_id = cid;
-            batches.add(batch);
-        }
-    }
-    const QDateTime year_start(QDate(2026, 4, 1), QTime(9, 0));
-    database::BulkInsert<PurchaseInvoice> purchases(s);
-    database::BulkInsert<PurchaseInvoiceItem> items(s);
-    for (int i = 0; i < PURCHASES; ++i) {
-        PurchaseInvoice pi;
-        pi.pi_number = QStringLiteral("PUR%1").arg(i + 1, 4, 10, QChar('0'));
-        pi.supplier_id = *sup.id;
-        pi.pi_date = year_start.addSecs(i * 1500);
-        pi.company_id = cid;
-        purchases.add(pi);
-        for (int l = 0; l < PURCHASE_LINES; ++l) {
-            PurchaseInvoiceItem item;
-            item.pi_id = *pi.id;
-            item.product_id = ids[rng.bounded(PRODUCTS)];
-            item.unit_id = units[0];
-            item.quantity = rng.bounded(10, 200);
-            item.batch_number = QStringLiteral("B%1").arg(rng.bounded(2));
-            item.warehouse_id = main_warehouse;
-            items.add(item);
-        }
-    }
-    s.commit();
-}
-
+// Every run works on a fresh copy of the busy year, so saves never reach the shared file.
 void open_shop() {
-    const QString work = QDir::temp().filePath(QStringLiteral("orva_purchase_bench_work.ov"));
-    QFile::remove(work);
-    database::remove_side_files(work);
-    QFile::copy(bench::generated_file(QStringLiteral("orva_purchase_bench"), GENERATOR_VERSION, generate), work);
-    database::use_database_file(work);
-    database::create_db_and_tables();
+    g_shop.company = bench::open_busy_year_copy(QStringLiteral("orva_purchase_bench"));
     Session s;
-    g_shop.company = s.scalar("SELECT id FROM company ORDER BY id LIMIT 1").toLongLong();
-    g_shop.owner = database::first<User>(s, "company_id = ?", {g_shop.company});
+    g_shop.owner = database::first<User>(s, "username = ?", {bench::OWNER});
     g_shop.supplier = s.scalar("SELECT min(id) FROM supplier WHERE company_id = ?", {g_shop.company}).toLongLong();
     g_shop.base_unit = s.scalar("SELECT id FROM unit WHERE name = 'PCS' AND company_id = ?", {g_shop.company}).toLongLong();
     g_shop.box_unit = s.scalar("SELECT id FROM unit WHERE name = 'BOX' AND company_id = ?", {g_shop.company}).toLongLong();
-    QSqlQuery q = s.exec("SELECT id FROM product WHERE company_id = ? ORDER BY id", {g_shop.company});
-    while (q.next()) g_shop.products.push_back(q.value(0).toLongLong());
+    QSqlQuery q = s.exec("SELECT b.product_id, b.batch_number, EXISTS (SELECT 1 FROM productmultiunit m WHERE m.product_id = "
+                         "b.product_id AND m.unit_id = ?) FROM productbatch b WHERE b.company_id = ? ORDER BY b.product_id, b.id",
+                         {g_shop.box_unit, g_shop.company});
+    bool boxed = false;
+    while (q.next()) {
+        const qint64 id = q.value(0).toLongLong();
+        if (g_shop.products.empty() || g_shop.products.back().id != id) {
+            if (!g_shop.products.empty() && boxed) g_shop.boxed.push_back(g_shop.products.back());
+            g_shop.products.push_back({id, {}});
+            boxed = q.value(2).toBool();
+        }
+        g_shop.products.back().batches << q.value(1).toString();
+    }
+    if (boxed) g_shop.boxed.push_back(g_shop.products.back());
 }
 
 // A new purchase of 50 different products, every fifth line in boxes, each line into a stored batch.
@@ -132,9 +73,11 @@ purchases::PurchaseDraft bill(int round) {
     d.footer = {"0", "0", "0", "0", "0"};
     for (int l = 0; l < LINES_PER_BILL; ++l) {
         purchases::PurchaseLineDraft line;
-        line.product_id = g_shop.products[size_t((round * 97 + l * 193) % PRODUCTS)];
+        const std::vector<Batched>& from = l % 5 ? g_shop.products : g_shop.boxed;
+        const Batched& p = from[size_t(round * 97 + l * 193) % from.size()];
+        line.product_id = p.id;
         line.unit_id = l % 5 ? g_shop.base_unit : g_shop.box_unit;
-        line.batch_number = QStringLiteral("B%1").arg(l % 2);
+        line.batch_number = p.batches[(round + l) % p.batches.size()];
         line.texts = {QString::number(1 + l % 7), "118", "5", "0", "0"};
         line.mfg_date = QDate(2027, 1, 1);
         line.expiry_date = QDate(2029, 1, 1);

@@ -1,20 +1,22 @@
-// The stock position and the scheme discount report on two years of a busy shop (10,000 products,
-// 200,000 invoices with a million lines, purchases and notes both ways): the stock position as of the
-// first year's last day and as of the last day, product by product, by warehouse and per batch, each
-// beside one plain grouped SELECT of the same lines and beside a plain scan of the line tables; the
-// scheme report of a year beside a hand-written SQL over the same lines.
-#include "core/db/database.h"
+// The stock position and the scheme discount report on the shared busy year (10,000 products, a fifth
+// by the box, 600 kept in batches that the sales draw on, a quarter in the godown; a million sales
+// lines, purchases and notes both ways). The stock position at the busiest month's end and at the
+// year's end, in one warehouse and per batch, each beside a hand-written pass over the same lines (the
+// headers' dates and directions by id, each line table read once in record order, quantities converted
+// and summed in memory) and, for the whole year, beside SQLite summing the line tables (the floor). The
+// scheme report of the month and the year beside a hand-written pass: the period's invoices newest
+// first, their scheme lines read once through the date index, names from the masters read once.
+#include "busy_year.h"
 #include "core/reports/scheme_report.h"
 #include "core/reports/stock_position.h"
-#include "generated_file.h"
-#include "timing.h"
+#include "hand_scan.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <algorithm>
+#include <cmath>
 #include <cstdio>
-#include <functional>
-#include <random>
+#include <map>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 using namespace orva;
@@ -22,303 +24,225 @@ using namespace orva::reports;
 
 namespace {
 
-using bench::line;
-using bench::median_ms;
-
-// Raise when the generated content changes, so a cached file of an older shape is not reused.
-constexpr int GENERATOR_VERSION = 1;
-constexpr int PRODUCTS = 10000, CUSTOMERS = 2000;
-constexpr int INVOICES = 200000, LINES = 5, PURCHASES = 20000, PURCHASE_LINES = 10, NOTES = 4000, NOTE_LINES = 3;
-const QDate FIRST_DAY(2025, 4, 1);
-const QDate FIRST_YEAR_END(2026, 3, 31);
-const QDate LAST_DAY(2027, 3, 31);
-
 qint64 g_company = 0;
-qint64 g_warehouse = 0;
+qint64 g_godown = 0;
 volatile double g_sink = 0;
 
-QDateTime moment(std::mt19937& rng) {
-    std::uniform_int_distribution<int> day(0, int(FIRST_DAY.daysTo(LAST_DAY))), secs(9 * 3600, 21 * 3600);
-    return QDateTime(FIRST_DAY.addDays(day(rng)), QTime(0, 0).addSecs(secs(rng)));
+std::string text_of(const bench::HandRow& r, int c) { return r.null(c) ? std::string("\u2014") : std::string(r.text(c), size_t(r.bytes(c))); }
+
+struct HandStock {
+    std::string name, code, category, unit, warehouse;
+    double opening = 0, purchase = 0, sales = 0, cn_in = 0, dn_out = 0;
+    double closing() const { return opening + purchase - sales + cn_in - dn_out; }
+};
+
+struct Figures {
+    size_t rows = 0;
+    double closing = 0;
+};
+
+// Each header of a line table up to the day: which column its lines add to (0 for none).
+std::vector<signed char> columns_of(const char* sql, const QString& end) {
+    std::vector<signed char> col;
+    bench::hand_scan(sql, {g_company, end}, [&](const bench::HandRow& h) {
+        const auto id = size_t(h.integer(0));
+        if (id >= col.size()) col.resize(id * 2 + 1, 0);
+        col[id] = static_cast<signed char>(h.integer(1));
+    });
+    return col;
 }
 
-void generate(const QString& path) {
-    database::use_database_file(path);
-    database::create_db_and_tables();
-    std::mt19937 rng(20270331);
-    std::uniform_int_distribution<int> product(0, PRODUCTS - 1), customer(1, CUSTOMERS), unit_pick(0, 9), wh_pick(0, 2),
-        scheme_pick(0, 9), qty(1, 12), batch(0, 39);
-    Session s;
-    Company company, neighbour;
-    company.name = QStringLiteral("Busy Traders");
-    neighbour.name = QStringLiteral("Next Door");
-    const qint64 cid = database::insert(s, company);
-    const qint64 other = database::insert(s, neighbour);
-    InvoiceSettings settings;
-    settings.company_id = cid;
-    settings.warehouse_enabled = true;
-    database::insert(s, settings);
-    std::vector<qint64> units, warehouses, categories;
-    for (const char* name : {"PCS", "BOX", "CASE"}) {
-        Unit u;
-        u.name = QString::fromLatin1(name);
-        u.company_id = cid;
-        units.push_back(database::insert(s, u));
-    }
-    for (const char* name : {"Main", "North", "South"}) {
-        Warehouse w;
-        w.name = QString::fromLatin1(name);
-        w.company_id = cid;
-        warehouses.push_back(database::insert(s, w));
-    }
-    for (int i = 0; i < 40; ++i) {
-        Category c;
-        c.name = QStringLiteral("Category %1").arg(i);
-        c.company_id = cid;
-        categories.push_back(database::insert(s, c));
-    }
-    std::vector<qint64> ids;
-    {
-        database::BulkInsert<Customer> cust(s);
-        for (int i = 0; i < CUSTOMERS; ++i) {
-            Customer c;
-            c.name = QStringLiteral("Customer %1").arg(i);
-            c.company_id = cid;
-            cust.add(c);
-        }
-        database::BulkInsert<Product> prod(s);
-        database::BulkInsert<ProductMultiUnit> further(s);
-        for (int i = 0; i < PRODUCTS; ++i) {
-            Product p;
-            p.name = QStringLiteral("Product %1").arg(i, 5, 10, QChar('0'));
-            p.code = QString::number(100000000 + i);
-            p.base_unit_id = units[0];
-            p.category_id = categories[size_t(i % 40)];
-            p.warehouse_id = warehouses[size_t(i % 3)];
-            p.opening_stock_qty = 200 + i % 50;
-            p.company_id = cid;
-            const qint64 id = prod.add(p);
-            ids.push_back(id);
-            ProductMultiUnit boxes;
-            boxes.product_id = id;
-            boxes.unit_id = units[1];
-            boxes.conversion_rate = 12;
-            boxes.company_id = cid;
-            further.add(boxes);
-            if (i % 4 == 0) {
-                ProductMultiUnit cases;  // saved without a company, as older forms did
-                cases.product_id = id;
-                cases.unit_id = units[2];
-                cases.conversion_rate = 144;
-                further.add(cases);
-            }
-        }
-    }
-    auto unit = [&] {
-        const int u = unit_pick(rng);
-        return units[size_t(u < 8 ? 0 : u < 9 ? 1 : 2)];
-    };
-    {
-        database::BulkInsert<Invoice> head(s);
-        database::BulkInsert<InvoiceItem> line(s);
-        for (int i = 0; i < INVOICES; ++i) {
-            Invoice inv;
-            inv.invoice_number = QStringLiteral("INV-%1").arg(i + 1);
-            inv.customer_id = customer(rng);
-            inv.invoice_date = moment(rng);
-            inv.company_id = i % 25 == 0 ? other : cid;
-            const qint64 id = head.add(inv);
-            for (int l = 0; l < LINES; ++l) {
-                InvoiceItem it;
-                it.invoice_id = id;
-                it.product_id = ids[size_t(product(rng))];
-                it.unit_id = unit();
-                it.quantity = qty(rng);
-                it.rate = 50;
-                it.warehouse_id = warehouses[size_t(wh_pick(rng))];
-                const int sch = scheme_pick(rng);
-                if (sch == 0) it.scheme_disc_pct = 5;
-                if (sch == 1) it.scheme_flat_amt = 10;
-                it.taxable_amount = it.quantity * 40 * (1 - it.scheme_disc_pct / 100) - it.scheme_flat_amt;
-                it.total = it.taxable_amount * 1.18;
-                if (l == 0) it.batch_number = QStringLiteral("B%1").arg(batch(rng), 2, 10, QChar('0'));
-                line.add(it);
-            }
-        }
-        database::BulkInsert<PurchaseInvoice> phead(s);
-        database::BulkInsert<PurchaseInvoiceItem> pline(s);
-        database::BulkInsert<ProductBatch> batches(s);
-        for (int i = 0; i < PURCHASES; ++i) {
-            PurchaseInvoice pi;
-            pi.pi_number = QStringLiteral("PUR-%1").arg(i + 1);
-            pi.supplier_id = 1;
-            pi.pi_date = moment(rng);
-            pi.company_id = cid;
-            const qint64 id = phead.add(pi);
-            for (int l = 0; l < PURCHASE_LINES; ++l) {
-                PurchaseInvoiceItem it;
-                it.pi_id = id;
-                it.product_id = ids[size_t(product(rng))];
-                it.unit_id = unit();
-                it.quantity = qty(rng) * 4;
-                it.warehouse_id = warehouses[size_t(wh_pick(rng))];
-                if (l < 3) it.batch_number = QStringLiteral("B%1").arg(batch(rng), 2, 10, QChar('0'));
-                pline.add(it);
-                if (i < 500 && l == 0) {
-                    ProductBatch b;
-                    b.product_id = it.product_id;
-                    b.batch_number = it.batch_number;
-                    b.expiry_date = QDateTime(LAST_DAY.addDays(400), QTime(0, 0));
-                    b.company_id = cid;
-                    batches.add(b);
-                }
-            }
-        }
-        database::BulkInsert<CreditNote> nh(s);
-        database::BulkInsert<CreditNoteItem> nl(s);
-        for (int i = 0; i < NOTES; ++i) {
-            CreditNote n;
-            n.cn_number = QStringLiteral("N-%1").arg(i + 1);
-            n.voucher_type = i % 3 ? QStringLiteral("Credit Note") : QStringLiteral("Debit Note");
-            n.note_type = i % 5 ? QStringLiteral("Products") : QStringLiteral("Amount");
-            n.party_type = i % 3 ? QStringLiteral("Customer") : QStringLiteral("Supplier");
-            n.party_id = 1;
-            n.party_name = QStringLiteral("party");
-            n.cn_date = moment(rng);
-            n.company_id = cid;
-            const qint64 id = nh.add(n);
-            if (n.note_type != QLatin1String("Products")) continue;
-            for (int l = 0; l < NOTE_LINES; ++l) {
-                CreditNoteItem it;
-                it.cn_id = id;
-                it.product_id = ids[size_t(product(rng))];
-                it.unit_id = units[0];
-                it.quantity = qty(rng);
-                it.warehouse_id = warehouses[size_t(wh_pick(rng))];
-                nl.add(it);
-            }
-        }
-    }
-    s.commit();
-}
-
-// ---- references
-
-// One plain grouped SELECT per line table of the lines the report counts: dated up to the day, of the
-// company, per product and unit (and warehouse or batch when the report narrows or splits by them).
-void ref_grouped(const QDate& as_of, bool in_warehouse, bool batches) {
-    Session s(Session::Access::Read);
+// The product rows of the stock position, or its batch rows, by hand.
+Figures hand_stock(const QDate& as_of, std::optional<qint64> warehouse, bool batches) {
     const QString end = Period::up_to(as_of).end();
-    struct T {
-        const char *header, *lines, *parent, *date;
-        bool batched;
-    } tables[] = {{"purchaseinvoice", "purchaseinvoiceitem", "pi_id", "pi_date", true},
-                  {"invoice", "invoiceitem", "invoice_id", "invoice_date", true},
-                  {"creditnote", "creditnoteitem", "cn_id", "cn_date", false}};
-    double sum = 0;
-    for (const T& t : tables) {
-        if (batches && !t.batched) continue;
-        QVariantList params{g_company, end};
-        QString extra, group = QStringLiteral("li.product_id, li.unit_id");
-        if (in_warehouse) {
-            extra = QStringLiteral(" AND li.warehouse_id = ?");
-            params << g_warehouse;
+    std::unordered_map<qint64, double> rate;  // (product, unit) -> base units
+    bench::hand_scan("SELECT product_id, unit_id, conversion_rate FROM productmultiunit WHERE company_id = ? OR company_id IS NULL",
+                     {g_company}, [&](const bench::HandRow& r) { rate[(r.integer(0) << 24) + r.integer(1)] = r.real(2); });
+    std::vector<HandStock> products;
+    std::unordered_map<qint64, size_t> at;
+    bench::hand_scan("SELECT p.id, p.name, p.code, p.opening_stock_qty, p.warehouse_id, c.name, u.name, w.name FROM product p "
+                     "LEFT JOIN category c ON c.id = p.category_id LEFT JOIN unit u ON u.id = p.base_unit_id "
+                     "LEFT JOIN warehouse w ON w.id = p.warehouse_id WHERE p.company_id = ? ORDER BY p.name",
+                     {g_company}, [&](const bench::HandRow& r) {
+                         at[r.integer(0)] = products.size();
+                         const bool held = !warehouse || (!r.null(4) && r.integer(4) == *warehouse);
+                         products.push_back({text_of(r, 1), text_of(r, 2), text_of(r, 5), text_of(r, 6), text_of(r, 7),
+                                             held ? r.real(3) : 0.0});
+                     });
+    std::map<std::pair<qint64, std::string>, HandStock> by_batch;
+    if (batches)
+        bench::hand_scan("SELECT product_id, batch_number FROM productbatch WHERE company_id = ?", {g_company},
+                         [&](const bench::HandRow& r) { by_batch[{r.integer(0), text_of(r, 1)}]; });
+    const struct {
+        const char *heads, *lines;
+    } tables[] = {
+        {"SELECT id, 1 FROM purchaseinvoice WHERE company_id = ? AND pi_date < ?",
+         "SELECT pi_id, product_id, unit_id, quantity, warehouse_id, batch_number FROM purchaseinvoiceitem"},
+        {"SELECT id, 2 FROM invoice WHERE company_id = ? AND invoice_date < ?",
+         "SELECT invoice_id, product_id, unit_id, quantity, warehouse_id, batch_number FROM invoiceitem"},
+        {"SELECT id, CASE WHEN voucher_type = 'Credit Note' THEN 3 ELSE 4 END FROM creditnote WHERE company_id = ? AND cn_date < ?",
+         "SELECT cn_id, product_id, unit_id, quantity, warehouse_id, NULL FROM creditnoteitem"},
+    };
+    for (const auto& t : tables) {
+        if (batches && &t == &tables[2]) continue;  // notes make no batch rows
+        const std::vector<signed char> col = columns_of(t.heads, end);
+        bench::hand_scan(t.lines, {}, [&](const bench::HandRow& l) {
+            const auto h = size_t(l.integer(0));
+            if (h >= col.size() || !col[h]) return;
+            const auto p = at.find(l.integer(1));
+            if (p == at.end()) return;
+            if (!batches && warehouse && (l.null(4) || l.integer(4) != *warehouse)) return;
+            const auto r = rate.find((l.integer(1) << 24) + l.integer(2));
+            const double q = l.real(3) * (r == rate.end() ? 1.0 : r->second);
+            HandStock& row = batches ? by_batch[{l.integer(1), text_of(l, 5)}] : products[p->second];
+            (col[h] == 1 ? row.purchase : col[h] == 2 ? row.sales : col[h] == 3 ? row.cn_in : row.dn_out) += q;
+        });
+    }
+    Figures f;
+    if (batches) {
+        f.rows = by_batch.size();
+        for (const auto& [key, row] : by_batch) f.closing += row.closing();
+    } else {
+        f.rows = products.size();
+        for (const HandStock& row : products) f.closing += row.closing();
+    }
+    return f;
+}
+
+// The floor: SQLite adding up one column of each line table by itself.
+double plain_sum() {
+    double total = 0.0;
+    for (const char* sql : {"SELECT sum(quantity) FROM invoiceitem", "SELECT sum(quantity) FROM purchaseinvoiceitem",
+                            "SELECT sum(quantity) FROM creditnoteitem"})
+        bench::hand_scan(sql, {}, [&](const bench::HandRow& r) { total += r.real(0); });
+    return total;
+}
+
+struct HandScheme {
+    std::string customer, product, unit;
+    double qty, rate, pct, pct_amt, flat, total_disc, net;
+};
+
+struct Head {
+    qint64 id;
+    std::string number, date, customer;
+    std::vector<HandScheme> lines;
+};
+
+Figures hand_scheme(const Period& period) {
+    auto names = [](const char* sql) {
+        std::unordered_map<qint64, std::string> out;
+        bench::hand_scan(sql, {g_company}, [&](const bench::HandRow& r) { out[r.integer(0)] = text_of(r, 1); });
+        return out;
+    };
+    const auto customers = names("SELECT id, name FROM customer WHERE company_id = ?");
+    const auto products = names("SELECT id, name FROM product WHERE company_id = ?");
+    const auto units = names("SELECT id, name FROM unit WHERE company_id = ?");
+    auto name = [](const std::unordered_map<qint64, std::string>& m, const bench::HandRow& r, int c) {
+        const auto it = r.null(c) ? m.end() : m.find(r.integer(c));
+        return it == m.end() ? std::string("\u2014") : it->second;
+    };
+    std::vector<Head> heads;
+    std::unordered_map<qint64, size_t> at;
+    bench::hand_scan("SELECT id, invoice_number, invoice_date, customer_id FROM invoice WHERE company_id = ? AND invoice_date >= ? "
+                     "AND invoice_date < ? ORDER BY invoice_date DESC, invoice_number DESC",
+                     {g_company, period.start(), period.end()}, [&](const bench::HandRow& r) {
+                         at[r.integer(0)] = heads.size();
+                         heads.push_back({r.integer(0), text_of(r, 1), text_of(r, 2), name(customers, r, 3), {}});
+                     });
+    // The period's lines through the invoices' date index, kept only when they carry a scheme.
+    bench::hand_scan("SELECT li.invoice_id, li.product_id, li.quantity, li.unit_id, li.rate, li.scheme_disc_pct, li.scheme_flat_amt, "
+                     "li.taxable_amount, li.total FROM invoice h CROSS JOIN invoiceitem li ON li.invoice_id = h.id "
+                     "WHERE h.company_id = ? AND h.invoice_date >= ? AND h.invoice_date < ? "
+                     "AND (li.scheme_disc_pct > 0 OR li.scheme_flat_amt > 0)",
+                     {g_company, period.start(), period.end()}, [&](const bench::HandRow& r) {
+                         const auto h = at.find(r.integer(0));
+                         if (h == at.end()) return;
+                         const double pct = r.real(5), flat = r.real(6), taxable = r.real(7);
+                         const double before = pct < 100.0 ? (taxable + flat) / (1.0 - pct / 100.0) : taxable;
+                         const double amt = pct > 0 ? before * pct / 100.0 : 0.0;
+                         heads[h->second].lines.push_back({{}, name(products, r, 1), name(units, r, 3), r.real(2), r.real(4), pct,
+                                                           amt, flat, amt + flat, r.real(8)});
+                     });
+    Figures f;
+    for (const Head& h : heads)
+        for (const HandScheme& l : h.lines) {
+            ++f.rows;
+            f.closing += l.total_disc;
         }
-        if (batches) group += QStringLiteral(", li.batch_number");
-        QSqlQuery q = s.exec(QStringLiteral("SELECT %5, SUM(li.quantity) FROM %1 h JOIN %2 li ON li.%3 = h.id "
-                                            "WHERE h.company_id = ? AND h.%4 < ?%6 GROUP BY %5")
-                                 .arg(QLatin1String(t.header), QLatin1String(t.lines), QLatin1String(t.parent),
-                                      QLatin1String(t.date), group, extra),
-                             params);
-        while (q.next()) sum += q.value(batches ? 3 : 2).toDouble();
+    return f;
+}
+
+Figures program_stock(const QDate& day, std::optional<qint64> warehouse, bool batches) {
+    StockQuery q;
+    q.as_of = day;
+    q.warehouse_id = warehouse;
+    q.batches = batches;
+    Figures f;
+    for (const StockRow& r : stock_position(g_company, q)) {
+        ++f.rows;
+        f.closing += r.closing;
     }
-    QSqlQuery p = s.exec(QStringLiteral("SELECT id, name, code, opening_stock_qty FROM product WHERE company_id = ? ORDER BY name"),
-                         {g_company});
-    while (p.next()) sum += p.value(3).toDouble();
-    g_sink = sum;
+    return f;
 }
 
-// A plain scan of every line of the tables the report reads: the columns it needs, through the same
-// row reader, without headers, dates or units.
-void ref_scan() {
-    Session s(Session::Access::Read);
-    double total = 0.0;
-    for (const char* table : {"invoiceitem", "purchaseinvoiceitem", "creditnoteitem"})
-        database::for_each_row(s, QStringLiteral("product_id, unit_id, quantity"), QStringLiteral("FROM %1").arg(QLatin1String(table)),
-                               {}, [&](const database::RowView& r) { total += r.real(2) + double(r.integer(0) - r.integer(1)); });
-    g_sink = total;
-}
-
-// The bare floor: SQLite adding up one column of each line table by itself.
-void ref_sum() {
-    Session s(Session::Access::Read);
-    double total = 0.0;
-    for (const char* table : {"invoiceitem", "purchaseinvoiceitem", "creditnoteitem"})
-        total += s.scalar(QStringLiteral("SELECT SUM(quantity) FROM %1").arg(QLatin1String(table))).toDouble();
-    g_sink = total;
-}
-
-void ref_scheme(const Period& year) {
-    Session s(Session::Access::Read);
-    QSqlQuery q = s.exec(QStringLiteral("SELECT h.invoice_number, h.invoice_date, c.name, p.name, li.quantity, u.name, li.rate, "
-                                        "li.scheme_disc_pct, li.scheme_flat_amt, li.taxable_amount, li.total "
-                                        "FROM invoice h JOIN invoiceitem li ON li.invoice_id = h.id "
-                                        "LEFT JOIN customer c ON c.id = h.customer_id LEFT JOIN product p ON p.id = li.product_id "
-                                        "LEFT JOIN unit u ON u.id = li.unit_id "
-                                        "WHERE h.company_id = ? AND h.invoice_date >= ? AND h.invoice_date < ? "
-                                        "AND (li.scheme_disc_pct > 0 OR li.scheme_flat_amt > 0) "
-                                        "ORDER BY h.invoice_date DESC, h.invoice_number DESC"),
-                         {g_company, year.start(), year.end()});
-    double sum = 0;
-    while (q.next()) {
-        g_sink = q.value(0).toString().size() + q.value(2).toString().size() + q.value(3).toString().size();
-        sum += q.value(9).toDouble() + q.value(10).toDouble();
+Figures program_scheme(const Period& period) {
+    Figures f;
+    for (const SchemeRow& r : scheme_rows(g_company, period)) {
+        ++f.rows;
+        f.closing += r.total_disc;
     }
-    g_sink = sum;
+    return f;
+}
+
+bool agree(const char* what, const Figures& a, const Figures& b) {
+    if (a.rows == b.rows && std::abs(a.closing - b.closing) <= 0.05 + 1e-9 * std::abs(a.closing)) return true;
+    std::fprintf(stderr, "%s: the report gives %zu rows, %.2f; by hand %zu rows, %.2f\n", what, a.rows, a.closing, b.rows, b.closing);
+    return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QString path = bench::generated_file(QStringLiteral("orva_stock_scheme_reports_bench"), GENERATOR_VERSION, generate);
-    database::use_database_file(path);
-    database::create_db_and_tables();
+    g_company = bench::open_busy_year();
     {
         Session s;
-        g_company = s.scalar("SELECT id FROM company ORDER BY id LIMIT 1").toLongLong();
-        g_warehouse = s.scalar("SELECT id FROM warehouse WHERE company_id = ? ORDER BY id LIMIT 1", {g_company}).toLongLong();
+        g_godown = s.scalar("SELECT id FROM warehouse WHERE company_id = ? AND name = 'Godown'", {g_company}).toLongLong();
     }
-    const int runs = 5;
-    auto position = [](const QDate& day, bool in_warehouse, bool batches) {
-        StockQuery q;
-        q.as_of = day;
-        if (in_warehouse) q.warehouse_id = g_warehouse;
-        q.batches = batches;
-        return [q] { g_sink = double(stock_position(g_company, q).size()); };
+    const QDate month_end = bench::MONTH_LAST, year_end = bench::LAST_DAY;
+    const std::optional<qint64> all;
+    struct Case {
+        const char* figure;
+        QDate day;
+        std::optional<qint64> warehouse;
+        bool batches;
+    } cases[] = {
+        {"stock position of 10,000 products, end of the busiest month", month_end, all, false},
+        {"stock position of 10,000 products, end of the year", year_end, all, false},
+        {"stock position in the godown, end of the year", year_end, g_godown, false},
+        {"stock position by batch, end of the year", year_end, all, true},
     };
-    const Period year = Period::days(FIRST_DAY.addYears(1), LAST_DAY);
+    bool fair = agree("scheme report", program_scheme(bench::YEAR), hand_scheme(bench::YEAR));
+    for (const Case& c : cases) fair = agree(c.figure, program_stock(c.day, c.warehouse, c.batches), hand_stock(c.day, c.warehouse, c.batches)) && fair;
+    if (!fair) return 1;
 
-    const double first = median_ms(position(FIRST_YEAR_END, false, false), runs);
-    const double first_ref = median_ms([] { ref_grouped(FIRST_YEAR_END, false, false); }, runs);
-    const double last = median_ms(position(LAST_DAY, false, false), runs);
-    const double last_ref = median_ms([] { ref_grouped(LAST_DAY, false, false); }, runs);
-    const double scan = median_ms(ref_scan, runs);
-    const double sum = median_ms(ref_sum, runs);
-    const double wh = median_ms(position(LAST_DAY, true, false), runs);
-    const double wh_ref = median_ms([] { ref_grouped(LAST_DAY, true, false); }, runs);
-    const double batch = median_ms(position(LAST_DAY, false, true), runs);
-    const double batch_ref = median_ms([] { ref_grouped(LAST_DAY, false, true); }, runs);
-    const double scheme = median_ms([&] { g_sink = double(scheme_rows(g_company, year).size()); }, runs);
-    const double scheme_ref = median_ms([&] { ref_scheme(year); }, runs);
-
+    const int runs = 5;
     std::printf("\n");
-    line("stock position of 10,000 products, first year's last day", first, "plain grouped SELECT of the same lines", first_ref);
-    line("stock position of 10,000 products, last day", last, "plain grouped SELECT of the same lines", last_ref);
-    line("stock position of 10,000 products, last day", last, "SQLite's own SUM over the line tables", sum);
-    line("stock position of 10,000 products, last day", last, "plain scan of the lines' product, unit and quantity", scan);
-    line("stock position in one warehouse, last day", wh, "plain grouped SELECT of the same lines", wh_ref);
-    line("stock position by batch, last day", batch, "plain grouped SELECT of the same lines", batch_ref);
-    line("scheme discount report, second year", scheme, "hand-written SQL over the same lines", scheme_ref);
+    double whole_year = 0;
+    for (const Case& c : cases) {
+        const double ms = bench::median_ms([&] { g_sink = program_stock(c.day, c.warehouse, c.batches).closing; }, runs);
+        const double ref = bench::median_ms([&] { g_sink = hand_stock(c.day, c.warehouse, c.batches).closing; }, runs);
+        bench::line(c.figure, ms, "hand-written pass over the same lines", ref);
+        if (c.day == year_end && !c.warehouse && !c.batches) whole_year = ms;
+    }
+    bench::line("stock position of 10,000 products, end of the year", whole_year, "SQLite's own sum over the line tables (the floor)",
+                bench::median_ms([] { g_sink = plain_sum(); }, runs));
+    const double month = bench::median_ms([] { g_sink = program_scheme(bench::MONTH).closing; }, runs);
+    const double month_ref = bench::median_ms([] { g_sink = hand_scheme(bench::MONTH).closing; }, runs);
+    const double year = bench::median_ms([] { g_sink = program_scheme(bench::YEAR).closing; }, runs);
+    const double year_ref = bench::median_ms([] { g_sink = hand_scheme(bench::YEAR).closing; }, runs);
+    bench::line("scheme discount report, busiest month", month, "hand-written pass over the month's scheme lines", month_ref);
+    bench::line("scheme discount report, whole year", year, "hand-written pass over the year's scheme lines", year_ref);
     return 0;
 }

@@ -71,6 +71,15 @@ void add_signed(Heads& strip, const Row& row, double sign) {
     strip.tax += sign * row.cells[8].value;
 }
 
+// A row of one document: its four texts, with room for the six amounts that follow them, so that a
+// year of rows holds no spare cells.
+Row document_row(std::initializer_list<Cell> texts) {
+    Row row;
+    row.cells.reserve(texts.size() + 6);
+    row.cells.insert(row.cells.end(), texts);
+    return row;
+}
+
 // Rows of the notes of one party and type, negated where they lower the side's figures.
 void note_rows(Session& s, qint64 cid, const Bounds& b, const QString& party_type, const QString& voucher_type,
                const QString& prefix, double sign, ReturnReport& r) {
@@ -79,9 +88,10 @@ void note_rows(Session& s, qint64 cid, const Bounds& b, const QString& party_typ
                                         "net_amount FROM \"%1\" WHERE %2 AND party_type = ? AND voucher_type = ? ORDER BY id")
                              .arg(k.header, in_period(k)),
                          {cid, b.start, b.end, party_type, voucher_type});
+    reports::SharedTexts shared;
     while (q.next()) {
-        Row row{{Cell::of_text(day_of(q.value(0).toString())), Cell::of_text(prefix + q.value(1).toString()),
-                 Cell::of_text(or_na(q.value(2).toString())), Cell::of_text(QStringLiteral("N/A"))}};
+        Row row = document_row({Cell::of_text(shared(day_of(q.value(0).toString()))), Cell::of_text(prefix + q.value(1).toString()),
+                                Cell::of_text(shared(or_na(q.value(2).toString()))), Cell::of_text(QStringLiteral("N/A"))});
         // 0.0 - x rather than -x would turn a zero into +0; the table shows either sign of zero as 0.00.
         for (int i = 3; i <= 8; ++i) row.cells.push_back(Cell::amount(sign * q.value(i).toDouble()));
         add_signed(r.strip, row, 1.0);
@@ -97,11 +107,12 @@ void invoice_rows(Session& s, qint64 cid, const Bounds& b, Kind which, const QSt
                                         "LEFT JOIN \"%4\" p ON p.id = h.%5 AND p.company_id = h.%6 WHERE %7 ORDER BY h.id")
                              .arg(k.date, k.number, k.header, k.party_table, k.party, k.company, in_period(k, "h")),
                          {cid, b.start, b.end});
+    reports::SharedTexts shared;
     while (q.next()) {
         const bool exists = q.value(2).toBool();
-        Row row{{Cell::of_text(day_of(q.value(0).toString())), Cell::of_text(q.value(1).toString()),
-                 Cell::of_text(exists ? q.value(3).toString() : missing),
-                 Cell::of_text(exists ? or_na(q.value(4).toString()) : QStringLiteral("N/A"))}};
+        Row row = document_row({Cell::of_text(shared(day_of(q.value(0).toString()))), Cell::of_text(q.value(1).toString()),
+                                Cell::of_text(exists ? shared(q.value(3).toString()) : missing),
+                                Cell::of_text(exists ? shared(or_na(q.value(4).toString())) : QStringLiteral("N/A"))});
         for (int i = 5; i <= 10; ++i) row.cells.push_back(Cell::amount(q.value(i).toDouble()));
         add_signed(r.strip, row, 1.0);
         r.rows.push_back(std::move(row));
@@ -114,10 +125,11 @@ void expense_rows(Session& s, qint64 cid, const Bounds& b, ReturnReport& r) {
                                         "tax_amount, net_amount FROM \"%3\" WHERE %4 AND tax_amount > 0 ORDER BY id")
                              .arg(k.date, k.number, k.header, in_period(k)),
                          {cid, b.start, b.end});
+    reports::SharedTexts shared;
     while (q.next()) {
         const QString what = q.value(2).toString().isEmpty() ? q.value(3).toString() : q.value(2).toString();
-        Row row{{Cell::of_text(day_of(q.value(0).toString())), Cell::of_text(q.value(1).toString()),
-                 Cell::of_text(QStringLiteral("Exp: ") + what), Cell::of_text(QStringLiteral("N/A"))}};
+        Row row = document_row({Cell::of_text(shared(day_of(q.value(0).toString()))), Cell::of_text(q.value(1).toString()),
+                                Cell::of_text(shared(QStringLiteral("Exp: ") + what)), Cell::of_text(QStringLiteral("N/A"))});
         for (int i = 4; i <= 9; ++i) row.cells.push_back(Cell::amount(q.value(i).toDouble()));
         add_signed(r.strip, row, 1.0);
         r.rows.push_back(std::move(row));
@@ -341,23 +353,29 @@ bool export_return(const ReturnReport& r, const QString& path, const QDateTime& 
         measure(c, r.export_headers[c]);
     }
     sh.row_height(4, 24);
-    int row = 5;
     std::vector<double> sums(widths.size(), 0.0);
     for (const Row& data : r.rows) {
         for (int c = 0; c < int(data.cells.size()); ++c) {
             const Cell& cell = data.cells[size_t(c)];
             if (cell.is_number()) {
-                sh.number(row, c, cell.value, cell_style(data.bold, true));
                 if (cell.value != 0.0) measure(c, shortest(cell.value));
                 if (c < int(sums.size())) sums[size_t(c)] += cell.value;
-            } else {
-                sh.text(row, c, cell.text, cell_style(data.bold, false));
-                if (!cell.text.isEmpty()) measure(c, cell.text);
+            } else if (!cell.text.isEmpty()) {
+                measure(c, cell.text);
             }
         }
-        sh.row_height(row, 20);
-        ++row;
     }
+    // The rows are drawn from the report as the book is written, not copied into the sheet first.
+    sh.rows(5, int(r.rows.size()), [&r, &cell_style](int i, int row, reports::ReportSheet& out) {
+        const Row& data = r.rows[size_t(i)];
+        for (int c = 0; c < int(data.cells.size()); ++c) {
+            const Cell& cell = data.cells[size_t(c)];
+            if (cell.is_number()) out.number(row, c, cell.value, cell_style(data.bold, true));
+            else out.text(row, c, cell.text, cell_style(data.bold, false));
+        }
+        out.row_height(row, 20);
+    });
+    int row = 5 + int(r.rows.size());
     if (r.mode == ReturnMode::Gstr1 || r.mode == ReturnMode::Gstr2) {
         // The total row holds the column sums as values.
         const QString fill = QStringLiteral("f8fafc");
@@ -372,7 +390,7 @@ bool export_return(const ReturnReport& r, const QString& path, const QDateTime& 
     std::vector<double> cols;
     for (int w : widths) cols.push_back(std::max(12, w + 3));
     sh.column_widths(cols);
-    return reports::write_book(path, {sh}, error);
+    return reports::write_book(path, std::move(sh), error);
 }
 
 // ---- the summaries
@@ -854,7 +872,7 @@ bool export_summary(const Summary& sm, const QString& path, QString* error) {
     std::vector<double> widths{32};
     for (int c = 1; c < sm.headers.size(); ++c) widths.push_back(22);
     sh.column_widths(widths);
-    return reports::write_book(path, {sh}, error);
+    return reports::write_book(path, std::move(sh), error);
 }
 
 }  // namespace orva::gst

@@ -7,9 +7,12 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -20,6 +23,16 @@ class Session;
 namespace orva::reports {
 
 inline const QString EM_DASH = QString(QChar(0x2014));
+
+// One copy of each text that a long result repeats (a customer's name on each of its invoices, a
+// day on each of its documents): the rows share it instead of holding a copy each.
+class SharedTexts {
+public:
+    QString operator()(const QString& text) { return *seen_.insert(text); }
+
+private:
+    QSet<QString> seen_;
+};
 
 // A half-open range of stored times: from 00:00 of the first day (or the beginning of the file)
 // up to, not including, 00:00 of the day after the last day. A record at 23:59:59.5 on the last day
@@ -71,14 +84,6 @@ QString generated_text(const QDateTime& t);
 QString dated_file_name(const QString& stem, const QDate& today);
 
 // A sheet of an export as plain cells, filled by each report's core and written by write_book().
-struct SheetCell {
-    enum class Kind { Text, Number, Blank };
-    Kind kind = Kind::Blank;
-    QString text;
-    double number = 0.0;
-    workbook::Style style;
-};
-
 class ReportSheet {
 public:
     explicit ReportSheet(QString name) : name_(std::move(name)) {}
@@ -90,17 +95,44 @@ public:
     void row_height(int row, double h) { heights_.push_back({row, h}); }
     void column_widths(const std::vector<double>& widths) { widths_ = widths; }
     void freeze(int row, int col) { freeze_ = {row, col}; }
+    // Rows `first_row` to `first_row + count - 1`, after the cells placed so far: `draw(index, row, out)`
+    // puts row `row` into `out` (text(), number(), blank(), row_height(); no merged ranges) only when
+    // the book is written, one row at a time, so a year's rows are never held as cells. What `draw`
+    // reads must outlive the write.
+    using RowDraw = std::function<void(int index, int row, ReportSheet& out)>;
+    void rows(int first_row, int count, RowDraw draw) { blocks_.push_back({cells_.size(), first_row, count, std::move(draw)}); }
 
     const QString& name() const { return name_; }
 
 private:
     friend bool write_book(const QString&, const std::vector<ReportSheet>&, QString*);
+    enum class Kind : char { Text, Number, Blank };
+    // A year's export is a million cells: each names its look by number among the sheet's few.
     struct Placed {
-        int row, col, last_col;  // last_col > col: a merged range
-        SheetCell cell;
+        QString text;
+        double number = 0.0;
+        int row = 0, col = 0, last_col = 0;  // last_col > col: a merged range
+        int style = -1;                      // in styles_; -1: the default look
+        Kind kind = Kind::Blank;
     };
+    struct Block {
+        size_t at;  // drawn after the first `at` cells
+        int first_row, count;
+        RowDraw draw;
+    };
+    void place(Placed p, const workbook::Style& s);
+    // True when every row comes after the ones before it and nothing is merged: the book can then be
+    // written row after row.
+    bool rows_in_order() const;
+    void write_to(workbook::Writer& w) const;
+    void write_block(workbook::Writer& w, const Block& block, const std::function<void(int)>& heights_to) const;
+    static void write_cell(workbook::Writer& w, const Placed& p, const std::vector<int>& looks);
+
     QString name_;
-    std::vector<Placed> cells_;
+    std::deque<Placed> cells_;  // grows without moving what it holds
+    std::vector<workbook::Style> styles_;
+    int last_style_ = -1;
+    std::vector<Block> blocks_;
     std::vector<std::pair<int, double>> heights_;
     std::vector<double> widths_;
     std::optional<std::pair<int, int>> freeze_;
@@ -112,6 +144,8 @@ ReportSheet info_sheet(const QString& title, const QStringList& lines);
 
 // Writes the sheets as one workbook; on failure *error holds the reason and the path is untouched.
 bool write_book(const QString& path, const std::vector<ReportSheet>& sheets, QString* error = nullptr);
+// The same for a book of one sheet.
+bool write_book(const QString& path, ReportSheet&& sheet, QString* error = nullptr);
 
 // One movement of a statement with a running balance (the cash and bank ledger, the party ledger).
 struct LedgerMovement {

@@ -121,7 +121,7 @@ void SchemeReportView::export_excel() {
         return;
     }
     save_book(QStringLiteral("Save Scheme Report"), dated_file_name(QStringLiteral("scheme_report"), clock::today()),
-              scheme_report_sheets(visible(), computed_, clock::now_local()), QStringLiteral("Scheme report saved to:"));
+              scheme_report_sheets(*shown_, computed_, clock::now_local()), QStringLiteral("Scheme report saved to:"));
 }
 
 }  // namespace orva::views
