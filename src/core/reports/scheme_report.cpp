@@ -40,11 +40,16 @@ std::vector<SchemeRow> scheme_rows(qint64 company_id, const Period& period) {
     // A year is a couple of hundred thousand lines over a few thousand names: the rows share them.
     SharedTexts shared;
     auto name = [&shared](const QVariant& v) { return v.isNull() ? EM_DASH : shared(v.toString()); };
+    // Read in chunks and moved into a vector of the exact size, each chunk let go of once moved: a
+    // vector doubling as it grows would hold a year's rows one and a half times over while it moves them.
+    constexpr size_t CHUNK = 8192;
+    std::vector<std::vector<SchemeRow>> chunks;
+    const SchemeRow* last = nullptr;
     while (q.next()) {
         SchemeRow r;
         r.inv_no = q.value(0).toString();
         // The lines of one invoice come together and share its number.
-        if (!rows.empty() && rows.back().inv_no == r.inv_no) r.inv_no = rows.back().inv_no;
+        if (last && last->inv_no == r.inv_no) r.inv_no = last->inv_no;
         r.date = q.value(1).isNull() ? QDateTime() : db::datetime_from_text(q.value(1).toString());
         r.inv_date = r.date;
         r.customer = name(q.value(2));
@@ -57,7 +62,16 @@ std::vector<SchemeRow> scheme_rows(qint64 company_id, const Period& period) {
         r.sch_pct_amt = scheme_pct_amount(q.value(9).toDouble(), r.sch_pct, r.sch_flat);
         r.total_disc = r.sch_pct_amt + r.sch_flat;
         r.net_total = q.value(10).toDouble();
-        rows.push_back(std::move(r));
+        if (chunks.empty() || chunks.back().size() == CHUNK) chunks.emplace_back().reserve(CHUNK);
+        chunks.back().push_back(std::move(r));
+        last = &chunks.back().back();
+    }
+    size_t count = 0;
+    for (const auto& c : chunks) count += c.size();
+    rows.reserve(count);
+    for (auto& c : chunks) {
+        std::move(c.begin(), c.end(), std::back_inserter(rows));
+        std::vector<SchemeRow>().swap(c);
     }
     return rows;
 }
