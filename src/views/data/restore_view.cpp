@@ -168,7 +168,7 @@ void RestoreView::on_backups_fetched(const QVariantList& files, const QString& e
     progress_label->hide();
     backup_list->clear();
     if (!error_msg.isEmpty()) {
-        dialogs::critical(this, QStringLiteral("Error"), error_msg);
+        if (!closing_) dialogs::critical(this, QStringLiteral("Error"), error_msg);
         return;
     }
     if (files.isEmpty()) {

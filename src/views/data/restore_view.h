@@ -27,6 +27,9 @@ public:
     ~RestoreView() override;
 
     void load_settings();
+    // The window is closing: from now on a listing that fails ends quietly, without its box, so it
+    // cannot hold up the close or speak of a page that is going away.
+    void window_closing() { closing_ = true; }
 
     // Handlers.
     void start_oauth();
@@ -64,6 +67,7 @@ signals:
 
 private:
     void init_ui();
+    bool closing_ = false;
 };
 
 }  // namespace orva::views

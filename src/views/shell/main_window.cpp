@@ -108,6 +108,8 @@ void MainWindow::show_restore_view() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // The backup's dialog below runs its own loop; the restore page's background listing may end in it.
+    restore_view->window_closing();
     const QString token = gdrive::auto_backup_enabled() ? gdrive::stored_refresh_token() : QString();
     if (!token.isEmpty()) {
         QDialog dialog(this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);

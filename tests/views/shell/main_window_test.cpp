@@ -165,14 +165,15 @@ struct SlowTokenService {
     std::thread thread;
     int port = 0;
     std::atomic<int> delay_ms{0};
+    std::atomic<int> first_delay_ms{-1};  // when set, the first refresh's delay (the restore page's listing at start)
     std::atomic<int> refreshes{0};
     std::atomic<int> answered{0};
     std::atomic<int> drive_calls{0};
 
     SlowTokenService() {
         server.Post("/token", [this](const httplib::Request&, httplib::Response& res) {
-            ++refreshes;
-            std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms.load()));
+            const int first = ++refreshes == 1 ? first_delay_ms.load() : -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(first >= 0 ? first : delay_ms.load()));
             res.set_content(R"({"token_type": "Bearer"})", "application/json");
             ++answered;
         });
@@ -256,4 +257,39 @@ TEST_F(DbTest, CloseDoesNotWaitForABackupPastTheCap) {
     QTRY_COMPARE_WITH_TIMEOUT(service.answered.load(), 2, 10000);
     QTest::qWait(200);
     EXPECT_EQ(service.drive_calls, 0);
+}
+
+TEST_F(DbTest, AListingThatFailsDuringTheCloseShowsNoBoxAndTheCloseEndsWithTheBackup) {
+    SlowTokenService service;
+    service.first_delay_ms = 1000;  // the listing fails while the backup's dialog waits
+    service.delay_ms = 2500;
+    dialogs::Recorder rec;
+    MainWindow w;
+    w.show();
+    QTRY_COMPARE_WITH_TIMEOUT(service.refreshes.load(), 1, 10000);  // the listing is under way
+    ASSERT_EQ(service.answered, 0);
+    const CloseResult r = close_and_watch(w, service.answered);
+    EXPECT_EQ(r.title, "Backup Progress");
+    EXPECT_EQ(service.refreshes, 2);
+    EXPECT_EQ(r.answered_at_close, 2);  // the listing's failure came first; the dialog ended with the backup
+    EXPECT_FALSE(w.isVisible());
+    QTest::qWait(100);
+    EXPECT_EQ(rec.texts(), QStringList());
+}
+
+TEST_F(DbTest, AListingThatFailsWithTheRestorePageShownStillShowsItsBox) {
+    SlowTokenService service;
+    service.delay_ms = 300;
+    dialogs::Recorder rec;
+    MainWindow w;
+    w.show();
+    QTRY_COMPARE_WITH_TIMEOUT(rec.shown.size(), size_t(1), 10000);  // the listing at start, over the sign-in page
+    QTest::mouseClick(w.login_view->restore_link_btn, Qt::LeftButton);
+    ASSERT_EQ(w.stacked_widget->currentWidget(), w.restore_view);
+    QTRY_COMPARE_WITH_TIMEOUT(rec.shown.size(), size_t(2), 10000);
+    for (const dialogs::Shown& s : rec.shown) {
+        EXPECT_EQ(s.kind, dialogs::Kind::Critical);
+        EXPECT_EQ(s.title, "Error");
+        EXPECT_EQ(s.text, "Failed to refresh session. Please reconnect Google Drive.");
+    }
 }
