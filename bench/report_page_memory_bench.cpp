@@ -126,10 +126,19 @@ std::unique_ptr<ReportFrame> stock_with_batches(qint64 cid) {
     return page;
 }
 
+// The account with the most payments and receipts of the year.
+qint64 busiest_account(qint64 cid) {
+    Session s;
+    return s.scalar(QStringLiteral("SELECT cash_bank_id FROM payment WHERE company_id = ? GROUP BY cash_bank_id "
+                                   "ORDER BY COUNT(*) DESC LIMIT 1"),
+                    {cid})
+        .toLongLong();
+}
+
 std::unique_ptr<ReportFrame> cash_ledger(qint64 cid) {
     auto page = std::make_unique<CashBankLedgerView>();
     page->set_company_id(cid);
-    page->account_combo->setCurrentIndex(1);  // the first account: the shop's cash
+    page->account_combo->setCurrentIndex(page->account_combo->findData(QVariant(qlonglong(busiest_account(cid)))));
     set_year(*page);
     page->load_report();
     return page;
@@ -178,13 +187,8 @@ std::vector<Case> cases() {
              q.batches = true;
              return qsizetype(reports::stock_position(c, q).size());
          }},
-        {"ledger", "cash ledger year page", cash_ledger,
-         [](qint64 c) {
-             Session s;
-             const qint64 account =
-                 s.scalar(QStringLiteral("SELECT id FROM cashbank WHERE company_id = ? ORDER BY id LIMIT 1"), {c}).toLongLong();
-             return qsizetype(reports::cash_bank_ledger(c, account, bench::YEAR)->movements.size());
-         }},
+        {"ledger", "busiest cash or bank ledger year page", cash_ledger,
+         [](qint64 c) { return qsizetype(reports::cash_bank_ledger(c, busiest_account(c), bench::YEAR)->movements.size()); }},
         {"daybook", "daybook year page, 10,000 rows scrolled", daybook_scrolled,
          [](qint64 c) {
              reports::daybook::Query q;

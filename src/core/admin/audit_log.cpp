@@ -8,9 +8,12 @@
 namespace orva::audit_log {
 
 const QStringList& MODULES() {
-    static const QStringList list = {"All Modules", "Security", "Products", "Categories", "Customers", "Suppliers",
-                                     "Invoices", "Sales Orders", "Purchase Orders", "Purchase Invoices", "Payments",
-                                     "Credit Notes", "Fund Transfers", "Expenses", "Settings", "Roles", "Users"};
+    // Every module an entry is written under, by the name it is written with, each beside its kin.
+    static const QStringList list = {"All Modules", "Security", "Products", "Categories", "Units", "Product Companies",
+                                     "Tax Master", "Warehouses", "Customers", "Customer Types", "Zones", "Areas",
+                                     "Beats", "Suppliers", "Invoices", "Sales Orders", "Purchase Orders",
+                                     "Purchase Invoices", "Payments", "Cash & Bank", "Credit Notes", "Fund Transfers",
+                                     "Expenses", "Expense Master", "Schemes", "Settings", "Roles", "Users"};
     return list;
 }
 

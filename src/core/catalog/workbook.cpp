@@ -42,14 +42,16 @@ struct Writer::Impl {
 
 static lxw_color_t color_of(const QString& hex) { return lxw_color_t(hex.toUInt(nullptr, 16)); }
 
-Writer::Writer(const QString& path) : d(std::make_unique<Impl>()) {
+Writer::Writer(const QString& path, bool rows_in_order) : d(std::make_unique<Impl>()) {
     d->path = path;
     const QFileInfo fi(path);
     d->temp_path = fi.absoluteDir().filePath(QStringLiteral(".%1.%2.part")
                                                  .arg(fi.fileName())
                                                  .arg(QRandomGenerator::global()->generate(), 8, 16, QChar('0')));
     d->temp_name = QFile::encodeName(d->temp_path);
-    d->book = workbook_new(d->temp_name.constData());
+    lxw_workbook_options options{};
+    options.constant_memory = rows_in_order ? LXW_TRUE : LXW_FALSE;
+    d->book = workbook_new_opt(d->temp_name.constData(), &options);
     if (!d->book) d->first_error = QStringLiteral("The workbook could not be created.");
 }
 

@@ -37,7 +37,10 @@ struct Style {
 // beside it under a temporary name and moved into place at the end.
 class Writer {
 public:
-    explicit Writer(const QString& path);
+    // `rows_in_order`: every sheet is written row after row (a row's cells and height before any later
+    // row's, no merged ranges); each row then goes to disk as the next begins, so a sheet of a million
+    // cells takes no memory for them.
+    explicit Writer(const QString& path, bool rows_in_order = false);
     ~Writer();
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;

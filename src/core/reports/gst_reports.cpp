@@ -353,23 +353,29 @@ bool export_return(const ReturnReport& r, const QString& path, const QDateTime& 
         measure(c, r.export_headers[c]);
     }
     sh.row_height(4, 24);
-    int row = 5;
     std::vector<double> sums(widths.size(), 0.0);
     for (const Row& data : r.rows) {
         for (int c = 0; c < int(data.cells.size()); ++c) {
             const Cell& cell = data.cells[size_t(c)];
             if (cell.is_number()) {
-                sh.number(row, c, cell.value, cell_style(data.bold, true));
                 if (cell.value != 0.0) measure(c, shortest(cell.value));
                 if (c < int(sums.size())) sums[size_t(c)] += cell.value;
-            } else {
-                sh.text(row, c, cell.text, cell_style(data.bold, false));
-                if (!cell.text.isEmpty()) measure(c, cell.text);
+            } else if (!cell.text.isEmpty()) {
+                measure(c, cell.text);
             }
         }
-        sh.row_height(row, 20);
-        ++row;
     }
+    // The rows are drawn from the report as the book is written, not copied into the sheet first.
+    sh.rows(5, int(r.rows.size()), [&r, &cell_style](int i, int row, reports::ReportSheet& out) {
+        const Row& data = r.rows[size_t(i)];
+        for (int c = 0; c < int(data.cells.size()); ++c) {
+            const Cell& cell = data.cells[size_t(c)];
+            if (cell.is_number()) out.number(row, c, cell.value, cell_style(data.bold, true));
+            else out.text(row, c, cell.text, cell_style(data.bold, false));
+        }
+        out.row_height(row, 20);
+    });
+    int row = 5 + int(r.rows.size());
     if (r.mode == ReturnMode::Gstr1 || r.mode == ReturnMode::Gstr2) {
         // The total row holds the column sums as values.
         const QString fill = QStringLiteral("f8fafc");

@@ -6,6 +6,7 @@
 #include "core/db/table.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace orva::reports {
 
@@ -101,29 +102,79 @@ ReportSheet info_sheet(const QString& title, const QStringList& lines) {
     return info;
 }
 
-bool write_book(const QString& path, const std::vector<ReportSheet>& sheets, QString* error) {
-    workbook::Writer w(path);
-    for (const ReportSheet& sheet : sheets) {
-        w.add_sheet(sheet.name_);
-        for (size_t c = 0; c < sheet.widths_.size(); ++c)
-            if (sheet.widths_[c] > 0) w.set_column_width(int(c), sheet.widths_[c]);
-        for (const auto& [row, h] : sheet.heights_) w.set_row_height(row, h);
-        std::vector<int> looks;
-        for (const workbook::Style& s : sheet.styles_) looks.push_back(w.style(s));
-        for (const auto& p : sheet.cells_) {
-            const int st = p.style < 0 ? -1 : looks[size_t(p.style)];
-            if (p.last_col > p.col) {
-                w.merge_text(p.row, p.col, p.last_col, p.text, st);
-                continue;
-            }
-            switch (p.kind) {
-                case ReportSheet::Kind::Text: w.write_text(p.row, p.col, p.text, st); break;
-                case ReportSheet::Kind::Number: w.write_number(p.row, p.col, p.number, st); break;
-                case ReportSheet::Kind::Blank: w.write_blank(p.row, p.col, st); break;
-            }
-        }
-        if (sheet.freeze_) w.freeze_panes(sheet.freeze_->first, sheet.freeze_->second);
+bool ReportSheet::rows_in_order() const {
+    int last = -1;
+    auto after = [&last](int first, int final_row) {
+        if (first < last) return false;
+        last = final_row;
+        return true;
+    };
+    size_t b = 0;
+    for (size_t i = 0; i <= cells_.size(); ++i) {
+        for (; b < blocks_.size() && blocks_[b].at == i; ++b)
+            if (blocks_[b].count > 0 && !after(blocks_[b].first_row, blocks_[b].first_row + blocks_[b].count - 1)) return false;
+        if (i == cells_.size()) break;
+        if (cells_[i].last_col > cells_[i].col || !after(cells_[i].row, cells_[i].row)) return false;
     }
+    return true;
+}
+
+void ReportSheet::write_cell(workbook::Writer& w, const Placed& p, const std::vector<int>& looks) {
+    const int st = p.style < 0 ? -1 : looks[size_t(p.style)];
+    if (p.last_col > p.col) return w.merge_text(p.row, p.col, p.last_col, p.text, st);
+    switch (p.kind) {
+        case Kind::Text: w.write_text(p.row, p.col, p.text, st); break;
+        case Kind::Number: w.write_number(p.row, p.col, p.number, st); break;
+        case Kind::Blank: w.write_blank(p.row, p.col, st); break;
+    }
+}
+
+// The block's rows are drawn one at a time into a scratch sheet whose looks stay known to the writer.
+void ReportSheet::write_block(workbook::Writer& w, const Block& block, const std::function<void(int)>& heights_to) const {
+    ReportSheet line(name_);
+    std::vector<int> looks;
+    for (int k = 0; k < block.count; ++k) {
+        const int row = block.first_row + k;
+        line.cells_.clear();
+        line.heights_.clear();
+        block.draw(k, row, line);
+        while (looks.size() < line.styles_.size()) looks.push_back(w.style(line.styles_[looks.size()]));
+        heights_to(row);
+        for (const auto& [r, h] : line.heights_) w.set_row_height(r, h);
+        for (const Placed& p : line.cells_) write_cell(w, p, looks);
+    }
+}
+
+// Cells in the order placed, each block of drawn rows where it was added, and each row's height just
+// before the first cell at or below it, as a book written row after row needs.
+void ReportSheet::write_to(workbook::Writer& w) const {
+    w.add_sheet(name_);
+    for (size_t c = 0; c < widths_.size(); ++c)
+        if (widths_[c] > 0) w.set_column_width(int(c), widths_[c]);
+    auto heights = heights_;
+    std::stable_sort(heights.begin(), heights.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    size_t next_height = 0;
+    const std::function<void(int)> heights_to = [&](int row) {
+        for (; next_height < heights.size() && heights[next_height].first <= row; ++next_height)
+            w.set_row_height(heights[next_height].first, heights[next_height].second);
+    };
+    std::vector<int> looks;
+    for (const workbook::Style& s : styles_) looks.push_back(w.style(s));
+    size_t b = 0;
+    for (size_t i = 0; i <= cells_.size(); ++i) {
+        for (; b < blocks_.size() && blocks_[b].at == i; ++b) write_block(w, blocks_[b], heights_to);
+        if (i == cells_.size()) break;
+        heights_to(cells_[i].row);
+        write_cell(w, cells_[i], looks);
+    }
+    heights_to(std::numeric_limits<int>::max());
+    if (freeze_) w.freeze_panes(freeze_->first, freeze_->second);
+}
+
+bool write_book(const QString& path, const std::vector<ReportSheet>& sheets, QString* error) {
+    const bool in_order = std::all_of(sheets.begin(), sheets.end(), [](const ReportSheet& s) { return s.rows_in_order(); });
+    workbook::Writer w(path, in_order);
+    for (const ReportSheet& sheet : sheets) sheet.write_to(w);
     return w.close(error);
 }
 

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -98,6 +99,12 @@ public:
     void row_height(int row, double h) { heights_.push_back({row, h}); }
     void column_widths(const std::vector<double>& widths) { widths_ = widths; }
     void freeze(int row, int col) { freeze_ = {row, col}; }
+    // Rows `first_row` to `first_row + count - 1`, after the cells placed so far: `draw(index, row, out)`
+    // puts row `row` into `out` (text(), number(), blank(), row_height(); no merged ranges) only when
+    // the book is written, one row at a time, so a year's rows are never held as cells. What `draw`
+    // reads must outlive the write.
+    using RowDraw = std::function<void(int index, int row, ReportSheet& out)>;
+    void rows(int first_row, int count, RowDraw draw) { blocks_.push_back({cells_.size(), first_row, count, std::move(draw)}); }
 
     const QString& name() const { return name_; }
 
@@ -112,12 +119,24 @@ private:
         int style = -1;                      // in styles_; -1: the default look
         Kind kind = Kind::Blank;
     };
+    struct Block {
+        size_t at;  // drawn after the first `at` cells
+        int first_row, count;
+        RowDraw draw;
+    };
     void place(Placed p, const workbook::Style& s);
+    // True when every row comes after the ones before it and nothing is merged: the book can then be
+    // written row after row.
+    bool rows_in_order() const;
+    void write_to(workbook::Writer& w) const;
+    void write_block(workbook::Writer& w, const Block& block, const std::function<void(int)>& heights_to) const;
+    static void write_cell(workbook::Writer& w, const Placed& p, const std::vector<int>& looks);
 
     QString name_;
     std::deque<Placed> cells_;  // grows without moving what it holds
     std::vector<workbook::Style> styles_;
     int last_style_ = -1;
+    std::vector<Block> blocks_;
     std::vector<std::pair<int, double>> heights_;
     std::vector<double> widths_;
     std::optional<std::pair<int, int>> freeze_;

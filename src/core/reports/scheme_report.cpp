@@ -182,33 +182,34 @@ std::vector<ReportSheet> scheme_report_sheets(const std::vector<SchemeRow>& rows
         st.vcenter = true;
         return st;
     };
-    const std::vector<bool> heads = invoice_heads(rows);
     double pct_amt = 0, flat = 0, disc = 0, net = 0;
-    int row = 1;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const SchemeRow& r = rows[i];
-        const QString fill = heads[i] ? head_fill : QString();
-        const bool head = heads[i];
-        sh.text(row, 0, r.inv_no, text_style(fill, head, head ? navy : QString()));
-        sh.text(row, 1, r.date.isValid() ? r.date.toString(QStringLiteral("dd-MM-yyyy")) : QString(),
-                text_style(fill, head, head ? navy : QString()));
-        sh.text(row, 2, r.customer, text_style(fill, head, head ? navy : QString()));
-        sh.text(row, 3, r.product, text_style(fill, false, {}));
-        sh.number(row, 4, round2(r.qty), look::amount(fill));
-        sh.text(row, 5, r.unit, text_style(fill, false, {}));
-        sh.number(row, 6, round2(r.rate), look::amount(fill));
-        sh.text(row, 7, pct_text(r.sch_pct), text_style(fill, false, {}));
-        sh.number(row, 8, round2(r.sch_pct_amt), look::amount(fill));
-        sh.number(row, 9, round2(r.sch_flat), look::amount(fill));
-        sh.number(row, 10, round2(r.total_disc), look::amount(fill, true, red));
-        sh.number(row, 11, round2(r.net_total), look::amount(fill));
-        sh.row_height(row, 18);
+    for (const SchemeRow& r : rows) {
         pct_amt += r.sch_pct_amt;
         flat += r.sch_flat;
         disc += r.total_disc;
         net += r.net_total;
-        ++row;
     }
+    // A year is a couple of hundred thousand lines: they are drawn from the rows as the book is written.
+    sh.rows(1, int(rows.size()), [&rows, heads = invoice_heads(rows), text_style, navy, head_fill, red](int i, int row, ReportSheet& out) {
+        const SchemeRow& r = rows[size_t(i)];
+        const bool head = heads[size_t(i)];
+        const QString fill = head ? head_fill : QString();
+        out.text(row, 0, r.inv_no, text_style(fill, head, head ? navy : QString()));
+        out.text(row, 1, r.date.isValid() ? r.date.toString(QStringLiteral("dd-MM-yyyy")) : QString(),
+                 text_style(fill, head, head ? navy : QString()));
+        out.text(row, 2, r.customer, text_style(fill, head, head ? navy : QString()));
+        out.text(row, 3, r.product, text_style(fill, false, {}));
+        out.number(row, 4, round2(r.qty), look::amount(fill));
+        out.text(row, 5, r.unit, text_style(fill, false, {}));
+        out.number(row, 6, round2(r.rate), look::amount(fill));
+        out.text(row, 7, pct_text(r.sch_pct), text_style(fill, false, {}));
+        out.number(row, 8, round2(r.sch_pct_amt), look::amount(fill));
+        out.number(row, 9, round2(r.sch_flat), look::amount(fill));
+        out.number(row, 10, round2(r.total_disc), look::amount(fill, true, red));
+        out.number(row, 11, round2(r.net_total), look::amount(fill));
+        out.row_height(row, 18);
+    });
+    const int row = 1 + int(rows.size());
     const QString total_fill = QStringLiteral("E8EAF6");
     workbook::Style total_text = look::text(total_fill, true);
     sh.text(row, 0, QStringLiteral("TOTAL"), total_text);

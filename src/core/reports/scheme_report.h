@@ -52,6 +52,7 @@ QString scheme_status(const std::vector<SchemeRow>& rows);
 QString pct_text(double pct);
 
 // The "Scheme Report" and "Report Info" sheets for the rows shown and the period they were read for.
+// The sheets draw their lines from `rows` when written: they are written while `rows` lives.
 std::vector<ReportSheet> scheme_report_sheets(const std::vector<SchemeRow>& rows, const Period& period,
                                               const QDateTime& generated);
 

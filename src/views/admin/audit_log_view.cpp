@@ -57,7 +57,10 @@ QLayout* AuditLogView::build_filter_bar() {
     bar->addWidget(search_input);
     module_combo = new QComboBox(this);
     module_combo->addItems(audit_log::MODULES());
-    module_combo->setFixedWidth(135);
+    // 135 px, or what its longest module needs ("Product Companies"), so the choice reads whole.
+    module_combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    module_combo->setMinimumWidth(135);
+    module_combo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     bar->addWidget(module_combo);
     action_combo = new QComboBox(this);
     action_combo->addItems(audit_log::ACTIONS());

@@ -211,7 +211,10 @@ UsersView::UsersView(QWidget* parent) : QWidget(parent) {
     top->addWidget(add_btn);
     layout->addLayout(top);
 
-    table = new QTableWidget(0, 6, this);
+    table = new ListTable(this);
+    table->setColumnCount(6);
+    // The button the keyboard marks in the current row's Actions cell.
+    table->setStyleSheet(QStringLiteral("QToolButton[marked=\"true\"] { background: #d6e4f7; border: 1px solid #0057b8; }"));
     fit_open_columns(table);  // widths the page gives below are the least its columns take
     table->setHorizontalHeaderLabels({"Username", "Full Name", "Email", "Role", "Salesman", "Actions"});
     table->verticalHeader()->setVisible(false);
@@ -316,6 +319,7 @@ void UsersView::draw(const std::vector<User>& list) {
         }
         table->setCellWidget(r, 5, cell);
     }
+    table->rows_changed();
 }
 
 QToolButton* UsersView::row_button(int row, const QString& name) const {

@@ -3,6 +3,7 @@
 #pragma once
 #include "core/admin/users.h"
 #include "core/db/models.h"
+#include "views/widgets/list_table.h"
 
 #include <QDialog>
 #include <QThread>
@@ -15,7 +16,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
 class QToolButton;
 
 namespace orva::views {
@@ -98,7 +98,7 @@ public:
 
     QLineEdit* search_input = nullptr;
     QPushButton* add_btn = nullptr;
-    QTableWidget* table = nullptr;
+    ListTable* table = nullptr;
     // The row's action button by object name: "edit_btn", "upload_btn" or "delete_btn"; null when absent.
     QToolButton* row_button(int row, const QString& name) const;
     // Workers still held (running or not yet reported).

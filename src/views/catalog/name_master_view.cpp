@@ -36,7 +36,7 @@ void NameMasterDialog::save() {
 }
 
 NameMasterView::NameMasterView(masters::NameKind kind, Setup setup, QWidget* parent)
-    : MasterListPage(std::move(setup), parent), kind_(kind) {}
+    : MasterListPage(deleting_at_once(std::move(setup)), parent), kind_(kind) {}
 
 std::vector<MasterListPage::Row> NameMasterView::fetch_rows(qint64 company_id, const QString& search) {
     std::vector<Row> rows;

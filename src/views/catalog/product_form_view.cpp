@@ -344,6 +344,7 @@ void ProductFormView::load_product(std::optional<qint64> product_id, std::option
     clear_form();
     load_lookups(company_id);
     current_product_id = product_id;
+    focus_when_shown(name_input);
     if (!product_id) {
         title_label->setText(QStringLiteral("Add Product"));
         opening_stock_input->setReadOnly(false);

@@ -57,10 +57,10 @@ void TaxRateDialog::save() {
 }
 
 TaxRatesView::TaxRatesView(QWidget* parent)
-    : MasterListPage(setup_of(QStringLiteral("tax_master"), QStringLiteral("Tax Master"),
-                             QStringLiteral("+ Add Tax Rate"), QStringLiteral("Search tax rates…"),
-                             {{QStringLiteral("Tax Name"), QHeaderView::Stretch},
-                              {QStringLiteral("Percentage"), QHeaderView::Interactive, 120, Qt::AlignCenter}}),
+    : MasterListPage(deleting_at_once(setup_of(QStringLiteral("tax_master"), QStringLiteral("Tax Master"),
+                                               QStringLiteral("+ Add Tax Rate"), QStringLiteral("Search tax rates…"),
+                                               {{QStringLiteral("Tax Name"), QHeaderView::Stretch},
+                                                {QStringLiteral("Percentage"), QHeaderView::Interactive, 120, Qt::AlignCenter}})),
                      parent) {
     load_rates();
 }

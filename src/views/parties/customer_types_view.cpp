@@ -38,9 +38,9 @@ void CustomerTypeDialog::save_data() {
 }
 
 CustomerTypesView::CustomerTypesView(QWidget* parent)
-    : MasterListPage(MasterListPage::setup_of(QStringLiteral("customer_types"), QStringLiteral("Customer Types"),
-                                              QStringLiteral("+ Add Type"), QStringLiteral("Search customer types…"),
-                                              {{QStringLiteral("Customer Type"), QHeaderView::Stretch}}),
+    : MasterListPage(deleting_at_once(setup_of(QStringLiteral("customer_types"), QStringLiteral("Customer Types"),
+                                               QStringLiteral("+ Add Type"), QStringLiteral("Search customer types…"),
+                                               {{QStringLiteral("Customer Type"), QHeaderView::Stretch}})),
                      parent) {
     load_types(1);
 }

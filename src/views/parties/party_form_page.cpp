@@ -271,6 +271,8 @@ void PartyFormPage::prepare(std::optional<qint64> id, std::optional<qint64> comp
     current_id = id;
     title_label->setText(id ? texts_.edit_title : texts_.add_title);
     save_btn->setText(id ? QStringLiteral("Save Changes") : QStringLiteral("Create"));
+    // The name, not the partner-code lookup above it: a new party is most often typed in by hand.
+    focus_when_shown(name_input);
 }
 
 void PartyFormPage::hideEvent(QHideEvent* event) {

@@ -103,7 +103,8 @@ void DaybookView::set_company_id(qint64 cid) {
 void DaybookView::set_user(const std::optional<User>& user) {
     current_user = user;
     // Buttons take the rights when they are next made.
-    for (int r = 0; r < table()->rowCount(); ++r) table()->removeCellWidget(r, 7);
+    for (int r : button_rows_) table()->removeCellWidget(r, 7);
+    button_rows_.clear();
     make_visible_buttons();
 }
 
@@ -146,6 +147,7 @@ void DaybookView::refresh() {
 void DaybookView::show_window(const db_::Query& q, const std::vector<db_::Row>& rows, const db_::Summary& sum) {
     last_query_ = q;
     rows_.clear();
+    button_rows_.clear();
     QTableWidget* t = table();
     t->clearSpans();
     t->setRowCount(0);
@@ -217,8 +219,10 @@ void DaybookView::make_visible_buttons() {
     int last = t->rowAt(t->viewport()->height() - 1);
     if (first < 0) first = 0;
     if (last < 0) last = std::min(int(rows_.size()) - 1, first + 40);
+    drop_far_buttons(first, last);
     for (int row = first; row <= last && row < int(rows_.size()); ++row) {
         if (t->cellWidget(row, 7)) continue;
+        button_rows_.push_back(row);
         const db_::Row& r = rows_[size_t(row)];
         const QString module = db_::module_of(r.type);
         auto may = [&](const char* action) {
@@ -253,6 +257,17 @@ void DaybookView::make_visible_buttons() {
                 [this, row] { delete_row(row); });
         t->setCellWidget(row, 7, box);
     }
+}
+
+// Rows scrolled well out of view give their buttons back: a year scrolled through keeps the buttons
+// of about a screenful, not of every row it passed.
+void DaybookView::drop_far_buttons(int first, int last) {
+    constexpr int MARGIN = 40;
+    std::erase_if(button_rows_, [&](int row) {
+        if (row >= first - MARGIN && row <= last + MARGIN) return false;
+        table()->removeCellWidget(row, 7);
+        return true;
+    });
 }
 
 QWidget* DaybookView::actions_of(int row) const { return table()->cellWidget(row, 7); }

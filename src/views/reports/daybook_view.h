@@ -61,9 +61,11 @@ private:
     void show_window(const reports::daybook::Query& q, const std::vector<reports::daybook::Row>& rows,
                      const reports::daybook::Summary& sum);
     void make_visible_buttons();
+    void drop_far_buttons(int first, int last);
     void mode_changed();
 
     std::vector<reports::daybook::Row> rows_;
+    std::vector<int> button_rows_;  // the rows whose buttons are made
     bool more_ = false;
     reports::daybook::Query last_query_;
     QLabel* from_label_ = nullptr;

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace orva::views {
@@ -52,6 +53,13 @@ std::optional<qint64> data_id(const QComboBox* box) {
     const QVariant v = box->currentData();
     if (box->currentIndex() < 0 || !v.isValid() || v.isNull()) return std::nullopt;
     return v.toLongLong();
+}
+
+void focus_when_shown(QWidget* field) {
+    // Runs after the workspace has switched to the page; the timer goes with the field.
+    QTimer::singleShot(0, field, [field] {
+        if (field->isVisible()) field->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 bool is_enter(const QEvent* event) {

@@ -1,5 +1,5 @@
 // Small parts that the data-entry pages share: the scrolled page body, cards, captioned fields, the id a
-// combo box entry carries, the Return key, and the form's foot (error line, Cancel and Save).
+// combo box entry carries, the Return key, the first focus, and the form's foot (error line, Cancel and Save).
 #pragma once
 #include <QString>
 #include <QtGlobal>
@@ -35,6 +35,10 @@ std::optional<qint64> data_id(const QComboBox* box);
 bool is_enter(const QEvent* event);
 // An open list of one of the boxes takes Return to choose its entry.
 bool a_list_is_open(std::initializer_list<MUIComboBox*> boxes);
+// Gives `field` the keyboard focus once its page shows: a form is loaded just before the workspace
+// shows it, and without this the focus stays where the list left it, so typed letters would act as
+// the workspace's shortcuts instead of filling the form.
+void focus_when_shown(QWidget* field);
 
 // The hidden red error line, then Cancel and the save button on the right.
 struct Foot {

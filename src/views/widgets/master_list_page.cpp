@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -34,6 +35,20 @@ QIcon row_icon(const QString& name, const QColor& color) {
     icon.addPixmap(fa_icon(name, DISABLED_COLOR).pixmap(size), QIcon::Disabled);
     return icon;
 }
+
+// Enter on a focused row button presses it, as Space does.
+class EnterPresses : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (!button || (key != Qt::Key_Return && key != Qt::Key_Enter)) return false;
+        button->click();
+        return true;
+    }
+};
 
 }  // namespace
 
@@ -163,7 +178,8 @@ MasterListPage::MasterListPage(Setup setup, QWidget* parent) : QWidget(parent), 
     layout->addWidget(search_frame);
 
     const int columns = int(setup_.columns.size()) + 1;
-    table = new QTableWidget(0, columns, this);
+    table = new ListTable(this);
+    table->setColumnCount(columns);
     QStringList headers;
     for (const auto& c : setup_.columns) headers << c.title;
     headers << QStringLiteral("Actions");
@@ -177,7 +193,11 @@ MasterListPage::MasterListPage(Setup setup, QWidget* parent) : QWidget(parent), 
         table->setSelectionBehavior(QAbstractItemView::SelectRows);
         table->setSelectionMode(QAbstractItemView::SingleSelection);
     }
-    if (!setup_.table_takes_focus) table->setFocusPolicy(Qt::NoFocus);
+    if (!setup_.table_takes_focus) {
+        table->setFocusPolicy(Qt::NoFocus);
+        enter_presses_ = new EnterPresses(this);
+    }
+    if (!setup_.delete_asks) table->delete_key = [this](int row, QAbstractButton* del) { ask_then_delete(row, del); };
     table->setItemDelegate(new NoFocusDelegate(table));
     QHeaderView* header = table->horizontalHeader();
     for (int i = 0; i < int(setup_.columns.size()); ++i) {
@@ -223,6 +243,27 @@ void MasterListPage::load(std::optional<qint64> company_id) {
         }
         table->setCellWidget(r, actions, actions_cell(row.id));
     }
+    table->rows_changed();
+    if (!setup_.table_takes_focus) chain_row_buttons();
+}
+
+// The rows' buttons follow the search box in the Tab order, row by row, when the table itself takes no
+// focus; Enter presses the focused one, as Space does.
+void MasterListPage::chain_row_buttons() {
+    QWidget* previous = search_input;
+    for (int r = 0; r < table->rowCount(); ++r)
+        for (QAbstractButton* b : table->row_actions(r)) {
+            b->setFocusPolicy(Qt::TabFocus);
+            b->installEventFilter(enter_presses_);
+            setTabOrder(previous, b);
+            previous = b;
+        }
+}
+
+void MasterListPage::ask_then_delete(int row, QAbstractButton* del) {
+    const QTableWidgetItem* item = table->item(row, 0);
+    const QString name = item ? item->text() : QString();
+    if (dialogs::question(this, QStringLiteral("Confirm Delete"), QStringLiteral("Delete '%1'?").arg(name))) del->click();
 }
 
 QWidget* MasterListPage::actions_cell(qint64 id) {
@@ -243,7 +284,10 @@ QWidget* MasterListPage::actions_cell(qint64 id) {
         b->setFixedSize(setup_.button_size, setup_.button_size);
         b->setToolTip(tip);
         b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; padding: 0px; }"));
+        // Marked by the keyboard in the current row, or holding the focus where the buttons take it.
+        b->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; padding: 0px; }"
+                                        "QToolButton[marked=\"true\"], QToolButton:focus"
+                                        " { background: #d6e4f7; border: 1px solid #0057b8; }"));
         b->setEnabled(UserPermission::can(current_user, setup_.module_key, QString::fromLatin1(action)));
         row->addWidget(b);
         return b;

@@ -4,6 +4,7 @@
 #pragma once
 #include "core/catalog/masters.h"
 #include "core/db/models.h"
+#include "views/widgets/list_table.h"
 
 #include <QColor>
 #include <QHeaderView>
@@ -14,12 +15,12 @@
 #include <optional>
 #include <vector>
 
+class QAbstractButton;
 class QDialog;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
 class QToolButton;
 class QVBoxLayout;
 
@@ -71,7 +72,11 @@ public:
         QString edit_tip = QStringLiteral("Edit");
         QString delete_tip = QStringLiteral("Delete");
         bool whole_row_selection = false;
+        // Without it the row buttons themselves are in the Tab order, after the search box.
         bool table_takes_focus = true;
+        // False for a page whose Delete button removes the record without a question: the Delete key,
+        // easier to hit by mistake than the button, asks "Confirm Delete" first on such a page.
+        bool delete_asks = true;
     };
     struct Row {
         qint64 id = 0;
@@ -81,6 +86,11 @@ public:
     // The texts and columns of a page; the look keeps the defaults above unless a page changes them.
     static Setup setup_of(const QString& module_key, const QString& title, const QString& add_text,
                         const QString& placeholder, std::vector<Column> columns);
+    // The setup of a page whose Delete button removes the record at once (see Setup::delete_asks).
+    static Setup deleting_at_once(Setup setup) {
+        setup.delete_asks = false;
+        return setup;
+    }
 
     std::optional<orva::User> current_user;
     // Stores the user (null at sign-out) and applies the add right at once; the row buttons take the
@@ -91,7 +101,7 @@ public:
     QLabel* title_label = nullptr;
     QPushButton* add_btn = nullptr;
     QLineEdit* search_input = nullptr;
-    QTableWidget* table = nullptr;
+    ListTable* table = nullptr;
     // The Edit and Delete buttons of a row, or null.
     QToolButton* edit_button(int row) const;
     QToolButton* delete_button(int row) const;
@@ -118,10 +128,13 @@ private:
     void open_dialog(std::optional<qint64> id);
     void apply_add_permission();
     QWidget* actions_cell(qint64 id);
+    void chain_row_buttons();
+    void ask_then_delete(int row, QAbstractButton* del);
 
     Setup setup_;
     qint64 company_ = 1;
     QHBoxLayout* title_row_ = nullptr;
+    QObject* enter_presses_ = nullptr;  // with a table that takes no focus
 };
 
 }  // namespace orva::views

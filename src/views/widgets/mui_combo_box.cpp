@@ -113,8 +113,23 @@ void MUIComboBox::install_lazy_model() {
 }
 
 void MUIComboBox::show_all_completions() {
+    if (!has_choices()) {
+        if (comp->popup()->isVisible()) comp->popup()->hide();
+        return;
+    }
     comp->setCompletionPrefix(QString());
     comp->complete();
+}
+
+bool MUIComboBox::has_choices() const {
+    const QAbstractItemModel* m = comp->model();
+    const int rows = m ? m->rowCount() : 0;
+    const int column = comp->completionColumn();
+    const auto blank = [&](int row) { return m->index(row, column).data().toString().trimmed().isEmpty(); };
+    if (rows == 1) return !blank(0) && m->index(0, column).data(Qt::UserRole).isValid();
+    for (int r = 0; r < rows; ++r)
+        if (!blank(r)) return true;
+    return false;
 }
 
 void MUIComboBox::clean_line_edit() {

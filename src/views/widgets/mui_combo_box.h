@@ -29,7 +29,11 @@ public:
     // Back to what a new box handed this lazy model shows: no entry, no text, nothing pending. A form
     // that keeps its line rows for the next document starts each row over with it.
     void start_over(QAbstractItemModel* full_model);
+    // Opens the list of every entry, unless it holds nothing to choose (see has_choices).
     void show_all_completions();
+    // Whether the list holds an entry to choose: not when every row is blank, nor when its one row
+    // carries no data, the "none" entry a form puts first (blank, or "Select Supplier...").
+    bool has_choices() const;
     void clean_line_edit();
     // Hides QComboBox::setEditText so every programmatic text loses its stock tail.
     void setEditText(const QString& text);

@@ -77,7 +77,7 @@ void PagedListPage::build_top_bar() {
 }
 
 void PagedListPage::build_table() {
-    table = new QTableWidget(this);
+    table = new ListTable(this);
     table->verticalHeader()->setVisible(false);
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->verticalHeader()->setDefaultSectionSize(32);
@@ -87,7 +87,10 @@ void PagedListPage::build_table() {
     // One sheet for every row's buttons: a sheet per button costs more than the rest of a load.
     table->setStyleSheet(QStringLiteral("QWidget#row_actions { background: transparent; border: none; }"
                                         "QWidget#row_actions QToolButton { background: transparent; border: none; padding: 0px; }"
-                                        "QWidget#row_actions QPushButton { padding: 0px; }"));
+                                        "QWidget#row_actions QPushButton { padding: 0px; }"
+                                        // The button the keyboard marks in the current row.
+                                        "QWidget#row_actions QToolButton[marked=\"true\"], QWidget#row_actions QPushButton[marked=\"true\"]"
+                                        " { background: #d6e4f7; border: 1px solid #0057b8; }"));
     lay_out_columns();
     fit_open_columns(table);
     main_layout->addWidget(table, 1);
@@ -252,6 +255,7 @@ void PagedListPage::show_rows(Rows page) {
             table->setCellWidget(r, actions_col(), cell);
         }
     }
+    table->rows_changed();
     if (totals_label) totals_label->setText(totals_text_);
     update_selection_ui();
     apply_permissions();

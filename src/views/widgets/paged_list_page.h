@@ -8,6 +8,7 @@
 #pragma once
 #include "core/common/list_query.h"
 #include "core/db/models.h"
+#include "views/widgets/list_table.h"
 #include "views/widgets/page_worker.h"
 
 #include <QColor>
@@ -27,7 +28,6 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
 class QTableWidgetItem;
 class QToolButton;
 class QTimer;
@@ -120,7 +120,7 @@ public:
     QCheckBox* select_all_check = nullptr;
     QPushButton* delete_selected_btn = nullptr;
     QLineEdit* search_input = nullptr;
-    QTableWidget* table = nullptr;
+    ListTable* table = nullptr;
     QPushButton* first_btn = nullptr;
     QPushButton* prev_btn = nullptr;
     QLabel* page_label = nullptr;

@@ -1,8 +1,14 @@
 // The audit log's selection: whole days from the first to the last, the filters, a search that binds
 // its text, pages, and an export of every matching entry.
+#include "core/accounts/cash_banks.h"
+#include "core/accounts/expenses.h"
 #include "core/admin/audit_log.h"
+#include "core/catalog/masters.h"
 #include "core/catalog/workbook.h"
+#include "core/common/clock.h"
 #include "core/db/database.h"
+#include "core/parties/customer_types.h"
+#include "core/parties/territory.h"
 #include "support/qt_print.h"
 #include "support/temp_db.h"
 
@@ -109,4 +115,60 @@ TEST_F(DbTest, PagesAndTheExportCoverEveryMatchingEntry) {
 
     EXPECT_FALSE(audit_log::export_logs(week(), db.dir() + "/no/such/folder/logs.xlsx", &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(DbTest, EveryMasterDeleteIsFoundUnderAModuleTheFilterOffers) {
+    const auto seeded = orva::testing::seed_company();
+    const qint64 c = seeded.company_id;
+    const std::optional<User> owner = seeded.owner;
+    using masters::NameKind;
+    const auto name_master = [&](NameKind kind, const char* name) {
+        masters::delete_name(kind, *masters::save_name(kind, std::nullopt, c, name, owner).id, c, owner);
+    };
+    name_master(NameKind::Category, "Spices");
+    name_master(NameKind::Unit, "crate");
+    name_master(NameKind::ProductCompany, "Dhara Foods");
+    masters::delete_tax_rate(*masters::save_tax_rate(std::nullopt, c, "Cess Levy", 1.0, owner).id, c, owner);
+    masters::delete_warehouse(*masters::save_warehouse(std::nullopt, c, {QStringLiteral("Spare")}, owner).id, c, owner);
+    customer_types::delete_type(*customer_types::save_type(std::nullopt, c, "Hawker", owner).id, c, owner);
+    const qint64 zone = *territory::save_entry(territory::Level::Zone, std::nullopt, c, "North", std::nullopt, owner).id;
+    const qint64 area = *territory::save_entry(territory::Level::Area, std::nullopt, c, "Hills", zone, owner).id;
+    const qint64 beat = *territory::save_entry(territory::Level::Beat, std::nullopt, c, "Market", area, owner).id;
+    for (auto [level, id] : {std::pair{territory::Level::Beat, beat}, std::pair{territory::Level::Area, area},
+                             std::pair{territory::Level::Zone, zone}})
+        territory::delete_entry(level, id, c, owner);
+    accounts::AccountInput account;
+    account.company_id = c;
+    account.name = "Petty Cash";
+    account.account_type = "Cash";
+    account.opening_balance_text = "0";
+    accounts::delete_account(*accounts::save_account(account, owner).id, c, owner);
+    accounts::HeadInput head;
+    head.company_id = c;
+    head.category = "Office";
+    head.expense_name = "Tea";
+    head.opening_balance_text = "0";
+    accounts::delete_head(*accounts::save_head(head, owner).id, c, owner);
+
+    audit_log::Filter f;
+    f.company_id = c;
+    f.from = clock::today().addDays(-1);
+    f.to = clock::today().addDays(1);
+    f.action = "Delete";
+    QStringList written;
+    for (const auto& e : audit_log::fetch_page(f, 0, 1000).entries) written << e.module;
+    written.removeDuplicates();
+    written.sort();
+    EXPECT_EQ(written, QStringList({"Areas", "Beats", "Cash & Bank", "Categories", "Customer Types", "Expense Master",
+                                    "Product Companies", "Tax Master", "Units", "Warehouses", "Zones"}));
+    for (const QString& module : written) {
+        SCOPED_TRACE(module.toStdString());
+        EXPECT_TRUE(audit_log::MODULES().contains(module));
+        // Chosen in the filter, the module finds its entries.
+        f.module = module;
+        EXPECT_FALSE(audit_log::fetch_page(f, 0, 1000).entries.empty());
+    }
+    EXPECT_EQ(audit_log::MODULES().front(), "All Modules");
+    const QStringList& offered = audit_log::MODULES();
+    EXPECT_EQ(QSet<QString>(offered.begin(), offered.end()).size(), offered.size());
 }

@@ -6,6 +6,7 @@
 #include "support/qt_print.h"
 #include "support/role_users.h"
 #include "support/temp_db.h"
+#include "support/views/layout_check.h"
 #include "views/admin/audit_log_view.h"
 #include "views/shell/dialogs.h"
 
@@ -81,4 +82,20 @@ TEST_F(AuditLogPageTest, PagesSearchesWhenTypingPausesAndExportsTheSelection) {
     ASSERT_TRUE(book.has_value());
     EXPECT_EQ(book->sheet("Audit Logs")->row_count, 131);  // every entry, not the page shown
     EXPECT_EQ(book->sheet("Audit Logs")->text(130, 1), "-");
+}
+
+TEST_F(AuditLogPageTest, EveryModuleChoiceReadsWholeInTheFilter) {
+    AuditLogView page;
+    orva::testing::apply_program_style(&page);
+    page.resize(1200, 700);
+    page.show();
+    for (const QString& module : {QStringLiteral("Product Companies"), QStringLiteral("Purchase Invoices")}) {
+        SCOPED_TRACE(module.toStdString());
+        page.module_combo->setCurrentText(module);
+        ASSERT_EQ(page.module_combo->currentText(), module);
+        EXPECT_GE(page.module_combo->width(), page.module_combo->sizeHint().width());
+        EXPECT_GE(page.module_combo->width(), 135);
+        EXPECT_TRUE(orva::testing::cramped_widgets(&page).filter("QComboBox").isEmpty())
+            << orva::testing::cramped_widgets(&page).join("\n").toStdString();
+    }
 }

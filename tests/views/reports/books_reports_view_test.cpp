@@ -219,6 +219,36 @@ TEST_F(BooksPages, DaybookStripRightsAndDelete) {
     EXPECT_EQ(cell(v.table(), 0, 0), QStringLiteral("No transactions found for the selected period."));
 }
 
+// Scrolled through, the daybook keeps the buttons of the rows near the view only; a row scrolled back
+// into view gets working buttons again.
+TEST_F(BooksPages, DaybookKeepsTheButtonsOfTheRowsNearTheViewOnly) {
+    DaybookView v;
+    v.resize(1200, 500);
+    v.show();
+    v.set_user(owner());
+    v.mode_combo->setCurrentIndex(1);  // Last 100 Transactions
+    v.set_company_id(y.cid);
+    ASSERT_EQ(v.shown_rows().size(), 100u);
+    auto scroll_to = [&](int row) {
+        v.table()->scrollToItem(v.table()->item(row, 0));
+        QApplication::processEvents();
+    };
+    scroll_to(0);
+    ASSERT_TRUE(v.actions_of(0));
+    scroll_to(99);
+    ASSERT_TRUE(v.actions_of(99));
+    EXPECT_FALSE(v.actions_of(0));
+    int with_buttons = 0;
+    for (int r = 0; r < 100; ++r) with_buttons += v.actions_of(r) ? 1 : 0;
+    EXPECT_LT(with_buttons, 100);
+    scroll_to(0);
+    ASSERT_TRUE(v.actions_of(0));
+    QSignalSpy edits(&v, &DaybookView::edit_requested);
+    QTest::mouseClick(v.actions_of(0)->findChildren<QPushButton*>()[0], Qt::LeftButton);
+    ASSERT_EQ(edits.count(), 1);
+    EXPECT_EQ(edits[0][1].toLongLong(), v.shown_rows()[0].id);
+}
+
 }  // namespace
 
 namespace {

@@ -188,6 +188,40 @@ TEST(MUIComboBox, FocusFromElsewhereOpensTheFullListAndTheArrowToggles) {
     EXPECT_FALSE(popup->isVisible());
 }
 
+TEST(MUIComboBox, AListWithNothingToChooseNeverPopsUp) {
+    // Rows as a form fills them: a text, and whether it carries an id.
+    struct Case {
+        const char* what;
+        std::vector<std::pair<QString, bool>> rows;
+        bool pops_up;
+    };
+    const std::vector<Case> cases = {
+        {"no rows", {}, false},
+        {"the blank row of a company without customers", {{"", false}}, false},
+        {"a placeholder row without an id", {{"Select Supplier...", false}}, false},
+        {"blank rows only", {{"", false}, {" ", false}}, false},
+        {"the blank row and one customer", {{"", false}, {"Asha Stores", true}}, true},
+        {"one entry with its id", {{"KG", true}}, true},
+        {"entries without ids", {{"0 (None)", false}, {"5", false}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Form f;
+        for (const auto& [text, with_id] : c.rows) {
+            if (with_id) f.combo->addItem(text, 7);
+            else f.combo->addItem(text);
+        }
+        auto* popup = f.combo->comp->popup();
+        f.enter();
+        QTest::qWait(100);
+        EXPECT_EQ(popup->isVisible(), c.pops_up);
+        popup->hide();
+        f.combo->showPopup();  // the arrow button, F4 or Alt+Down
+        EXPECT_EQ(popup->isVisible(), c.pops_up);
+        popup->hide();
+    }
+}
+
 TEST(MUIComboBox, SharedModelIsInstalledAtFirstFocusWithThePendingRow) {
     QStandardItemModel shared;
     shared.appendRow(new QStandardItem(""));
