@@ -47,9 +47,38 @@ struct Line {
     double qty, rate, pct, flat, taxable, total;
 };
 
+// The lines in chunks, each let go of once its lines are in the report: the report's rows and the
+// lines read are never both held whole.
+class Lines {
+public:
+    static constexpr size_t CHUNK = 8192;
+    void push_back(const Line& l) {
+        if (chunks_.empty() || chunks_.back().size() == CHUNK) {
+            chunks_.emplace_back().reserve(CHUNK);
+            left_.push_back(0);
+        }
+        chunks_.back().push_back(l);
+        ++left_.back();
+        ++size_;
+    }
+    size_t size() const { return size_; }
+    // Line `i`, once: its chunk goes when the last of its lines has been taken.
+    Line take(size_t i) {
+        const size_t c = i / CHUNK;
+        const Line l = chunks_[c][i % CHUNK];
+        if (--left_[c] == 0) std::vector<Line>().swap(chunks_[c]);
+        return l;
+    }
+
+private:
+    std::vector<std::vector<Line>> chunks_;
+    std::vector<size_t> left_;
+    size_t size_ = 0;
+};
+
 struct Read {
     std::vector<Head> heads;
-    std::vector<Line> lines;
+    Lines lines;
 };
 
 std::optional<qint64> id_in(const database::RowView& r, int column) {
@@ -115,7 +144,7 @@ std::vector<SchemeRow> scheme_rows(qint64 company_id, const Period& period) {
         head.date = head.inv_date = day_from_text(QString::fromUtf8(h.time.data(), qsizetype(h.time.size())));
         head.customer = name(customers, h.customer);
         for (size_t i = h.first; i < h.first + h.count; ++i) {
-            const Line& l = in.lines[i];
+            const Line l = in.lines.take(i);
             SchemeRow& row = rows.emplace_back(head);
             row.product = name(products, l.product);
             row.qty = l.qty;

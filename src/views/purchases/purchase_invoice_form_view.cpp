@@ -36,7 +36,7 @@ PurchaseInvoiceFormView::PurchaseInvoiceFormView(QWidget* parent) : PurchaseForm
 PurchaseInvoiceFormView::~PurchaseInvoiceFormView() { detach_children(); }
 
 DocumentLineRow* PurchaseInvoiceFormView::create_row() {
-    return new PIItemRowWidget(products_list, warehouse_enabled, batch_system_enabled, this, this, row_caches());
+    return new PIItemRowWidget(products_list, warehouse_enabled, batch_system_enabled, this, rows_parent(), row_caches());
 }
 
 PIItemRowWidget* PurchaseInvoiceFormView::row_at(int index) const {

@@ -25,7 +25,7 @@ PurchaseOrderFormView::PurchaseOrderFormView(QWidget* parent) : PurchaseFormBase
 PurchaseOrderFormView::~PurchaseOrderFormView() { detach_children(); }
 
 DocumentLineRow* PurchaseOrderFormView::create_row() {
-    return new POItemRowWidget(products_list, warehouse_enabled, this, this, row_caches());
+    return new POItemRowWidget(products_list, warehouse_enabled, this, rows_parent(), row_caches());
 }
 
 POItemRowWidget* PurchaseOrderFormView::row_at(int index) const {

@@ -107,7 +107,7 @@ bool CreditNoteProductsFormView::debit_note() const { return voucher_type_combo-
 DocumentLineRow* CreditNoteProductsFormView::create_row() {
     // The row has no owner: it is told its company and loading state, offers batches after every
     // product pick, takes the product's own rate and lists no stock.
-    return new InvoiceItemRowWidget(products_list, warehouse_enabled, false, true, nullptr, this, row_caches());
+    return new InvoiceItemRowWidget(products_list, warehouse_enabled, false, true, nullptr, rows_parent(), row_caches());
 }
 
 void CreditNoteProductsFormView::ready_row(DocumentLineRow* row) {

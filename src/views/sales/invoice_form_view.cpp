@@ -32,7 +32,7 @@ InvoiceFormView::~InvoiceFormView() { detach_children(); }
 
 DocumentLineRow* InvoiceFormView::create_row() {
     return new InvoiceItemRowWidget(products_list, warehouse_enabled, effective_stock_column(), batch_system_enabled, this,
-                                    this, row_caches());
+                                    rows_parent(), row_caches());
 }
 
 InvoiceItemRowWidget* InvoiceFormView::row_at(int index) const {

@@ -26,7 +26,7 @@ SalesOrderFormView::SalesOrderFormView(QWidget* parent)
 
 SalesOrderFormView::~SalesOrderFormView() { detach_children(); }
 
-DocumentLineRow* SalesOrderFormView::create_row() { return new SOItemRowWidget(products_list, this, this, row_caches()); }
+DocumentLineRow* SalesOrderFormView::create_row() { return new SOItemRowWidget(products_list, this, rows_parent(), row_caches()); }
 
 SOItemRowWidget* SalesOrderFormView::row_at(int index) const {
     return index >= 0 && index < line_rows.size() ? static_cast<SOItemRowWidget*>(line_rows[index]) : nullptr;

@@ -96,7 +96,8 @@ std::vector<PageInfo> report_and_system_pages() {
         {Page::Zones, "ZonesView", "zones_view", "beat_route", V, "Zones", Load, 40, false, 0, false},
         {Page::Areas, "AreasView", "areas_view", "beat_route", V, "Areas", Load, 41, false, 0, false},
         {Page::Beats, "BeatsView", "beats_view", "beat_route", V, "Beats", Load, 42, false, 0, false},
-        {Page::SalesmanOrders, "SalesmanOrdersView", "salesman_orders_view", {}, {}, {}, Load, 0, false, 0, false},
+        // Its imports store sales orders, so it names the signed-in user as the forms do.
+        {Page::SalesmanOrders, "SalesmanOrdersView", "salesman_orders_view", {}, {}, {}, Load, 0, true, 0, false},
         {Page::AuditLog, "AuditLogView", "audit_log_view", "audit_log", V, "Audit Log", Load, 26, false, 19, false},
     };
 }

@@ -30,6 +30,8 @@ void WorkspaceView::on_convert_so_to_invoice(qint64 so_id) {
         dialogs::information(this, QStringLiteral("Converted"),
                              QStringLiteral("Sales Order converted to Invoice %1 successfully.").arg(r.invoice_number));
         load_page(Page::SalesOrders);
+        // Without the right to view invoices the user stays on the orders, read again.
+        if (!may_open(Page::Invoices)) return;
         load_page(Page::Invoices);
         show_page(Page::Invoices);
     } else if (r.error_type == QLatin1String("stock_error")) {
@@ -45,6 +47,7 @@ void WorkspaceView::on_convert_po_to_pi(qint64 po_id) {
         dialogs::information(this, QStringLiteral("Converted"),
                              QStringLiteral("Purchase Order converted to Purchase Invoice %1 successfully.").arg(r.invoice_number));
         load_page(Page::PurchaseOrders);
+        if (!may_open(Page::PurchaseInvoices)) return;
         load_page(Page::PurchaseInvoices);
         show_page(Page::PurchaseInvoices);
     } else {

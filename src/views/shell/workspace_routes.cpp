@@ -163,11 +163,15 @@ void WorkspaceView::wire_standard_return(Page page) {
 }
 
 void WorkspaceView::after_save(Page list) {
+    // A form reached without the right to view its list (a new invoice by its key, a preview from the
+    // dashboard) goes back to the dashboard: the list stays closed to that user.
+    if (!may_open(list)) return show_page(Page::Dashboard);
     load_page(list);
     show_page(list);
 }
 
 void WorkspaceView::back_to(Page list) {
+    if (!may_open(list)) return show_page(Page::Dashboard);
     // A list that still holds another company's rows is loaded for this one first.
     if (!loaded_.count(list)) load_page(list);
     show_page(list);

@@ -97,18 +97,18 @@ void WorkspaceView::hand_over_company() {
 
 // ---- gate
 
+bool WorkspaceView::may_open(Page page) const {
+    const PageInfo& p = page_info(page);
+    if (p.owner_only && !(current_user && current_user->is_owner)) return false;
+    return p.key.isEmpty() || UserPermission::can(current_user, p.key, p.action);
+}
+
 bool WorkspaceView::passes_gate(const PageInfo& p) {
-    const QString refusal = QStringLiteral("You do not have permission to view %1.").arg(p.gate_name);
-    if (p.owner_only && !(current_user && current_user->is_owner)) {
-        dialogs::warning(this, QStringLiteral("Access Denied"), refusal);
-        return false;
-    }
-    if (!p.key.isEmpty() && !UserPermission::can(current_user, p.key, p.action)) {
-        // The new-invoice route stays silent when creating is not allowed.
-        if (p.opening != Opening::NewInvoice) dialogs::warning(this, QStringLiteral("Access Denied"), refusal);
-        return false;
-    }
-    return true;
+    if (may_open(p.page)) return true;
+    // The new-invoice route stays silent when creating is not allowed.
+    if (p.opening != Opening::NewInvoice)
+        dialogs::warning(this, QStringLiteral("Access Denied"), QStringLiteral("You do not have permission to view %1.").arg(p.gate_name));
+    return false;
 }
 
 void WorkspaceView::on_menu_item_triggered(Page page) {

@@ -390,6 +390,8 @@ private:
     // ---- sign-in and gate
     void hand_over_user(const std::optional<orva::User>& user);
     void hand_over_company();
+    // Whether the signed-in user may open the page, as the gate asks it, without a word.
+    bool may_open(Page page) const;
     // Whether the signed-in user may open the page; a refusal is said, except the new-invoice one.
     bool passes_gate(const PageInfo& info);
 

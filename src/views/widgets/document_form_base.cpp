@@ -405,6 +405,8 @@ void DocumentFormBase::detach_children() {
     for (QObject* child : findChildren<QObject*>()) QObject::disconnect(child, nullptr, this, nullptr);
 }
 
+QWidget* DocumentFormBase::rows_parent() const { return rows_scroll->widget(); }
+
 RowCaches DocumentFormBase::row_caches() {
     return {_shared_product_model, &_unit_cache, &_mu_cache, &_warehouse_cache};
 }

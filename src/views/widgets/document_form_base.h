@@ -121,8 +121,10 @@ signals:
     void cancelled();
 
 protected:
-    // The form's own row kind, built with the form's caches.
+    // The form's own row kind, built with the form's caches inside rows_parent().
     virtual DocumentLineRow* create_row() = 0;
+    // Where rows are built: a row built elsewhere and moved in is styled again as a whole.
+    QWidget* rows_parent() const;
     // The chosen party; its state decides the tax split and its type the schemes.
     virtual std::optional<qint64> selected_party_id() const = 0;
     virtual std::optional<qint64> party_type_for_schemes() const;

@@ -103,7 +103,7 @@ void DocumentLineRow::build_product_field() {
 }
 
 void DocumentLineRow::build_amount_fields() {
-    unit_combo = new QComboBox(this);
+    unit_combo = new LazyListComboBox(this);
     unit_combo->setFixedWidth(row_widths::UNIT);
     unit_combo->setMinimumHeight(30);
     qty_input = number_field(this, row_widths::QTY);
@@ -112,7 +112,7 @@ void DocumentLineRow::build_amount_fields() {
 }
 
 void DocumentLineRow::build_warehouse_field() {
-    warehouse_combo = new QComboBox(this);
+    warehouse_combo = new LazyListComboBox(this);
     warehouse_combo->setFixedWidth(row_widths::WAREHOUSE);
     warehouse_combo->setMinimumHeight(30);
     warehouse_combo->setEnabled(false);

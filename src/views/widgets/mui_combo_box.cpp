@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QResizeEvent>
 #include <QStandardItemModel>
 #include <QTimer>
 
@@ -18,20 +19,44 @@ QString MUIComboBox::without_stock_tail(const QString& text) {
     return at < 0 ? text : text.left(at);
 }
 
-MUIComboBox::MUIComboBox(QWidget* parent) : QComboBox(parent) {
-    setEditable(true);
-    setInsertPolicy(QComboBox::NoInsert);
-    line_edit = lineEdit();
+void LazyListComboBox::changeEvent(QEvent* e) {
+    // Before its first show the box works out its size afresh when it is shown, and its edit field's
+    // place is set at every resize; nothing else of the change is the list's business until it is made.
+    const bool restyled = e->type() == QEvent::StyleChange || e->type() == QEvent::FontChange;
+    if (restyled && !shown_once_ && sizeAdjustPolicy() == QComboBox::AdjustToContentsOnFirstShow &&
+        !findChild<QAbstractItemView*>()) {
+        QWidget::changeEvent(e);
+        if (lineEdit()) {
+            QResizeEvent same(size(), size());
+            QComboBox::resizeEvent(&same);
+        }
+        return;
+    }
+    QComboBox::changeEvent(e);
+}
+
+void LazyListComboBox::showEvent(QShowEvent* e) {
+    shown_once_ = true;
+    QComboBox::showEvent(e);
+}
+
+MUIComboBox::MUIComboBox(QWidget* parent) : LazyListComboBox(parent) {
     comp = new QCompleter(this);
     comp->setModel(model());
     comp->setCompletionMode(QCompleter::PopupCompletion);
     comp->setFilterMode(Qt::MatchContains);
     comp->setCaseSensitivity(Qt::CaseInsensitive);
-    // Rows are one line each; telling the list so keeps a 10,000-row pop-up quick to lay out.
-    if (auto* list = qobject_cast<QListView*>(comp->popup())) list->setUniformItemSizes(true);
+    // Editable as setEditable(true) makes it, without the drop-down list it makes on the way (the box
+    // lists through its completer), and with its own completer from the start rather than a default one
+    // replaced at once.
+    auto* edit = new QLineEdit(this);
+    edit->setPalette(palette());
+    edit->setCompleter(comp);
+    setLineEdit(edit);
+    setInsertPolicy(QComboBox::NoInsert);
+    line_edit = lineEdit();
     setCompleter(comp);
     line_edit->installEventFilter(this);
-    comp->popup()->installEventFilter(this);
     // The combo box would select the very row that was picked; a pick selects the first row of that
     // text instead, so equal texts always resolve alike.
     disconnect(comp, qOverload<const QModelIndex&>(&QCompleter::activated), this, nullptr);
@@ -42,6 +67,28 @@ MUIComboBox::MUIComboBox(QWidget* parent) : QComboBox(parent) {
         clean_line_edit();
         QTimer::singleShot(0, this, &MUIComboBox::clean_line_edit);
     });
+}
+
+QAbstractItemView* MUIComboBox::completion_list() {
+    if (!list_ready_) {
+        list_ready_ = true;
+        // Rows are one line each; telling the list so keeps a 10,000-row pop-up quick to lay out.
+        if (auto* list = qobject_cast<QListView*>(comp->popup())) list->setUniformItemSizes(true);
+        comp->popup()->installEventFilter(this);
+    }
+    return comp->popup();
+}
+
+bool MUIComboBox::completion_list_shown() const { return list_ready_ && comp->popup()->isVisible(); }
+
+void MUIComboBox::keyPressEvent(QKeyEvent* e) {
+    completion_list();  // a key may complete, and the list it opens behaves as this box's
+    LazyListComboBox::keyPressEvent(e);
+}
+
+void MUIComboBox::inputMethodEvent(QInputMethodEvent* e) {
+    completion_list();
+    LazyListComboBox::inputMethodEvent(e);
 }
 
 void MUIComboBox::setup_lazy_model(QAbstractItemModel* full_model) {
@@ -76,7 +123,7 @@ void MUIComboBox::set_pending_selection(std::optional<qint64> product_id, const 
 }
 
 void MUIComboBox::start_over(QAbstractItemModel* full_model) {
-    if (comp->popup()->isVisible()) comp->popup()->hide();
+    if (completion_list_shown()) comp->popup()->hide();
     QStandardItemModel* blank = standby_model();
     {
         QSignalBlocker block(this);
@@ -114,9 +161,10 @@ void MUIComboBox::install_lazy_model() {
 
 void MUIComboBox::show_all_completions() {
     if (!has_choices()) {
-        if (comp->popup()->isVisible()) comp->popup()->hide();
+        if (completion_list_shown()) comp->popup()->hide();
         return;
     }
+    completion_list();
     comp->setCompletionPrefix(QString());
     comp->complete();
 }
@@ -144,7 +192,7 @@ void MUIComboBox::setEditText(const QString& text) { QComboBox::setEditText(with
 
 void MUIComboBox::showPopup() {
     install_lazy_model();
-    if (comp->popup()->isVisible()) {
+    if (completion_list_shown()) {
         comp->popup()->hide();
     } else {
         line_edit->setFocus();
@@ -155,6 +203,7 @@ void MUIComboBox::showPopup() {
 void MUIComboBox::focusInEvent(QFocusEvent* e) {
     QComboBox::focusInEvent(e);
     if (e->reason() == Qt::PopupFocusReason) return;  // back from our own completion list
+    completion_list();
     install_lazy_model();
     QTimer::singleShot(0, this, [this] {
         if (hasFocus()) line_edit->setFocus();
@@ -168,11 +217,13 @@ void MUIComboBox::focusInEvent(QFocusEvent* e) {
 void MUIComboBox::focusOutEvent(QFocusEvent* e) {
     QComboBox::focusOutEvent(e);
     if (e->reason() == Qt::PopupFocusReason) return;  // our completion list opened
-    if (comp->popup()->isVisible()) comp->popup()->hide();
+    if (completion_list_shown()) comp->popup()->hide();
     resolve_typed_text();
 }
 
 bool MUIComboBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == line_edit && (event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod))
+        completion_list();
     if (event->type() != QEvent::KeyPress) return QComboBox::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() != Qt::Key_Down || key->modifiers() != Qt::NoModifier) return QComboBox::eventFilter(watched, event);
@@ -182,7 +233,7 @@ bool MUIComboBox::eventFilter(QObject* watched, QEvent* event) {
             if (!m->data(m->index(r, column, root), Qt::DisplayRole).toString().isEmpty()) return r;
         return -1;
     };
-    QAbstractItemView* list = comp->popup();
+    QAbstractItemView* list = completion_list();
     if (watched == list) {
         const QModelIndex current = list->currentIndex();
         if (current.isValid() && !current.data(Qt::DisplayRole).toString().isEmpty()) return QComboBox::eventFilter(watched, event);

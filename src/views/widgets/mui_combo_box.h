@@ -5,17 +5,35 @@
 #include <optional>
 
 class QAbstractItemModel;
+class QAbstractItemView;
 class QCompleter;
 class QLineEdit;
 class QStandardItemModel;
 
 namespace orva::views {
 
+// A combo box that makes its drop-down list when the list is first opened or reached for. QComboBox
+// makes the list at the box's first style or font change, when it is built into a styled page and
+// when it is first polished, only to hand the change on to it; a form of many line rows would make a
+// list for every box in them that no one opens. A list made later takes the box's style and font.
+class LazyListComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit LazyListComboBox(QWidget* parent = nullptr) : QComboBox(parent) {}
+
+protected:
+    void changeEvent(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    bool shown_once_ = false;
+};
+
 // An editable combo box that filters its rows by typed substring and, on leaving, resolves the typed
 // text to an existing row or empties itself; typed text never becomes a row. Product rows may end in
 // " | Stock: ..."; the list shows that tail, the edit field never keeps it. Document forms hand one
 // shared model to all their line rows with setup_lazy_model; each row installs it at first use.
-class MUIComboBox : public QComboBox {
+class MUIComboBox : public LazyListComboBox {
     Q_OBJECT
 public:
     explicit MUIComboBox(QWidget* parent = nullptr);
@@ -48,12 +66,17 @@ public:
     static const QString STOCK_TAIL;
 
 protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     // Down from the blank row goes to the first entry, on the closed box and in its list alike.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The completer's list, made at its first use with what this box needs of it.
+    QAbstractItemView* completion_list();
+    bool completion_list_shown() const;
     void install_lazy_model();
     void resolve_typed_text();
     void on_completion_picked(const QString& text);
@@ -65,6 +88,7 @@ private:
     QStandardItemModel* _standby = nullptr;
     std::optional<qint64> _lazy_pending_id;
     bool _model_loaded = false;
+    bool list_ready_ = false;
 };
 
 }  // namespace orva::views

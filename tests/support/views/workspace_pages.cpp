@@ -110,7 +110,7 @@ std::optional<std::optional<User>> held_user(QWidget* page) {
     using U = std::optional<User>;
     return read_as<U, PagedListPage, MasterListPage, ReportFrame, DocumentFormBase, PartyFormPage, ImportPage, ProductFormView,
                    PaymentFormView, CreditNoteAmountFormView, FundTransferFormView, ExpenseFormView, ProductsView, SettingsView,
-                   UsersView, AuditLogView, DashboardContentView, UpdateView, ProfileView>(page,
+                   UsersView, AuditLogView, DashboardContentView, UpdateView, ProfileView, SalesmanOrdersView>(page,
                                                                                     [](auto* p) { return p->current_user; });
 }
 

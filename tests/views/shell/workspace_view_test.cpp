@@ -199,7 +199,7 @@ TEST_F(WorkspaceTest, RegistryHoldsSeventyThreePagesWithTheirKeysAndGateNames) {
     std::vector<Page> form_users;
     for (const PageInfo& p : reg)
         if (p.form_user) form_users.push_back(p.page);
-    EXPECT_EQ(form_users, (std::vector<Page>{Page::ProductForm, Page::ImportProducts, Page::CustomerForm, Page::InvoiceForm, Page::SalesOrderForm, Page::PurchaseOrderForm, Page::PurchaseInvoiceForm, Page::SupplierForm, Page::PaymentForm, Page::CreditNoteAmountForm, Page::CreditNoteProductsForm, Page::FundTransferForm, Page::ImportCustomers, Page::ImportSuppliers, Page::ExpenseForm, Page::ImportInvoices}));
+    EXPECT_EQ(form_users, (std::vector<Page>{Page::ProductForm, Page::ImportProducts, Page::CustomerForm, Page::InvoiceForm, Page::SalesOrderForm, Page::PurchaseOrderForm, Page::PurchaseInvoiceForm, Page::SupplierForm, Page::PaymentForm, Page::CreditNoteAmountForm, Page::CreditNoteProductsForm, Page::FundTransferForm, Page::ImportCustomers, Page::ImportSuppliers, Page::ExpenseForm, Page::ImportInvoices, Page::SalesmanOrders}));
 }
 
 TEST_F(WorkspaceTest, StackHoldsEveryPageOfTheRegistryWhereItSays) {
