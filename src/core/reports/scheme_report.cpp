@@ -33,13 +33,14 @@ QHash<qint64, QString> names_of(Session& s, const QString& table, qint64 company
     return names;
 }
 
-// One invoice of the period and where its scheme lines lie among those read.
+// One invoice of the period and where its scheme lines lie among those read. Its stored time and
+// number are kept as bytes in one text for all invoices (SQLite orders texts by their bytes, and the
+// order of UTF-8 bytes is code-point order).
 struct Head {
-    std::string time;     // stored, ordered as SQLite orders texts (by their bytes)
-    QByteArray number;    // UTF-8 bytes, whose order is code-point order
-    qint64 id = 0;
-    std::optional<qint64> customer;
-    size_t first = 0, count = 0;
+    quint32 time_at, time_size, number_at, number_size;
+    qint64 id;
+    qint64 customer;  // -1: none
+    quint32 first, count;
 };
 
 struct Line {
@@ -78,7 +79,16 @@ private:
 
 struct Read {
     std::vector<Head> heads;
+    std::string texts;
     Lines lines;
+
+    std::string_view time(const Head& h) const { return std::string_view(texts).substr(h.time_at, h.time_size); }
+    std::string_view number(const Head& h) const { return std::string_view(texts).substr(h.number_at, h.number_size); }
+    quint32 keep(std::string_view text) {
+        const auto at = quint32(texts.size());
+        texts.append(text);
+        return at;
+    }
 };
 
 std::optional<qint64> id_in(const database::RowView& r, int column) {
@@ -101,9 +111,10 @@ Read read_scheme_lines(Session& s, qint64 company_id, const Period& period) {
             .arg(k.header, k.lines, k.parent, k.company, k.date),
         {company_id, period.start(), period.end()}, [&](const database::RowView& r) {
             if (in.heads.empty() || in.heads.back().id != r.integer(0)) {
-                const std::string_view number = r.utf8(1);
-                in.heads.push_back({std::string(r.utf8(2)), QByteArray(number.data(), qsizetype(number.size())), r.integer(0),
-                                    id_in(r, 3), in.lines.size(), 0});
+                const std::string_view time = r.utf8(2), number = r.utf8(1);
+                const quint32 time_at = in.keep(time), number_at = in.keep(number);
+                in.heads.push_back({time_at, quint32(time.size()), number_at, quint32(number.size()), r.integer(0),
+                                    r.is_null(3) ? -1 : r.integer(3), quint32(in.lines.size()), 0});
             }
             ++in.heads.back().count;
             in.lines.push_back({id_in(r, 4), id_in(r, 6), r.real(5), r.real(7), r.real(8), r.real(9), r.real(10), r.real(11)});
@@ -112,10 +123,10 @@ Read read_scheme_lines(Session& s, qint64 company_id, const Period& period) {
 }
 
 // Newest stored time first, then the number (code point by code point, descending), then the id.
-void order_heads(std::vector<Head>& heads) {
-    std::stable_sort(heads.begin(), heads.end(), [](const Head& a, const Head& b) {
-        if (a.time != b.time) return a.time > b.time;
-        if (a.number != b.number) return a.number > b.number;
+void order_heads(Read& in) {
+    std::stable_sort(in.heads.begin(), in.heads.end(), [&in](const Head& a, const Head& b) {
+        if (in.time(a) != in.time(b)) return in.time(a) > in.time(b);
+        if (in.number(a) != in.number(b)) return in.number(a) > in.number(b);
         return a.id < b.id;
     });
 }
@@ -131,7 +142,7 @@ std::vector<SchemeRow> scheme_rows(qint64 company_id, const Period& period) {
     const QHash<qint64, QString> units = names_of(s, QStringLiteral("unit"), company_id);
     Read in = read_scheme_lines(s, company_id, period);
     s.commit();
-    order_heads(in.heads);
+    order_heads(in);
     // Each invoice's texts are made once and shared by its lines; names are the masters' copies.
     auto name = [](const QHash<qint64, QString>& names, const std::optional<qint64>& id) {
         const auto it = id ? names.constFind(*id) : names.cend();
@@ -140,9 +151,10 @@ std::vector<SchemeRow> scheme_rows(qint64 company_id, const Period& period) {
     rows.reserve(in.lines.size());
     SchemeRow head;
     for (const Head& h : in.heads) {
-        head.inv_no = QString::fromUtf8(h.number);
-        head.date = head.inv_date = day_from_text(QString::fromUtf8(h.time.data(), qsizetype(h.time.size())));
-        head.customer = name(customers, h.customer);
+        const std::string_view number = in.number(h), time = in.time(h);
+        head.inv_no = QString::fromUtf8(number.data(), qsizetype(number.size()));
+        head.date = head.inv_date = day_from_text(QString::fromUtf8(time.data(), qsizetype(time.size())));
+        head.customer = name(customers, h.customer < 0 ? std::nullopt : std::optional<qint64>(h.customer));
         for (size_t i = h.first; i < h.first + h.count; ++i) {
             const Line l = in.lines.take(i);
             SchemeRow& row = rows.emplace_back(head);
