@@ -79,6 +79,10 @@ QWidget* PIItemRowWidget::last_input() const {
     return disc_input;
 }
 
+QList<QWidget*> PIItemRowWidget::second_line_fields() const {
+    return {batch_input, mfg_input, expiry_input, mrp_input, warehouse_combo};
+}
+
 QWidget* PIItemRowWidget::vertical_input(QObject* watched) const {
     for (QWidget* w : std::initializer_list<QWidget*>{batch_input, mfg_input, expiry_input})
         if (watched == w || watched->parent() == w) return w;

@@ -32,6 +32,7 @@ protected:
     void show_fresh_kind() override;
     QWidget* last_input() const override;
     QWidget* vertical_input(QObject* watched) const override;
+    QList<QWidget*> second_line_fields() const override;
 };
 
 }  // namespace orva::views

@@ -30,6 +30,7 @@ PurchaseInvoiceFormView::PurchaseInvoiceFormView(QWidget* parent) : PurchaseForm
         label->setFixedWidth(width);
         column_headers->insertWidget(at++, label);
         batch_headers << label;
+        second_line_headers << label;
     }
 }
 

@@ -10,7 +10,10 @@ namespace orva::views {
 
 PurchaseLineRow::PurchaseLineRow(std::shared_ptr<const std::vector<Product>> products, bool warehouse_enabled,
                                  LineRowOwner* owner, QWidget* parent, Caches caches)
-    : DocumentLineRow(std::move(products), warehouse_enabled, owner, parent, caches) {}
+    : DocumentLineRow(std::move(products), warehouse_enabled, owner, parent, caches) {
+    // Goods received go to the warehouse the user chooses; a sales line's list only shows its own.
+    warehouse_combo->setEnabled(warehouse_enabled);
+}
 
 std::optional<double> PurchaseLineRow::unit_default_rate(qint64 unit_id) const {
     if (!selected_product) return std::nullopt;

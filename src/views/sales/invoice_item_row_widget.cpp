@@ -5,21 +5,67 @@
 #include "views/catalog/select_batch_dialog.h"
 #include "views/shell/dialogs.h"
 
+#include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 
 namespace orva::views {
+namespace {
+
+// The batch button's text as far as its fixed width holds it, cut with "…" beyond; a cut text is then
+// offered whole as the tooltip, unless the button has a tooltip of its own (which names the batch).
+class BatchButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    void set_whole_text(const QString& text, const QString& tip = {}) {
+        whole_ = text;
+        own_tip_ = tip;
+        fit_text();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QPushButton::resizeEvent(e);
+        fit_text();
+    }
+    // The style sheet's look (the chosen one is bold) arrives with the polish.
+    void changeEvent(QEvent* e) override {
+        QPushButton::changeEvent(e);
+        if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) fit_text();
+    }
+
+private:
+    void fit_text() {
+        QStyleOptionButton opt;
+        initStyleOption(&opt);
+        const int room = style()->subElementRect(QStyle::SE_PushButtonContents, &opt, this).width();
+        const QFontMetrics metrics = fontMetrics();
+        const QString shown =
+            metrics.horizontalAdvance(whole_) <= room ? whole_ : metrics.elidedText(whole_, Qt::ElideRight, room);
+        if (text() != shown) setText(shown);
+        const QString tip = !own_tip_.isEmpty() ? own_tip_ : shown != whole_ ? whole_ : QString();
+        if (toolTip() != tip) setToolTip(tip);
+    }
+    QString whole_;
+    QString own_tip_;
+};
+
+BatchButton* batch_button(QPushButton* button) { return static_cast<BatchButton*>(button); }
+
+}  // namespace
 
 InvoiceItemRowWidget::InvoiceItemRowWidget(std::shared_ptr<const std::vector<Product>> products, bool warehouse_enabled,
                                            bool show_stock, bool batches, LineRowOwner* owner, QWidget* parent,
                                            Caches caches)
     : DocumentLineRow(std::move(products), warehouse_enabled, owner, parent, caches), show_stock_column(show_stock),
       batch_enabled(batches) {
-    batch_btn = new QPushButton(this);
+    batch_btn = new BatchButton(this);
     batch_btn->setObjectName(QStringLiteral("batch_btn"));
     batch_btn->setFixedWidth(row_widths::BATCH);
     batch_btn->setMinimumHeight(30);
@@ -41,6 +87,8 @@ void InvoiceItemRowWidget::show_fresh_kind() {
     stock_lbl->setText(QStringLiteral("—"));
 }
 
+QList<QWidget*> InvoiceItemRowWidget::second_line_fields() const { return {batch_btn, stock_lbl, warehouse_combo}; }
+
 void InvoiceItemRowWidget::set_batch_look(bool chosen) {
     if (batch_btn->property("chosen").toBool() == chosen && batch_btn->property("chosen").isValid()) return;
     batch_btn->setProperty("chosen", chosen);
@@ -50,14 +98,13 @@ void InvoiceItemRowWidget::set_batch_look(bool chosen) {
 
 void InvoiceItemRowWidget::show_stored_batch(const QString& number) {
     selected_batch_number = number;
-    batch_btn->setText(QStringLiteral("Batch: ") + number);
+    batch_button(batch_btn)->set_whole_text(QStringLiteral("Batch: ") + number);
     set_batch_look(true);
 }
 
 void InvoiceItemRowWidget::product_cleared() {
     selected_batch_number.clear();
-    batch_btn->setText(QStringLiteral("Select Batch"));
-    batch_btn->setToolTip(QString());
+    batch_button(batch_btn)->set_whole_text(QStringLiteral("Select Batch"));
     set_batch_look(false);
 }
 
@@ -105,17 +152,19 @@ void InvoiceItemRowWidget::open_batch_dialog() {
     const batchsystem::BatchListEntry& chosen = *dialog.selected_batch;
     if (chosen.is_general || chosen.batch_number == batchsystem::GENERAL_STOCK_LABEL) {
         selected_batch_number.clear();
-        batch_btn->setText(QStringLiteral("General Stock"));
-        batch_btn->setToolTip(QStringLiteral("Selected: General Stock (No Batch)\nStock: ") + fmt2(chosen.stock_qty));
+        batch_button(batch_btn)->set_whole_text(QStringLiteral("General Stock"),
+                                                QStringLiteral("Selected: General Stock (No Batch)\nStock: ") +
+                                                    fmt2(chosen.stock_qty));
     } else {
         selected_batch_number = chosen.batch_number;
         if (!_has_customer_last_sale_rate && chosen.sale_rate > 0.0) {
             QSignalBlocker block(rate_input);
             rate_input->setText(fmt2(chosen.sale_rate));
         }
-        batch_btn->setText(QStringLiteral("Batch: ") + chosen.batch_number);
-        batch_btn->setToolTip(QStringLiteral("Batch: %1\nStock: %2\nRate: ₹%3")
-                                  .arg(chosen.batch_number, fmt2(chosen.stock_qty), fmt2(chosen.sale_rate)));
+        batch_button(batch_btn)->set_whole_text(QStringLiteral("Batch: ") + chosen.batch_number,
+                                                QStringLiteral("Batch: %1\nStock: %2\nRate: ₹%3")
+                                                    .arg(chosen.batch_number, fmt2(chosen.stock_qty),
+                                                         fmt2(chosen.sale_rate)));
     }
     set_batch_look(true);
     update_row_total();

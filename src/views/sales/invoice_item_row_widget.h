@@ -31,6 +31,7 @@ protected:
     void product_cleared() override;
     void product_chosen() override;
     void show_fresh_kind() override;
+    QList<QWidget*> second_line_fields() const override;
 
 private:
     void set_batch_look(bool chosen);

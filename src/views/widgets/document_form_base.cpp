@@ -145,6 +145,10 @@ void DocumentFormBase::build_column_headers() {
     add(column_header(QStringLiteral("Total"), TOTAL, page_, Qt::AlignRight));
     add(column_header(QString(), 2 * BUTTON + 8, page_));
     headers->addStretch();
+    second_line_headers = {batch_header, stock_header, warehouse_header};
+    second_headers_ = new QHBoxLayout();
+    second_headers_->setSpacing(headers->spacing());
+    second_headers_->addStretch();
 }
 
 void DocumentFormBase::build_line_grid() {
@@ -160,7 +164,11 @@ void DocumentFormBase::build_line_grid() {
     auto* lines_layout = new QVBoxLayout(lines_);
     lines_layout->setContentsMargins(0, 0, 0, 0);
     lines_layout->setSpacing(body_->spacing());
-    lines_layout->addLayout(column_headers);
+    auto* headers = new QVBoxLayout();
+    headers->setSpacing(4);
+    headers->addLayout(column_headers);
+    headers->addLayout(second_headers_);
+    lines_layout->addLayout(headers);
     lines_layout->addWidget(build_rows_area());
     lines_area->setWidget(lines_);
     // The lines take the height the page has left, so every row the area can hold is seen whole and
@@ -431,14 +439,18 @@ bool DocumentFormBase::eventFilter(QObject* watched, QEvent* event) {
 void DocumentFormBase::fit_line_grid() {
     constexpr int kLeastProduct = 220;
     if (!product_full_) product_full_ = product_header->minimumWidth();  // as the form set it
-    // The other columns and the spacing between them, and the room the rows' own scroll bar may take.
-    const int others = column_headers->minimumSize().width() - product_header->minimumWidth();
+    const int least = std::min(kLeastProduct, product_full_);
+    // The room less what the rows' own scroll bar may take.
     const int room = lines_area->viewport()->width() - rows_scroll->verticalScrollBar()->sizeHint().width();
-    const int width = std::clamp(room - others, std::min(kLeastProduct, product_full_), product_full_);
+    set_two_line_rows(one_line_width(least) > room);
+    // The other columns of the first line and the spacing between them.
+    const int others = column_headers->minimumSize().width() - product_header->minimumWidth();
+    const int width = std::clamp(room - others, least, product_full_);
     if (width != product_header->minimumWidth()) {
         product_header->setFixedWidth(width);
-        for (DocumentLineRow* row : line_rows) row->product_combo->setFixedWidth(width);
+        for (DocumentLineRow* row : line_rows) row->set_product_width(width);
     }
+    second_headers_->setContentsMargins(width + column_headers->spacing(), 0, 0, 0);
     // The grid is as wide as its widest part, the rows or the headers, and scrolls sideways beyond the view.
     const int grid_width = lines_->layout()->minimumSize().width();
     if (lines_->minimumWidth() != grid_width) lines_->setMinimumWidth(grid_width);
@@ -448,6 +460,22 @@ void DocumentFormBase::fit_line_grid() {
     const int spacing = lines_->layout()->spacing();
     lines_area->setMinimumHeight(lines_->minimumSizeHint().height() + bar);
     lines_area->setMaximumHeight(headers_high + spacing + rows_scroll->maximumHeight() + bar);
+}
+
+int DocumentFormBase::one_line_width(int product) const {
+    int width = column_headers->minimumSize().width() - product_header->minimumWidth() + product;
+    if (two_line_rows_)
+        for (QWidget* header : second_line_headers)
+            if (!header->isHidden()) width += header->minimumWidth() + column_headers->spacing();
+    return width;
+}
+
+void DocumentFormBase::set_two_line_rows(bool two) {
+    if (two == two_line_rows_) return;
+    if (header_order_.isEmpty()) header_order_ = layout_widgets(column_headers);
+    two_line_rows_ = two;
+    place_on_lines(column_headers, second_headers_, header_order_, second_line_headers, two);
+    for (DocumentLineRow* row : line_rows) row->set_two_lines(two);
 }
 
 DocumentLineRow* DocumentFormBase::add_item_row() {
@@ -460,7 +488,8 @@ DocumentLineRow* DocumentFormBase::add_item_row() {
     ready_row(row);
     row->sch_disc_input->setVisible(_schemes_enabled_cache);
     row->sch_flat_input->setVisible(_schemes_enabled_cache);
-    if (product_full_) row->product_combo->setFixedWidth(product_header->minimumWidth());
+    row->set_two_lines(two_line_rows_);
+    if (product_full_) row->set_product_width(product_header->minimumWidth());
     rows_layout->insertWidget(rows_layout->count() - 1, row);
     if (row->isHidden()) row->show();
     line_rows.append(row);

@@ -198,6 +198,9 @@ protected:
     // The column headers and the rows, scrolled sideways on their own when their columns do not fit,
     // so the page itself never is.
     QScrollArea* lines_area = nullptr;
+    // The headers over the rows' second-line fields (see DocumentLineRow::set_two_lines); a form adds
+    // the headers of its row kind's own.
+    QList<QWidget*> second_line_headers;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -218,10 +221,17 @@ private:
     void keep_spare_rows(const QList<DocumentLineRow*>& rows);
     void drop_spare_rows();
     void clear_drag_marks();
-    // The product column gives up width (down to a least one) before the rows need to scroll sideways;
-    // the line grid's height follows its rows.
+    // The product column gives up width (down to a least one) before the rows need to scroll sideways,
+    // and the rows go on two lines when one is too narrow for them even so; the line grid's height
+    // follows its rows.
     void fit_line_grid();
+    // The width the headers need on one line with the product column `product` wide.
+    int one_line_width(int product) const;
+    void set_two_line_rows(bool two);
     QWidget* lines_ = nullptr;
+    QHBoxLayout* second_headers_ = nullptr;
+    QList<QWidget*> header_order_;
+    bool two_line_rows_ = false;
     int product_full_ = 0;
     // The scrolled page above the dock and its layout, while the constructor builds them.
     QWidget* page_ = nullptr;

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QStandardItemModel>
+#include <QVBoxLayout>
 #include <cstdio>
 
 namespace orva::views {
@@ -153,6 +154,7 @@ void DocumentLineRow::set_scheme_tips(const QString& percentage, const QString& 
 
 void DocumentLineRow::build_figures() {
     gst_lbl = new QLabel(this);
+    gst_lbl->setObjectName(QStringLiteral("gst_lbl"));
     gst_lbl->setFixedWidth(row_widths::GST);
     gst_lbl->setMinimumHeight(30);
     gst_lbl->setAlignment(Qt::AlignCenter);
@@ -178,14 +180,22 @@ void DocumentLineRow::build_row_buttons() {
 }
 
 void DocumentLineRow::lay_out_fields() {
-    row_layout = new QHBoxLayout(this);
-    row_layout->setContentsMargins(0, 0, 0, 0);
+    lines_ = new QVBoxLayout(this);
+    lines_->setContentsMargins(0, 0, 0, 0);
+    lines_->setSpacing(4);
+    row_layout = new QHBoxLayout();
     row_layout->setSpacing(8);
     for (QWidget* w : std::initializer_list<QWidget*>{product_combo, unit_combo, qty_input, rate_input, disc_input,
                                                       warehouse_combo, sch_disc_input, sch_flat_input, gst_lbl,
                                                       total_lbl, drag_handle, del_btn})
         row_layout->addWidget(w);
     row_layout->addStretch();
+    lines_->addLayout(row_layout);
+    // Empty, and so taking no room, while the row is on one line.
+    second_line_ = new QHBoxLayout();
+    second_line_->setSpacing(8);
+    second_line_->addStretch();
+    lines_->addLayout(second_line_);
     // A form sets the rows' looks once on their container; a row on its own carries them itself.
     if (!parent_form) setStyleSheet(row_style_sheet());
 
@@ -250,13 +260,56 @@ void DocumentLineRow::start_over(std::shared_ptr<const std::vector<Product>> pro
     show_fresh_kind();
 }
 
+QList<QWidget*> DocumentLineRow::second_line_fields() const { return {warehouse_combo}; }
+
+void DocumentLineRow::set_two_lines(bool two) {
+    if (two == two_lines_) return;
+    if (one_line_order_.isEmpty()) one_line_order_ = layout_widgets(row_layout);
+    two_lines_ = two;
+    place_on_lines(row_layout, second_line_, one_line_order_, second_line_fields(), two);
+    set_product_width(product_combo->minimumWidth());
+    // A gap under a two-line row tells it from the next one.
+    lines_->setContentsMargins(0, 0, 0, two ? 10 : 0);
+}
+
+void DocumentLineRow::set_product_width(int width) {
+    if (product_combo->minimumWidth() != width) product_combo->setFixedWidth(width);
+    second_line_->setContentsMargins(width + row_layout->spacing(), 0, 0, 0);
+}
+
+QList<QWidget*> layout_widgets(const QLayout* layout) {
+    QList<QWidget*> out;
+    for (int i = 0; i < layout->count(); ++i)
+        if (QWidget* w = layout->itemAt(i)->widget()) out << w;
+    return out;
+}
+
+void place_on_lines(QHBoxLayout* first, QHBoxLayout* second, const QList<QWidget*>& order,
+                    const QList<QWidget*>& movable, bool two_lines) {
+    for (QWidget* w : movable) {
+        first->removeWidget(w);
+        second->removeWidget(w);
+    }
+    int at = 0;
+    for (QWidget* w : order) {
+        if (!movable.contains(w)) {
+            if (!two_lines) ++at;
+            continue;
+        }
+        if (two_lines) second->insertWidget(at++, w);
+        else first->insertWidget(at++, w);
+    }
+}
+
 const QString& DocumentLineRow::row_style_sheet() {
     static const QString sheet = QStringLiteral(
         "QPushButton#drag_handle { border: none; background: transparent; }"
         "QLineEdit#sch_disc_input { background: #eef2ff; color: #003399; }"
         "QLineEdit#sch_flat_input { background: #fff1f2; color: #990033; }"
         "QLabel#total_lbl { font-weight: bold; }"
-        "QPushButton#batch_btn { color: #475569; background: #f1f5f9; border: 1px solid #cbd5e1; }"
+        // The badge's longest usual text, "CGST 2.5% + SGST 2.5%", whole in its column.
+        "QLabel#gst_lbl { font-size: 11px; }"
+        "QPushButton#batch_btn { color: #475569; background: #f1f5f9; border: 1px solid #cbd5e1; padding: 2px; }"
         "QPushButton#batch_btn[chosen=\"true\"] { font-weight: bold; color: #0f172a; background: #e2e8f0;"
         " border: 1px solid #94a3b8; }");
     return sheet;

@@ -8,6 +8,7 @@
 #include "core/sales/line_math.h"
 
 #include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QPushButton>
 #include <QWidget>
@@ -20,7 +21,9 @@ class QAbstractItemModel;
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
+class QLayout;
 class QLineEdit;
+class QVBoxLayout;
 
 namespace orva::views {
 
@@ -141,6 +144,14 @@ public:
     // Counts the lines the row has shown; a timer started for one line checks it is still that line's.
     quint64 line_serial() const { return line_serial_; }
 
+    // On two lines the fields of where a line's goods come from (batch, stock, warehouse) stand on a
+    // line of their own under the amounts, for a form too narrow for them all on one; their keyboard
+    // order stays as it is, which reads the same on two lines.
+    void set_two_lines(bool two);
+    bool two_lines() const { return two_lines_; }
+    // The product field's width; the second line starts under the field after it.
+    void set_product_width(int width);
+
     // Puts the focus on the quantity, also when the window takes it back later (a dialog of the row
     // closing hands it to the field it left, the product field, whose list would open and take the
     // next click).
@@ -162,6 +173,8 @@ protected:
     virtual std::optional<double> unit_default_rate(qint64 unit_id) const { return own_rate_for_unit(unit_id); }
     // What a row kind shows on a new line beyond the common fields; called by start_over().
     virtual void show_fresh_kind() {}
+    // The fields that go to the second line, in any order; a row kind adds its own.
+    virtual QList<QWidget*> second_line_fields() const;
     // The scheme fields' tooltips while no scheme was applied.
     void set_scheme_tips(const QString& percentage, const QString& flat);
     // Index in the row's layout just after the product box, where a row kind puts its own fields.
@@ -180,16 +193,27 @@ private:
     void show_fresh_line();
     std::optional<double> own_rate_for_unit(qint64 unit_id) const;
     Caches caches_;
+    QVBoxLayout* lines_ = nullptr;
+    QHBoxLayout* second_line_ = nullptr;
+    QList<QWidget*> one_line_order_;
+    bool two_lines_ = false;
     std::pair<QString, QString> scheme_tips_;
     quint64 line_serial_ = 0;
     qint64 own_company_ = 1;
     bool own_loading_ = false;
 };
 
+// The widgets of a layout, in its order.
+QList<QWidget*> layout_widgets(const QLayout* layout);
+// Moves `movable` from `first` to `second`, or back, keeping the order they have in `order` (the
+// widgets of `first` as they stood on one line).
+void place_on_lines(QHBoxLayout* first, QHBoxLayout* second, const QList<QWidget*>& order,
+                    const QList<QWidget*>& movable, bool two_lines);
+
 // Fixed widths shared by the row fields and the form's column headers.
 namespace row_widths {
 constexpr int PRODUCT = 360, BATCH = 120, STOCK = 125, UNIT = 120, QTY = 80, RATE = 110, DISC = 78, WAREHOUSE = 130,
-              SCHEME = 72, GST = 125, TOTAL = 110, BUTTON = 22;
+              SCHEME = 72, GST = 140, TOTAL = 110, BUTTON = 22;
 }
 
 }  // namespace orva::views

@@ -5,6 +5,8 @@
 #include "views/widgets/date_typing.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -223,11 +225,46 @@ QStringList scrolled_sideways(QWidget* root) {
     return out;
 }
 
+QStringList off_their_headers(QWidget* form, const std::vector<std::pair<QString, QWidget*>>& columns) {
+    QStringList out;
+    const auto* grid = form->findChild<QScrollArea*>(QStringLiteral("line_grid"));
+    if (!grid) return {QStringLiteral("no line grid")};
+    const auto left_of = [](const QWidget* w) { return w->mapTo(w->window(), QPoint(0, 0)).x(); };
+    for (const auto& [text, field] : columns) {
+        const QLabel* header = nullptr;
+        for (const QLabel* l : grid->findChildren<QLabel*>())
+            if (l->isVisible() && l->text() == text) header = l;
+        if (!field->isVisible()) {
+            if (header) out << QStringLiteral("\"%1\" stands over a hidden field").arg(text);
+            continue;
+        }
+        if (!header) {
+            out << QStringLiteral("\"%1\": no header over its field").arg(text);
+        } else if (left_of(header) != left_of(field) || header->width() != field->width()) {
+            out << QStringLiteral("\"%1\": header at x %2, %3 wide; field at x %4, %5 wide")
+                       .arg(text)
+                       .arg(left_of(header))
+                       .arg(header->width())
+                       .arg(left_of(field))
+                       .arg(field->width());
+        }
+    }
+    return out;
+}
+
 void apply_program_style(QWidget* window) {
     orva::views::init_resources();
     orva::views::install_font_substitutes();
     orva::views::install_date_typing();
     window->setStyleSheet(orva::views::MAIN_STYLE);
+}
+
+void show_at_the_default_size(QWidget* window) {
+    apply_program_style(window);
+    window->resize(1200, 750);
+    window->show();
+    QApplication::setActiveWindow(window);
+    (void)QTest::qWaitForWindowActive(window);
 }
 
 QStringList cramped_widgets(QWidget* root) {

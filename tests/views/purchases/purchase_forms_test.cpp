@@ -9,6 +9,7 @@
 #include "core/stock/batchsystem.h"
 #include "support/records.h"
 #include "support/temp_db.h"
+#include "support/views/layout_check.h"
 #include "support/views/typing.h"
 #include "views/purchases/pi_item_row_widget.h"
 #include "views/purchases/po_item_row_widget.h"
@@ -27,6 +28,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -600,4 +603,128 @@ TEST_F(PurchaseForms, TheWorkspaceOpensBothFormsAndConvertsAnOrderOnce) {
     ASSERT_EQ(w.current_index(), Page::PurchaseInvoiceForm);
     EXPECT_EQ(page->source_po_id, order->id);
     EXPECT_EQ(page->tcs_input->text(), "50.0");
+}
+
+namespace {
+
+// The columns of a purchase line under their headers; the invoice's batch columns when it has them.
+std::vector<std::pair<QString, QWidget*>> purchase_columns(DocumentLineRow* r) {
+    std::vector<std::pair<QString, QWidget*>> out = {
+        {"Product Name *", r->product_combo}, {"Unit *", r->unit_combo},       {"Qty *", r->qty_input},
+        {"Rate *", r->rate_input},            {"Disc %", r->disc_input},       {"Warehouse", r->warehouse_combo},
+        {"Sch %", r->sch_disc_input},         {"Sch Flat", r->sch_flat_input}, {"Tax", r->gst_lbl},
+        {"Total", r->total_lbl}};
+    if (auto* pi = qobject_cast<PIItemRowWidget*>(r)) {
+        out.push_back({"Batch No", pi->batch_input});
+        out.push_back({"Mfg Date", pi->mfg_input});
+        out.push_back({"Expiry Date", pi->expiry_input});
+        out.push_back({"MRP", pi->mrp_input});
+    }
+    return out;
+}
+
+QScrollArea* line_grid(QWidget* form) { return form->findChild<QScrollArea*>("line_grid"); }
+
+}  // namespace
+
+TEST_F(PurchaseForms, AtTheDefaultWindowSizeEveryArrangementOfTheLinesFitsUnderItsHeaders) {
+    WorkspaceView w;
+    w.set_user(owner);
+    orva::testing::show_at_the_default_size(&w);
+    struct Arrangement {
+        bool batches, warehouses, schemes;
+    };
+    for (const Arrangement a : {Arrangement{true, false, false}, Arrangement{true, true, false},
+                                Arrangement{true, true, true}, Arrangement{false, true, true},
+                                Arrangement{false, false, false}}) {
+        exec("UPDATE invoicesettings SET batch_system_enabled = ?, warehouse_enabled = ?, schemes_enabled = ? "
+             "WHERE company_id = ?",
+             {a.batches, a.warehouses, a.schemes, company});
+        for (const bool invoice : {true, false}) {
+            PurchaseFormBase* form = nullptr;
+            if (invoice) {
+                w.show_add_purchase_invoice();
+                form = w.purchase_invoice_form_view;
+            } else {
+                w.show_add_purchase_order();
+                form = w.purchase_order_form_view;
+            }
+            const std::string where = std::string(invoice ? "invoice" : "order") + (a.batches ? " batches" : "") +
+                                      (a.warehouses ? " warehouses" : "") + (a.schemes ? " schemes" : "");
+            // Two lines with products, so that the tax badges show their longer texts.
+            pick(form->line_rows[0]->product_combo, "soap", form->line_rows[0]->qty_input);
+            form->add_btn->click();
+            pick(form->line_rows[1]->product_combo, "oil", form->line_rows[1]->qty_input);
+            QTest::qWait(50);
+            EXPECT_EQ(line_grid(form)->horizontalScrollBar()->maximum(), 0) << where;
+            for (DocumentLineRow* r : form->line_rows) {
+                const QStringList off = orva::testing::off_their_headers(form, purchase_columns(r));
+                EXPECT_TRUE(off.isEmpty()) << where << ": " << off.join('\n').toStdString();
+            }
+            EXPECT_EQ(form->line_rows[1]->gst_lbl->text(), "CGST 2.5% + SGST 2.5%");
+            const QStringList cut = orva::testing::unreadable_texts(line_grid(form));
+            EXPECT_TRUE(cut.isEmpty()) << where << ": " << cut.join('\n').toStdString();
+        }
+    }
+}
+
+TEST_F(PurchaseForms, AtTheDefaultWindowSizeTabWalksALineInReadingOrderThroughItsBatch) {
+    exec("UPDATE invoicesettings SET warehouse_enabled = 1 WHERE company_id = ?", {company});
+    WorkspaceView w;
+    w.set_user(owner);
+    orva::testing::show_at_the_default_size(&w);
+    dialogs::Recorder rec;
+    w.show_add_purchase_invoice();
+    PurchaseInvoiceFormView* form = w.purchase_invoice_form_view;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focused(form->supplier_combo); }, 10000));
+    pick(form->supplier_combo, "maker", form->num_input);
+    QTest::keyClick(form->num_input, Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focused(form->row_at(0)->product_combo); }, 10000));
+    PIItemRowWidget* r = form->row_at(0);
+    pick(r->product_combo, "soap", r->unit_combo);
+
+    // Each Tab goes to the next field to the right on the same line, or on to the line below.
+    const QList<QWidget*> walk = {r->unit_combo,  r->qty_input, r->rate_input,   r->disc_input,     r->batch_input,
+                                  r->mfg_input,   r->expiry_input, r->warehouse_combo};
+    const auto place = [&](QWidget* x) { return x->mapTo(&w, QPoint(0, 0)); };
+    for (int i = 0; i + 1 < walk.size(); ++i) {
+        QWidget* from = walk[i];
+        if (from == r->qty_input) retype(r->qty_input, "3");
+        if (from == r->batch_input) QTest::keyClicks(r->batch_input, "B7");
+        // A date typed whole leaves the cursor in its last part, from which Tab goes on.
+        if (from == r->mfg_input) QTest::keyClicks(QApplication::focusWidget(), "01-11-2026");
+        if (from == r->expiry_input) QTest::keyClicks(QApplication::focusWidget(), "31-10-2028");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* to = walk[i + 1];
+        ASSERT_TRUE(focused(to)) << "after field " << i;
+        const QPoint a = place(from), b = place(to);
+        EXPECT_TRUE((b.y() == a.y() && b.x() > a.x()) || b.y() > a.y())
+            << "field " << i + 1 << " at " << b.x() << "," << b.y() << " after " << a.x() << "," << a.y();
+    }
+    // The batch stands on a line of its own under the amounts.
+    EXPECT_GT(place(r->batch_input).y(), place(r->qty_input).y());
+    r->expiry_input->setDate(QDate(2028, 10, 31));
+    // Out of the line's last field to the next line, and out of that empty one to the footer.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->line_rows.size() == 2 && focused(form->row_at(1)->product_combo); }, 10000));
+    EXPECT_TRUE(form->row_at(1)->two_lines());
+    form->row_at(1)->warehouse_combo->setFocus();
+    QTest::keyClick(form->row_at(1)->warehouse_combo, Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->line_rows.size() == 1 && focused(form->mdisc_input); }, 10000));
+
+    QSignalSpy saved(form, &PurchaseInvoiceFormView::save_success);
+    QTest::mouseClick(form->save_btn, Qt::LeftButton);
+    ASSERT_EQ(saved.count(), 1) << last_text(rec);
+    const std::vector<PurchaseInvoice> stored = invoices();
+    ASSERT_EQ(stored.size(), 1u);
+    const std::vector<PurchaseInvoiceItem> lines = lines_of(*stored[0].id);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].batch_number, "B7");
+    EXPECT_EQ(lines[0].quantity, 3.0);
+    EXPECT_EQ(lines[0].mrp.value_or(0), 130.0);
+    const auto b7 = batch(soap, "B7");
+    ASSERT_TRUE(b7);
+    EXPECT_EQ(b7->stock_qty, 3.0);
+    EXPECT_EQ(b7->mfg_date.date(), QDate(2026, 11, 1));
+    EXPECT_EQ(b7->expiry_date.date(), QDate(2028, 10, 31));
 }

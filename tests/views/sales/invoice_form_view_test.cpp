@@ -31,7 +31,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -130,14 +133,20 @@ protected:
             return int(QDialog::Rejected);
         };
     }
-    // A stored invoice saved through the core: 5 pieces without batch and two boxes of batch B1.
-    qint64 stored_invoice() {
+    // A new invoice to Local Stores of 20 December, without lines and footer amounts.
+    sales::InvoiceDraft new_draft() {
         sales::InvoiceDraft d;
         d.company_id = company;
         d.customer_id = local;
         d.number = sales::propose_invoice_number(company);
         d.invoice_date = QDate(2026, 12, 20);
         d.due_date = QDate(2026, 12, 30);
+        d.footer = {"0", "0", "0", "0"};
+        return d;
+    }
+    // A stored invoice saved through the core: 5 pieces without batch and two boxes of batch B1.
+    qint64 stored_invoice() {
+        sales::InvoiceDraft d = new_draft();
         d.footer = {"0", "12.5", "0", "0"};
         d.lines = {{soap, pcs, {}, std::nullopt, {"5", "118", "0", "0", "0"}},
                    {soap, box, "B1", std::nullopt, {"2", "1416", "5", "6.9", "10"}}};
@@ -576,13 +585,7 @@ QRect shown_part(const QWidget* w) {
 }  // namespace
 
 TEST_F(InvoiceForm, EveryStoredLineCanBeBroughtIntoFullViewAtTheDefaultWindowSize) {
-    sales::InvoiceDraft d;
-    d.company_id = company;
-    d.customer_id = local;
-    d.number = sales::propose_invoice_number(company);
-    d.invoice_date = QDate(2026, 12, 20);
-    d.due_date = QDate(2026, 12, 30);
-    d.footer = {"0", "0", "0", "0"};
+    sales::InvoiceDraft d = new_draft();
     for (int i = 1; i <= 12; ++i) d.lines.push_back({soap, pcs, {}, std::nullopt, {QString::number(i), "118", "0", "0", "0"}});
     const auto saved = sales::save_invoice(d, owner);
     ASSERT_TRUE(saved.ok) << saved.message.toStdString();
@@ -638,4 +641,79 @@ TEST_F(InvoiceForm, APickerOfARowKeptFromAnEarlierDocumentListsAProductImportedS
     EXPECT_GE(picker->findText("Soap", Qt::MatchContains), 0);
     pick(picker, "tea pack", row(0)->qty_input);
     EXPECT_TRUE(row(0)->selected_product && row(0)->selected_product->name == "Tea Pack");
+}
+
+namespace {
+
+// How much of a push button's width its text may take under its style.
+int text_room(const QPushButton* b) {
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    return b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b).width();
+}
+
+}  // namespace
+
+TEST_F(InvoiceForm, AtTheDefaultWindowSizeEveryArrangementOfTheLinesFitsAndShowsItsTextsWhole) {
+    const qint64 oil = orva::testing::add_product(company, [&](Product& p) {
+        p.name = "Oil";
+        p.tax_percentage = 5;
+        p.sale_rate = 105;
+        p.base_unit_id = pcs;
+        p.opening_stock_qty = 100;
+    });
+    stock_batch("B2323-0001", 20);
+    stock_batch("LOT-2026-11-000123", 20);
+    sales::InvoiceDraft d = new_draft();
+    d.lines = {{soap, pcs, "B2323-0001", std::nullopt, {"1", "118", "0", "0", "0"}},
+               {soap, pcs, "LOT-2026-11-000123", std::nullopt, {"1", "118", "0", "0", "0"}},
+               {oil, pcs, {}, std::nullopt, {"1", "105", "0", "0", "0"}}};
+    const auto saved = sales::save_invoice(d, owner);
+    ASSERT_TRUE(saved.ok) << saved.message.toStdString();
+    form.reset();
+    WorkspaceView w;
+    w.set_user(owner);
+    orva::testing::show_at_the_default_size(&w);
+    struct Arrangement {
+        bool batches, stock, warehouses, schemes;
+    };
+    for (const Arrangement a : {Arrangement{true, false, false, false}, Arrangement{true, false, true, false},
+                                Arrangement{true, false, false, true}, Arrangement{true, false, true, true},
+                                Arrangement{false, true, true, true}}) {
+        exec_sql("UPDATE invoicesettings SET batch_system_enabled = ?, show_stock_column = ?, warehouse_enabled = ?, "
+                 "schemes_enabled = ? WHERE company_id = ?",
+                 {a.batches, a.stock, a.warehouses, a.schemes, company});
+        const std::string where = std::string(a.batches ? "batches" : "") + (a.stock ? " stock" : "") +
+                                  (a.warehouses ? " warehouses" : "") + (a.schemes ? " schemes" : "");
+        w.show_edit_invoice(saved.invoice_id);
+        InvoiceFormView* page = w.invoice_form_view;
+        ASSERT_EQ(page->line_rows.size(), 3);
+        QTest::qWait(50);
+        EXPECT_EQ(page->findChild<QScrollArea*>("line_grid")->horizontalScrollBar()->maximum(), 0) << where;
+        for (int i = 0; i < 3; ++i) {
+            InvoiceItemRowWidget* r = page->row_at(i);
+            const QStringList off = orva::testing::off_their_headers(
+                page, {{"Product Name *", r->product_combo}, {"Batch No", r->batch_btn}, {"Available Stock", r->stock_lbl},
+                       {"Unit *", r->unit_combo}, {"Qty *", r->qty_input}, {"Rate *", r->rate_input},
+                       {"Disc %", r->disc_input}, {"Warehouse", r->warehouse_combo}, {"Sch %", r->sch_disc_input},
+                       {"Sch Flat", r->sch_flat_input}, {"Tax", r->gst_lbl}, {"Total", r->total_lbl}});
+            EXPECT_TRUE(off.isEmpty()) << where << ": " << off.join('\n').toStdString();
+        }
+        EXPECT_EQ(page->row_at(0)->gst_lbl->text(), "CGST 9% + SGST 9%");
+        EXPECT_EQ(page->row_at(2)->gst_lbl->text(), "CGST 2.5% + SGST 2.5%");
+        const QStringList cut = orva::testing::unreadable_texts(page->findChild<QScrollArea*>("line_grid"));
+        EXPECT_TRUE(cut.isEmpty()) << where << ": " << cut.join('\n').toStdString();
+        if (!a.batches) continue;
+        // A stored batch shows whole where it fits, else as much as fits with the whole text as its tooltip.
+        for (const QString& number : {QStringLiteral("B2323-0001"), QStringLiteral("LOT-2026-11-000123")}) {
+            const QPushButton* b = page->row_at(number == "B2323-0001" ? 0 : 1)->batch_btn;
+            const QString whole = "Batch: " + number;
+            EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), text_room(b)) << b->text().toStdString();
+            if (b->text() == whole) continue;
+            EXPECT_TRUE(b->text().endsWith(QChar(0x2026))) << b->text().toStdString();
+            EXPECT_TRUE(whole.startsWith(b->text().chopped(1))) << b->text().toStdString();
+            EXPECT_EQ(b->toolTip(), whole);
+        }
+        EXPECT_NE(page->row_at(1)->batch_btn->text(), "Batch: LOT-2026-11-000123");
+    }
 }
