@@ -1,4 +1,5 @@
 #include "core/db/database.h"
+#include "core/db/reading_thread.h"
 #include "core/db/file_log.h"
 
 #include "core/db/doc_kinds.h"
@@ -456,9 +457,19 @@ private:
 };
 WriterQueue g_writers;
 
+// How many ReadingThread marks the calling thread holds.
+thread_local int t_reading_marks = 0;
+
 }  // namespace
 
-Session::Session(Access access) { begin(access); }
+ReadingThread::ReadingThread() { ++t_reading_marks; }
+ReadingThread::~ReadingThread() { --t_reading_marks; }
+
+Session::Session(Access access) {
+    if (access == Access::Write && t_reading_marks > 0)
+        throw std::logic_error("a write session was asked for on a thread that only reads; reads on a worker use read sessions");
+    begin(access);
+}
 
 // Runs a nested session's SAVEPOINT, RELEASE or ROLLBACK TO through the statements the outer session
 // keeps prepared, as a long import opens one savepoint per record. False with *error set on failure.

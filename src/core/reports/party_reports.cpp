@@ -6,7 +6,7 @@
 #include "core/db/doc_kinds.h"
 
 #include <algorithm>
-#include <functional>
+#include <map>
 
 namespace orva::reports {
 namespace {
@@ -218,79 +218,112 @@ double PartyStatement::closing() const {
     return b;
 }
 
+namespace {
+
+// One kind of voucher that enters a party's statement, read in one pass: what lies before the period
+// goes into the opening, the rest are the entries.
+struct LedgerSource {
+    enum class Side { Debit, Credit, ByNoteType };
+    QString columns;  // before the period?, date, number, particulars (NULL: the party's name), amount, stored type, id
+    QString rest;     // FROM and WHERE, bound: company, party, the narrowing values, the read's upper bound
+    QVariantList narrow;
+    Side side;
+    QString type;  // the type shown; empty: the stored voucher type
+    bool debit(const QString& stored) const {
+        return side == Side::Debit || (side == Side::ByNoteType && stored != credit_note_type());
+    }
+};
+
+LedgerSource ledger_source(const doc_kinds::DocKind& k, const QString& part, const QString& amount, const Narrow& narrow,
+                           LedgerSource::Side side, const QString& type) {
+    const QString stored = type.isEmpty() ? QStringLiteral("voucher_type") : QStringLiteral("''");
+    const QString where = narrow.where.isEmpty() ? QString() : QStringLiteral(" AND ") + narrow.where;
+    return {QStringLiteral("%1 < ?, %1, %2, %3, %4, %5, id").arg(k.date, k.number, part, amount, stored),
+            QStringLiteral("FROM \"%1\" WHERE %2 = ? AND %3 = ?%4 AND %5 < ?").arg(k.header, k.company, k.party, where, k.date),
+            narrow.params, side, type};
+}
+
+// The statement's sources in reading order: documents, then receipts or payments, then notes. Every
+// note but a credit note is a debit, for either kind of party.
+const std::vector<LedgerSource>& ledger_sources(PartyType type) {
+    static const auto make = [](PartyType t) {
+        using Side = LedgerSource::Side;
+        const bool cust = customer(t);
+        const auto& note = kind(Kind::CreditNoteAmount);
+        return std::vector<LedgerSource>{
+            ledger_source(trade_kind(t), QStringLiteral("NULL"), DOC_VALUE, {}, cust ? Side::Debit : Side::Credit,
+                          cust ? QStringLiteral("Sale Invoice") : QStringLiteral("Purchase Invoice")),
+            ledger_source(voucher_kind(t), QStringLiteral("COALESCE(cash_bank_name, '')"), QStringLiteral("amount"), vouchers_of(t),
+                          cust ? Side::Credit : Side::Debit, voucher_kind(t).voucher_type),
+            ledger_source(note, QStringLiteral("NULL"), QStringLiteral("net_amount"),
+                          {QStringLiteral("%1 = ?").arg(note.party_type_column), {party_type_text(t)}}, Side::ByNoteType, {}),
+        };
+    };
+    static const std::vector<LedgerSource> customers = make(PartyType::Customer), suppliers = make(PartyType::Supplier);
+    return customer(type) ? customers : suppliers;
+}
+
+// An entry of the period with what orders it among equals: the source it came from, then its record.
+struct ReadEntry {
+    PartyEntry e;
+    int source;
+    qint64 id;
+};
+
+// Reads one source's rows of the party up to the period's end. What lies before the period is summed
+// per stored type in reading order and added to the opening in type order, as grouped sums would; the
+// rest become entries.
+void read_source(Session& s, const LedgerSource& src, int index, qint64 company_id, qint64 party_id, const Period& period,
+                 PartyStatement& st, std::vector<ReadEntry>& out) {
+    const QString start = period.start();
+    QVariantList params{start, company_id, party_id};
+    params += src.narrow;
+    params << std::max(start, period.end());
+    std::map<std::pair<bool, QString>, double> before;  // (not NULL, stored type): the sum
+    database::for_each_row(s, src.columns, src.rest, params, [&](const database::RowView& r) {
+        const QString stored = r.text(5);
+        if (r.integer(0)) {
+            before[{!r.is_null(5), stored}] += r.real(4);
+            return;
+        }
+        ReadEntry x{{}, index, r.integer(6)};
+        x.e.date = db::datetime_from_text(r.text(1));
+        x.e.vno = r.text(2);
+        if (r.is_null(3)) x.e.part = st.name;
+        else x.e.part = r.utf8(3).empty() ? QStringLiteral("Cash") : r.text(3);
+        x.e.type = src.type.isEmpty() ? stored : src.type;
+        (src.debit(stored) ? x.e.dr : x.e.cr) = r.real(4);
+        out.push_back(std::move(x));
+    });
+    for (const auto& [key, sum] : before) st.opening += src.debit(key.second) ? sum : -sum;
+}
+
+}  // namespace
+
 std::optional<PartyStatement> party_ledger(qint64 company_id, PartyType type, qint64 party_id, const Period& period) {
     Session s(Session::Access::Read);
-    QSqlQuery p = s.exec(QStringLiteral("SELECT name, COALESCE(opening_balance, 0) FROM \"%1\" WHERE id = ? AND company_id = ?")
-                             .arg(party_table(type)),
-                         {party_id, company_id});
+    QSqlQuery& p = s.run_cached(QStringLiteral("SELECT name, COALESCE(opening_balance, 0) FROM \"%1\" WHERE id = ? AND company_id = ?")
+                                    .arg(party_table(type)),
+                                {party_id, company_id});
     if (!p.next()) return std::nullopt;
     PartyStatement st;
     st.party_id = party_id;
     st.name = p.value(0).toString();
     // Debit-positive: a supplier's stored opening is a credit.
     st.opening = customer(type) ? p.value(1).toDouble() : -p.value(1).toDouble();
+    p.finish();
 
-    const QString start = period.start(), end = period.end();
-    auto dt = [](const QVariant& v) { return v.isNull() ? QDateTime() : db::datetime_from_text(v.toString()); };
-    // One source of entries: the opening takes the sum of what lies before the period, and the
-    // entries of the period are read in record order, which the sort below keeps among equals.
-    // `debit` decides an entry's side from its voucher type.
-    struct Source {
-        const doc_kinds::DocKind& k;
-        QString part;    // particulars column; NULL: the party's name
-        QString amount;  // the entry's value
-        Narrow narrow;
-        std::function<bool(const QString&)> debit;  // the side, from the stored voucher type
-        QString type;    // the type shown; empty: the stored voucher type
-    };
-    const auto& doc = trade_kind(type);
-    const auto& vch = voucher_kind(type);
-    const auto& note = kind(Kind::CreditNoteAmount);
-    const bool cust = customer(type);
-    const QString credit_type = credit_note_type();
-    const std::vector<Source> sources = {
-        {doc, QStringLiteral("NULL"), DOC_VALUE, {}, [cust](const QString&) { return cust; },
-         cust ? QStringLiteral("Sale Invoice") : QStringLiteral("Purchase Invoice")},
-        {vch, QStringLiteral("COALESCE(cash_bank_name, '')"), QStringLiteral("amount"), vouchers_of(type),
-         [cust](const QString&) { return !cust; }, vch.voucher_type},
-        // Every note but a credit note is a debit, for either kind of party.
-        {note, QStringLiteral("NULL"), QStringLiteral("net_amount"),
-         {QStringLiteral("%1 = ?").arg(note.party_type_column), {party_type_text(type)}},
-         [credit_type](const QString& t) { return t != credit_type; }, {}},
-    };
-    for (const Source& src : sources) {
-        const QString narrow = src.narrow.where.isEmpty() ? QString() : QStringLiteral(" AND ") + src.narrow.where;
-        const QString base =
-            QStringLiteral("FROM \"%1\" WHERE %2 = ? AND %3 = ?%4").arg(src.k.header, src.k.company, src.k.party, narrow);
-        const QString side = src.type.isEmpty() ? QStringLiteral("voucher_type") : QStringLiteral("''");
-        QVariantList params{company_id, party_id};
-        params += src.narrow.params;
-        // What lies before the period enters the opening, summed by side.
-        QSqlQuery b = s.exec(QStringLiteral("SELECT %1, COALESCE(SUM(%2), 0) %3 AND %4 < ? GROUP BY 1").arg(side, src.amount, base, src.k.date),
-                             params + QVariantList{start});
-        while (b.next()) {
-            const double v = b.value(1).toDouble();
-            st.opening += src.debit(b.value(0).toString()) ? v : -v;
-        }
-        QSqlQuery q = s.exec(QStringLiteral("SELECT %1, %2, %3, %4, %5 %6 AND %1 >= ? AND %1 < ? ORDER BY id")
-                                 .arg(src.k.date, src.k.number, src.part, src.amount, side, base),
-                             params + QVariantList{start, end});
-        while (q.next()) {
-            PartyEntry e;
-            e.date = dt(q.value(0));
-            e.vno = q.value(1).toString();
-            if (q.value(2).isNull()) e.part = st.name;
-            else e.part = q.value(2).toString().isEmpty() ? QStringLiteral("Cash") : q.value(2).toString();
-            const QString stored = q.value(4).toString();
-            e.type = src.type.isEmpty() ? stored : src.type;
-            (src.debit(stored) ? e.dr : e.cr) = q.value(3).toDouble();
-            st.entries.push_back(std::move(e));
-        }
-    }
-    std::stable_sort(st.entries.begin(), st.entries.end(), [](const PartyEntry& x, const PartyEntry& y) {
-        if (x.date != y.date) return x.date < y.date;
-        return x.type < y.type;
+    std::vector<ReadEntry> read;
+    const auto& sources = ledger_sources(type);
+    for (size_t i = 0; i < sources.size(); ++i) read_source(s, sources[i], int(i), company_id, party_id, period, st, read);
+    // By time, then type text; equal ones in reading order (by source, then by record).
+    std::sort(read.begin(), read.end(), [](const ReadEntry& x, const ReadEntry& y) {
+        if (x.e.date != y.e.date) return x.e.date < y.e.date;
+        if (x.e.type != y.e.type) return x.e.type < y.e.type;
+        return x.source != y.source ? x.source < y.source : x.id < y.id;
     });
+    st.entries.reserve(read.size());
+    for (ReadEntry& x : read) st.entries.push_back(std::move(x.e));
     return st;
 }
 

@@ -43,7 +43,10 @@ QToolButton* small_button(QWidget* parent, const QString& glyph, const QString& 
     b->setFixedSize(24, 24);
     b->setToolTip(tip);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; }"));
+    // The table hands the keys to its buttons and marks the one they act on.
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; }"
+                                    "QToolButton[marked=\"true\"] { background: #d6e4f7; border: 1px solid #0057b8; }"));
     return b;
 }
 
@@ -85,7 +88,8 @@ OrvaPartnersView::OrvaPartnersView(QWidget* parent) : QWidget(parent) {
     search_input = new QLineEdit(this);
     search_input->setPlaceholderText(QStringLiteral("Search partners by name, location, email, phone..."));
     layout->addWidget(search_input);
-    table = new QTableWidget(0, 6, this);
+    table = new ListTable(this);
+    table->setColumnCount(6);
     fit_open_columns(table);  // widths the page gives below are the least its columns take
     table->setHorizontalHeaderLabels({QStringLiteral("Logo"), QStringLiteral("Partner Name"), QStringLiteral("Location"),
                                       QStringLiteral("Phone Number"), QStringLiteral("Email Address"),
@@ -227,6 +231,7 @@ void OrvaPartnersView::_populate_table() {
         connect(web, &QToolButton::clicked, this, [this, website] { open_website(website); });
         table->setCellWidget(r, 5, actions);
     }
+    table->rows_changed();
 }
 
 void OrvaPartnersView::copy_text(const QString& field, const QString& text) {

@@ -1,6 +1,8 @@
 // The partners network: the public profiles of the companies registered with the cloud, without the
 // own company's, with a search, their logos and contact actions (copy, e-mail, website).
 #pragma once
+#include "views/widgets/list_table.h"
+
 #include <QList>
 #include <functional>
 #include <QThread>
@@ -9,7 +11,6 @@
 
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
 class QTimer;
 class QUrl;
 
@@ -43,7 +44,7 @@ public:
 
     QPushButton* refresh_btn = nullptr;
     QLineEdit* search_input = nullptr;
-    QTableWidget* table = nullptr;
+    ListTable* table = nullptr;
 
     // Opens a link with the desktop; tests replace it to see what would open.
     static void set_url_opener_for_tests(std::function<bool(const QUrl&)> opener);

@@ -5,6 +5,7 @@
 #include "core/common/money.h"
 #include "core/partners/salesman_orders.h"
 #include "views/shell/dialogs.h"
+#include "views/widgets/list_table.h"
 #include "views/widgets/no_focus_delegate.h"
 
 #include <QCheckBox>
@@ -165,7 +166,12 @@ SalesmanOrdersView::SalesmanOrdersView(QWidget* parent) : QWidget(parent) {
     filters->addWidget(status_combo);
     v->addLayout(filters);
 
-    table = new QTableWidget(0, 8, this);
+    table = new ListTable(this);
+    table->setColumnCount(8);
+    // Enter opens the row's preview; the button the keyboard marks shows as the lists' do.
+    table->enter_action = QStringLiteral("preview");
+    table->setStyleSheet(QStringLiteral("QPushButton[marked=\"true\"] { border: 2px solid #0057b8; }"
+                                        "QCheckBox[marked=\"true\"] { background: #d6e4f7; }"));
     fit_open_columns(table);  // widths the page gives below are the least its columns take
     table->setHorizontalHeaderLabels({QString(), QStringLiteral("Order ID"), QStringLiteral("Salesman"),
                                       QStringLiteral("Customer Name"), QStringLiteral("Order Date"),
@@ -245,6 +251,7 @@ void SalesmanOrdersView::render_orders() {
         auto* tick = new QCheckBox(table);
         tick->setChecked(!done);
         tick->setEnabled(!done);
+        tick->setFocusPolicy(Qt::NoFocus);  // ticked from the table by Space
         table->setCellWidget(r, 0, tick);
         table->setItem(r, 1, cell(text_of(o, "order_id")));
         table->setItem(r, 2, cell(QStringLiteral("%1 (%2)").arg(text_of(o, "salesman_name", QStringLiteral("Unknown")),
@@ -260,7 +267,9 @@ void SalesmanOrdersView::render_orders() {
         auto* h = new QHBoxLayout(actions);
         h->setContentsMargins(2, 2, 2, 2);
         auto* preview = new QPushButton(QStringLiteral(" Preview"), actions);
+        preview->setObjectName(QStringLiteral("preview_btn"));
         auto* download = new QPushButton(QStringLiteral(" Download"), actions);
+        download->setObjectName(QStringLiteral("download_btn"));
         download->setStyleSheet(QStringLiteral("QPushButton { background: #16a34a; color: white; }"));
         download->setEnabled(!done);
         h->addWidget(preview);
@@ -269,6 +278,7 @@ void SalesmanOrdersView::render_orders() {
         connect(preview, &QPushButton::clicked, this, [this, o] { preview_order(o); });
         connect(download, &QPushButton::clicked, this, [this, o] { download_single_order(o); });
     }
+    table->rows_changed();
 }
 
 void SalesmanOrdersView::preview_order(const QVariantMap& order) {

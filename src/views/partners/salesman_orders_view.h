@@ -2,6 +2,7 @@
 // the filter, the read-only preview, and the take-over of one or every ticked order as sales orders.
 #pragma once
 #include "core/db/models.h"
+#include "views/widgets/list_table.h"
 
 #include <QDialog>
 #include <QList>
@@ -65,7 +66,7 @@ public:
     QPushButton* refresh_btn = nullptr;
     QLineEdit* search_input = nullptr;
     QComboBox* status_combo = nullptr;
-    QTableWidget* table = nullptr;
+    ListTable* table = nullptr;
 
     void set_user(const std::optional<orva::User>& user) { current_user = user; }
     void load_firebase_orders(std::optional<qint64> company_id = std::nullopt);

@@ -5,6 +5,7 @@
 #include "core/common/money.h"
 #include "views/shell/dialogs.h"
 #include "views/shell/icons.h"
+#include "views/widgets/list_table.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -50,8 +51,10 @@ DaybookView::DaybookView(QWidget* parent)
 
     add_table({QStringLiteral("Date & Time"), QStringLiteral("Type"), QStringLiteral("Voucher No."), QStringLiteral("Party"),
                QStringLiteral("Narration"), QStringLiteral("Amount (₹)"), QStringLiteral("Mode"), QStringLiteral("Actions")},
-              -1);
+              -1, new ListTable);
     QTableWidget* t = table();
+    // The button the keyboard marks in the current row.
+    t->setStyleSheet(QStringLiteral("QPushButton[marked=\"true\"] { background: #d6e4f7; border: 1px solid #0057b8; }"));
     t->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     t->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
     const int widths[] = {130, 130, 120, 0, 0, 110, 100, 95};
@@ -106,6 +109,7 @@ void DaybookView::set_user(const std::optional<User>& user) {
     for (int r : button_rows_) table()->removeCellWidget(r, 7);
     button_rows_.clear();
     make_visible_buttons();
+    static_cast<ListTable*>(table())->rows_changed();
 }
 
 void DaybookView::mode_changed() {
@@ -166,6 +170,7 @@ void DaybookView::show_window(const db_::Query& q, const std::vector<db_::Row>& 
     purchases_label->setText(QStringLiteral("Purchases (documents): ") + strip_money(sum.purchase_documents));
     period_label->setText(db_::period_text(q, sum));
     make_visible_buttons();
+    static_cast<ListTable*>(t)->rows_changed();
 }
 
 void DaybookView::fetch_more() {
@@ -235,8 +240,10 @@ void DaybookView::make_visible_buttons() {
         auto* h = new QHBoxLayout(box);
         h->setContentsMargins(2, 0, 2, 0);
         h->setSpacing(4);
-        auto button = [&](const char* icon, const char* colour, const QString& tip, bool enabled) {
+        auto button = [&](const char* name, const char* icon, const char* colour, const QString& tip, bool enabled) {
             auto* b = new QPushButton;
+            b->setObjectName(QString::fromLatin1(name));
+            b->setFocusPolicy(Qt::NoFocus);  // the table hands the keys to its row buttons
             QIcon ic = fa_icon(QString::fromLatin1(icon), QColor(QString::fromLatin1(colour)));
             ic.addPixmap(fa_icon(QString::fromLatin1(icon), QColor(0xa0, 0xa8, 0xb8)).pixmap(16, 16), QIcon::Disabled);
             b->setIcon(ic);
@@ -249,11 +256,11 @@ void DaybookView::make_visible_buttons() {
         };
         const QString type = r.type;
         const qint64 id = r.id;
-        connect(button("fa5s.edit", "#0057b8", QStringLiteral("Edit"), edit), &QPushButton::clicked, this,
+        connect(button("edit_btn", "fa5s.edit", "#0057b8", QStringLiteral("Edit"), edit), &QPushButton::clicked, this,
                 [this, type, id] { emit edit_requested(type, id); });
-        connect(button("fa5s.print", "#1a6e38", QStringLiteral("Print Preview"), print), &QPushButton::clicked, this,
+        connect(button("print_btn", "fa5s.print", "#1a6e38", QStringLiteral("Print Preview"), print), &QPushButton::clicked, this,
                 [this, type, id] { emit print_requested(type, id); });
-        connect(button("fa5s.trash-alt", "#b91c1c", QStringLiteral("Delete"), del), &QPushButton::clicked, this,
+        connect(button("delete_btn", "fa5s.trash-alt", "#b91c1c", QStringLiteral("Delete"), del), &QPushButton::clicked, this,
                 [this, row] { delete_row(row); });
         t->setCellWidget(row, 7, box);
     }

@@ -55,6 +55,16 @@ bool ListTable::in_actions_column() const {
     return at.isValid() && at.column() == columnCount() - 1;
 }
 
+// The first enabled button a data cell holds of its own (a tick box, a copy button), or null.
+QAbstractButton* ListTable::cell_button(const QModelIndex& at) const {
+    QWidget* cell = at.isValid() ? indexWidget(at) : nullptr;
+    if (!cell) return nullptr;
+    if (auto* b = qobject_cast<QAbstractButton*>(cell)) return b->isEnabled() ? b : nullptr;
+    const QList<QAbstractButton*> inside = cell->findChildren<QAbstractButton*>();
+    const auto it = std::find_if(inside.begin(), inside.end(), [](const QAbstractButton* b) { return b->isEnabled(); });
+    return it == inside.end() ? nullptr : *it;
+}
+
 void ListTable::keyPressEvent(QKeyEvent* event) {
     const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     const int key = event->key();
@@ -81,11 +91,12 @@ void ListTable::keyPressEvent(QKeyEvent* event) {
 // Returns whether the key was one of these (it is then the table's, pressed or not).
 bool ListTable::press_for_key(int key) {
     const QModelIndex at = currentIndex();
-    const bool space = key == Qt::Key_Space && in_actions_column();
+    QAbstractButton* in_cell = in_actions_column() ? nullptr : cell_button(at);
+    const bool space = key == Qt::Key_Space && (in_actions_column() || in_cell);
     if (!at.isValid() || !(is_enter(key) || key == Qt::Key_Delete || space)) return false;
     QAbstractButton* button = nullptr;
-    if (in_actions_column() && !(key == Qt::Key_Delete)) button = marked_;
-    else if (is_enter(key)) button = named_action(at.row(), QStringLiteral("edit"));
+    if ((in_actions_column() || in_cell) && !(key == Qt::Key_Delete)) button = marked_;
+    else if (is_enter(key)) button = named_action(at.row(), enter_action);
     else button = named_action(at.row(), QStringLiteral("delete"));
     if (!button || !button->isEnabled()) return true;
     if (key == Qt::Key_Delete && delete_key) delete_key(at.row(), button);
@@ -109,9 +120,11 @@ bool ListTable::step_mark(int direction) {
 }
 
 // Marks the current row's button at the kept place (or the nearest enabled one) while the table has
-// the focus and stands in the Actions column; otherwise nothing is marked.
+// the focus and stands in the Actions column, or the button of the current data cell; otherwise
+// nothing is marked.
 void ListTable::sync_mark() {
     QAbstractButton* want = nullptr;
+    if (hasFocus() && !in_actions_column()) want = cell_button(currentIndex());
     if (hasFocus() && in_actions_column()) {
         const QList<QAbstractButton*> buttons = row_actions(currentIndex().row());
         for (int d = 0; d < buttons.size() && !want; ++d)
@@ -158,10 +171,21 @@ void ListTable::currentChanged(const QModelIndex& current, const QModelIndex& pr
 void ListTable::focusInEvent(QFocusEvent* event) {
     QTableWidget::focusInEvent(event);
     // The base makes the first cell current without selecting it: the current row would not show.
+    // After a fill that emptied the table it makes none current at all: the kept row is taken again.
     const QModelIndex at = currentIndex();
     if (event->reason() != Qt::MouseFocusReason && at.isValid() && !selectionModel()->isSelected(at))
         setCurrentIndex(at);
+    else if (event->reason() != Qt::MouseFocusReason && !at.isValid()) restore_current();
     sync_mark();
+}
+
+// Makes the row (and column) that was current before the last fill current again, within the rows
+// there are now.
+void ListTable::restore_current() {
+    if (rowCount() == 0 || columnCount() == 0) return;
+    int column = std::clamp(last_column_, 0, columnCount() - 1);
+    while (column < columnCount() - 1 && isColumnHidden(column)) ++column;
+    setCurrentCell(std::clamp(last_row_, 0, rowCount() - 1), column);
 }
 
 void ListTable::focusOutEvent(QFocusEvent* event) {
@@ -174,11 +198,7 @@ void ListTable::rows_changed() {
     if (focusPolicy() == Qt::NoFocus) return;
     for (int r = 0; r < rowCount(); ++r)
         for (QAbstractButton* b : row_actions(r)) b->setFocusPolicy(Qt::NoFocus);
-    if (hasFocus() && !currentIndex().isValid() && rowCount() > 0) {
-        int column = std::clamp(last_column_, 0, columnCount() - 1);
-        while (column < columnCount() - 1 && isColumnHidden(column)) ++column;
-        setCurrentCell(std::clamp(last_row_, 0, rowCount() - 1), column);
-    }
+    if (hasFocus() && !currentIndex().isValid()) restore_current();
     sync_mark();
 }
 

@@ -1,8 +1,10 @@
 // The table of the list pages, worked from the keyboard as well as the mouse: Tab enters and leaves it
 // (never cell by cell), the arrow keys pick a row, Enter presses the row's Edit button and Delete its
 // Delete button, and in the Actions column (the last) Left and Right mark one of the row's buttons in
-// turn, which Enter or Space presses. Only an enabled button is ever pressed, so the rights and the
-// questions of the buttons hold for the keys too. Letters go on to the workspace's single-key shortcuts.
+// turn, which Enter or Space presses. A data cell that holds a button of its own (a tick box, a copy
+// button) marks it while it is current, and Enter or Space presses it there. Only an enabled button is
+// ever pressed, so the rights and the questions of the buttons hold for the keys too. Letters go on to
+// the workspace's single-key shortcuts.
 #pragma once
 #include <QAbstractButton>
 #include <QPointer>
@@ -27,6 +29,9 @@ public:
     // to them), and a table that has the focus keeps a current row near the one it had.
     void rows_changed();
 
+    // The object-name prefix of the row button Enter presses from the row's cells.
+    QString enter_action = QStringLiteral("edit");
+
     // Set by a page whose Delete button removes a record without asking: the Delete key then calls this
     // with the row and its enabled Delete button instead of pressing it.
     std::function<void(int row, QAbstractButton* del)> delete_key;
@@ -39,9 +44,11 @@ protected:
 
 private:
     bool in_actions_column() const;
+    QAbstractButton* cell_button(const QModelIndex& at) const;
     bool press_for_key(int key);
     bool step_mark(int direction);
     void sync_mark();
+    void restore_current();
     void mark(QAbstractButton* button);
 
     QPointer<QAbstractButton> marked_;

@@ -3,10 +3,12 @@
 // one that ends after the user asked again or moved on (start() or discard() meanwhile) is dropped.
 //
 // The job gets plain values (company id, period, filters, the user's id), never widgets, and opens
-// its own session (get_session() gives each thread its own connection). A failed job hands its
-// exception to the page, which reports it as it always did.
+// its own read sessions (each thread has its own connection). It runs marked as a reading thread: a
+// write session asked for there throws at once instead of queuing behind the interface thread's saves.
+// A failed job hands its exception to the page, which reports it as it always did.
 #pragma once
 #include "core/db/models.h"
+#include "core/db/reading_thread.h"
 
 #include <QFutureWatcher>
 #include <QObject>
@@ -101,6 +103,8 @@ void PageWorker::start(Job job, Done done, Failed failed) {
     };
     watcher->setFuture(QtConcurrent::run([job = std::move(job)]() mutable {
         auto out = std::make_shared<Outcome>();
+        // Also when the wait below runs the job on the interface thread itself: the mark ends with it.
+        const database::ReadingThread reading;
         try {
             out->value.emplace(job());
         } catch (...) {

@@ -130,15 +130,16 @@ void set_up_table(QTableView* t, int stretch_column) {
 }
 }  // namespace
 
-QTableWidget* ReportFrame::make_table(const QStringList& columns, int stretch_column) {
-    auto* t = new QTableWidget(0, int(columns.size()));
+QTableWidget* ReportFrame::make_table(const QStringList& columns, int stretch_column, QTableWidget* own) {
+    QTableWidget* t = own ? own : new QTableWidget;
+    t->setColumnCount(int(columns.size()));
     t->setHorizontalHeaderLabels(columns);
     set_up_table(t, stretch_column);
     return t;
 }
 
-void ReportFrame::add_table(const QStringList& columns, int stretch_column) {
-    table_ = make_table(columns, stretch_column);
+void ReportFrame::add_table(const QStringList& columns, int stretch_column, QTableWidget* own) {
+    table_ = make_table(columns, stretch_column, own);
     body_->addWidget(table_, 1);
     add_status();
 }

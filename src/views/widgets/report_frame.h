@@ -89,11 +89,12 @@ protected:
     QComboBox* add_combo(const QString& label);
     // Adds the strip below what is there so far; returns its value labels in caption order.
     std::vector<QLabel*> add_strip(const QStringList& captions);
-    // Puts the table and the status line below everything added so far.
-    void add_table(const QStringList& columns, int stretch_column);
-    // A table set up as every report table is, for pages with more than one; add_status() then puts
-    // the status line below what is there.
-    static QTableWidget* make_table(const QStringList& columns, int stretch_column);
+    // Puts the table and the status line below everything added so far; `own`, when given, is the
+    // page's own kind of table, set up as the frame's would be.
+    void add_table(const QStringList& columns, int stretch_column, QTableWidget* own = nullptr);
+    // A table set up as every report table is (`own` when given), for pages with more than one;
+    // add_status() then puts the status line below what is there.
+    static QTableWidget* make_table(const QStringList& columns, int stretch_column, QTableWidget* own = nullptr);
     void add_status();
     // A view over rows_model() set up as every report table is, with the status line below it.
     void add_view(const QStringList& columns, int stretch_column);

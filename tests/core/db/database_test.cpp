@@ -1,4 +1,5 @@
 #include "core/db/database.h"
+#include "core/db/reading_thread.h"
 #include "support/temp_db.h"
 #include "core/catalog/products.h"
 
@@ -7,8 +8,10 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <atomic>
+#include <functional>
 #include <future>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sqlite3.h>
 #include <thread>
 
@@ -608,6 +611,59 @@ TEST_F(DbTest, ASaveCommitsWhileAReadOnAnotherThreadIsOpen) {
     reader.join();
     EXPECT_EQ(seen_during, before);
     EXPECT_EQ(seen_after, before + 1);
+}
+
+// A thread marked as reading reads as before, but a write session asked for there, outer or nested,
+// is refused at once, without waiting for the save that holds the write lock on another thread. The
+// mark is the thread's own and ends with the last one.
+TEST_F(DbTest, AReadingThreadIsRefusedAWriteSessionAtOnce) {
+    const qint64 company = orva::testing::seed_company().company_id;
+    auto held = std::make_unique<Session>();  // a save open on this thread
+    Unit u;
+    u.name = "CRATE";
+    u.company_id = company;
+    database::insert(*held, u);  // this thread was never marked
+    std::vector<std::string> refused;
+    qint64 read = -1;
+    std::promise<void> marks_ended, released;
+    std::thread worker([&] {
+        auto refuse = [&](const char* what, const std::function<void()>& open) {
+            try {
+                open();
+                refused.push_back(std::string(what) + ": opened");
+            } catch (const std::logic_error&) {
+                refused.push_back(what);
+            } catch (const std::exception& e) {
+                refused.push_back(std::string(what) + ": " + e.what());
+            }
+        };
+        {
+            const ReadingThread outer;
+            {
+                const ReadingThread inner;
+                refuse("outer", [] { Session s; });
+            }
+            refuse("after the inner mark", [] { Session s = get_session(); });
+            Session r(Session::Access::Read);
+            read = database::count<Unit>(r, "company_id = ? AND name = 'CRATE'", {company});
+            refuse("nested in a read", [] { Session s; });
+        }
+        marks_ended.set_value();
+        released.get_future().wait();
+        Session s;  // unmarked again
+        Unit again = u;
+        again.id.reset();
+        database::insert(s, again);
+        s.commit();
+    });
+    marks_ended.get_future().wait();
+    held.reset();  // rolled back
+    released.set_value();
+    worker.join();
+    EXPECT_EQ(refused, (std::vector<std::string>{"outer", "after the inner mark", "nested in a read"}));
+    EXPECT_EQ(read, 0);  // the held save's row is not seen
+    Session s(Session::Access::Read);
+    EXPECT_EQ(database::count<Unit>(s, "company_id = ? AND name = 'CRATE'", {company}), 1);
 }
 
 // A file an older build kept with a rollback journal takes the log at its opening, rows and all.

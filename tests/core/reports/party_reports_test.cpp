@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <map>
 
 using namespace orva;
@@ -282,6 +284,112 @@ TEST_F(SmallBooks, LedgerRunsFromTheRolledOpeningInTimeThenTypeOrder) {
     EXPECT_EQ(ledger_file_name(PartyType::Supplier, QStringLiteral("A/B: Co"), QDate(2026, 12, 26)),
               QStringLiteral("supplier_ledger_A-B-_Co_2026-12-26.xlsx"));
     EXPECT_EQ(ledger_file_name(PartyType::Supplier, QString(), QDate(2026, 12, 26)), QStringLiteral("supplier_ledger_party_2026-12-26.xlsx"));
+}
+
+// Each kind of voucher of either kind of party, stored at the edges of the second quarter: what lies
+// before it rolls into the opening, what lies inside is an entry, what lies after counts nowhere. The
+// same vouchers seen through a period that ends before it starts, and through one without a first day.
+TEST_F(SmallBooks, LedgerPutsEveryKindOfVoucherOnItsSideOfThePeriodEdges) {
+    enum Place { Opening, Entry, Nowhere };
+    struct Time {
+        const char* stored;
+        Place in_q2, in_empty, up_to_june;
+    };
+    const Time times[] = {
+        {"2026-03-31 23:59:59.999999", Opening, Opening, Entry},
+        {"2026-04-01", Entry, Opening, Entry},
+        {"2026-04-01 00:00:00.000000", Entry, Opening, Entry},
+        {"2026-06-30 23:59:59.999999", Entry, Opening, Entry},
+        {"2026-07-01", Nowhere, Nowhere, Nowhere},
+        {"2026-07-01 00:00:00.000000", Nowhere, Nowhere, Nowhere},
+    };
+    struct Kind {
+        PartyType party;
+        const char* table;
+        const char* date;
+        const char* number;
+        std::function<void(qint64 party, double amount)> add;
+        double sign;  // +1: a debit, -1: a credit
+    };
+    const QDateTime somewhen = at(5, 1);
+    const Kind kinds[] = {
+        {PartyType::Customer, "invoice", "invoice_date", "invoice_number", [&](qint64 p, double v) { invoice(p, v, somewhen); }, 1},
+        {PartyType::Customer, "payment", "payment_date", "voucher_number",
+         [&](qint64 p, double v) { voucher("Receipt", "Customer", p, v, somewhen); }, -1},
+        {PartyType::Customer, "creditnote", "cn_date", "cn_number", [&](qint64 p, double v) { note("Credit Note", "Customer", p, v, somewhen); }, -1},
+        {PartyType::Customer, "creditnote", "cn_date", "cn_number", [&](qint64 p, double v) { note("Debit Note", "Customer", p, v, somewhen); }, 1},
+        {PartyType::Supplier, "purchaseinvoice", "pi_date", "pi_number", [&](qint64 p, double v) { purchase(p, v, somewhen); }, -1},
+        {PartyType::Supplier, "payment", "payment_date", "voucher_number",
+         [&](qint64 p, double v) { voucher("Payment", "Supplier", p, v, somewhen); }, 1},
+        {PartyType::Supplier, "creditnote", "cn_date", "cn_number", [&](qint64 p, double v) { note("Debit Note", "Supplier", p, v, somewhen); }, 1},
+        {PartyType::Supplier, "creditnote", "cn_date", "cn_number", [&](qint64 p, double v) { note("Credit Note", "Supplier", p, v, somewhen); }, -1},
+    };
+    std::vector<qint64> parties;
+    for (size_t k = 0; k < std::size(kinds); ++k) {
+        const Kind& kind = kinds[k];
+        const QString name = QStringLiteral("Party %1").arg(k);
+        const qint64 party = kind.party == PartyType::Customer ? customer(name, 0) : supplier(name, 0);
+        parties.push_back(party);
+        // Amounts 1, 10, 100, ... tell in a sum which vouchers it holds; each is moved to its stored time.
+        for (size_t t = 0; t < std::size(times); ++t) {
+            kind.add(party, std::pow(10.0, double(t)));
+            s.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE id = (SELECT MAX(id) FROM %1)").arg(kind.table, kind.date),
+                   {QString::fromLatin1(times[t].stored)});
+        }
+    }
+    s.commit();
+
+    const struct {
+        const char* name;
+        Period period;
+        Place Time::*place;
+    } periods[] = {{"second quarter", Q2, &Time::in_q2},
+                   {"a period ending before it starts", Period::days(QDate(2026, 7, 1), QDate(2026, 6, 30)), &Time::in_empty},
+                   {"up to the end of June", Period::up_to(QDate(2026, 6, 30)), &Time::up_to_june}};
+    for (const auto& p : periods)
+        for (size_t k = 0; k < std::size(kinds); ++k) {
+            SCOPED_TRACE(std::string(p.name) + ", kind " + std::to_string(k));
+            const auto st = party_ledger(cid, kinds[k].party, parties[k], p.period);
+            ASSERT_TRUE(st);
+            double opening = 0;
+            std::vector<double> entries;
+            for (size_t t = 0; t < std::size(times); ++t) {
+                const double v = std::pow(10.0, double(t));
+                if (times[t].*p.place == Opening) opening += kinds[k].sign * v;
+                if (times[t].*p.place == Entry) entries.push_back(v);
+            }
+            EXPECT_DOUBLE_EQ(st->opening, opening);
+            ASSERT_EQ(st->entries.size(), entries.size());
+            for (size_t i = 0; i < entries.size(); ++i) {
+                const PartyEntry& e = st->entries[i];
+                EXPECT_DOUBLE_EQ(kinds[k].sign > 0 ? e.dr : e.cr, entries[i]) << i;
+                EXPECT_EQ(kinds[k].sign > 0 ? e.cr : e.dr, 0.0) << i;
+            }
+        }
+}
+
+// Vouchers stored within the same millisecond show at the same time: they keep the order of their
+// type text and then of their records, whatever their finer stored digits say.
+TEST_F(SmallBooks, LedgerKeepsVouchersOfOneMillisecondInTypeThenRecordOrder) {
+    const qint64 a = customer(QStringLiteral("Atra Foods"), 0);
+    voucher("Receipt", "Customer", a, 1, at(5, 1));
+    voucher("Receipt", "Customer", a, 2, at(5, 1));
+    note("Credit Note", "Customer", a, 4, at(5, 1));
+    invoice(a, 8, at(5, 1));
+    const char* stored[] = {"2026-05-01 10:00:00.000900", "2026-05-01 10:00:00.000100", "2026-05-01 10:00:00.000500",
+                            "2026-05-01 10:00:00.000000"};
+    const char* tables[][2] = {{"payment", "payment_date"}, {"payment", "payment_date"}, {"creditnote", "cn_date"}, {"invoice", "invoice_date"}};
+    for (int i = 0; i < 4; ++i)
+        s.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE id = (SELECT %3(id) FROM %1)")
+                   .arg(tables[i][0], tables[i][1], i == 0 ? QStringLiteral("MIN") : QStringLiteral("MAX")),
+               {QString::fromLatin1(stored[i])});
+    s.commit();
+
+    const auto st = party_ledger(cid, PartyType::Customer, a, Q2);
+    ASSERT_TRUE(st);
+    std::vector<double> amounts;
+    for (const auto& e : st->entries) amounts.push_back(e.dr + e.cr);
+    EXPECT_EQ(amounts, (std::vector<double>{4, 1, 2, 8}));  // Credit Note, Receipt (by record), Sale Invoice
 }
 
 TEST_F(SmallBooks, ProfitLossNetsReturnsByPartyAndManualDiscounts) {

@@ -122,6 +122,51 @@ TEST_F(PartnersPage, TheDirectoryWithoutTheOwnProfileAndItsContacts) {
     EXPECT_EQ(page->table->rowCount(), 1);
 }
 
+// The contacts by keys alone: a copy button is marked and pressed where its cell is current, the
+// Actions column marks only the enabled actions, and Enter on a plain cell presses nothing.
+TEST_F(PartnersPage, ContactsAreReachedFromTheKeyboard) {
+    fake.seed_company_profile("2222222", {{"company_name", "Acme Foods"}, {"mobile", "98450 12345"},
+                                          {"email", "sales@acme.example"}, {"website", "acme.example"}});
+    fake.seed_company_profile("3333333", {{"company_name", "Bharat Oil"}, {"website", "bharat.example"}});
+    dialogs::Recorder rec;
+    refresh();
+    ASSERT_EQ(page->table->rowCount(), 2);
+    orva::testing::show_active(page.get());
+    ListTable* table = page->table;
+    table->setFocus(Qt::TabFocusReason);
+    table->setCurrentCell(0, 1);
+    QTest::keyClick(table, Qt::Key_Return);
+    EXPECT_TRUE(rec.shown.empty());
+    QTest::keyClick(table, Qt::Key_Right);
+    QTest::keyClick(table, Qt::Key_Right);  // "Phone Number"
+    ASSERT_TRUE(table->marked_action());
+    EXPECT_EQ(table->marked_action()->objectName(), "copy_phone_btn");
+    QTest::keyClick(table, Qt::Key_Return);
+    EXPECT_EQ(QApplication::clipboard()->text(), "98450 12345");
+    EXPECT_EQ(rec.texts(), QStringList{"Copied Phone Number '98450 12345' to clipboard."});
+    QTest::keyClick(table, Qt::Key_Right);
+    QTest::keyClick(table, Qt::Key_Space);
+    EXPECT_EQ(QApplication::clipboard()->text(), "sales@acme.example");
+
+    // Bharat Oil has no e-mail: the mark skips the disabled envelope, and Left goes past it back to
+    // the row's cells (its e-mail cell holds no button).
+    QTest::keyClick(table, Qt::Key_Down);
+    QTest::keyClick(table, Qt::Key_End);
+    ASSERT_TRUE(table->marked_action());
+    EXPECT_EQ(table->marked_action()->objectName(), "web_btn");
+    QTest::keyClick(table, Qt::Key_Left);
+    EXPECT_EQ(table->marked_action(), nullptr);
+    QTest::keyClick(table, Qt::Key_End);
+    QTest::keyClick(table, Qt::Key_Return);
+    EXPECT_EQ(opened, QStringList{"https://bharat.example"});
+    // On Acme's row, where the envelope is enabled, the first place is its own again.
+    QTest::keyClick(table, Qt::Key_Up);
+    ASSERT_TRUE(table->marked_action());
+    EXPECT_EQ(table->marked_action()->objectName(), "mail_btn");
+    QTest::keyClick(table, Qt::Key_Space);
+    EXPECT_EQ(opened, (QStringList{"https://bharat.example", "mailto:sales@acme.example"}));
+}
+
 TEST_F(PartnersPage, AFailedFetchKeepsTheTable) {
     fake.seed_company_profile("2222222", {{"company_name", "Acme Foods"}});
     dialogs::Recorder rec;

@@ -177,3 +177,62 @@ TEST_F(SalesmanOrdersPage, WarnsWithoutACodeAndOnAFailedFetch) {
     EXPECT_EQ(rec.texts(), QStringList{"Company code not found. Please register company first in Settings."});
     EXPECT_TRUE(page->refresh_btn->isEnabled());
 }
+
+// The rows by keys alone: Enter previews, Space on the tick box unticks it for the bulk run, and the
+// Actions column marks only what may be pressed, so a downloaded order is never taken again.
+TEST_F(SalesmanOrdersPage, RowsAreWorkedFromTheKeyboard) {
+    dialogs::Recorder rec;
+    QStringList opened;
+    rec.on_exec = [&](QDialog* d) {
+        opened << d->windowTitle();
+        return int(QDialog::Accepted);
+    };
+    auto page = loaded_page();
+    orva::testing::show_active(page.get());
+    ListTable* table = page->table;
+    table->setFocus(Qt::TabFocusReason);
+    table->setCurrentCell(0, 1);
+    QTest::keyClick(table, Qt::Key_Return);
+    EXPECT_EQ(opened, QStringList{"Preview Salesman Order: ORD-2"});
+
+    // ORD-3 names a product not kept here: it is unticked by Space on its tick box.
+    table->setCurrentCell(1, 0);
+    auto* tick = qobject_cast<QCheckBox*>(table->cellWidget(1, 0));
+    ASSERT_TRUE(tick);
+    EXPECT_EQ(table->marked_action(), tick);
+    QTest::keyClick(table, Qt::Key_Space);
+    EXPECT_FALSE(tick->isChecked());
+    QTest::mouseClick(page->bulk_btn, Qt::LeftButton);
+    ASSERT_EQ(rec.shown.size(), 1u);
+    EXPECT_EQ(rec.shown[0].text, "Import Finished!\n\nSuccessfully Imported: 2\nFailed: 0");
+    EXPECT_EQ(sales_orders(), 2);
+    ASSERT_TRUE(orva::testing::wait_until([&] { return page->refresh_btn->isEnabled(); }));
+
+    // A downloaded order: Download is disabled, so the mark stays on Preview and Space previews.
+    page->status_combo->setCurrentText("Downloaded");
+    ASSERT_GE(table->rowCount(), 1);
+    table->setFocus(Qt::TabFocusReason);
+    table->setCurrentCell(0, 1);
+    QTest::keyClick(table, Qt::Key_End);
+    ASSERT_TRUE(table->marked_action());
+    EXPECT_EQ(table->marked_action()->objectName(), "preview_btn");
+    QTest::keyClick(table, Qt::Key_Right);
+    EXPECT_EQ(table->marked_action()->objectName(), "preview_btn");
+    opened.clear();
+    QTest::keyClick(table, Qt::Key_Space);
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(sales_orders(), 2);
+    // On a pending order Right reaches Download, and Enter takes the order over.
+    page->status_combo->setCurrentText("Pending Download");
+    ASSERT_EQ(table->rowCount(), 1);
+    table->setFocus(Qt::TabFocusReason);
+    table->setCurrentCell(0, 7);
+    QTest::keyClick(table, Qt::Key_Right);
+    ASSERT_TRUE(table->marked_action());
+    EXPECT_EQ(table->marked_action()->objectName(), "download_btn");
+    rec.shown.clear();
+    QTest::keyClick(table, Qt::Key_Return);
+    ASSERT_EQ(rec.shown.size(), 1u);
+    EXPECT_EQ(rec.shown[0].title, "Import Failure");  // ORD-3's product is still unknown
+    EXPECT_EQ(sales_orders(), 2);
+}

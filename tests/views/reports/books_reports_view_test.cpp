@@ -7,12 +7,14 @@
 #include "support/records.h"
 #include "support/role_users.h"
 #include "support/temp_db.h"
+#include "support/views/typing.h"
 #include "views/reports/account_balance_report_view.h"
 #include "views/reports/balance_sheet_view.h"
 #include "views/reports/cash_bank_ledger_view.h"
 #include "views/reports/daybook_view.h"
 #include "views/reports/expense_report_view.h"
 #include "views/shell/dialogs.h"
+#include "views/widgets/list_table.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -217,6 +219,81 @@ TEST_F(BooksPages, DaybookStripRightsAndDelete) {
     v.search_edit->setText(QStringLiteral("no such thing"));
     v.refresh();
     EXPECT_EQ(cell(v.table(), 0, 0), QStringLiteral("No transactions found for the selected period."));
+}
+
+// The rows are worked by keys alone: Enter edits, End marks the first button the user may press and
+// Enter presses it, Delete asks before it deletes; a button the user may not press is never pressed.
+TEST_F(BooksPages, DaybookRowsAreWorkedFromTheKeyboard) {
+    dialogs::Recorder rec;
+    DaybookView v;
+    v.resize(1200, 700);
+    v.set_user(add_role_user(y.cid, QStringLiteral("clerk"),
+                             {{"daybook", {"view", "edit", "delete"}}, {"payments", {"view", "edit", "print", "delete"}}}));
+    v.mode_combo->setCurrentIndex(1);  // Last 100 Transactions
+    v.set_company_id(y.cid);
+    show_active(&v);
+    auto* table = qobject_cast<ListTable*>(v.table());
+    ASSERT_TRUE(table);
+    auto first_of = [&](const char* type) {
+        for (int r = 0; r < int(v.shown_rows().size()); ++r)
+            if (v.shown_rows()[size_t(r)].type == QLatin1String(type)) return r;
+        return -1;
+    };
+    const int invoice = first_of("Sales Invoice"), receipt = first_of("Receipt");
+    ASSERT_GE(invoice, 0);
+    ASSERT_GE(receipt, 0);
+    QSignalSpy edits(&v, &DaybookView::edit_requested);
+    QSignalSpy prints(&v, &DaybookView::print_requested);
+    table->setFocus(Qt::TabFocusReason);
+    // Left, read again and come back to, the table shows the row it had.
+    table->setCurrentCell(2, 0);
+    v.search_edit->setFocus();
+    v.refresh();
+    ASSERT_FALSE(table->currentIndex().isValid());
+    table->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(table->selectionModel()->isRowSelected(2, {}));
+
+    // No right on invoices, all three buttons disabled: no key presses any of them, none is marked.
+    table->setCurrentCell(invoice, 0);
+    QTest::keyClick(table, Qt::Key_Return);
+    QTest::keyClick(table, Qt::Key_Delete);
+    QTest::keyClick(table, Qt::Key_End);
+    EXPECT_EQ(table->marked_action(), nullptr);
+    QTest::keyClick(table, Qt::Key_Space);
+    QTest::keyClick(table, Qt::Key_Return);
+    EXPECT_EQ(edits.count() + prints.count(), 0);
+    EXPECT_TRUE(rec.shown.empty());
+
+    // A receipt, scrolled to by the keys, gets its buttons: Enter edits, End and Right mark Print
+    // Preview, which Space presses.
+    QTest::keyClick(table, Qt::Key_Home);
+    table->setCurrentCell(receipt, 0);
+    const qint64 id = v.shown_rows()[size_t(receipt)].id;
+    QTest::keyClick(table, Qt::Key_Return);
+    ASSERT_EQ(edits.count(), 1);
+    EXPECT_EQ(edits[0][0].toString(), QStringLiteral("Receipt"));
+    EXPECT_EQ(edits[0][1].toLongLong(), id);
+    QTest::keyClick(table, Qt::Key_End);
+    QTest::keyClick(table, Qt::Key_Right);
+    ASSERT_TRUE(table->marked_action());
+    EXPECT_EQ(table->marked_action()->objectName(), QStringLiteral("print_btn"));
+    QTest::keyClick(table, Qt::Key_Space);
+    ASSERT_EQ(prints.count(), 1);
+    EXPECT_EQ(prints[0][1].toLongLong(), id);
+    rec.answer_yes = false;
+    QTest::keyClick(table, Qt::Key_Delete);
+    ASSERT_EQ(rec.shown.size(), 1u);
+    EXPECT_TRUE(rec.shown[0].text.startsWith(QStringLiteral("Delete Receipt '"))) << rec.shown[0].text.toStdString();
+    auto payments = [&] {
+        Session s(Session::Access::Read);
+        return s.scalar("SELECT COUNT(*) FROM payment WHERE id = ?", {id}).toInt();
+    };
+    EXPECT_EQ(payments(), 1);
+    rec.answer_yes = true;
+    QTest::keyClick(table, Qt::Key_Delete);
+    EXPECT_EQ(payments(), 0);
+    // The list is read again with the focus kept on a row.
+    EXPECT_TRUE(wait_until([&] { return table->currentIndex().isValid(); }));
 }
 
 // Scrolled through, the daybook keeps the buttons of the rows near the view only; a row scrolled back

@@ -28,6 +28,9 @@ using Status = CredentialStore::Status;
 namespace {
 
 const QString kPassword = QStringLiteral("Desk-top-9 pw");
+// How long the test waits for the keyring or the program: far beyond what either takes, so that a
+// loaded machine only makes the test slower; only an answer that never comes fails it.
+constexpr int kAnswerMs = 30000;
 
 struct Secrets {
     const char* name;
@@ -38,29 +41,32 @@ bool wait_ready(CredentialStore& store) {
     QObject context;
     bool arrived = false;
     store.when_ready(&context, [&] { arrived = true; });
-    return QTest::qWaitFor([&] { return arrived; }, 10000);
+    return QTest::qWaitFor([&] { return arrived; }, kAnswerMs);
 }
 
 // Puts exactly the chosen secrets into the real keyring, as an earlier run of the program would have.
 void put_in_keyring(const QMap<QString, QString>& wanted) {
-    KeychainCredentialStore keyring(QStringLiteral("OrvaSystem"), program_secret_keys());
+    // The test's own store waits as long as the keyring takes: a keyring slow to answer under load is
+    // not taken as absent here.
+    KeychainCredentialStore keyring(QStringLiteral("OrvaSystem"), program_secret_keys(), kAnswerMs);
     ASSERT_TRUE(wait_ready(keyring));
     ASSERT_FALSE(keyring.absent()) << "the keyring did not answer";
     for (const QString& key : program_secret_keys()) {
         std::optional<Status> answer;
         if (wanted.contains(key)) keyring.write_async(key, wanted[key], [&](Status s) { answer = s; });
         else keyring.remove_async(key, [&](Status s) { answer = s; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 10000)) << key.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, kAnswerMs)) << key.toStdString();
         EXPECT_TRUE(*answer == Status::Ok || (!wanted.contains(key) && *answer == Status::NotFound))
             << key.toStdString() << " " << int(*answer);
     }
 }
 
-bool window_shown(const QString& display) {
+// True once a window of that title is on the display.
+bool window_shown(const QString& display, const QByteArray& title = "Orva System") {
     QProcess info;
     info.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree"), QStringLiteral("-display"), display});
     if (!info.waitForFinished(5000)) return false;
-    return info.readAllStandardOutput().contains("\"Orva System\"");
+    return info.readAllStandardOutput().contains('"' + title + '"');
 }
 
 qint64 login_entries() {
@@ -99,7 +105,9 @@ void run_one(const Secrets& c, orva::testing::FakeDrive& drive, const QString& d
     if (::testing::Test::HasFatalFailure()) return;
 
     const int uploads = int(drive.uploads().size());
-    const int refreshes = int(drive.requests(QStringLiteral("/token")).size());
+    auto refreshes = [&] { return int(drive.requests(QStringLiteral("/token")).size()); };
+    auto listings = [&] { return int(drive.requests(QStringLiteral("/drive/v3/files")).size()); };
+    const int listed_before = listings();
     QProcess app;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display);
@@ -117,12 +125,20 @@ void run_one(const Secrets& c, orva::testing::FakeDrive& drive, const QString& d
     const bool shown = QTest::qWaitFor([&] { return !running() || window_shown(display); }, 30000);
     ASSERT_TRUE(shown && running()) << "exit " << app.exitCode() << ": " << app.readAll().toStdString();
     if (c.remembered) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !running() || login_entries() == 1; }, 30000));
-    } else {
-        // Long enough for the store's answers and the restore page's background listing.
-        QTest::qWait(2000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !running() || login_entries() == 1; }, kAnswerMs));
     }
+    // The store's token reached the program and the restore page's background listing has ended: it
+    // reached the drive's files, or (without the client's secret) it shows its error box. The close
+    // then comes after the listing, as it did on a quiet machine.
+    if (c.refresh_token) {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !running() || listings() > listed_before || window_shown(display, "Error"); }, kAnswerMs));
+    }
+    // Nothing asserted below waits on this: it lets the other secrets' answers arrive before the close,
+    // as a user's close would come.
+    if (!c.remembered && !c.refresh_token) QTest::qWait(2000);
     ASSERT_TRUE(running()) << "exit " << app.exitCode() << ": " << app.readAll().toStdString();
+    const int refreshed_listing = refreshes();
     // For a look by eye: ORVA_DESKTOP_SHOTS names a folder for a picture of each case before the close.
     if (!qEnvironmentVariableIsEmpty("ORVA_DESKTOP_SHOTS")) {
         QTest::qWait(2000);  // the page the sign-in leads to, drawn
@@ -138,7 +154,7 @@ void run_one(const Secrets& c, orva::testing::FakeDrive& drive, const QString& d
     if (c.remembered) { EXPECT_EQ(login_entries(), 1) << output.toStdString(); }
     if (c.refresh_token) {
         // The backup on close reached the drive: a refresh always, an upload when the client is whole.
-        EXPECT_GT(drive.requests(QStringLiteral("/token")).size(), refreshes);
+        EXPECT_GT(refreshes(), refreshed_listing);
         EXPECT_EQ(int(drive.uploads().size()), uploads + (c.client_secret ? 1 : 0));
     }
     database::use_database_file(QString());
@@ -153,7 +169,10 @@ void run_on_the_desktop() {
     }
     QProcess server;
     server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                        QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                        QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                        // By default the server resets whenever its last client leaves (each round's
+                        // program, each xwininfo), and a program connecting during that reset is refused.
+                        QStringLiteral("-noreset")});
     QByteArray number;
     const bool up = server.waitForStarted(10000) &&
                     QTest::qWaitFor([&] {

@@ -322,3 +322,36 @@ TEST(MUIComboBox, DownFromTheBlankRowReachesTheFirstEntryOnTheClosedBoxAndInItsL
     QTest::keyClick(f.combo->line_edit, Qt::Key_Down);
     EXPECT_EQ(f.combo->currentIndex(), 2);
 }
+
+TEST(LazyListComboBox, InAStyledPageItMakesItsListWhenOpenedAndSizesAndStylesAsAPlainBox) {
+    // The same entries in a plain combo box and a lazy one, side by side in a page with a style sheet.
+    QWidget window;
+    window.setStyleSheet(QStringLiteral("* { font-size: 21px; } QComboBox { padding: 6px 9px; }"));
+    auto* v = new QVBoxLayout(&window);
+    auto* plain = new QComboBox(&window);
+    QComboBox* lazy = new orva::views::LazyListComboBox(&window);
+    for (QComboBox* box : {plain, lazy}) {
+        box->addItems({QStringLiteral("PCS"), QStringLiteral("A BOX OF TWELVE")});
+        v->addWidget(box);
+    }
+    orva::testing::show_active(&window);
+    // Styled, polished and shown: the lazy box has made no list, and measures as the plain one does.
+    EXPECT_EQ(lazy->findChild<QAbstractItemView*>(), nullptr);
+    EXPECT_NE(plain->findChild<QAbstractItemView*>(), nullptr);
+    EXPECT_EQ(lazy->font(), plain->font());
+    EXPECT_EQ(lazy->sizeHint(), plain->sizeHint());
+    EXPECT_EQ(lazy->minimumSizeHint(), plain->minimumSizeHint());
+    EXPECT_EQ(lazy->geometry().size(), plain->geometry().size());
+    // Restyled once shown, still without a list, it measures afresh as the plain box does.
+    window.setStyleSheet(QStringLiteral("* { font-size: 27px; } QComboBox { padding: 6px 9px; }"));
+    QApplication::processEvents();
+    EXPECT_EQ(lazy->font(), plain->font());
+    EXPECT_EQ(lazy->sizeHint(), plain->sizeHint());
+    // Opened, its list is made with the page's font and lists the entries.
+    lazy->showPopup();
+    QAbstractItemView* list = lazy->view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 2000));
+    EXPECT_EQ(list->font(), plain->view()->font());
+    EXPECT_EQ(list->model()->rowCount(), 2);
+    lazy->hidePopup();
+}

@@ -11,7 +11,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace orva;
 using namespace orva::views;
@@ -22,13 +24,22 @@ class CountReport : public ReportFrame {
 public:
     CountReport() : ReportFrame("Customers", "customers", {}, nullptr) { add_status(); }
     std::shared_ptr<QSemaphore> gate;  // when set, each read waits at it
+    bool writes = false;               // the read wrongly writes a customer first
 
 protected:
     void load() override {
         const qint64 company = company_id;
         compute<int>(
-            [company, gate = gate] {
+            [company, gate = gate, writes = writes] {
                 if (gate) gate->acquire();
+                if (writes) {
+                    Session w;
+                    Customer c;
+                    c.name = QStringLiteral("Written by a read");
+                    c.company_id = company;
+                    database::insert(w, c);
+                    w.commit();
+                }
                 Session s(Session::Access::Read);
                 QSqlQuery q = s.exec("SELECT COUNT(*) FROM customer WHERE company_id = ?", {company});
                 q.next();
@@ -120,4 +131,39 @@ TEST_F(ReportFrameReads, AFailedReadIsReportedAndThePageKeepsWhatItShowed) {
     EXPECT_EQ(rec.shown[0].text, "The report could not be read from the database.");
     EXPECT_EQ(page.status()->text(), "3");
     EXPECT_FALSE(page.worker()->busy());
+}
+
+// A read that asks for a write session is refused it at once and reported as any failed read, and
+// nothing is written; whether it ran on a worker or, while every worker was busy, on the interface
+// thread itself, which takes write sessions again afterwards.
+TEST_F(ReportFrameReads, AReadAskingForAWriteSessionIsReportedAndWritesNothing) {
+    for (const bool on_this_thread : {false, true}) {
+        SCOPED_TRACE(on_this_thread ? "run by the waiting interface thread" : "run on a worker");
+        CountReport page;
+        page.company_id = shop.company_id;
+        page.set_user(shop.owner);
+        page.writes = true;
+        std::optional<orva::testing::AsyncReads> async;
+        if (!on_this_thread) async.emplace();
+        // Every pool thread held, so that the page's wait runs the read itself.
+        QSemaphore hold;
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const int held = on_this_thread ? pool->maxThreadCount() : 0;
+        for (int i = 0; i < held; ++i) pool->start([&hold] { hold.acquire(); });
+        dialogs::Recorder rec;
+        QSignalSpy settled(page.worker(), &PageWorker::settled);
+        QTest::mouseClick(page.refresh_button(), Qt::LeftButton);
+        hold.release(held);
+        pool->waitForDone();
+        if (settled.isEmpty()) {
+            ASSERT_TRUE(settled.wait(orva::testing::kReadWaitMs));
+        }
+        EXPECT_FALSE(settled.last().at(0).toBool());
+        ASSERT_EQ(rec.shown.size(), 1u);
+        EXPECT_EQ(rec.shown[0].title, "Database Error");
+        EXPECT_EQ(page.status()->text(), "");
+        Session s;
+        EXPECT_EQ(database::count<Customer>(s, "company_id = ?", {shop.company_id}), 3);
+        s.commit();
+    }
 }
