@@ -118,14 +118,16 @@ double plain_sum() {
     return total;
 }
 
+// Names point into the masters read once, as a hand-written program shares them.
 struct HandScheme {
-    std::string customer, product, unit;
+    const std::string *product, *unit;
     double qty, rate, pct, pct_amt, flat, total_disc, net;
 };
 
 struct Head {
     qint64 id;
-    std::string number, date, customer;
+    std::string number, date;
+    const std::string* customer;
     std::vector<HandScheme> lines;
 };
 
@@ -138,9 +140,10 @@ Figures hand_scheme(const Period& period) {
     const auto customers = names("SELECT id, name FROM customer WHERE company_id = ?");
     const auto products = names("SELECT id, name FROM product WHERE company_id = ?");
     const auto units = names("SELECT id, name FROM unit WHERE company_id = ?");
+    static const std::string dash("\u2014");
     auto name = [](const std::unordered_map<qint64, std::string>& m, const bench::HandRow& r, int c) {
         const auto it = r.null(c) ? m.end() : m.find(r.integer(c));
-        return it == m.end() ? std::string("\u2014") : it->second;
+        return it == m.end() ? &dash : &it->second;
     };
     std::vector<Head> heads;
     std::unordered_map<qint64, size_t> at;
@@ -161,8 +164,8 @@ Figures hand_scheme(const Period& period) {
                          const double pct = r.real(5), flat = r.real(6), taxable = r.real(7);
                          const double before = pct < 100.0 ? (taxable + flat) / (1.0 - pct / 100.0) : taxable;
                          const double amt = pct > 0 ? before * pct / 100.0 : 0.0;
-                         heads[h->second].lines.push_back({{}, name(products, r, 1), name(units, r, 3), r.real(2), r.real(4), pct,
-                                                           amt, flat, amt + flat, r.real(8)});
+                         heads[h->second].lines.push_back({name(products, r, 1), name(units, r, 3), r.real(2), r.real(4), pct, amt,
+                                                           flat, amt + flat, r.real(8)});
                      });
     Figures f;
     for (const Head& h : heads)

@@ -316,7 +316,7 @@ std::vector<ExpenseRow> expense_report(qint64 company_id, const Period& period, 
     std::vector<ExpenseRow> out;
     out.reserve(read.size());
     for (Keyed& k : read) {
-        k.row.date = k.date.isEmpty() ? QDateTime() : db::datetime_from_text(k.date);
+        k.row.date = day_from_text(k.date);
         out.push_back(std::move(k.row));
     }
     return out;

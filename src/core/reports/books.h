@@ -73,7 +73,7 @@ ReportSheet ledger_sheet(const Ledger& ledger, const Period& period, const QDate
 
 struct ExpenseRow {
     qint64 id = 0;
-    QDateTime date;
+    QDate date;  // the voucher's day
     QString voucher;
     QString head;
     QString description;

@@ -58,6 +58,10 @@ QString fmt(double value, const QString& zero_text) {
 QString strip_money(double value) { return money_text(value); }
 
 QString day_text(const QDate& d) { return d.toString(QStringLiteral("dd-MM-yyyy")); }
+QDate day_from_text(const QString& stored) {
+    const QString t = stored.trimmed();
+    return t.size() < 10 ? QDate() : QDate::fromString(t.left(10), Qt::ISODate);
+}
 QString generated_text(const QDateTime& t) { return t.toString(QStringLiteral("dd-MM-yyyy HH:mm")); }
 
 QString dated_file_name(const QString& stem, const QDate& today) {

@@ -78,6 +78,10 @@ QString strip_money(double value);
 
 // "05-03-2024", the form periods are written back in.
 QString day_text(const QDate& d);
+// The day of a stored date or time ("YYYY-MM-DD" and anything after it); invalid for a text that
+// holds none. Rows that show only the day keep it so: a local time of day would cost a look at the
+// system's time zone for every row.
+QDate day_from_text(const QString& stored);
 // "05-03-2024 14:07", the "Generated:" time of exports.
 QString generated_text(const QDateTime& t);
 // "<stem>_<yyyy-MM-dd>.xlsx" with the characters no file name may hold replaced by "-".

@@ -6,6 +6,10 @@
 #include "core/db/table.h"
 
 #include <QSet>
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace orva::reports {
 
@@ -17,61 +21,153 @@ double scheme_pct_amount(double taxable, double pct, double flat) {
     return before * pct / 100.0;
 }
 
-std::vector<SchemeRow> scheme_rows(qint64 company_id, const Period& period) {
+namespace {
+
+// The names of one of the company's masters by id; a record without a name reads as missing.
+QHash<qint64, QString> names_of(Session& s, const QString& table, qint64 company_id) {
+    QHash<qint64, QString> names;
+    database::for_each_row(s, QStringLiteral("id, name"), QStringLiteral("FROM \"%1\" WHERE company_id = ?").arg(table),
+                           {company_id}, [&](const database::RowView& r) {
+                               names.insert(r.integer(0), r.is_null(1) ? EM_DASH : r.text(1));
+                           });
+    return names;
+}
+
+// One invoice of the period and where its scheme lines lie among those read. Its stored time and
+// number are kept as bytes in one text for all invoices (SQLite orders texts by their bytes, and the
+// order of UTF-8 bytes is code-point order).
+struct Head {
+    quint32 time_at, time_size, number_at, number_size;
+    qint64 id;
+    qint64 customer;  // -1: none
+    quint32 first, count;
+};
+
+struct Line {
+    std::optional<qint64> product, unit;
+    double qty, rate, pct, flat, taxable, total;
+};
+
+// The lines in chunks, each let go of once its lines are in the report: the report's rows and the
+// lines read are never both held whole.
+class Lines {
+public:
+    static constexpr size_t CHUNK = 8192;
+    void push_back(const Line& l) {
+        if (chunks_.empty() || chunks_.back().size() == CHUNK) {
+            chunks_.emplace_back().reserve(CHUNK);
+            left_.push_back(0);
+        }
+        chunks_.back().push_back(l);
+        ++left_.back();
+        ++size_;
+    }
+    size_t size() const { return size_; }
+    // Line `i`, once: its chunk goes when the last of its lines has been taken.
+    Line take(size_t i) {
+        const size_t c = i / CHUNK;
+        const Line l = chunks_[c][i % CHUNK];
+        if (--left_[c] == 0) std::vector<Line>().swap(chunks_[c]);
+        return l;
+    }
+
+private:
+    std::vector<std::vector<Line>> chunks_;
+    std::vector<size_t> left_;
+    size_t size_ = 0;
+};
+
+struct Read {
+    std::vector<Head> heads;
+    std::string texts;
+    Lines lines;
+
+    std::string_view time(const Head& h) const { return std::string_view(texts).substr(h.time_at, h.time_size); }
+    std::string_view number(const Head& h) const { return std::string_view(texts).substr(h.number_at, h.number_size); }
+    quint32 keep(std::string_view text) {
+        const auto at = quint32(texts.size());
+        texts.append(text);
+        return at;
+    }
+};
+
+std::optional<qint64> id_in(const database::RowView& r, int column) {
+    return r.is_null(column) ? std::nullopt : std::optional<qint64>(r.integer(column));
+}
+
+// The period's scheme lines with their invoices, as they come: a header's lines come together (the
+// header leads the join) in stored order (through the parent index).
+Read read_scheme_lines(Session& s, qint64 company_id, const Period& period) {
     const doc_kinds::DocKind& k = doc_kinds::of(doc_kinds::Kind::SalesInvoice);
-    // Names come from the company's own masters; anything else reads as missing. Lines of one
-    // invoice keep their stored order below the two descending keys.
-    const QString sql = QStringLiteral(
-                            "SELECT h.%4, h.%5, c.name, p.name, li.quantity, u.name, li.rate, "
-                            "COALESCE(li.scheme_disc_pct, 0), COALESCE(li.scheme_flat_amt, 0), "
-                            "COALESCE(li.taxable_amount, 0), COALESCE(li.total, 0) "
-                            "FROM \"%1\" h JOIN \"%2\" li ON li.%3 = h.id "
-                            "LEFT JOIN customer c ON c.id = h.%6 AND c.company_id = h.%7 "
-                            "LEFT JOIN product p ON p.id = li.product_id AND p.company_id = h.%7 "
-                            "LEFT JOIN unit u ON u.id = li.unit_id AND u.company_id = h.%7 "
-                            "WHERE h.%7 = ? AND h.%5 >= ? AND h.%5 < ? "
-                            "AND (li.scheme_disc_pct > 0 OR li.scheme_flat_amt > 0) "
-                            "ORDER BY h.%5 DESC, h.%4 DESC, h.id, li.id")
-                            .arg(k.header, k.lines, k.parent, k.number, k.date, k.party, k.company);
+    Read in;
+    database::for_each_row(
+        s,
+        QStringLiteral("h.id, h.%1, h.%2, h.%3, li.product_id, li.quantity, li.unit_id, li.rate, "
+                       "COALESCE(li.scheme_disc_pct, 0), COALESCE(li.scheme_flat_amt, 0), "
+                       "COALESCE(li.taxable_amount, 0), COALESCE(li.total, 0)")
+            .arg(k.number, k.date, k.party),
+        QStringLiteral("FROM \"%1\" h CROSS JOIN \"%2\" li ON li.%3 = h.id WHERE h.%4 = ? AND h.%5 >= ? AND h.%5 < ? "
+                       "AND (li.scheme_disc_pct > 0 OR li.scheme_flat_amt > 0)")
+            .arg(k.header, k.lines, k.parent, k.company, k.date),
+        {company_id, period.start(), period.end()}, [&](const database::RowView& r) {
+            if (in.heads.empty() || in.heads.back().id != r.integer(0)) {
+                const std::string_view time = r.utf8(2), number = r.utf8(1);
+                const quint32 time_at = in.keep(time), number_at = in.keep(number);
+                in.heads.push_back({time_at, quint32(time.size()), number_at, quint32(number.size()), r.integer(0),
+                                    r.is_null(3) ? -1 : r.integer(3), quint32(in.lines.size()), 0});
+            }
+            ++in.heads.back().count;
+            in.lines.push_back({id_in(r, 4), id_in(r, 6), r.real(5), r.real(7), r.real(8), r.real(9), r.real(10), r.real(11)});
+        });
+    return in;
+}
+
+// Newest stored time first, then the number (code point by code point, descending), then the id.
+void order_heads(Read& in) {
+    std::stable_sort(in.heads.begin(), in.heads.end(), [&in](const Head& a, const Head& b) {
+        if (in.time(a) != in.time(b)) return in.time(a) > in.time(b);
+        if (in.number(a) != in.number(b)) return in.number(a) > in.number(b);
+        return a.id < b.id;
+    });
+}
+
+}  // namespace
+
+std::vector<SchemeRow> scheme_rows(qint64 company_id, const Period& period) {
     std::vector<SchemeRow> rows;
     if (period.empty()) return rows;
     Session s(Session::Access::Read);
-    QSqlQuery q = s.exec(sql, {company_id, period.start(), period.end()});
-    // A year is a couple of hundred thousand lines over a few thousand names: the rows share them.
-    SharedTexts shared;
-    auto name = [&shared](const QVariant& v) { return v.isNull() ? EM_DASH : shared(v.toString()); };
-    // Read in chunks and moved into a vector of the exact size, each chunk let go of once moved: a
-    // vector doubling as it grows would hold a year's rows one and a half times over while it moves them.
-    constexpr size_t CHUNK = 8192;
-    std::vector<std::vector<SchemeRow>> chunks;
-    const SchemeRow* last = nullptr;
-    while (q.next()) {
-        SchemeRow r;
-        r.inv_no = q.value(0).toString();
-        // The lines of one invoice come together and share its number.
-        if (last && last->inv_no == r.inv_no) r.inv_no = last->inv_no;
-        r.date = q.value(1).isNull() ? QDateTime() : db::datetime_from_text(q.value(1).toString());
-        r.inv_date = r.date;
-        r.customer = name(q.value(2));
-        r.product = name(q.value(3));
-        r.qty = q.value(4).toDouble();
-        r.unit = name(q.value(5));
-        r.rate = q.value(6).toDouble();
-        r.sch_pct = q.value(7).toDouble();
-        r.sch_flat = q.value(8).toDouble();
-        r.sch_pct_amt = scheme_pct_amount(q.value(9).toDouble(), r.sch_pct, r.sch_flat);
-        r.total_disc = r.sch_pct_amt + r.sch_flat;
-        r.net_total = q.value(10).toDouble();
-        if (chunks.empty() || chunks.back().size() == CHUNK) chunks.emplace_back().reserve(CHUNK);
-        chunks.back().push_back(std::move(r));
-        last = &chunks.back().back();
-    }
-    size_t count = 0;
-    for (const auto& c : chunks) count += c.size();
-    rows.reserve(count);
-    for (auto& c : chunks) {
-        std::move(c.begin(), c.end(), std::back_inserter(rows));
-        std::vector<SchemeRow>().swap(c);
+    const QHash<qint64, QString> customers = names_of(s, QStringLiteral("customer"), company_id);
+    const QHash<qint64, QString> products = names_of(s, QStringLiteral("product"), company_id);
+    const QHash<qint64, QString> units = names_of(s, QStringLiteral("unit"), company_id);
+    Read in = read_scheme_lines(s, company_id, period);
+    s.commit();
+    order_heads(in);
+    // Each invoice's texts are made once and shared by its lines; names are the masters' copies.
+    auto name = [](const QHash<qint64, QString>& names, const std::optional<qint64>& id) {
+        const auto it = id ? names.constFind(*id) : names.cend();
+        return it == names.cend() ? EM_DASH : *it;
+    };
+    rows.reserve(in.lines.size());
+    SchemeRow head;
+    for (const Head& h : in.heads) {
+        const std::string_view number = in.number(h), time = in.time(h);
+        head.inv_no = QString::fromUtf8(number.data(), qsizetype(number.size()));
+        head.date = head.inv_date = day_from_text(QString::fromUtf8(time.data(), qsizetype(time.size())));
+        head.customer = name(customers, h.customer < 0 ? std::nullopt : std::optional<qint64>(h.customer));
+        for (size_t i = h.first; i < h.first + h.count; ++i) {
+            const Line l = in.lines.take(i);
+            SchemeRow& row = rows.emplace_back(head);
+            row.product = name(products, l.product);
+            row.qty = l.qty;
+            row.unit = name(units, l.unit);
+            row.rate = l.rate;
+            row.sch_pct = l.pct;
+            row.sch_flat = l.flat;
+            row.sch_pct_amt = scheme_pct_amount(l.taxable, l.pct, l.flat);
+            row.total_disc = row.sch_pct_amt + row.sch_flat;
+            row.net_total = l.total;
+        }
     }
     return rows;
 }

@@ -1,6 +1,7 @@
 // The scheme discount report: every sales-invoice line of a period that carries a scheme percentage or
-// a flat scheme amount, with the percentage worked back into rupees, read by one query over the lines
-// joined to their invoices; its search filter, status line and the two sheets of its export.
+// a flat scheme amount, with the percentage worked back into rupees, read in one pass over the period's
+// invoices and their lines with the names from the masters; its search filter, status line and the
+// two sheets of its export.
 #pragma once
 #include "core/reports/report_frame.h"
 
@@ -12,7 +13,7 @@ namespace orva::reports {
 
 struct SchemeRow {
     QString inv_no;
-    QDateTime date;
+    QDate date;  // the invoice's day
     QString customer;  // "—" when the invoice's customer is not one of the company's
     QString product;   // "—" when the line's product is not one of the company's
     double qty = 0.0;
@@ -23,7 +24,7 @@ struct SchemeRow {
     double sch_flat = 0.0;
     double total_disc = 0.0;
     double net_total = 0.0;
-    QDateTime inv_date;
+    QDate inv_date;
 };
 
 // The percentage discount in rupees of a line whose stored taxable value has already lost the

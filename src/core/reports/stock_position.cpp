@@ -8,9 +8,12 @@
 #include <QHash>
 #include <algorithm>
 #include <array>
-#include <functional>
-#include <map>
+#include <cstring>
+#include <limits>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace orva::reports {
 namespace {
@@ -43,62 +46,85 @@ QString header_date(const LineTable& t) {
     return {};
 }
 
-// Hands every line of the company's documents of one table dated before the bound to `line`, as
-// product, unit, quantity, direction (+1 or -1) and, with `batches`, the batch number ("" for none).
-// The line table leads the join, read in record order (NOT INDEXED: one document's lines lie
-// together) and each line finds its header by key, so the pass costs about what a plain scan of the
-// line table costs; SQLite would sort every line for a GROUP BY, so the lines are
-// summed in memory instead. `extra` narrows the lines further.
-void each_line(Session& s, const LineTable& t, bool batches, const QString& extra, const QVariantList& params,
-               const std::function<void(const database::RowView&)>& line) {
-    database::for_each_row(
-        s,
-        QStringLiteral("li.product_id, li.unit_id, li.quantity, %1%2")
-            .arg(t.stock_sign, batches ? QStringLiteral(", COALESCE(li.batch_number, '')") : QString()),
-        QStringLiteral("FROM \"%1\" li NOT INDEXED CROSS JOIN \"%2\" h ON h.id = li.%3 WHERE h.company_id = ? AND h.%4 < ? %5")
-            .arg(t.lines, t.header, t.parent, header_date(t), extra),
-        params, line);
-}
-
-// The company's products by id, each with its place in the rows: a plain table when the ids lie close
-// together (the usual case), a hash otherwise.
-class ProductIndex {
+// Small numbers by record id: a plain table when the ids lie close together (the usual case), a hash
+// otherwise; `missing` for an id it was not given.
+class IdTable {
 public:
-    explicit ProductIndex(const std::vector<StockRow>& rows) {
-        if (rows.empty()) return;
-        qint64 lo = rows[0].product_id, hi = lo;
-        for (const StockRow& r : rows) {
-            lo = std::min(lo, r.product_id);
-            hi = std::max(hi, r.product_id);
-        }
-        base_ = lo;
-        dense_ = hi - lo < qint64(rows.size()) * 16 + 4096;
-        if (dense_) table_.assign(size_t(hi - lo + 1), -1);
-        for (size_t i = 0; i < rows.size(); ++i) {
-            if (dense_) table_[size_t(rows[i].product_id - lo)] = int(i);
-            else hash_.insert(rows[i].product_id, int(i));
+    IdTable(const std::vector<std::pair<qint64, int>>& entries, int missing) : missing_(missing) {
+        if (entries.empty()) return;
+        const auto [lo, hi] = std::minmax_element(entries.begin(), entries.end());
+        base_ = lo->first;
+        dense_ = hi->first - lo->first < qint64(entries.size()) * 16 + 4096;
+        if (dense_) table_.assign(size_t(hi->first - lo->first + 1), missing);
+        for (const auto& [id, value] : entries) {
+            if (dense_) table_[size_t(id - base_)] = value;
+            else hash_.insert(id, value);
         }
     }
     int of(qint64 id) const {
-        if (!dense_) return hash_.value(id, -1);
+        if (!dense_) return hash_.value(id, missing_);
         const qint64 at = id - base_;
-        return at >= 0 && at < qint64(table_.size()) ? table_[size_t(at)] : -1;
+        return at >= 0 && at < qint64(table_.size()) ? table_[size_t(at)] : missing_;
     }
 
 private:
+    int missing_;
     qint64 base_ = 0;
     bool dense_ = false;
     std::vector<int> table_;
     QHash<qint64, int> hash_;
 };
 
-QString day_or_dash(const QVariant& stored) {
-    if (stored.isNull()) return EM_DASH;
-    const QDateTime t = db::datetime_from_text(stored.toString());
-    return t.isValid() ? t.toString(QStringLiteral("dd-MM-yyyy")) : EM_DASH;
+// The company's products by id, each with its place in the rows (-1 for any other id).
+IdTable product_index(const std::vector<StockRow>& rows) {
+    std::vector<std::pair<qint64, int>> entries;
+    entries.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) entries.emplace_back(rows[i].product_id, int(i));
+    return IdTable(entries, -1);
 }
 
-QString batch_key(const QString& number) { return number.isEmpty() ? EM_DASH : number; }
+// The company's documents of one table dated before the bound, each with the direction its lines
+// move stock (+1 or -1); 0 for any other header.
+IdTable header_signs(Session& s, const LineTable& t, qint64 company_id, const QString& end) {
+    std::vector<std::pair<qint64, int>> signs;
+    database::for_each_row(s, QStringLiteral("h.id, %1").arg(t.stock_sign),
+                           QStringLiteral("FROM \"%1\" h WHERE h.company_id = ? AND h.%2 < ?").arg(t.header, header_date(t)),
+                           {company_id, end}, [&](const database::RowView& r) { signs.emplace_back(r.integer(0), int(r.integer(1))); });
+    return IdTable(signs, 0);
+}
+
+// Line columns handed to each_line()'s receiver.
+enum LineColumn { PARENT = 0, PRODUCT = 1, UNIT = 2, QTY = 3, BATCH = 4 };
+
+// Hands every line of the company's documents of one table dated before the bound to `line`, with
+// its direction (+1 or -1); with `batches` the line's batch number ("" for none) comes too. The
+// company's headers are read first, then the line table alone in record order (NOT INDEXED: one
+// document's lines lie together, so a header is looked up once per document), so the pass costs about
+// what a plain scan of the line table costs; SQLite would sort every line for a GROUP BY, so the lines
+// are summed in memory instead. `where` narrows the lines further.
+template <class Line>
+void each_line(Session& s, const LineTable& t, qint64 company_id, const QString& end, bool batches, const QString& where,
+               const QVariantList& params, Line&& line) {
+    const IdTable signs = header_signs(s, t, company_id, end);
+    qint64 last_parent = std::numeric_limits<qint64>::min();
+    int sign = 0;
+    database::for_each_row(
+        s,
+        QStringLiteral("li.%1, li.product_id, li.unit_id, li.quantity%2")
+            .arg(t.parent, batches ? QStringLiteral(", li.batch_number") : QString()),
+        QStringLiteral("FROM \"%1\" li NOT INDEXED %2").arg(t.lines, where), params, [&](const database::RowView& l) {
+            if (l.integer(PARENT) != last_parent) {
+                last_parent = l.integer(PARENT);
+                sign = signs.of(last_parent);
+            }
+            if (sign != 0) line(l, sign);
+        });
+}
+
+QString day_or_dash(const database::RowView& r, int column) {
+    const QDate day = r.is_null(column) ? QDate() : day_from_text(r.text(column));
+    return day.isValid() ? day_text(day) : EM_DASH;
+}
 
 // The company's products in name order with their masters' names and their opening stock (counted in
 // a chosen warehouse only for the products kept there); the moves are added later.
@@ -163,7 +189,7 @@ struct ProductSlots {
 
 // Every further-unit row of the company's products, whatever company the row itself names. Each
 // product's largest unit, the first row of the highest rate, goes to its row.
-ProductSlots read_further_units(Session& s, qint64 company_id, const ProductIndex& index, std::vector<StockRow>& products) {
+ProductSlots read_further_units(Session& s, qint64 company_id, const IdTable& index, std::vector<StockRow>& products) {
     ProductSlots per_product;
     per_product.of.resize(products.size());
     QSqlQuery m = s.exec(QStringLiteral("SELECT m.product_id, m.unit_id, COALESCE(m.conversion_rate, 1.0), u.name "
@@ -197,22 +223,22 @@ double base_qty(const Slot& sl, qint64 unit, double qty) {
 }
 
 // Adds every stock line dated before `end` (in the chosen warehouse, if any) to its product's column.
-void add_stock_lines(Session& s, qint64 company_id, const QString& end, const StockQuery& query, const ProductIndex& index,
+void add_stock_lines(Session& s, qint64 company_id, const QString& end, const StockQuery& query, const IdTable& index,
                      std::vector<Slot>& per_product) {
-    QString extra;
-    QVariantList params{company_id, end};
+    QString where;
+    QVariantList params;
     if (query.warehouse_id) {
-        extra = QStringLiteral("AND li.warehouse_id = ?");
+        where = QStringLiteral("WHERE li.warehouse_id = ?");
         params << *query.warehouse_id;
     }
     for (const LineTable& t : doc_kinds::stock_line_tables()) {
         const int adds = column_of(t, 1), takes = column_of(t, -1);
-        each_line(s, t, false, extra, params, [&](const database::RowView& l) {
-            const int at = index.of(l.integer(0));
+        each_line(s, t, company_id, end, false, where, params, [&](const database::RowView& l, int sign) {
+            const int at = index.of(l.integer(PRODUCT));
             if (at < 0) return;  // a line naming another company's product
-            const int col = l.integer(3) > 0 ? adds : takes;
+            const int col = sign > 0 ? adds : takes;
             Slot& sl = per_product[size_t(at)];
-            if (col >= 0) sl.sums[size_t(col)] += base_qty(sl, l.integer(1), l.real(2));
+            if (col >= 0) sl.sums[size_t(col)] += base_qty(sl, l.integer(UNIT), l.real(QTY));
         });
     }
 }
@@ -229,65 +255,111 @@ std::vector<StockRow> with_sums(std::vector<StockRow> products, const std::vecto
     return products;
 }
 
-// Batches of the company's products, keyed by the product's place and the batch number ("—" for
-// lines without one).
 struct Batch {
     QString mfg = EM_DASH, expiry = EM_DASH;
+    qint64 record = 0;  // the batch record whose dates these are; of two for one batch the later counts
     double purchase = 0.0, sales = 0.0;
+    bool named = false;  // a line or a record names it
 };
-using Batches = QHash<QPair<int, QString>, Batch>;
 
-Batches read_batch_records(Session& s, qint64 company_id, const ProductIndex& index) {
-    Batches batches;
-    QSqlQuery rec = s.exec(QStringLiteral("SELECT product_id, batch_number, mfg_date, expiry_date FROM productbatch "
-                                          "WHERE company_id = ? ORDER BY id"),
-                           {company_id});
-    while (rec.next()) {
-        const int at = index.of(rec.value(0).toLongLong());
-        if (at < 0) continue;
-        Batch& b = batches[{at, batch_key(rec.value(1).toString())}];
-        b.mfg = day_or_dash(rec.value(2));
-        b.expiry = day_or_dash(rec.value(3));
+// The batches of the company's products by the product's place and the batch number's UTF-8 bytes,
+// "—" standing for none. Most lines name no batch: those find their product's one directly, the
+// others a hash of place and number, which a line reaches without a copy of its number.
+class Batches {
+public:
+    explicit Batches(size_t products) : unnumbered_(products) {}
+
+    Batch& of(int at, std::string_view number) {
+        if (number.empty() || number == dash()) {
+            Batch& b = unnumbered_[size_t(at)];
+            b.named = true;
+            return b;
+        }
+        key_.assign(reinterpret_cast<const char*>(&at), sizeof at);
+        key_.append(number);
+        return numbered_[key_];
     }
-    return batches;
+    // Hands each batch to `batch` as its product's place, its number's bytes and its figures.
+    template <class F>
+    void each(F&& batch) const {
+        for (size_t at = 0; at < unnumbered_.size(); ++at)
+            if (unnumbered_[at].named) batch(int(at), dash(), unnumbered_[at]);
+        for (const auto& [key, b] : numbered_) {
+            int at = 0;
+            std::memcpy(&at, key.data(), sizeof at);
+            batch(at, std::string_view(key).substr(sizeof at), b);
+        }
+    }
+
+private:
+    static std::string_view dash() {
+        static const QByteArray bytes = EM_DASH.toUtf8();
+        return {bytes.constData(), size_t(bytes.size())};
+    }
+    std::vector<Batch> unnumbered_;
+    std::unordered_map<std::string, Batch> numbered_;
+    std::string key_;
+};
+
+void read_batch_records(Session& s, qint64 company_id, const IdTable& index, Batches& batches) {
+    database::for_each_row(s, QStringLiteral("product_id, batch_number, mfg_date, expiry_date, id"),
+                           QStringLiteral("FROM productbatch WHERE company_id = ?"), {company_id},
+                           [&](const database::RowView& r) {
+                               const int at = index.of(r.integer(0));
+                               if (at < 0) return;
+                               Batch& b = batches.of(at, r.utf8(1));
+                               if (r.integer(4) < b.record) return;
+                               b.record = r.integer(4);
+                               b.mfg = day_or_dash(r, 2);
+                               b.expiry = day_or_dash(r, 3);
+                           });
 }
 
 // Adds the purchase and sales lines dated before `end` to their batches.
-void add_batch_lines(Session& s, qint64 company_id, const QString& end, const ProductIndex& index,
+void add_batch_lines(Session& s, qint64 company_id, const QString& end, const IdTable& index,
                      const std::vector<Slot>& per_product, Batches& batches) {
     for (const LineTable& t : doc_kinds::batch_line_tables()) {
         const bool adds = column_of(t, 1) == 0, takes = column_of(t, -1) == 1;
-        each_line(s, t, true, {}, {company_id, end}, [&](const database::RowView& l) {
-            const int at = index.of(l.integer(0));
+        each_line(s, t, company_id, end, true, {}, {}, [&](const database::RowView& l, int sign) {
+            const int at = index.of(l.integer(PRODUCT));
             if (at < 0) return;
-            const bool in = l.integer(3) > 0;
+            const bool in = sign > 0;
             if (in ? !adds : !takes) return;
-            Batch& b = batches[{at, batch_key(l.text(4))}];
-            (in ? b.purchase : b.sales) += base_qty(per_product[size_t(at)], l.integer(1), l.real(2));
+            Batch& b = batches.of(at, l.utf8(BATCH));
+            (in ? b.purchase : b.sales) += base_qty(per_product[size_t(at)], l.integer(UNIT), l.real(QTY));
         });
     }
 }
 
 // One row per batch, ordered by product id and then the number's UTF-8 bytes, which is code-point order.
-std::vector<StockRow> batch_rows(const Batches& batches, const std::vector<StockRow>& products, const ProductIndex& index) {
-    std::map<std::pair<qint64, QByteArray>, std::pair<QString, const Batch*>> ordered;
-    for (auto it = batches.cbegin(); it != batches.cend(); ++it)
-        ordered.emplace(std::make_pair(products[size_t(it.key().first)].product_id, it.key().second.toUtf8()),
-                        std::make_pair(it.key().second, &it.value()));
+std::vector<StockRow> batch_rows(const Batches& batches, const std::vector<StockRow>& products) {
+    struct Entry {
+        qint64 product_id;
+        int at;
+        std::string_view number;
+        const Batch* batch;
+    };
+    std::vector<Entry> ordered;
+    batches.each([&](int at, std::string_view number, const Batch& b) {
+        ordered.push_back({products[size_t(at)].product_id, at, number, &b});
+    });
+    std::sort(ordered.begin(), ordered.end(), [](const Entry& a, const Entry& b) {
+        return a.product_id != b.product_id ? a.product_id < b.product_id : a.number < b.number;
+    });
     std::vector<StockRow> rows;
     rows.reserve(ordered.size());
-    for (const auto& [key, entry] : ordered) {
-        StockRow r = products[size_t(index.of(key.first))];
-        const Batch& b = *entry.second;
+    for (const Entry& e : ordered) {
+        StockRow r = products[size_t(e.at)];
+        const Batch& b = *e.batch;
         r.is_batch = true;
-        r.batch_no = entry.first;
+        r.batch_no = QString::fromUtf8(e.number.data(), qsizetype(e.number.size()));
         r.mfg_date = b.mfg;
         r.expiry_date = b.expiry;
         r.opening = r.cn_in = r.dn_out = 0.0;
         r.purchase = b.purchase;
         r.sales = b.sales;
         r.closing = b.purchase - b.sales;
-        rows.push_back(r);
+        rows.push_back(std::move(r));
     }
     return rows;
 }
@@ -297,16 +369,17 @@ std::vector<StockRow> batch_rows(const Batches& batches, const std::vector<Stock
 std::vector<StockRow> stock_position(qint64 company_id, const StockQuery& query) {
     Session s(Session::Access::Read);
     std::vector<StockRow> products = read_products(s, company_id, query);
-    const ProductIndex index(products);
+    const IdTable index = product_index(products);
     ProductSlots per_product = read_further_units(s, company_id, index, products);
     const QString end = Period::up_to(query.as_of).end();
     if (!query.batches) {
         add_stock_lines(s, company_id, end, query, index, per_product.of);
         return with_sums(std::move(products), per_product.of);
     }
-    Batches batches = read_batch_records(s, company_id, index);
+    Batches batches(products.size());
+    read_batch_records(s, company_id, index, batches);
     add_batch_lines(s, company_id, end, index, per_product.of, batches);
-    return batch_rows(batches, products, index);
+    return batch_rows(batches, products);
 }
 
 std::vector<StockRow> filter_stock(const std::vector<StockRow>& rows, const StockFilter& f) {

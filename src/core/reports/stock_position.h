@@ -1,6 +1,7 @@
 // The stock position at the end of a day: per product (or per product and batch number) its opening
 // stock, what was bought, sold, taken back and returned, and the closing stock, in base units, counted
-// from the documents dated up to that day by one grouped query per line table joined to its headers.
+// from the documents dated up to that day by one pass over each line table against the company's
+// headers read first.
 // Also the page's filter, its display units, its lists and the two sheets of its export.
 #pragma once
 #include "core/reports/books.h"

@@ -154,6 +154,52 @@ TEST_F(SchemeReportTest, PeriodEdgesScopeNamesAndOrder) {
               QStringLiteral("0 line(s) across 0 invoice(s)   |   Total Scheme Discount: ₹0.00   |   Net Invoice Total: ₹0.00"));
 }
 
+TEST_F(SchemeReportTest, TiesLinesAndNamesOfEachInvoice) {
+    // Two invoices of one moment go by number, highest first, whatever order they were stored in;
+    // lines stored between other invoices' lines stay with their own invoice, in stored order; a line
+    // without a scheme leaves the rest alone; a unit of another company and a product that is not
+    // there read as missing.
+    const qint64 theirs = *add_record<Unit>([&](Unit& u) {
+                              u.name = "BOX";
+                              u.company_id = other;
+                          }).id;
+    const qint64 ravi = add_customer(cid, QStringLiteral("Ravi Stores")), meena = add_customer(cid, QStringLiteral("Meena"));
+    const qint64 first = invoice("T-1", at(12, 9), cid, ravi), second = invoice("T-2", at(12, 9), cid, meena);
+    const qint64 later = invoice("T-0", at(12, 10), cid, meena);
+    line(second, 1, 0, 99, 21);
+    line(first, 1, 0, 99, 11);
+    line(first, 0, 0, 100, 12);  // no scheme
+    line(later, 1, 0, 99, 31);
+    line(first, 2, 0, 98, 13);
+    add_invoice_line(second, 0, theirs, 1.0, 100.0, [](InvoiceItem& l) {
+        l.scheme_flat_amt = 5;
+        l.total = 22;
+    });
+
+    const auto rows = scheme_rows(cid, march);
+    struct Want {
+        const char* number;
+        double net;
+        const char* customer;
+        const char* product;
+        const char* unit;
+    } want[] = {{"T-0", 31, "Meena", "Tea 250g", "PCS"},
+                {"T-2", 21, "Meena", "Tea 250g", "PCS"},
+                {"T-2", 22, "Meena", "\u2014", "\u2014"},
+                {"T-1", 11, "Ravi Stores", "Tea 250g", "PCS"},
+                {"T-1", 13, "Ravi Stores", "Tea 250g", "PCS"}};
+    ASSERT_EQ(rows.size(), std::size(want));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i].inv_no, QString::fromUtf8(want[i].number));
+        EXPECT_EQ(rows[i].net_total, want[i].net);
+        EXPECT_EQ(rows[i].customer, QString::fromUtf8(want[i].customer));
+        EXPECT_EQ(rows[i].product, QString::fromUtf8(want[i].product));
+        EXPECT_EQ(rows[i].unit, QString::fromUtf8(want[i].unit));
+        EXPECT_EQ(rows[i].date, QDate(2026, 3, 12));
+    }
+}
+
 TEST_F(SchemeReportTest, ExportReadsBackCellByCell) {
     const qint64 inv = invoice("INV-X", at(5, 9, 30));
     line(inv, 10, 50, 850, 1003.0);

@@ -346,6 +346,106 @@ TEST_F(StockShop, BatchRows) {
     EXPECT_TRUE(filter_stock(rows, f).empty());
 }
 
+TEST_F(StockShop, LinesFindTheirDocumentsWhateverTheIdsAndTheirOrder) {
+    // Documents whose ids lie far apart, another company's document between them, and lines stored out
+    // of their documents' order: each line still counts once, in its own document's direction.
+    const qint64 tea = product("Tea", "T1", 0, w1), rice = product("Rice", "R1", 0, w1);
+    further(tea, box, 12, cid);
+    struct Head {
+        Doc doc;
+        qint64 id;
+        qint64 company;
+        QDateTime at;
+    } heads[] = {{Doc::Purchase, 9000000, cid, at(4, 2)}, {Doc::Sale, 3, cid, at(4, 3)},   {Doc::Sale, 5000000, other, at(4, 3)},
+                 {Doc::Sale, 7000000, cid, at(5, 9)},     {Doc::CreditIn, 11, cid, at(4, 4)}, {Doc::DebitOut, 8000000, cid, at(4, 5)}};
+    Session s;
+    for (const Head& h : heads) {
+        if (h.doc == Doc::Purchase) {
+            PurchaseInvoice p;
+            p.id = h.id;
+            p.pi_number = QStringLiteral("P-%1").arg(h.id);
+            p.pi_date = h.at;
+            p.company_id = h.company;
+            database::insert(s, p);
+        } else if (h.doc == Doc::Sale) {
+            Invoice i;
+            i.id = h.id;
+            i.invoice_number = QStringLiteral("S-%1").arg(h.id);
+            i.customer_id = party;
+            i.invoice_date = h.at;
+            i.company_id = h.company;
+            database::insert(s, i);
+        } else {
+            CreditNote n;
+            n.id = h.id;
+            n.cn_number = QStringLiteral("N-%1").arg(h.id);
+            n.voucher_type = h.doc == Doc::CreditIn ? QStringLiteral("Credit Note") : QStringLiteral("Debit Note");
+            n.note_type = QStringLiteral("Products");
+            n.party_type = QStringLiteral("Customer");
+            n.party_id = party;
+            n.party_name = QStringLiteral("Ravi");
+            n.cn_date = h.at;
+            n.company_id = h.company;
+            database::insert(s, n);
+        }
+    }
+    auto sale = [&](qint64 invoice, qint64 product_id, qint64 unit_id, double qty, const char* batch) {
+        InvoiceItem it;
+        it.invoice_id = invoice;
+        it.product_id = product_id;
+        it.unit_id = unit_id;
+        it.quantity = qty;
+        it.batch_number = QString::fromLatin1(batch);
+        database::insert(s, it);
+    };
+    auto bought = [&](qint64 product_id, qint64 unit_id, double qty, const char* batch) {
+        PurchaseInvoiceItem it;
+        it.pi_id = 9000000;
+        it.product_id = product_id;
+        it.unit_id = unit_id;
+        it.quantity = qty;
+        it.batch_number = QString::fromLatin1(batch);
+        database::insert(s, it);
+    };
+    auto noted = [&](qint64 note, qint64 product_id, double qty) {
+        CreditNoteItem it;
+        it.cn_id = note;
+        it.product_id = product_id;
+        it.unit_id = pcs;
+        it.quantity = qty;
+        database::insert(s, it);
+    };
+    sale(3, tea, pcs, 2, "B1");
+    sale(5000000, tea, pcs, 40, "B1");  // another company's invoice
+    bought(tea, box, 1, "B1");
+    sale(3, rice, pcs, 1, "B1");  // the same batch number on another product is another batch
+    sale(7000000, tea, pcs, 5, "B1");  // after the day
+    bought(rice, pcs, 9, "B1");
+    sale(3, tea, box, 0.5, "B2");
+    sale(12345678, tea, pcs, 30, "B1");  // no such invoice
+    noted(8000000, tea, 1);
+    noted(11, rice, 2);
+    noted(8000000, rice, 3);
+    s.commit();
+
+    const auto rows = stock_position(cid, {QDate(2026, 4, 30)});
+    const StockRow &t = row_of(rows, "T1"), &r = row_of(rows, "R1");
+    EXPECT_DOUBLE_EQ(t.purchase, 12.0);
+    EXPECT_DOUBLE_EQ(t.sales, 8.0);
+    EXPECT_DOUBLE_EQ(t.dn_out, 1.0);
+    EXPECT_DOUBLE_EQ(t.closing, 3.0);
+    EXPECT_DOUBLE_EQ(r.purchase, 9.0);
+    EXPECT_DOUBLE_EQ(r.sales, 1.0);
+    EXPECT_DOUBLE_EQ(r.cn_in, 2.0);
+    EXPECT_DOUBLE_EQ(r.dn_out, 3.0);
+    EXPECT_DOUBLE_EQ(r.closing, 7.0);
+
+    const auto batches = stock_position(cid, {QDate(2026, 4, 30), {}, true});
+    QStringList got;
+    for (const StockRow& b : batches) got << QStringLiteral("%1 %2 %3").arg(b.code, b.batch_no).arg(b.closing);
+    EXPECT_EQ(got, (QStringList{"T1 B1 10", "T1 B2 -6", "R1 B1 8"}));
+}
+
 TEST_F(StockShop, FilterRules) {
     const qint64 a = product("Apple", "FR-1", 5, w1, fruit), b = product("Bolt", "HW-1", 0, w1), c = product("Cable", "HW-2", 0, w1);
     doc(Doc::Sale, at(4, 2), {{c, pcs, 3, w1}});

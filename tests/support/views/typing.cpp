@@ -26,6 +26,11 @@ void pick(QComboBox* combo, const QString& text, QWidget* next) {
     QApplication::setActiveWindow(combo->window());
     combo->setFocus(Qt::TabFocusReason);
     QTest::qWait(120);
+    // On a loaded machine the list can open later than that: wait for it, so that the typing never
+    // meets the list opening half-way. A box with nothing to choose opens no list.
+    const QCompleter* list = combo->completer();
+    if (list && list->model() && list->model()->rowCount() > 1)
+        (void)wait_until([&] { return list->popup() && list->popup()->isVisible(); }, 2000);
     type_and_leave(combo, text, next);
 }
 
