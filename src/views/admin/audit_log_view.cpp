@@ -1,4 +1,5 @@
 #include "views/admin/audit_log_view.h"
+#include "views/widgets/form_parts.h"
 #include "views/widgets/column_fit.h"
 
 #include "core/access/user_permission.h"
@@ -54,6 +55,7 @@ QLayout* AuditLogView::build_filter_bar() {
     search_input = new QLineEdit(this);
     search_input->setPlaceholderText(QStringLiteral("Search User / Action / Details..."));
     search_input->setFixedWidth(220);
+    keep_placeholder_whole(search_input);
     bar->addWidget(search_input);
     module_combo = new QComboBox(this);
     module_combo->addItems(audit_log::MODULES());

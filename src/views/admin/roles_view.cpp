@@ -14,8 +14,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace orva::views {
 
@@ -96,6 +98,28 @@ RoleDialog::RoleDialog(std::optional<qint64> role_id, qint64 company_id, qint64 
     cancel_btn = foot.cancel_btn;
     connect(save_btn, &QPushButton::clicked, this, &RoleDialog::save_data);
     if (role_id_) load_data();
+}
+
+QSize RoleDialog::sizeHint() const {
+    QSize hint = QDialog::sizeHint();
+    const QHeaderView* header = grid->horizontalHeader();
+    int names = header->sectionSizeHint(0);
+    for (int r = 0; r < grid->rowCount(); ++r)
+        names = std::max(names, grid->sizeHintForIndex(grid->model()->index(r, 0)).width() + (grid->showGrid() ? 1 : 0));
+    int width = names + 2 * grid->frameWidth() + grid->verticalScrollBar()->sizeHint().width();
+    for (int c = 1; c <= ALL_COLUMN; ++c) width += std::max(header->sectionSize(c), header->sectionSizeHint(c));
+    const QMargins margins = layout()->contentsMargins();
+    hint.setWidth(std::max(hint.width(), width + margins.left() + margins.right()));
+    return hint;
+}
+
+void RoleDialog::showEvent(QShowEvent* event) {
+    if (!widened_) {
+        widened_ = true;
+        const int wanted = sizeHint().width();
+        if (width() < wanted) resize(wanted, height());
+    }
+    QDialog::showEvent(event);
 }
 
 QCheckBox* RoleDialog::box(int row, int column) const {

@@ -31,6 +31,14 @@ public:
     roles::Grid ticked() const;
     void load_data();
     void save_data();
+    // Wide enough for the longest module name beside every action column, so that the names further
+    // down do not push the last columns out of view when they are scrolled to.
+    QSize sizeHint() const override;
+
+protected:
+    // The minimum size set at construction counts as a size given, so the first showing widens the
+    // dialog to its hint itself, once the style sheet has set the fonts it is measured in.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void on_column_box(int column, bool checked);
@@ -42,6 +50,7 @@ private:
     qint64 actor_id_;
     std::vector<std::vector<QCheckBox*>> boxes_;  // [row][column], null where there is none
     bool quiet_ = false;
+    bool widened_ = false;
 };
 
 class RolesView : public MasterListPage {

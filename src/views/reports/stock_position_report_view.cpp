@@ -1,4 +1,5 @@
 #include "views/reports/stock_position_report_view.h"
+#include "views/widgets/form_parts.h"
 
 #include "core/common/clock.h"
 #include "views/shell/dialogs.h"
@@ -24,6 +25,7 @@ StockPositionReportView::StockPositionReportView(QWidget* parent)
     search_input = new QLineEdit;
     search_input->setPlaceholderText(QStringLiteral("Product name or code…"));
     search_input->setClearButtonEnabled(true);
+    keep_placeholder_whole(search_input);
     filters()->addWidget(search_input);
     cat_combo = add_combo(QStringLiteral("Category:"));
     cat_combo->addItem(QStringLiteral("All Categories"));

@@ -45,6 +45,16 @@ std::optional<qint64> CustomerDocumentForm::selected_party_id() const {
     return data.toLongLong();
 }
 
+namespace {
+
+// "Sharma Stores (retail)"; a customer without a type shows by name alone, not with empty brackets.
+QString picker_text(const Customer& c) {
+    if (c.customer_type.trimmed().isEmpty()) return c.name;
+    return QStringLiteral("%1 (%2)").arg(c.name, c.customer_type.toLower());
+}
+
+}  // namespace
+
 void CustomerDocumentForm::lookups_loaded(const sales::DocumentLookups& lookups) {
     customers_list = lookups.customers;
     // The same parties as at the last opening keep the box as it is.
@@ -54,7 +64,7 @@ void CustomerDocumentForm::lookups_loaded(const sales::DocumentLookups& lookups)
     customer_combo->clear();
     QStringList texts{QString()};
     texts.reserve(qsizetype(customers_list->size()) + 1);
-    for (const Customer& c : *customers_list) texts << QStringLiteral("%1 (%2)").arg(c.name, c.customer_type.toLower());
+    for (const Customer& c : *customers_list) texts << picker_text(c);
     customer_combo->addItems(texts);
     for (int i = 0; i < int(customers_list->size()); ++i)
         customer_combo->setItemData(i + 1, qlonglong(*(*customers_list)[size_t(i)].id));

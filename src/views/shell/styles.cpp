@@ -56,6 +56,12 @@ QComboBox {
     color: #1a1f2e;
 }
 QComboBox:focus { border: 1px solid #0057b8; background-color: #f8faff; }
+QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled, QDateEdit:disabled, QSpinBox:disabled,
+QDoubleSpinBox:disabled, QComboBox:disabled {
+    background-color: #f0f1f4;
+    color: #a0a8b8;
+    border: 1px solid #d8dce6;
+}
 QComboBox::drop-down {
     subcontrol-origin: padding;
     subcontrol-position: top right;

@@ -9,9 +9,13 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace orva::views {
@@ -73,6 +77,50 @@ bool a_list_is_open(std::initializer_list<MUIComboBox*> boxes) {
         if (box->view()->isVisible() || (box->completer() && box->completer()->popup()->isVisible())) return true;
     return false;
 }
+
+namespace {
+
+// The width at which `edit` draws its whole placeholder: the style's border and padding, the text
+// margins, the two-pixel inner margin of every line edit, and room for a button inside it (clear).
+int placeholder_width(QLineEdit* edit) {
+    QStyleOptionFrame opt;
+    opt.initFrom(edit);
+    constexpr int probe = 2000;
+    opt.rect = QRect(0, 0, probe, edit->sizeHint().height());
+    opt.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, edit) : 0;
+    const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &opt, edit);
+    const QMargins margins = edit->textMargins();
+    int buttons = 0;
+    for (const QToolButton* b : edit->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+        buttons += b->sizeHint().width() + 8;
+    return probe - contents.width() + margins.left() + margins.right() + 2 * 2 + buttons +
+           edit->fontMetrics().horizontalAdvance(edit->placeholderText()) + 2;
+}
+
+class PlaceholderFit : public QObject {
+public:
+    explicit PlaceholderFit(QLineEdit* edit) : QObject(edit), edit_(edit) { edit->installEventFilter(this); }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        const QEvent::Type t = event->type();
+        if (t == QEvent::Polish || t == QEvent::StyleChange || t == QEvent::FontChange || t == QEvent::Show) fit();
+        return false;
+    }
+
+private:
+    void fit() {
+        const int need = placeholder_width(edit_);
+        if (edit_->minimumWidth() >= need) return;
+        if (edit_->minimumWidth() == edit_->maximumWidth()) edit_->setFixedWidth(need);
+        else edit_->setMinimumWidth(need);
+    }
+
+    QLineEdit* edit_;
+};
+
+}  // namespace
+
+void keep_placeholder_whole(QLineEdit* edit) { new PlaceholderFit(edit); }
 
 Foot add_foot(QVBoxLayout* page, QWidget* content, const QString& save_text) {
     Foot f;

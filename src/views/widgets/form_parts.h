@@ -11,6 +11,7 @@ class QEvent;
 class QFrame;
 class QHBoxLayout;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 class QWidget;
@@ -39,6 +40,11 @@ bool a_list_is_open(std::initializer_list<MUIComboBox*> boxes);
 // shows it, and without this the focus stays where the list left it, so typed letters would act as
 // the workspace's shortcuts instead of filling the form.
 void focus_when_shown(QWidget* field);
+
+// Keeps `edit` at least as wide as its placeholder needs to read whole in the font and padding it is
+// drawn with (known once the style sheet is on it); a fixed width grows with it, a narrower layout
+// share stops at it.
+void keep_placeholder_whole(QLineEdit* edit);
 
 // The hidden red error line, then Cancel and the save button on the right.
 struct Foot {

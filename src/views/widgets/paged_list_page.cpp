@@ -1,4 +1,5 @@
 #include "views/widgets/paged_list_page.h"
+#include "views/widgets/form_parts.h"
 #include "views/widgets/column_fit.h"
 
 #include "core/access/user_permission.h"
@@ -42,6 +43,7 @@ PagedListPage::PagedListPage(Setup setup, QWidget* parent) : QWidget(parent), se
     search_input = new QLineEdit(this);
     search_input->setFixedWidth(setup_.search_width);
     search_input->setPlaceholderText(setup_.search_placeholder);
+    keep_placeholder_whole(search_input);
     main_layout->addWidget(search_input);
     build_table();
     if (setup_.totals_line) {

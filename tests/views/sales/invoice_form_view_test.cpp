@@ -563,13 +563,16 @@ TEST_F(InvoiceForm, AProductImportedOrChangedShowsInThePickerAtTheNextOpening) {
     form->load_invoice(std::nullopt, company);
     ASSERT_TRUE(form->_mu_cache.contains(sample));
     EXPECT_EQ(form->_mu_cache.value(sample).back().first.conversion_rate, 6);
-    // A customer added shows in the party box.
+    // A customer added shows in the party box; one without a type by its name alone.
     add_record<Customer>([&](Customer& c) {
         c.name = "New Mart";
+        c.customer_type = "";
         c.company_id = company;
     });
     form->load_invoice(std::nullopt, company);
-    EXPECT_GE(form->customer_combo->findText("New Mart", Qt::MatchContains), 0);
+    const int new_mart = form->customer_combo->findText("New Mart", Qt::MatchContains);
+    ASSERT_GE(new_mart, 0);
+    EXPECT_EQ(form->customer_combo->itemText(new_mart), "New Mart") << "a customer without a type has no empty brackets";
 }
 
 namespace {

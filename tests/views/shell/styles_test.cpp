@@ -1,14 +1,18 @@
 // The program's look as drawn: spin boxes keep their arrows while date edits lose theirs; a chosen
-// radio button looks chosen.
+// radio button looks chosen; a disabled input reads as disabled.
 #include "support/views/layout_check.h"
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -71,6 +75,65 @@ TEST(StyleSheetTest, AChosenRadioButtonLooksDifferentFromOneNotChosen) {
     QTest::qWait(10);
     EXPECT_GT(blue_pixels(chosen), 10);
     EXPECT_EQ(blue_pixels(other), 0);
+}
+
+// The face just inside the border (top left, where no text is drawn) and the darkest pixel of the text.
+struct Drawn {
+    QColor face;
+    int darkest_text;
+};
+Drawn drawn(QWidget* w) {
+    const QImage image = w->grab().toImage();
+    int darkest = 255;
+    for (int y = 3; y < image.height() - 3; ++y)
+        for (int x = 3; x < image.width() * 2 / 3; ++x) darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    return {image.pixelColor(2, 2), darkest};
+}
+
+// A settings page shown to a user who may not edit it disables its fields: they must not look as if
+// they could be typed into, whichever kind of input they are.
+TEST(StyleSheetTest, ADisabledInputIsGreyedOutAndAnEnabledOneIsNot) {
+    const std::pair<const char*, std::function<QWidget*(QWidget*)>> kinds[] = {
+        {"line edit", [](QWidget* p) { return new QLineEdit(QStringLiteral("Ravi Traders"), p); }},
+        {"plain text", [](QWidget* p) { return new QPlainTextEdit(QStringLiteral("12 Main Road"), p); }},
+        {"date", [](QWidget* p) { return new QDateEdit(QDate(2026, 4, 1), p); }},
+        {"spin box", [](QWidget* p) {
+             auto* s = new QSpinBox(p);
+             s->setValue(18);
+             return s;
+         }},
+        {"combo box", [](QWidget* p) {
+             auto* c = new QComboBox(p);
+             c->addItem(QStringLiteral("Maharashtra"));
+             return c;
+         }},
+        {"editable combo box", [](QWidget* p) {
+             auto* c = new QComboBox(p);
+             c->setEditable(true);
+             c->addItem(QStringLiteral("Maharashtra"));
+             return c;
+         }},
+    };
+    for (const auto& [name, make] : kinds) {
+        SCOPED_TRACE(name);
+        QWidget window;
+        orva::testing::apply_program_style(&window);
+        auto* layout = new QVBoxLayout(&window);
+        QWidget* enabled = make(&window);
+        QWidget* disabled = make(&window);
+        for (QWidget* w : {enabled, disabled}) {
+            w->setFixedSize(200, 32);
+            layout->addWidget(w);
+        }
+        disabled->setEnabled(false);
+        window.show();
+        QTest::qWait(10);
+        const Drawn on = drawn(enabled), off = drawn(disabled);
+        EXPECT_GE(on.face.lightness(), 250) << "white, or the focused input's #f8faff";
+        EXPECT_LT(off.face.lightness(), 246);
+        EXPECT_LT(on.darkest_text, 80) << "the enabled text is dark";
+        EXPECT_GT(off.darkest_text, 120) << "the disabled text is grey";
+    }
 }
 
 }  // namespace
