@@ -1,6 +1,7 @@
 #include "views/widgets/mui_combo_box.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCompleter>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -66,6 +67,11 @@ MUIComboBox::MUIComboBox(QWidget* parent) : LazyListComboBox(parent) {
         last_valid_index = index;
         clean_line_edit();
         QTimer::singleShot(0, this, &MUIComboBox::clean_line_edit);
+    });
+    // Only the box with the focus keeps its list open: keys typed at an open list go to its box.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (!now || !completion_list_shown() || now == this || now == line_edit || now == comp->popup()) return;
+        comp->popup()->hide();
     });
 }
 

@@ -1,14 +1,24 @@
 // Texts a user meets in the workspace at the size the program opens at, under its own style sheet:
-// search boxes that show their hint whole, and the roles grid keeping its last column readable after
-// scrolling.
+// search boxes that show their hint whole, the roles grid keeping its last column readable after
+// scrolling, and a purchase order form whose pickers open one list at a time, the focused one.
+#include "support/records.h"
+#include "support/role_users.h"
+#include "support/stored_purchases.h"
 #include "support/temp_db.h"
 #include "support/views/layout_check.h"
+#include "support/views/typing.h"
 #include "views/admin/audit_log_view.h"
 #include "views/admin/roles_view.h"
+#include "views/purchases/purchase_order_form_view.h"
 #include "views/reports/stock_position_report_view.h"
 #include "views/sales/invoices_view.h"
 #include "views/shell/workspace_view.h"
+#include "views/widgets/document_line_row.h"
+#include "views/widgets/mui_combo_box.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCompleter>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
@@ -98,4 +108,40 @@ TEST_F(DefaultSize, TheRolesGridKeepsItsAllColumnWholeWhenScrolledSideways) {
     for (int r = top; r <= bottom && r >= 0; ++r)
         EXPECT_GE(header->sectionSize(0), dialog.grid->sizeHintForIndex(dialog.grid->model()->index(r, 0)).width())
             << dialog.grid->item(r, 0)->text().toStdString();
+}
+
+namespace {
+
+std::vector<MUIComboBox*> open_lists(QWidget* form) {
+    std::vector<MUIComboBox*> open;
+    for (MUIComboBox* box : form->findChildren<MUIComboBox*>())
+        if (box->completer() && box->completer()->popup()->isVisible()) open.push_back(box);
+    return open;
+}
+
+}  // namespace
+
+TEST_F(DefaultSize, APurchaseOrderOpensOnlyTheFocusedPickersListAndTypingGoesThere) {
+    orva::testing::add_supplier(seeded.company_id, QStringLiteral("Hindustan Lever"));
+    orva::testing::add_product(seeded.company_id, [](Product& p) { p.name = QStringLiteral("Soap"); });
+    w->show_add_purchase_order();
+    PurchaseOrderFormView* form = w->purchase_order_form_view;
+    ASSERT_EQ(form->line_rows.size(), 1);
+    MUIComboBox* supplier = form->supplier_combo;
+    MUIComboBox* product = form->line_rows.at(0)->product_combo;
+
+    // The new order puts the focus on the supplier: its list alone is open.
+    ASSERT_TRUE(orva::testing::wait_until([&] { return orva::testing::focused(supplier); }));
+    QTest::qWait(300);
+    EXPECT_EQ(open_lists(form), std::vector<MUIComboBox*>{supplier});
+
+    // A click into the product picker closes the supplier's list, opens the product's, and typing
+    // goes into the product picker.
+    QTest::mouseClick(product->lineEdit(), Qt::LeftButton);
+    ASSERT_TRUE(orva::testing::wait_until([&] { return orva::testing::focused(product); }));
+    QTest::qWait(300);
+    EXPECT_EQ(open_lists(form), std::vector<MUIComboBox*>{product});
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Soa"));
+    EXPECT_EQ(product->lineEdit()->text(), "Soa");
+    EXPECT_FALSE(supplier->lineEdit()->text().contains("Soa"));
 }
