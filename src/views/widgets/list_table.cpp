@@ -85,6 +85,15 @@ void ListTable::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QTableWidget::keyPressEvent(event);
+    show_current_row();
+}
+
+// An arrow that lands on a cell that cannot be selected (the tick-box cell) moves the current row but
+// leaves the selection empty: the row the keys now act on is shown as picked all the same.
+void ListTable::show_current_row() {
+    const QModelIndex at = currentIndex();
+    if (!at.isValid() || selectionModel()->isRowSelected(at.row(), at.parent())) return;
+    selectionModel()->select(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 // Enter, Delete, and Space on a marked button: the row's button for the key, pressed when enabled.

@@ -49,6 +49,7 @@ private:
     bool step_mark(int direction);
     void sync_mark();
     void restore_current();
+    void show_current_row();
     void mark(QAbstractButton* button);
 
     QPointer<QAbstractButton> marked_;

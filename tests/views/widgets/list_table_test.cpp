@@ -314,3 +314,24 @@ TEST_F(ListKeys, TheUsersListIsWorkedTheSameWay) {
     QTest::keyClick(page.table, Qt::Key_Delete);
     EXPECT_TRUE(rec.shown.empty());
 }
+
+TEST_F(ListKeys, TheRowTheArrowsPickShowsAsPickedInAListWithTickBoxes) {
+    const qint64 asha = add_customer(company, "Asha Stores");
+    for (const char* number : {"INV-0001", "INV-0002", "INV-0003"}) add_invoice(company, number, asha, 100.0);
+    InvoicesView page;
+    page.set_user(seeded.owner);
+    page.load_invoices(company);
+    show_active(&page);
+    page.search_input->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(page.search_input, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), page.table);
+    ASSERT_EQ(page.table->currentRow(), 0);
+    EXPECT_TRUE(page.table->selectionModel()->isRowSelected(0, {}));
+    // Down and Up move the shown row with the current one, the tick-box cell being current or not.
+    for (const auto& [key, row] : std::vector<std::pair<Qt::Key, int>>{{Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_Up, 1}}) {
+        QTest::keyClick(page.table, key);
+        ASSERT_EQ(page.table->currentRow(), row);
+        EXPECT_TRUE(page.table->selectionModel()->isRowSelected(row, {})) << "row " << row;
+        EXPECT_EQ(page.table->selectionModel()->selectedRows(page.data_col(0)).size(), 1) << "row " << row;
+    }
+}
