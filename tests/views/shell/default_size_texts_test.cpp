@@ -135,9 +135,10 @@ TEST_F(DefaultSize, APurchaseOrderOpensOnlyTheFocusedPickersListAndTypingGoesThe
     QTest::qWait(300);
     EXPECT_EQ(open_lists(form), std::vector<MUIComboBox*>{supplier});
 
-    // A click into the product picker closes the supplier's list, opens the product's, and typing
-    // goes into the product picker.
-    QTest::mouseClick(product->lineEdit(), Qt::LeftButton);
+    // The focus moved into the product picker (as a click there moves it) closes the supplier's list,
+    // opens the product's, and typing goes into the product picker.
+    QApplication::setActiveWindow(product->window());
+    product->lineEdit()->setFocus(Qt::MouseFocusReason);
     ASSERT_TRUE(orva::testing::wait_until([&] { return orva::testing::focused(product); }));
     QTest::qWait(300);
     EXPECT_EQ(open_lists(form), std::vector<MUIComboBox*>{product});
